@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds Kelvora, makes a 10-second sample and converts it with kelvora-cli
+# into every target format under ./out.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/build.sh
+mkdir -p out
+sox -n -r 44100 -c 2 -b 16 out/sample.flac synth 10 sine 220-880 sine 330-1320 vol 0.5
+build/kelvora-cli probe out/sample.flac
+for target in wav mp3 wma ogg ape flac wavpack mpc aac; do
+  build/kelvora-cli convert --to "$target" --out out out/sample.flac
+done
+build/kelvora-cli probe out/sample.*

@@ -1,0 +1,43 @@
+#pragma once
+// Encoders fed from a channel: a WAV file writer and an external program
+// reading a WAV stream on its standard input.
+#include "audio_backend/channel.h"
+#include "audio_backend/commandline.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace kelvora {
+
+class Encoder {
+public:
+    virtual ~Encoder() = default;
+    // One block of the channel's output, in the channel's format. The
+    // encoder converts it to its integer width (rounding, clipping).
+    virtual void Consume(const void* data, uint32_t bytes, const ChannelInfo& info) = 0;
+    // True while the encoder accepts data: false once the program has ended
+    // or stopped reading, after a write error, and after Stop.
+    virtual bool IsActive() const = 0;
+    // Finishes the output: fixes the WAV header, or closes the program's
+    // input and waits for it to exit. Safe to call twice.
+    virtual void Stop() = 0;
+};
+
+// A PCM WAV file of `bits` (8, 16, 24 or 32) integer bits at the channel's
+// rate and channels; the header is fixed when stopped. Null on failure, with
+// the reason in *error.
+std::unique_ptr<Encoder> MakeWavFileEncoder(const std::filesystem::path& path, int bits,
+                                            const ChannelInfo& info, std::string* error = nullptr);
+
+// Starts the program (no shell) and pipes a WAV header with 0xFFFFFFFF sizes
+// followed by `bits`-bit integer PCM to its standard input. Null when the
+// program cannot be found or started. SIGPIPE never ends Kelvora.
+std::unique_ptr<Encoder> MakeProgramEncoder(const CommandLine& command, int bits, const ChannelInfo& info,
+                                            std::string* error = nullptr);
+
+// The 44-byte canonical WAV header for integer PCM; dataBytes 0xFFFFFFFF
+// gives the "length unknown" form used for pipes.
+std::string WavHeader(int rate, int channels, int bits, uint32_t dataBytes);
+
+} // namespace kelvora

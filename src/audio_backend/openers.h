@@ -1,0 +1,48 @@
+#pragma once
+// The stream openers of the decoder kinds. Each returns null when its decoder
+// cannot read the file (wrong format, damaged, missing).
+#include "audio_backend/channel.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace kelvora {
+
+// Families of files that FFmpeg decodes for us. An opener accepts only the
+// codecs of its family, so that e.g. the MP4 opener refuses Apple Lossless
+// (which the ALAC opener then takes) and the core opener refuses a FLAC file.
+enum class FFmpegFamily {
+    Core,     // WAV/AIFF PCM and float, MPEG layer 1/2/3, Ogg Vorbis
+    Wma,      // WMA 1/2, Pro, Lossless, Voice in ASF
+    Flac,
+    Ape,
+    WavPack,
+    Musepack, // SV7 and SV8
+    Mp4,      // AAC (and other non-ALAC codecs) in an MP4 container
+    RawAac,   // ADTS or ADIF AAC
+    Ac3,
+    Alac,     // Apple Lossless in an MP4/CAF container
+    Speex,
+    Tta,
+    Adx,
+    Aix,
+};
+
+std::unique_ptr<Channel> StreamCreateFile(FFmpegFamily family, const std::filesystem::path& path,
+                                          uint32_t flags);
+// MIDI through FluidSynth with the default (or the stream's) sound font;
+// rate 0 means 44100.
+std::unique_ptr<Channel> MidiStreamCreateFile(const std::filesystem::path& path, uint32_t flags, int rate);
+// Tracker modules through libopenmpt.
+std::unique_ptr<Channel> MusicLoad(const std::filesystem::path& path, uint32_t flags);
+// A .cda stub: the track is read from the CD drive, or from the disc image
+// set by SetCdSource.
+std::unique_ptr<Channel> CdStreamCreateFile(const std::filesystem::path& path, uint32_t flags);
+
+// Where CD tracks are read from: a device path ("/dev/cdrom") or a disc image
+// (.cue/.bin, .toc, .nrg). Empty: the default drive. The environment variable
+// KELVORA_CD_SOURCE sets the initial value.
+void SetCdSource(const std::string& source);
+std::string CdSource();
+
+} // namespace kelvora

@@ -1,0 +1,29 @@
+#pragma once
+// MIDI sound fonts. Handles are > 0; 0 means failure.
+#include "audio_backend/channel.h"
+
+#include <cstdint>
+#include <filesystem>
+
+namespace kelvora {
+
+using FontHandle = uint32_t;
+
+struct MidiFont {
+    FontHandle font = 0;
+    int preset = -1; // -1: all presets
+    int bank = 0;
+};
+
+FontHandle MidiFontInit(const std::filesystem::path& path, uint32_t flags = 0);
+bool MidiFontFree(FontHandle font);
+// The system's General MIDI font (/usr/share/sounds/sf2/default-GM.sf2, else
+// the first .sf2 there), loaded on first use: the default of new streams
+// until MidiStreamSetFonts(nullptr, ...) replaces it. Returns the number of
+// fonts written (0 or 1).
+int MidiStreamGetFonts(Channel* channel, MidiFont* fonts, int count);
+// channel null: the default for new MIDI streams; else the font of that MIDI
+// channel (false when it is not a MIDI stream).
+bool MidiStreamSetFonts(Channel* channel, const MidiFont* fonts, int count);
+
+} // namespace kelvora

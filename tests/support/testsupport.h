@@ -1,0 +1,67 @@
+#pragma once
+// Helpers shared by every test program: scratch folders, running real tools
+// without a shell, and decoding files with FFmpeg as an independent reference.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh folder under the system temp folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct RunResult {
+    int exitCode = -1;   // -1 when the program could not be started or was killed
+    std::string out;     // standard output
+    std::string err;     // standard error
+};
+
+// Runs a program with arguments (no shell), optionally feeding stdinData.
+RunResult Run(const std::vector<std::string>& args, const std::string& stdinData = {});
+
+// Runs and fails the current test (ADD_FAILURE) when the exit code is not 0.
+RunResult RunOk(const std::vector<std::string>& args);
+
+// The build folder (where kelvora-cli lives, with bin/ beside it).
+std::filesystem::path BuildDir();
+
+// Decodes with FFmpeg into interleaved samples.
+std::vector<int16_t> DecodeS16(const std::filesystem::path& file, int channels = 0, int rate = 0);
+std::vector<int32_t> DecodeS32(const std::filesystem::path& file);
+std::vector<float> DecodeF32(const std::filesystem::path& file);
+
+// Stream facts as ffprobe reports them for the first audio stream.
+struct ProbeFacts {
+    double duration = 0;
+    int sampleRate = 0;
+    int channels = 0;
+    std::string codec;
+    std::string sampleFmt;
+    int bitsPerRawSample = 0;
+    int64_t durationTs = 0; // in samples when the stream time base is 1/rate
+};
+ProbeFacts FfProbe(const std::filesystem::path& file);
+
+// A test signal made by sox: a sine sweep mixed with a little noise, so that
+// both tonal and broadband content are present. Any sox output format works
+// (.wav, .flac, .aiff, ...); extra sox output options may be given.
+void MakeSignal(const std::filesystem::path& file, double seconds, int rate, int channels,
+                int bits = 16, const std::vector<std::string>& extraOutputOptions = {});
+
+// Writes bytes to a file.
+void WriteFile(const std::filesystem::path& file, const std::string& bytes);
+std::string ReadFile(const std::filesystem::path& file);
+
+} // namespace testsupport
