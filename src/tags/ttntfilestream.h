@@ -1,0 +1,82 @@
+#pragma once
+// A file stream over a UTF-8 path, used by every tag and header class.
+// Opening fails with the message `Cannot open file "PATH". REASON` (or
+// `Cannot create file ...`), REASON being the system's text for the error.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace kelvora {
+
+class TTntFileStream {
+public:
+    enum class Mode {
+        Read,      // reading; other readers allowed
+        ReadWrite, // reading and writing in place
+        Create,    // a new, empty file (truncates an existing one)
+    };
+
+    TTntFileStream() = default;
+    ~TTntFileStream();
+    TTntFileStream(const TTntFileStream&) = delete;
+    TTntFileStream& operator=(const TTntFileStream&) = delete;
+    TTntFileStream(TTntFileStream&& other) noexcept;
+    TTntFileStream& operator=(TTntFileStream&& other) noexcept;
+
+    [[nodiscard]] bool Open(const std::filesystem::path& path, Mode mode);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    const std::string& Error() const { return error_; } // message of the last failure
+
+    // Whole-count I/O: Read returns the bytes read (fewer only at the end of
+    // the file); Write returns false unless every byte was written.
+    int64_t Read(void* buffer, int64_t count);
+    [[nodiscard]] bool Write(const void* buffer, int64_t count);
+    [[nodiscard]] bool Write(const std::string& bytes) { return Write(bytes.data(), static_cast<int64_t>(bytes.size())); }
+    // Reads exactly count bytes at the current position into out; false at a short read.
+    bool ReadString(std::string& out, int64_t count);
+
+    bool Seek(int64_t position);
+    int64_t Position() const { return position_; }
+    int64_t Size() const;
+    bool Truncate(int64_t size);
+    bool Sync(); // flush to disk
+
+    // Copies count bytes from the current position of `from` to this stream.
+    bool CopyFrom(TTntFileStream& from, int64_t count);
+
+    static std::string OpenErrorText(const std::filesystem::path& path, bool create, int error);
+
+private:
+    int fd_ = -1;
+    int64_t position_ = 0;
+    std::filesystem::path path_;
+    std::string error_;
+};
+
+// Rebuilding a file safely: the new contents go into "NAME~" beside the
+// original; Commit flushes them to disk and renames them over the original in
+// one step. Without Commit (failure, early return) the temporary file is
+// removed and the original stays untouched.
+class TReplacementFile {
+public:
+    explicit TReplacementFile(std::filesystem::path original);
+    ~TReplacementFile();
+    TReplacementFile(const TReplacementFile&) = delete;
+    TReplacementFile& operator=(const TReplacementFile&) = delete;
+
+    [[nodiscard]] bool Open();                  // creates NAME~
+    TTntFileStream& Stream() { return stream_; }
+    [[nodiscard]] bool Commit();                // sync, keep the original's permissions, rename
+    const std::string& Error() const { return error_; }
+    const std::filesystem::path& TempPath() const { return temp_; }
+
+private:
+    std::filesystem::path original_;
+    std::filesystem::path temp_;
+    TTntFileStream stream_;
+    bool committed_ = false;
+    std::string error_;
+};
+
+} // namespace kelvora
