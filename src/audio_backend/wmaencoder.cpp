@@ -1,0 +1,274 @@
+#include "audio_backend/wmaencoder.h"
+
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
+}
+
+namespace kelvora {
+
+namespace {
+
+struct CodecContextFree {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct OutputFree {
+    void operator()(AVFormatContext* f) const {
+        if (f->pb) avio_closep(&f->pb);
+        avformat_free_context(f);
+    }
+};
+using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
+using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+using OutputPtr = std::unique_ptr<AVFormatContext, OutputFree>;
+
+std::string AvErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+void SetError(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
+// Returns the opened wmav2 encoder, or null with the reason in *error. The
+// encoder silently lowers a rate that does not fit its largest superframe, so
+// a context whose rate was changed counts as a refusal.
+CodecContextPtr OpenCodec(int rate, int chans, uint32_t bitrate, bool globalHeader, std::string* error) {
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_WMAV2);
+    if (!codec) {
+        SetError(error, "The WMA encoder is not available in this FFmpeg build.");
+        return nullptr;
+    }
+    if (rate <= 0 || chans < 1 || chans > 2) {
+        SetError(error, "The WMA encoder supports mono and stereo only.");
+        return nullptr;
+    }
+    CodecContextPtr ctx(avcodec_alloc_context3(codec));
+    if (!ctx) {
+        SetError(error, "Out of memory.");
+        return nullptr;
+    }
+    ctx->sample_rate = rate;
+    ctx->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    av_channel_layout_default(&ctx->ch_layout, chans);
+    ctx->bit_rate = bitrate;
+    ctx->time_base = AVRational{1, rate};
+    if (globalHeader) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int rc = avcodec_open2(ctx.get(), codec, nullptr);
+    if (rc < 0) {
+        SetError(error, "The WMA encoder does not accept " + std::to_string(bitrate / 1000) + " kbit/s at " +
+                            std::to_string(rate) + " Hz (" + AvErrorText(rc) + ").");
+        return nullptr;
+    }
+    if (ctx->bit_rate != static_cast<int64_t>(bitrate)) {
+        SetError(error, "The WMA encoder does not accept " + std::to_string(bitrate / 1000) + " kbit/s at " +
+                            std::to_string(rate) + " Hz.");
+        return nullptr;
+    }
+    return ctx;
+}
+
+const char* UnsupportedKind(uint32_t flags) {
+    if (flags & wmaflags::Vbr) return "VBR WMA encoding is not available; use a constant bit rate.";
+    if (flags & (wmaflags::Pro | wmaflags::Pro24)) return "WMA Pro encoding is not available; use standard WMA.";
+    return nullptr;
+}
+
+class WmaFileEncoder final : public WmaEncoder {
+public:
+    ~WmaFileEncoder() override { Close(); }
+
+    bool Open(int rate, int chans, uint32_t flags, uint32_t bitrate, const std::filesystem::path& path,
+              std::string* error) {
+        chans_ = chans;
+        sampleBytes_ = (flags & wmaflags::SampleFloat) ? 4 : (flags & wmaflags::Sample8Bits) ? 1 : 2;
+        isFloat_ = (flags & wmaflags::SampleFloat) != 0;
+
+        AVFormatContext* raw = nullptr;
+        int rc = avformat_alloc_output_context2(&raw, nullptr, "asf", path.c_str());
+        if (rc < 0 || !raw) {
+            SetError(error, "The ASF writer is not available (" + AvErrorText(rc) + ").");
+            return false;
+        }
+        out_.reset(raw);
+        bool global = (out_->oformat->flags & AVFMT_GLOBALHEADER) != 0;
+        codec_ = OpenCodec(rate, chans, bitrate, global, error);
+        if (!codec_) return false;
+
+        AVStream* stream = avformat_new_stream(out_.get(), nullptr);
+        if (!stream) {
+            SetError(error, "Out of memory.");
+            return false;
+        }
+        stream->time_base = codec_->time_base;
+        rc = avcodec_parameters_from_context(stream->codecpar, codec_.get());
+        if (rc < 0) {
+            SetError(error, AvErrorText(rc));
+            return false;
+        }
+        rc = avio_open(&out_->pb, path.c_str(), AVIO_FLAG_WRITE);
+        if (rc < 0) {
+            SetError(error, "Cannot create file \"" + path.string() + "\". " + AvErrorText(rc));
+            return false;
+        }
+        path_ = path;
+        rc = avformat_write_header(out_.get(), nullptr);
+        if (rc < 0) {
+            SetError(error, "Cannot write file \"" + path.string() + "\". " + AvErrorText(rc));
+            failed_ = true;
+            return false;
+        }
+        frameSize_ = codec_->frame_size > 0 ? codec_->frame_size : 2048;
+        frame_.reset(av_frame_alloc());
+        packet_.reset(av_packet_alloc());
+        if (!frame_ || !packet_) {
+            SetError(error, "Out of memory.");
+            return false;
+        }
+        frame_->format = codec_->sample_fmt;
+        frame_->nb_samples = frameSize_;
+        frame_->sample_rate = rate;
+        av_channel_layout_copy(&frame_->ch_layout, &codec_->ch_layout);
+        if (av_frame_get_buffer(frame_.get(), 0) < 0) {
+            SetError(error, "Out of memory.");
+            return false;
+        }
+        open_ = true;
+        return true;
+    }
+
+    bool Write(const void* data, uint32_t bytes) override {
+        if (!open_ || failed_) return false;
+        const auto* in = static_cast<const uint8_t*>(data);
+        const uint32_t frameBytes = static_cast<uint32_t>(sampleBytes_ * chans_);
+        // A caller may split a frame between writes: keep the partial frame.
+        pending_.insert(pending_.end(), in, in + bytes);
+        size_t whole = pending_.size() / frameBytes;
+        size_t offset = 0;
+        for (size_t i = 0; i < whole; ++i, offset += frameBytes) {
+            if (filled_ == 0 && av_frame_make_writable(frame_.get()) < 0) return Fail();
+            for (int c = 0; c < chans_; ++c)
+                reinterpret_cast<float*>(frame_->data[c])[filled_] =
+                    SampleAt(pending_.data() + offset + static_cast<size_t>(c) * sampleBytes_);
+            if (++filled_ == frameSize_ && !SendFrame(frameSize_)) return false;
+        }
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(offset));
+        return true;
+    }
+
+    bool Close() override {
+        if (!open_) return !failed_;
+        open_ = false;
+        bool ok = !failed_;
+        if (ok && filled_ > 0) {
+            // The encoder takes whole frames only: pad the last one with silence.
+            for (int c = 0; c < chans_; ++c)
+                std::memset(reinterpret_cast<float*>(frame_->data[c]) + filled_, 0,
+                            sizeof(float) * static_cast<size_t>(frameSize_ - filled_));
+            ok = SendFrame(frameSize_);
+        }
+        if (ok) ok = Encode(nullptr);
+        if (ok) {
+            int rc = av_write_trailer(out_.get());
+            ok = rc >= 0;
+        }
+        if (out_ && out_->pb) ok = avio_closep(&out_->pb) >= 0 && ok;
+        failed_ = !ok;
+        return ok;
+    }
+
+private:
+    float SampleAt(const uint8_t* p) const {
+        if (isFloat_) {
+            float f;
+            std::memcpy(&f, p, sizeof f);
+            return f;
+        }
+        if (sampleBytes_ == 1) return (static_cast<int>(*p) - 128) / 128.0f;
+        int16_t s;
+        std::memcpy(&s, p, sizeof s);
+        return s / 32768.0f;
+    }
+
+    bool SendFrame(int samples) {
+        frame_->nb_samples = samples;
+        frame_->pts = nextPts_;
+        nextPts_ += samples;
+        filled_ = 0;
+        return Encode(frame_.get());
+    }
+
+    bool Encode(AVFrame* frame) {
+        int rc = avcodec_send_frame(codec_.get(), frame);
+        if (rc < 0) return Fail();
+        for (;;) {
+            rc = avcodec_receive_packet(codec_.get(), packet_.get());
+            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+            if (rc < 0) return Fail();
+            packet_->stream_index = 0;
+            av_packet_rescale_ts(packet_.get(), codec_->time_base, out_->streams[0]->time_base);
+            rc = av_interleaved_write_frame(out_.get(), packet_.get());
+            if (rc < 0) return Fail();
+        }
+    }
+
+    bool Fail() {
+        failed_ = true;
+        return false;
+    }
+
+    OutputPtr out_;
+    CodecContextPtr codec_;
+    FramePtr frame_;
+    PacketPtr packet_;
+    std::filesystem::path path_;
+    std::vector<uint8_t> pending_;
+    int chans_ = 0;
+    int sampleBytes_ = 2;
+    bool isFloat_ = false;
+    int frameSize_ = 0;
+    int filled_ = 0;
+    int64_t nextPts_ = 0;
+    bool open_ = false;
+    bool failed_ = false;
+};
+
+// The usual WMA CBR rates; what the encoder takes for a format is a subset.
+constexpr uint32_t kStandardRates[] = {32000,  40000,  48000,  64000,  80000,  96000,
+                                       128000, 160000, 192000, 256000, 320000};
+
+} // namespace
+
+std::vector<uint32_t> WmaEncodeGetRates(int rate, int chans, uint32_t flags) {
+    std::vector<uint32_t> rates;
+    if (UnsupportedKind(flags)) return rates;
+    for (uint32_t bitrate : kStandardRates)
+        if (OpenCodec(rate, chans, bitrate, true, nullptr)) rates.push_back(bitrate);
+    return rates;
+}
+
+std::unique_ptr<WmaEncoder> WmaEncodeOpenFile(int rate, int chans, uint32_t flags, uint32_t bitrate,
+                                              const std::filesystem::path& path, std::string* error) {
+    if (const char* why = UnsupportedKind(flags)) {
+        SetError(error, why);
+        return nullptr;
+    }
+    auto encoder = std::make_unique<WmaFileEncoder>();
+    if (!encoder->Open(rate, chans, flags, bitrate, path, error)) return nullptr;
+    return encoder;
+}
+
+} // namespace kelvora
