@@ -124,6 +124,9 @@ protected:
     void FireSyncsAt(int64_t frame);
     void FireEndSyncs();
     void RunStages(void* buffer, uint32_t bytes);
+    // Decodes up to `frames` frames into buffer in the channel's format and
+    // runs the stages (and the encoders when asked); frames delivered or -1.
+    int64_t Deliver(void* buffer, int64_t frames, bool feedEncoders);
 
     mutable std::recursive_mutex lock_;
     std::unique_ptr<Decoder> decoder_;
@@ -132,12 +135,14 @@ protected:
     int64_t positionFrames_ = 0;
     bool ended_ = false;
     bool endSyncsFired_ = false;
+    bool pendingError_ = false; // a decoding error met after data was delivered
     ActiveState state_ = ActiveState::Playing;
     int nextHandle_ = 1;
     std::vector<Sync> syncs_;
     std::vector<Stage> stages_;
     std::vector<std::unique_ptr<Encoder>> encoders_;
     std::vector<float> scratch_; // float staging for integer formats
+    std::vector<uint8_t> levelBuffer_; // GetLevel's block
 };
 
 // Converts interleaved float samples to the given format, rounding to
