@@ -1,0 +1,184 @@
+#include "audio_backend/programencoder.h"
+
+#include "audio_backend/wavfileencoder.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace kelvora {
+
+namespace {
+
+// Writes to the pipe with SIGPIPE blocked in this thread, so that a program
+// that has gone away yields EPIPE instead of ending Kelvora. A SIGPIPE raised
+// by our own write is taken off the pending set before the mask is restored;
+// the process-wide disposition is left alone.
+ssize_t WriteNoSigpipe(int fd, const char* data, size_t size) {
+    sigset_t pipeSet, oldMask, pending;
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    sigpending(&pending);
+    const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipeSet, &oldMask);
+    ssize_t n = ::write(fd, data, size);
+    const int saved = errno;
+    if (n < 0 && saved == EPIPE && !wasPending) {
+        const timespec zero{0, 0};
+        while (sigtimedwait(&pipeSet, nullptr, &zero) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+    errno = saved;
+    return n;
+}
+
+struct SpawnActions {
+    posix_spawn_file_actions_t actions;
+    SpawnActions() { posix_spawn_file_actions_init(&actions); }
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
+};
+struct SpawnAttr {
+    posix_spawnattr_t attr;
+    SpawnAttr() { posix_spawnattr_init(&attr); }
+    ~SpawnAttr() { posix_spawnattr_destroy(&attr); }
+};
+
+} // namespace
+
+std::unique_ptr<ProgramEncoder> ProgramEncoder::Start(const CommandLine& command, int bits, const ChannelInfo& info,
+                                                      std::chrono::milliseconds stallTimeout, std::string* error) {
+    auto fail = [&](std::string text) -> std::unique_ptr<ProgramEncoder> {
+        if (error) *error = std::move(text);
+        return nullptr;
+    };
+    if ((bits != 8 && bits != 16 && bits != 24 && bits != 32) || info.freq <= 0 || info.chans <= 0)
+        return fail("Unsupported PCM format for the encoder program.");
+    const std::filesystem::path program = FindProgram(command.program);
+    if (program.empty()) return fail("Cannot find the program \"" + command.program + "\".");
+
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return fail(std::string("Cannot create a pipe. ") + std::strerror(errno));
+
+    SpawnActions actions;
+    // dup2 onto 0 clears close-on-exec there; everything else above 2 is
+    // closed in the child, including descriptors other threads opened
+    // without O_CLOEXEC.
+    posix_spawn_file_actions_adddup2(&actions.actions, fds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions.actions, STDERR_FILENO + 1);
+
+    SpawnAttr attr;
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&attr.attr, &none);
+    posix_spawnattr_setsigdefault(&attr.attr, &defaults);
+    posix_spawnattr_setflags(&attr.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<std::string> argStrings;
+    argStrings.reserve(command.args.size() + 1);
+    argStrings.push_back(command.program);
+    argStrings.insert(argStrings.end(), command.args.begin(), command.args.end());
+    std::vector<char*> argv;
+    for (auto& arg : argStrings) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions.actions, &attr.attr, argv.data(), environ);
+    ::close(fds[0]);
+    if (rc != 0) {
+        ::close(fds[1]);
+        return fail("Cannot start \"" + program.string() + "\". " + std::strerror(rc));
+    }
+    fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+    auto encoder = std::make_unique<ProgramEncoder>(pid, fds[1], bits, info, stallTimeout);
+    const std::string header = WavHeader(info.freq, info.chans, bits, 0xFFFFFFFFu);
+    encoder->WriteAll(header.data(), header.size());
+    return encoder;
+}
+
+ProgramEncoder::ProgramEncoder(pid_t pid, int input, int bits, const ChannelInfo& info,
+                               std::chrono::milliseconds stallTimeout)
+    : pid_(pid), input_(input), bits_(bits), info_(info), stallTimeout_(stallTimeout) {}
+
+ProgramEncoder::~ProgramEncoder() { Stop(); }
+
+bool ProgramEncoder::WriteAll(const char* data, size_t size) {
+    using Clock = std::chrono::steady_clock;
+    auto lastProgress = Clock::now();
+    while (size > 0) {
+        ssize_t n = WriteNoSigpipe(input_, data, size);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<size_t>(n);
+            lastProgress = Clock::now();
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) return !(failed_ = true); // EPIPE: the program has gone
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastProgress);
+        if (waited >= stallTimeout_) {
+            stalled_ = true;
+            return !(failed_ = true);
+        }
+        pollfd p{input_, POLLOUT, 0};
+        const auto left = stallTimeout_ - waited;
+        if (poll(&p, 1, static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), 1000))) < 0 &&
+            errno != EINTR)
+            return !(failed_ = true);
+    }
+    return true;
+}
+
+void ProgramEncoder::Consume(const void* data, uint32_t bytes, const ChannelInfo& info) {
+    if (!IsActive()) return;
+    block_.clear();
+    AppendIntegerPcm(data, bytes, info.format, bits_, block_);
+    WriteAll(block_.data(), block_.size());
+}
+
+void ProgramEncoder::Reap(bool block) const {
+    if (pid_ <= 0) return;
+    int status = 0;
+    pid_t r;
+    do {
+        r = waitpid(pid_, &status, block ? 0 : WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r == pid_ || (r < 0 && errno == ECHILD)) {
+        status_ = r == pid_ ? status : -1;
+        pid_ = -1;
+    }
+}
+
+bool ProgramEncoder::IsActive() const {
+    if (failed_ || input_ < 0) return false;
+    Reap(false);
+    return pid_ > 0;
+}
+
+void ProgramEncoder::Stop() {
+    if (input_ >= 0) {
+        ::close(input_);
+        input_ = -1;
+    }
+    if (stalled_ && pid_ > 0) kill(pid_, SIGKILL);
+    Reap(true);
+}
+
+std::unique_ptr<Encoder> MakeProgramEncoder(const CommandLine& command, int bits, const ChannelInfo& info,
+                                            std::string* error) {
+    return ProgramEncoder::Start(command, bits, info, ProgramEncoder::kDefaultStallTimeout, error);
+}
+
+} // namespace kelvora

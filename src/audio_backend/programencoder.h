@@ -1,0 +1,51 @@
+#pragma once
+// An external encoder program fed a WAV stream through a pipe on its
+// standard input.
+#include "audio_backend/encoder.h"
+
+#include <chrono>
+#include <string>
+#include <sys/types.h>
+
+namespace kelvora {
+
+class ProgramEncoder final : public Encoder {
+public:
+    // How long a full pipe may stay full before the program counts as hung.
+    static constexpr std::chrono::milliseconds kDefaultStallTimeout{120000};
+
+    // Resolves the program with FindProgram and starts it without a shell,
+    // its standard output and error going to /dev/null. Null when it cannot
+    // be found or started, with the reason in *error.
+    static std::unique_ptr<ProgramEncoder> Start(const CommandLine& command, int bits, const ChannelInfo& info,
+                                                 std::chrono::milliseconds stallTimeout, std::string* error);
+
+    ProgramEncoder(pid_t pid, int input, int bits, const ChannelInfo& info, std::chrono::milliseconds stallTimeout);
+    ~ProgramEncoder() override;
+    ProgramEncoder(const ProgramEncoder&) = delete;
+    ProgramEncoder& operator=(const ProgramEncoder&) = delete;
+
+    void Consume(const void* data, uint32_t bytes, const ChannelInfo& info) override;
+    bool IsActive() const override;
+    // Closes the program's input and waits for it to exit; a program that
+    // had stopped reading is killed first, so Stop never hangs on it.
+    void Stop() override;
+    // The program's exit status as waitpid reports it, once it has ended.
+    int WaitStatus() const { return status_; }
+
+private:
+    bool WriteAll(const char* data, size_t size);
+    void Reap(bool block) const;
+
+    mutable pid_t pid_;
+    int input_;
+    int bits_;
+    ChannelInfo info_;
+    std::chrono::milliseconds stallTimeout_;
+    bool failed_ = false;
+    bool stalled_ = false;
+    mutable int status_ = -1;
+    std::string block_;
+};
+
+} // namespace kelvora

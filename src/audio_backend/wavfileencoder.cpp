@@ -1,0 +1,137 @@
+#include "audio_backend/wavfileencoder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+namespace kelvora {
+
+namespace {
+
+void PutLe(std::string& out, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+double SampleValue(const uint8_t* p, SampleFormat format) {
+    switch (format) {
+    case SampleFormat::Int8:
+        return (static_cast<int>(*p) - 128) / 128.0;
+    case SampleFormat::Int16: {
+        int16_t s;
+        std::memcpy(&s, p, sizeof s);
+        return s / 32768.0;
+    }
+    case SampleFormat::Float32: {
+        float f;
+        std::memcpy(&f, p, sizeof f);
+        return f;
+    }
+    }
+    return 0;
+}
+
+// The largest data size a RIFF header can state with its 36 header bytes.
+constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36;
+
+} // namespace
+
+void AppendIntegerPcm(const void* data, uint32_t bytes, SampleFormat format, int bits, std::string& out) {
+    const auto* in = static_cast<const uint8_t*>(data);
+    const int inBytes = BytesPerSample(format);
+    const uint32_t samples = bytes / static_cast<uint32_t>(inBytes);
+    const int outBytes = bits / 8;
+    const double scale = std::ldexp(1.0, bits - 1);
+    const double low = -scale, high = scale - 1;
+    out.reserve(out.size() + static_cast<size_t>(samples) * static_cast<size_t>(outBytes));
+    for (uint32_t i = 0; i < samples; ++i) {
+        double v = std::nearbyint(SampleValue(in + static_cast<size_t>(i) * inBytes, format) * scale);
+        if (v != v) v = 0; // NaN becomes silence, as in ConvertFromFloat
+        v = std::clamp(v, low, high);
+        auto s = static_cast<int64_t>(v);
+        if (bits == 8) s += 128;
+        PutLe(out, static_cast<uint64_t>(s), outBytes);
+    }
+}
+
+std::string WavHeader(int rate, int channels, int bits, uint32_t dataBytes) {
+    const uint32_t blockAlign = static_cast<uint32_t>(channels * (bits / 8));
+    std::string h;
+    h.reserve(44);
+    h += "RIFF";
+    PutLe(h, dataBytes == 0xFFFFFFFFu ? 0xFFFFFFFFull : 36ull + dataBytes + (dataBytes & 1), 4);
+    h += "WAVEfmt ";
+    PutLe(h, 16, 4);
+    PutLe(h, 1, 2); // integer PCM
+    PutLe(h, static_cast<uint32_t>(channels), 2);
+    PutLe(h, static_cast<uint32_t>(rate), 4);
+    PutLe(h, static_cast<uint64_t>(rate) * blockAlign, 4);
+    PutLe(h, blockAlign, 2);
+    PutLe(h, static_cast<uint32_t>(bits), 2);
+    h += "data";
+    PutLe(h, dataBytes, 4);
+    return h;
+}
+
+std::unique_ptr<WavFileEncoder> WavFileEncoder::Create(const std::filesystem::path& path, int bits,
+                                                       const ChannelInfo& info, std::string* error) {
+    if ((bits != 8 && bits != 16 && bits != 24 && bits != 32) || info.freq <= 0 || info.chans <= 0) {
+        if (error) *error = "Cannot create file \"" + path.string() + "\". Unsupported PCM format.";
+        return nullptr;
+    }
+    FilePtr file(std::fopen(path.c_str(), "wbe"));
+    if (!file) {
+        if (error) *error = "Cannot create file \"" + path.string() + "\". " + std::strerror(errno);
+        return nullptr;
+    }
+    auto encoder = std::make_unique<WavFileEncoder>(std::move(file), bits, info);
+    if (encoder->failed_) {
+        if (error) *error = "Cannot create file \"" + path.string() + "\". " + std::strerror(errno);
+        return nullptr;
+    }
+    return encoder;
+}
+
+WavFileEncoder::WavFileEncoder(FilePtr file, int bits, const ChannelInfo& info)
+    : file_(std::move(file)), bits_(bits), info_(info) {
+    const std::string header = WavHeader(info.freq, info.chans, bits, 0);
+    failed_ = std::fwrite(header.data(), 1, header.size(), file_.get()) != header.size();
+}
+
+WavFileEncoder::~WavFileEncoder() { Stop(); }
+
+void WavFileEncoder::Consume(const void* data, uint32_t bytes, const ChannelInfo& info) {
+    if (!IsActive()) return;
+    block_.clear();
+    AppendIntegerPcm(data, bytes, info.format, bits_, block_);
+    if (dataBytes_ + block_.size() > kMaxDataBytes ||
+        std::fwrite(block_.data(), 1, block_.size(), file_.get()) != block_.size()) {
+        // A WAV file cannot hold more than 4 GiB; a full disk ends it too.
+        failed_ = true;
+        return;
+    }
+    dataBytes_ += block_.size();
+}
+
+bool WavFileEncoder::IsActive() const { return !stopped_ && !failed_; }
+
+void WavFileEncoder::Stop() {
+    if (stopped_) return;
+    stopped_ = true;
+    const auto data = static_cast<uint32_t>(dataBytes_);
+    bool ok = true;
+    // RIFF chunks are word aligned: an odd data chunk gets a pad byte.
+    if (data & 1) ok = std::fputc(0, file_.get()) != EOF;
+    const std::string header = WavHeader(info_.freq, info_.chans, bits_, data);
+    ok = ok && std::fseek(file_.get(), 0, SEEK_SET) == 0 &&
+         std::fwrite(header.data(), 1, header.size(), file_.get()) == header.size();
+    ok = std::fclose(file_.release()) == 0 && ok;
+    if (!ok) failed_ = true;
+}
+
+std::unique_ptr<Encoder> MakeWavFileEncoder(const std::filesystem::path& path, int bits, const ChannelInfo& info,
+                                            std::string* error) {
+    return WavFileEncoder::Create(path, bits, info, error);
+}
+
+} // namespace kelvora

@@ -1,0 +1,49 @@
+#pragma once
+// The WAV file writer, and the integer PCM conversion it shares with the
+// program encoder.
+#include "audio_backend/encoder.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace kelvora {
+
+// Appends `bytes` bytes of channel data (in info.format) to `out` as
+// little-endian integer PCM of `bits` bits (8 unsigned, 16, 24, 32 signed):
+// every sample is scaled to -1..1 (16-bit by 1/32768, 8-bit by 1/128 around
+// 128), scaled to the width, rounded to nearest (ties to even, as
+// ConvertFromFloat) and clipped; NaN becomes 0.
+void AppendIntegerPcm(const void* data, uint32_t bytes, SampleFormat format, int bits, std::string& out);
+
+class WavFileEncoder final : public Encoder {
+public:
+    // Null when the file cannot be created, with `Cannot create file "PATH". REASON` in *error.
+    static std::unique_ptr<WavFileEncoder> Create(const std::filesystem::path& path, int bits,
+                                                  const ChannelInfo& info, std::string* error);
+    struct FileClose {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    using FilePtr = std::unique_ptr<std::FILE, FileClose>;
+
+    // Takes an opened file and writes a provisional header; use Create.
+    WavFileEncoder(FilePtr file, int bits, const ChannelInfo& info);
+    ~WavFileEncoder() override;
+
+    void Consume(const void* data, uint32_t bytes, const ChannelInfo& info) override;
+    bool IsActive() const override;
+    void Stop() override;
+    // False when a write, the header fix or the close failed.
+    bool Succeeded() const { return !failed_; }
+
+private:
+    FilePtr file_;
+    int bits_;
+    ChannelInfo info_;
+    uint64_t dataBytes_ = 0;
+    bool failed_ = false;
+    bool stopped_ = false;
+    std::string block_;
+};
+
+} // namespace kelvora
