@@ -1,0 +1,170 @@
+#include "catalogue/decoderkind.h"
+
+#include "audio_backend/openers.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kelvora {
+
+std::string UpperCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+std::string LowerCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::string ExtensionOf(const std::filesystem::path& path) {
+    std::string name = path.filename().string();
+    auto dot = name.rfind('.');
+    return dot == std::string::npos ? std::string{} : name.substr(dot);
+}
+
+namespace {
+
+struct KindGroup {
+    std::array<std::string_view, 6> extensions;
+    DecoderKind kind;
+};
+
+// In the order the probe tests them.
+constexpr KindGroup kKindGroups[] = {
+    {{".MID", ".MIDI", ".RMI", ".KAR"}, kinds::Midi},
+    {{".AC3"}, kinds::Ac3},
+    {{".CDA"}, kinds::CdTrack},
+    {{".TTA"}, kinds::Tta},
+    {{".OFR"}, kinds::OptimFrog},
+    {{".FLAC", ".FLA"}, kinds::Flac},
+    {{".SPX"}, kinds::Speex},
+    {{".WMA"}, kinds::Wma},
+    {{".APE"}, kinds::Ape},
+    {{".MPC", ".MP+", ".MPP"}, kinds::Musepack},
+    {{".MP4", ".M4A", ".ALE", ".ALAC", ".M4B"}, kinds::Mp4},
+    {{".AAC"}, kinds::Aac},
+    {{".WV"}, kinds::WavPack},
+    {{".AIX"}, kinds::Aix},
+    {{".ADX"}, kinds::Adx},
+    {{".XM", ".IT", ".S3M", ".MOD", ".MTM", ".UMX"}, kinds::Module},
+};
+
+bool ListHas(const std::vector<std::string>& list, const std::string& value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+} // namespace
+
+DecoderKind KindOfExtension(std::string_view ext) {
+    std::string upper = UpperCase(ext);
+    for (const auto& group : kKindGroups)
+        for (auto candidate : group.extensions)
+            if (!candidate.empty() && candidate == upper) return group.kind;
+    return kinds::Core;
+}
+
+bool IsMp4Group(std::string_view ext) { return KindOfExtension(ext) == kinds::Mp4; }
+
+uint32_t PurposeFlags(DecoderKind kind, ChannelPurpose purpose) {
+    using namespace flags;
+    if (kind == kinds::Module) {
+        switch (purpose) {
+        case ChannelPurpose::Probe:
+        case ChannelPurpose::Playback: return MusicPrescan;
+        case ChannelPurpose::WaveView:
+        case ChannelPurpose::Decode: return StreamDecode | MusicPrescan | SampleFloat;
+        }
+    }
+    if (kind == kinds::CdTrack) {
+        switch (purpose) {
+        case ChannelPurpose::Probe:
+        case ChannelPurpose::Playback: return StreamAutoFree;
+        case ChannelPurpose::WaveView: return StreamDecode;
+        case ChannelPurpose::Decode: return StreamDecode | SampleFloat;
+        }
+    }
+    switch (purpose) {
+    case ChannelPurpose::Probe:
+    case ChannelPurpose::Playback: return 0;
+    case ChannelPurpose::WaveView: return StreamDecode;
+    case ChannelPurpose::Decode: return StreamDecode | SampleFloat;
+    }
+    return 0;
+}
+
+int PurposeMidiRate(ChannelPurpose purpose) { return purpose == ChannelPurpose::Playback ? 44100 : 0; }
+
+std::unique_ptr<Channel> OpenChannel(DecoderKind kind, const std::filesystem::path& path, ChannelPurpose purpose) {
+    const uint32_t f = PurposeFlags(kind, purpose);
+    switch (kind) {
+    case kinds::Core: return StreamCreateFile(FFmpegFamily::Core, path, f);
+    case kinds::Wma: return StreamCreateFile(FFmpegFamily::Wma, path, f);
+    case kinds::Flac: return StreamCreateFile(FFmpegFamily::Flac, path, f);
+    case kinds::Ape: return StreamCreateFile(FFmpegFamily::Ape, path, f);
+    case kinds::WavPack: return StreamCreateFile(FFmpegFamily::WavPack, path, f);
+    case kinds::Musepack: return StreamCreateFile(FFmpegFamily::Musepack, path, f);
+    case kinds::CdTrack: return CdStreamCreateFile(path, f);
+    case kinds::Mp4: return StreamCreateFile(FFmpegFamily::Mp4, path, f);
+    case kinds::Aac: return StreamCreateFile(FFmpegFamily::RawAac, path, f);
+    case kinds::Ac3: return StreamCreateFile(FFmpegFamily::Ac3, path, f);
+    case kinds::Alac: return StreamCreateFile(FFmpegFamily::Alac, path, f);
+    case kinds::Midi: return MidiStreamCreateFile(path, f, PurposeMidiRate(purpose));
+    case kinds::OptimFrog: return nullptr; // no open decoder exists
+    case kinds::Speex: return StreamCreateFile(FFmpegFamily::Speex, path, f);
+    case kinds::Tta: return StreamCreateFile(FFmpegFamily::Tta, path, f);
+    case kinds::Adx: return StreamCreateFile(FFmpegFamily::Adx, path, f);
+    case kinds::Aix: return StreamCreateFile(FFmpegFamily::Aix, path, f);
+    case kinds::Module: return MusicLoad(path, f);
+    default: return nullptr;
+    }
+}
+
+const std::vector<std::string>& DropExtensions() {
+    static const std::vector<std::string> list{
+        ".wv",  ".ofr", ".aac", ".mp4",  ".m4a", ".flac", ".fla", ".spx", ".mpc", ".mp+", ".mpp", ".wav",
+        ".ape", ".mp3", ".mp2", ".mp1",  ".ogg", ".wma",  ".tta", ".ac3", ".cda", ".mid", ".midi", ".rmi",
+        ".kar", ".m4b", ".adx", ".aix",  ".aiff", ".xm",  ".it",  ".s3m", ".mod", ".mtm", ".umx", ".cue"};
+    return list;
+}
+
+const std::vector<std::string>& ScanExtensions() {
+    static const std::vector<std::string> list{
+        ".wv",  ".ofr", ".aac", ".mp4", ".m4a", ".flac", ".fla", ".spx",  ".mpc", ".mp+", ".mpp", ".wav", ".ape", ".mp3",
+        ".mp2", ".mp1", ".ogg", ".wma", ".tta", ".ac3",  ".cda", ".mid", ".midi", ".rmi", ".kar", ".m4b", ".cue"};
+    return list;
+}
+
+bool IsSupportedFile(const std::filesystem::path& path) { return ListHas(ScanExtensions(), LowerCase(ExtensionOf(path))); }
+
+bool IsDroppable(const std::filesystem::path& path) { return ListHas(DropExtensions(), LowerCase(ExtensionOf(path))); }
+
+std::string TypeText(std::string_view ext) {
+    if (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
+    return UpperCase(ext);
+}
+
+std::string IconKey(std::string_view ext) {
+    if (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
+    return LowerCase(ext);
+}
+
+std::string DialogFilter() {
+    return std::string(
+               "All Support Files|*.wav;*.aiff;*.xm;*.it;*.umx;*.s3m;*.mod;*.mtm;*.m4b;*.ogg;*.mp3;*.mp2;*.mp1;*.wma;"
+               "*.ape;*.mpc;*.mp+;*.mpp;*.spx;*.flac;*.fla;*.aac;*.mp4;*.m4a;*.ofr;*.wv;*.cue;*.tta;*.ac3;*.cda;*.mid;"
+               "*.midi;*.rmi;*.kar;*.aix;*.adx|WAV Files(*.wav)|*.wav|MP3 Files(*.mp3;*.mp2;*.mp1)|*.mp3;*.mp2;*.mp1|"
+               "OGG Files(*.ogg)|*.ogg|WMA Files(*.wma)|*.wma|APE Files(*.ape)|*.ape|MPC Files(*.mpc;*.mp+;*.mpp)|"
+               "*.mpc;*.mp+;*.mpp|Speex Files(*.spx)|*.spx|Flac File(*.flac;*.fla)|*.flac;*.fla|"
+               "AAC File(*.aac,*.mp4,*.m4a)|*.aac;*.mp4;*.m4a;*.m4b|OptimFROG Files(*.ofr)|*.ofr|"
+               "WavPack Files(*.wv)|*.wv|CUE Files(*.cue)|*.cue|TTA Files(*.tta)|*.tta|AC3 Files(*.ac3)|*.ac3|"
+               "CD Track(*.cda)|*.cda|Midi Files(*.mid;*.midi;*.rmi;*.kar)|*.mid;*.midi;*.rmi;*.kar|"
+               "ADX File(*.adx)|*.adx|AIX File(*.aix)|*.aix") +
+           "|MOD Musica(*.xm;*.it;*.s3m;*.mod;*.mtm;*.umx)|*.xm;*.it;*.s3m;*.mod;*.mtm;*.umx";
+}
+
+} // namespace kelvora

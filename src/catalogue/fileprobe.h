@@ -1,0 +1,48 @@
+#pragma once
+// The probe that admits a file into the list: opens it once with the decoder
+// of its extension to learn the kind, length and stream format, and the
+// column texts built from what it found.
+#include "audio_backend/channel.h"
+#include "catalogue/taudioitem.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace kelvora {
+
+struct ProbeResult {
+    DecoderKind Kind = 0;
+    double Duration = 0;
+    int32_t SampleRate = 0;
+    int32_t Channels = 0;
+    int32_t Bits = 0;
+};
+
+class FileProbe {
+public:
+    // ext: the extension from the file's name, dot included (any case).
+    // A failed length or format query leaves the probe channel open until
+    // the next probe frees it.
+    [[nodiscard]] bool ProbeFile(const std::string& ext, const std::filesystem::path& path, ProbeResult& result);
+    bool HasOpenChannel() const { return channel_ != nullptr; }
+
+private:
+    std::unique_ptr<Channel> channel_;
+};
+
+// "Size" texts: FormatSize by the whole 64-bit size; FileSizeText of a file
+// on disk (empty when it cannot be found); CdTrackSizeText for a CD track, the
+// size of the audio it stands for.
+std::string FormatSize(int64_t bytes);
+std::string FileSizeText(const std::filesystem::path& path);
+std::string CdTrackSizeText(double duration);
+// The "Length" text, "hh:nn:ss" (hours modulo 24).
+std::string LengthText(double seconds);
+// The "File Information" text.
+std::string InfoText(int32_t sampleRate, int32_t channels, int32_t bits);
+// Size text of a probed file: CdTrackSizeText for kind 7, else FileSizeText.
+std::string SizeTextFor(DecoderKind kind, double duration, const std::filesystem::path& path);
+
+} // namespace kelvora

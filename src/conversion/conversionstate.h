@@ -1,0 +1,66 @@
+#pragma once
+// The pipeline's one state record, reused for every entry.
+#include "audio_backend/channel.h"
+#include "audio_backend/commandline.h"
+#include "audio_backend/encoder.h"
+#include "audio_backend/wmaencoder.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kelvora {
+
+// Output format codes: item index + 1 of the default-format and CUE image lists.
+enum TargetFormats : int {
+    TargetWav = 1,
+    TargetMp3 = 2,
+    TargetWma = 3,
+    TargetOgg = 4,
+    TargetApe = 5,
+    TargetFlac = 6,
+    TargetWavPack = 7,
+    TargetMpc = 8,
+    TargetAac = 9,
+};
+
+// The sample format the effect routines are told they get (32 means float).
+struct EffectFormat {
+    int EffectBits = 32;
+    int EffectRate = 44100;
+    int EffectChans = 2;
+};
+
+// Everything a target needs, resolved from the settings for one output file.
+struct TargetProfile {
+    int TargetFormat = TargetWav;
+    int OutRate = 44100;
+    int OutBits = 16;
+    int OutChans = 2;
+    std::string Label;       // for "Couldn't use" + label + " Encoder"; empty for APE
+    CommandLine Command;     // program targets
+    uint32_t WmaFlags = 0;   // WMA: codec, sample format and VBR flags
+    uint32_t WmaBitrate = 0; // WMA: bits per second, or the VBR quality
+};
+
+struct ConversionState {
+    std::unique_ptr<Channel> Output; // owns OutputStream (a mixer owns its source)
+    Channel* SourceStream = nullptr;
+    Channel* OutputStream = nullptr;
+    Encoder* encoder = nullptr;      // owned by OutputStream
+    std::unique_ptr<kelvora::WmaEncoder> WmaEncoder;
+    int OutRate = 44100, OutBits = 16, OutChans = 2;
+    int EffectBits = 32, EffectRate = 44100, EffectChans = 2;
+    bool IsCueTrack = false;
+    int64_t RangeStart = 0, RangeEnd = 0;
+    bool CancelRequested = false;
+    bool RangeEndReached = false;
+    int32_t DoneCount = 0;
+    int32_t ProgressBase = 0;
+
+    EffectFormat Effects() const { return {EffectBits, EffectRate, EffectChans}; }
+    // Releases the streams and encoders of the current entry.
+    void ReleaseEntry();
+};
+
+} // namespace kelvora

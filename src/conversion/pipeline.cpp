@@ -1,0 +1,290 @@
+#include "conversion/pipeline.h"
+
+#include "audio_backend/mixer.h"
+#include "catalogue/decoderkind.h"
+
+#include <cmath>
+
+namespace kelvora {
+
+namespace fs = std::filesystem;
+
+void ConversionState::ReleaseEntry() {
+    if (Output) Output->StopEncoders();
+    encoder = nullptr;
+    if (WmaEncoder) WmaEncoder->Close();
+    WmaEncoder.reset();
+    Output.reset();
+    SourceStream = nullptr;
+    OutputStream = nullptr;
+}
+
+Pipeline::Pipeline(ConversionState& state, ConversionUi& ui, PipelineHooks hooks)
+    : state_(state), ui_(ui), hooks_(std::move(hooks)), buffer_(BlockBytes) {}
+
+std::unique_ptr<Channel> Pipeline::OpenSource(const TAudioItem& entry) {
+    return OpenChannel(entry.Kind, fs::path(entry.FileName), ChannelPurpose::Decode);
+}
+
+bool Pipeline::PrepareTarget(int targetFormat, const fs::path& output, TargetProfile& profile) {
+    profile = TargetProfile{};
+    profile.TargetFormat = targetFormat;
+    profile.OutRate = state_.OutRate;
+    profile.OutBits = state_.OutBits;
+    profile.OutChans = state_.OutChans;
+    if (!hooks_.ResolveTarget || !hooks_.ResolveTarget(targetFormat, output, profile)) return false;
+    state_.OutRate = profile.OutRate;
+    state_.OutBits = profile.OutBits;
+    state_.OutChans = profile.OutChans;
+    if (targetFormat == TargetWma) {
+        std::string error;
+        state_.WmaEncoder = WmaEncodeOpenFile(profile.OutRate, profile.OutChans, profile.WmaFlags, profile.WmaBitrate,
+                                              output, &error);
+    }
+    return true;
+}
+
+bool Pipeline::MakeOutputStream(std::unique_ptr<Channel> source, const TAudioItem& entry, const TargetProfile& profile,
+                                bool forceMixer) {
+    state_.EffectBits = 32;
+    state_.EffectRate = state_.OutRate;
+    state_.EffectChans = state_.OutChans;
+    state_.SourceStream = source.get();
+    const bool needMixer = forceMixer || profile.TargetFormat == TargetWma || entry.SampleRate != state_.OutRate ||
+                           entry.Channels != state_.OutChans;
+    if (!needMixer) {
+        state_.Output = std::move(source);
+        state_.OutputStream = state_.Output.get();
+        return true;
+    }
+    uint32_t mixerFlags = flags::StreamDecode | flags::MixerEnd;
+    if (state_.OutBits == 8) {
+        mixerFlags |= flags::Sample8Bits;
+        state_.EffectBits = 8;
+    } else if (state_.OutBits == 16) {
+        state_.EffectBits = 16;
+    } else {
+        mixerFlags |= flags::SampleFloat;
+    }
+    auto mixer = MixerChannel::Create(state_.OutRate, state_.OutChans, mixerFlags);
+    if (!mixer || !mixer->AddChannel(std::move(source), flags::MixerDownmix | flags::StreamAutoFree)) {
+        state_.SourceStream = nullptr;
+        return false;
+    }
+    state_.Output = std::move(mixer);
+    state_.OutputStream = state_.Output.get();
+    return true;
+}
+
+bool Pipeline::StartEncoder(const fs::path& output, const TargetProfile& profile) {
+    state_.encoder = nullptr;
+    if (profile.TargetFormat == TargetWma) return state_.WmaEncoder != nullptr;
+    std::unique_ptr<Encoder> encoder;
+    const ChannelInfo info = state_.OutputStream->GetInfo();
+    if (profile.TargetFormat == TargetWav)
+        encoder = MakeWavFileEncoder(output, state_.OutBits, info);
+    else
+        encoder = MakeProgramEncoder(profile.Command, state_.OutBits, info);
+    if (!encoder) return false;
+    state_.encoder = state_.OutputStream->AttachEncoder(std::move(encoder));
+    return true;
+}
+
+void Pipeline::AttachEffects() {
+    if (hooks_.AttachEffects && state_.OutputStream) hooks_.AttachEffects(*state_.OutputStream, state_.Effects());
+}
+
+void Pipeline::CueTrackBounds(const TAudioItem& entry, const Channel& stream, int64_t& start, int64_t& end) {
+    // Exact CD-frame bounds (1/75 s) from the sheet.
+    start = stream.Seconds2Bytes(static_cast<double>(entry.TrackStartFrames) / 75.0);
+    if (entry.TrackLengthFrames < 0) {
+        end = stream.GetLength();
+    } else {
+        end = stream.Seconds2Bytes(static_cast<double>(entry.TrackStartFrames + entry.TrackLengthFrames) / 75.0);
+        const int64_t length = stream.GetLength();
+        if (length >= 0 && end > length) end = length;
+    }
+    if (end < start) end = start;
+}
+
+void Pipeline::SetRangeEndSync(Channel& stream, int64_t position, SyncType type) {
+    // The range ends exactly at its end frame: the read that reaches it
+    // returns nothing beyond it.
+    stream.SetSync(type, position, [this](Channel& channel) {
+        state_.RangeEndReached = true;
+        channel.End();
+    });
+}
+
+EntryOutcome Pipeline::ConvertEntry(const TAudioItem& entry, const fs::path& output, int targetFormat) {
+    return Convert(entry, output, targetFormat, [&](Run& run) {
+        if (!state_.IsCueTrack) return;
+        Channel& source = *state_.SourceStream;
+        CueTrackBounds(entry, source, state_.RangeStart, state_.RangeEnd);
+        run.mode = RangeMode::Range;
+        run.selStart = state_.RangeStart;
+        run.selEnd = state_.RangeEnd;
+        source.SetPosition(state_.RangeStart);
+        SetRangeEndSync(source, state_.RangeEnd, SyncType::Pos);
+    });
+}
+
+EntryOutcome Pipeline::ConvertSegment(const TAudioItem& entry, const fs::path& output, int targetFormat,
+                                      double startSeconds, double endSeconds) {
+    return Convert(entry, output, targetFormat, [&](Run& run) {
+        Channel& source = *state_.SourceStream;
+        state_.RangeStart = source.Seconds2Bytes(startSeconds);
+        state_.RangeEnd = endSeconds < 0 ? run.length : std::min(run.length, source.Seconds2Bytes(endSeconds));
+        if (state_.RangeEnd < state_.RangeStart) state_.RangeEnd = state_.RangeStart;
+        run.mode = RangeMode::Range;
+        run.selStart = state_.RangeStart;
+        run.selEnd = state_.RangeEnd;
+        source.SetPosition(state_.RangeStart);
+        SetRangeEndSync(source, state_.RangeEnd, SyncType::Pos);
+    });
+}
+
+EntryOutcome Pipeline::ConvertSelection(const TAudioItem& entry, const fs::path& output, bool ConvertSelectedPart,
+                                        int targetFormat, double startSeconds, double endSeconds) {
+    return Convert(entry, output, targetFormat, [&](Run& run) {
+        run.counted = false;
+        Channel& source = *state_.SourceStream;
+        int64_t trackStart = 0, trackEnd = run.length;
+        if (state_.IsCueTrack) CueTrackBounds(entry, source, trackStart, trackEnd);
+        int64_t selStart = source.Seconds2Bytes(std::max(0.0, startSeconds)) + trackStart;
+        int64_t selEnd = source.Seconds2Bytes(std::max(0.0, endSeconds)) + trackStart;
+        selStart = std::min(selStart, trackEnd);
+        selEnd = std::min(std::max(selEnd, selStart), trackEnd);
+        run.selStart = state_.RangeStart = selStart;
+        run.selEnd = state_.RangeEnd = selEnd;
+        if (ConvertSelectedPart) {
+            run.mode = RangeMode::Selection;
+            source.SetPosition(selStart);
+            SetRangeEndSync(source, selEnd, SyncType::Pos);
+            return;
+        }
+        run.mode = RangeMode::InvertedSelection;
+        if (state_.IsCueTrack) source.SetPosition(trackStart);
+        source.SetSync(SyncType::MixtimePos, selStart, [selEnd](Channel& channel) { channel.SetPosition(selEnd); });
+        if (state_.IsCueTrack) SetRangeEndSync(source, trackEnd, SyncType::MixtimePos);
+    });
+}
+
+EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, int targetFormat,
+                               const std::function<void(Run&)>& setUpRange) {
+    ui_.StopPlayer();
+    state_.CancelRequested = false;
+    state_.RangeEndReached = false;
+    state_.IsCueTrack = entry.EntryKind == EntryCueTrack;
+    state_.ReleaseEntry();
+
+    std::unique_ptr<Channel> source = OpenSource(entry);
+    if (!source) {
+        ui_.LowerTotalMax(100);
+        ui_.ShowError("Error creating stream!");
+        return EntryOutcome::Abandoned;
+    }
+    TargetProfile profile;
+    const bool prepared = PrepareTarget(targetFormat, output, profile);
+    Run run;
+    run.length = source->GetLength();
+    Channel* sourceStream = source.get();
+    if (!prepared || !MakeOutputStream(std::move(source), entry, profile, false)) {
+        state_.ReleaseEntry();
+        ui_.LowerTotalMax(100);
+        ui_.ShowError("Couldn't use" + profile.Label + " Encoder");
+        return EntryOutcome::Abandoned;
+    }
+    state_.SourceStream = sourceStream;
+    setUpRange(run);
+    if (!StartEncoder(output, profile)) {
+        state_.ReleaseEntry();
+        ui_.LowerTotalMax(100);
+        ui_.ShowError("Couldn't use" + profile.Label + " Encoder");
+        return EntryOutcome::Abandoned;
+    }
+    AttachEffects();
+    const EntryOutcome outcome = Pump(run);
+    if (outcome == EntryOutcome::Abandoned) {
+        Abandon(output);
+        return outcome;
+    }
+    Finish(run);
+    if (hooks_.TransferTags) hooks_.TransferTags(targetFormat, entry, output);
+    return outcome;
+}
+
+int Pipeline::Percent(const Run& run, int64_t pos) const {
+    auto ratio = [](int64_t num, int64_t den) -> int {
+        if (den <= 0) return 0;
+        return static_cast<int>(std::trunc(static_cast<double>(num * 100) / static_cast<double>(den)));
+    };
+    switch (run.mode) {
+    case RangeMode::WholeFile:
+        return run.length > 0 ? static_cast<int>(std::trunc(static_cast<double>(pos) / run.length * 100.0)) : 0;
+    case RangeMode::Range:
+    case RangeMode::Selection: return ratio(pos - run.selStart, run.selEnd - run.selStart);
+    case RangeMode::InvertedSelection: {
+        const int64_t cut = run.selEnd - run.selStart;
+        if (pos <= run.selEnd) return ratio(pos, run.length - cut);
+        return ratio(pos - run.selEnd + run.selStart, run.length - cut);
+    }
+    }
+    return 0;
+}
+
+EntryOutcome Pipeline::Pump(Run& run) {
+    Channel& output = *state_.OutputStream;
+    while (output.IsActive() != ActiveState::Stopped) {
+        const int64_t n = output.GetData(buffer_.data(), BlockBytes);
+        if (n < 0) {
+            ui_.ShowError("Error Get Data!");
+            return EntryOutcome::Abandoned;
+        }
+        if (state_.WmaEncoder) {
+            if (n > 0 && !state_.WmaEncoder->Write(buffer_.data(), static_cast<uint32_t>(n))) {
+                ui_.ShowError("Encoder Write Data Error");
+                return EntryOutcome::Abandoned;
+            }
+        } else if (!state_.encoder || !state_.encoder->IsActive()) {
+            ui_.ShowError("Encoder Write Data Error");
+            return EntryOutcome::Abandoned;
+        }
+        if (state_.CancelRequested) {
+            ui_.SetStatus("User Cancel Converting");
+            return EntryOutcome::Cancelled;
+        }
+        const int p = std::clamp(Percent(run, state_.SourceStream->GetPosition()), 0, 100);
+        ui_.SetOneBar(p);
+        ui_.SetTotalBar(state_.ProgressBase + p);
+        // A range that reached its end has been closed exactly there by its
+        // sync; the loop drains what the mixer still holds and ends with it.
+        ui_.PumpMessages();
+    }
+    return EntryOutcome::Finished;
+}
+
+void Pipeline::Finish(const Run& run) {
+    if (!state_.CancelRequested) {
+        ui_.SetOneBar(100);
+        ui_.SetTotalBar(state_.ProgressBase + 100);
+    }
+    if (state_.WmaEncoder) state_.WmaEncoder->Close();
+    if (state_.OutputStream) state_.OutputStream->SetState(ActiveState::Stopped);
+    state_.ReleaseEntry();
+    if (run.counted) {
+        state_.DoneCount += 1;
+        state_.ProgressBase = state_.DoneCount * 100;
+        ui_.SetTotalBar(state_.ProgressBase);
+    }
+}
+
+void Pipeline::Abandon(const fs::path& output) {
+    state_.ReleaseEntry();
+    // What was written of an abandoned entry is incomplete: do not leave it
+    // looking like a finished file.
+    std::error_code ec;
+    fs::remove(output, ec);
+}
+
+} // namespace kelvora

@@ -1,0 +1,87 @@
+#pragma once
+// The transcoding pipeline: one entry (or a range of it) into one output file
+// of a target format. Opens the source by its decoder kind as a float stream,
+// brings it to the target's rate and channels through a mixer when they
+// differ (always for WMA), attaches the effects, and pulls 19200-byte blocks
+// into the WAV writer, an encoder program or the WMA encoder, with progress,
+// Cancel and the failure messages. The batch, cut, split and join drivers
+// build on its steps.
+#include "catalogue/taudioitem.h"
+#include "conversion/conversionstate.h"
+#include "conversion/conversionui.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace kelvora {
+
+struct PipelineHooks {
+    // Fills the profile of a target for one output path from the current
+    // settings; false when the target cannot be prepared.
+    std::function<bool(int targetFormat, const std::filesystem::path& output, TargetProfile& profile)> ResolveTarget;
+    // Adds the effects chain to the output stream (nothing when unset).
+    std::function<void(Channel& output, const EffectFormat& format)> AttachEffects;
+    // Carries the source's tags into the finished output (nothing when unset).
+    std::function<void(int targetFormat, const TAudioItem& entry, const std::filesystem::path& output)> TransferTags;
+};
+
+enum class EntryOutcome { Finished, Cancelled, Abandoned };
+
+// How the pull loop measures progress.
+enum class RangeMode { WholeFile, Range, Selection, InvertedSelection };
+
+class Pipeline {
+public:
+    static constexpr uint32_t BlockBytes = 19200;
+
+    Pipeline(ConversionState& state, ConversionUi& ui, PipelineHooks hooks);
+
+    // Batch entry: whole file, or the CUE track the entry stands for.
+    EntryOutcome ConvertEntry(const TAudioItem& entry, const std::filesystem::path& output, int targetFormat);
+    // Cut mode: the selection [startSeconds, endSeconds) measured from the
+    // entry's start (a CUE track's own start), or everything but it. Not
+    // counted in DoneCount.
+    EntryOutcome ConvertSelection(const TAudioItem& entry, const std::filesystem::path& output,
+                                  bool ConvertSelectedPart, int targetFormat, double startSeconds, double endSeconds);
+    // Split segment: [startSeconds, endSeconds) of the file (end < 0: to the
+    // end). Counted like a batch entry.
+    EntryOutcome ConvertSegment(const TAudioItem& entry, const std::filesystem::path& output, int targetFormat,
+                                double startSeconds, double endSeconds);
+
+    // The steps, for drivers that assemble them differently (join).
+    std::unique_ptr<Channel> OpenSource(const TAudioItem& entry);
+    bool PrepareTarget(int targetFormat, const std::filesystem::path& output, TargetProfile& profile);
+    // Makes OutputStream from an opened source (a mixer when needed).
+    bool MakeOutputStream(std::unique_ptr<Channel> source, const TAudioItem& entry, const TargetProfile& profile,
+                          bool forceMixer);
+    bool StartEncoder(const std::filesystem::path& output, const TargetProfile& profile);
+    void AttachEffects();
+    // Byte positions of a CUE-track entry's bounds in a stream (end -1: the end of the file).
+    static void CueTrackBounds(const TAudioItem& entry, const Channel& stream, int64_t& start, int64_t& end);
+
+    ConversionState& State() { return state_; }
+    ConversionUi& Ui() { return ui_; }
+
+private:
+    struct Run {
+        RangeMode mode = RangeMode::WholeFile;
+        int64_t length = 0; // source length in bytes
+        int64_t selStart = 0, selEnd = 0;
+        bool counted = true; // DoneCount/ProgressBase advance at the end
+    };
+    EntryOutcome Convert(const TAudioItem& entry, const std::filesystem::path& output, int targetFormat,
+                         const std::function<void(Run&)>& setUpRange);
+    int Percent(const Run& run, int64_t pos) const;
+    // Pulls blocks until the output stream ends, Cancel, or a failure.
+    EntryOutcome Pump(Run& run);
+    void Finish(const Run& run);
+    void Abandon(const std::filesystem::path& output);
+    void SetRangeEndSync(Channel& stream, int64_t position, SyncType type);
+
+    ConversionState& state_;
+    ConversionUi& ui_;
+    PipelineHooks hooks_;
+    std::vector<char> buffer_;
+};
+
+} // namespace kelvora

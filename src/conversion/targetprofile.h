@@ -1,0 +1,25 @@
+#pragma once
+// Resolving a target format from the settings: its output rate, bit depth and
+// channels, the label of its failure message, and its encoder parameters.
+#include "conversion/conversionstate.h"
+#include "settings/settings.h"
+
+#include <filesystem>
+#include <string>
+
+namespace kelvora {
+
+// The label in "Couldn't use" + label + " Encoder" (empty for APE).
+std::string TargetLabel(int targetFormat);
+
+// Fills the output format of the target from its sample-rate, bit-depth and
+// channel choices; a choice outside its list leaves the profile's previous
+// value. False for an unknown target.
+bool ResolveOutputFormat(const Settings& settings, int targetFormat, TargetProfile& profile);
+
+// The whole profile for one output path: the output format, the label, and
+// the encoder program's command line or the WMA encoder's flags and rate.
+bool ResolveTarget(const Settings& settings, int targetFormat, const std::filesystem::path& output,
+                   TargetProfile& profile);
+
+} // namespace kelvora
