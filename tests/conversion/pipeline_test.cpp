@@ -1,0 +1,297 @@
+#include "conversion/pipeline.h"
+
+#include "catalogue/decoderkind.h"
+#include "catalogue/fileprobe.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace kelvora;
+using testsupport::TempDir;
+
+namespace {
+
+// Records what the pipeline shows; can press Cancel after a number of blocks.
+class RecordingUi : public ConversionUi {
+public:
+    void SetOneBar(int p) override { oneBar = p; }
+    void SetTotalBar(int p) override { totalBar = p; }
+    void LowerTotalMax(int amount) override { lowered += amount; }
+    void SetStatus(const std::string& text) override { status = text; }
+    void ShowError(const std::string& message) override { errors.push_back(message); }
+    void PumpMessages() override {
+        ++pumps;
+        if (cancelAfter >= 0 && pumps >= cancelAfter && state) state->CancelRequested = true;
+    }
+    int oneBar = -1, totalBar = -1, lowered = 0, pumps = 0, cancelAfter = -1;
+    std::string status;
+    std::vector<std::string> errors;
+    ConversionState* state = nullptr;
+};
+
+TAudioItem Probed(const std::filesystem::path& path) {
+    FileProbe probe;
+    ProbeResult r;
+    EXPECT_TRUE(probe.ProbeFile(ExtensionOf(path), path, r)) << path;
+    TAudioItem item;
+    item.EntryKind = EntryWholeFile;
+    item.Kind = r.Kind;
+    item.FileName = path.string();
+    item.Duration = r.Duration;
+    item.SampleRate = r.SampleRate;
+    item.Bits = r.Bits;
+    item.Channels = r.Channels;
+    return item;
+}
+
+struct Target {
+    int format = TargetWav;
+    int rate = 44100, bits = 16, chans = 2;
+    CommandLine command;
+};
+
+struct Harness {
+    ConversionState state;
+    RecordingUi ui;
+    Target target;
+    int transfers = 0;
+    Pipeline pipeline{state, ui, Hooks()};
+
+    Harness() { ui.state = &state; }
+    PipelineHooks Hooks() {
+        PipelineHooks hooks;
+        hooks.ResolveTarget = [this](int format, const std::filesystem::path& out, TargetProfile& p) {
+            p.TargetFormat = format;
+            p.OutRate = target.rate;
+            p.OutBits = target.bits;
+            p.OutChans = target.chans;
+            p.Label = format == TargetFlac ? "FLAC" : format == TargetMp3 ? "MP3" : format == TargetWma ? "WMA" : "WAVE";
+            p.Command = target.command;
+            for (auto& arg : p.Command.args)
+                if (arg == "@OUT") arg = out.string();
+            if (format == TargetWma) {
+                p.WmaFlags = wmaflags::Standard;
+                p.WmaBitrate = 128000;
+            }
+            return true;
+        };
+        hooks.TransferTags = [this](int, const TAudioItem&, const std::filesystem::path&) { ++transfers; };
+        return hooks;
+    }
+};
+
+// A 16-bit stereo FLAC source of `seconds` at 44.1 kHz.
+std::filesystem::path MakeFlac(const TempDir& dir, double seconds = 2.0, int channels = 2, int rate = 44100) {
+    auto path = dir / "source.flac";
+    testsupport::MakeSignal(path, seconds, rate, channels);
+    return path;
+}
+
+std::vector<int16_t> Slice(const std::vector<int16_t>& v, int64_t fromFrame, int64_t toFrame, int channels) {
+    return {v.begin() + fromFrame * channels, v.begin() + toFrame * channels};
+}
+
+} // namespace
+
+TEST(Pipeline, EqualFormatWavIsBitExactWithoutMixer) {
+    TempDir dir;
+    auto source = MakeFlac(dir);
+    Harness h;
+    auto out = dir / "out.wav";
+    ASSERT_EQ(h.pipeline.ConvertEntry(Probed(source), out, TargetWav), EntryOutcome::Finished);
+    EXPECT_EQ(testsupport::DecodeS16(out), testsupport::DecodeS16(source));
+    EXPECT_EQ(h.ui.oneBar, 100);
+    EXPECT_EQ(h.ui.totalBar, 100);
+    EXPECT_EQ(h.state.DoneCount, 1);
+    EXPECT_EQ(h.state.ProgressBase, 100);
+    EXPECT_EQ(h.transfers, 1);
+    EXPECT_TRUE(h.ui.errors.empty());
+}
+
+TEST(Pipeline, WavBitDepthsKeepTheSamples) {
+    TempDir dir;
+    auto source = MakeFlac(dir, 0.5);
+    const auto reference = testsupport::DecodeS32(source);
+    for (int bits : {8, 16, 24, 32}) {
+        Harness h;
+        h.target.bits = bits;
+        auto out = dir / ("out" + std::to_string(bits) + ".wav");
+        ASSERT_EQ(h.pipeline.ConvertEntry(Probed(source), out, TargetWav), EntryOutcome::Finished) << bits;
+        EXPECT_EQ(testsupport::FfProbe(out).bitsPerRawSample == 0 ? bits : testsupport::FfProbe(out).bitsPerRawSample,
+                  bits);
+        const auto got = testsupport::DecodeS32(out);
+        ASSERT_EQ(got.size(), reference.size()) << bits;
+        // 16 bits and more hold the 16-bit source exactly; 8 bits within one 8-bit step.
+        const int64_t tolerance = bits == 8 ? (1LL << 24) : 0;
+        int64_t worst = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            worst = std::max<int64_t>(worst, std::llabs(int64_t(got[i]) - int64_t(reference[i])));
+        EXPECT_LE(worst, tolerance) << bits;
+    }
+}
+
+TEST(Pipeline, ResamplesAndRemixesThroughTheMixer) {
+    TempDir dir;
+    auto source = MakeFlac(dir, 1.0);
+    const int64_t sourceFrames = 44100;
+    struct Case { int rate, chans; };
+    for (Case c : {Case{48000, 2}, Case{22050, 1}, Case{44100, 1}}) {
+        Harness h;
+        h.target.rate = c.rate;
+        h.target.chans = c.chans;
+        auto out = dir / ("out" + std::to_string(c.rate) + "_" + std::to_string(c.chans) + ".wav");
+        ASSERT_EQ(h.pipeline.ConvertEntry(Probed(source), out, TargetWav), EntryOutcome::Finished);
+        auto facts = testsupport::FfProbe(out);
+        EXPECT_EQ(facts.sampleRate, c.rate);
+        EXPECT_EQ(facts.channels, c.chans);
+        const int64_t frames = static_cast<int64_t>(testsupport::DecodeS16(out).size()) / c.chans;
+        EXPECT_NEAR(frames, sourceFrames * c.rate / 44100, 1) << c.rate;
+    }
+    // Mono from stereo is the average of the two channels.
+    auto stereo = testsupport::DecodeS16(source);
+    auto mono = testsupport::DecodeS16(dir / "out44100_1.wav");
+    ASSERT_EQ(mono.size() * 2, stereo.size());
+    for (size_t i = 0; i < mono.size(); i += 997)
+        EXPECT_NEAR(mono[i], (stereo[2 * i] + stereo[2 * i + 1]) / 2.0, 1.0) << i;
+}
+
+TEST(Pipeline, RangesHoldExactlyTheirFrames) {
+    TempDir dir;
+    auto source = MakeFlac(dir, 3.0);
+    const auto all = testsupport::DecodeS16(source);
+    TAudioItem whole = Probed(source);
+
+    // A CUE track from 0.52 s (39 CD frames) lasting 1.2 s (90 CD frames).
+    TAudioItem track = whole;
+    track.EntryKind = EntryCueTrack;
+    track.TrackStart = 0;
+    track.TrackLength = 1;
+    track.TrackStartFrames = 39;
+    track.TrackLengthFrames = 90;
+    {
+        Harness h;
+        auto out = dir / "track.wav";
+        ASSERT_EQ(h.pipeline.ConvertEntry(track, out, TargetWav), EntryOutcome::Finished);
+        EXPECT_EQ(testsupport::DecodeS16(out), Slice(all, 39 * 588, 129 * 588, 2));
+        EXPECT_EQ(h.ui.oneBar, 100);
+    }
+    {   // the same track through the mixer (to mono) ends at the same place
+        Harness h;
+        h.target.chans = 1;
+        auto out = dir / "track-mono.wav";
+        ASSERT_EQ(h.pipeline.ConvertEntry(track, out, TargetWav), EntryOutcome::Finished);
+        EXPECT_EQ(testsupport::DecodeS16(out).size(), size_t(90 * 588));
+    }
+    {   // a selection of whole seconds
+        Harness h;
+        auto out = dir / "selection.wav";
+        ASSERT_EQ(h.pipeline.ConvertSelection(whole, out, true, TargetWav, 1.0, 2.25), EntryOutcome::Finished);
+        EXPECT_EQ(testsupport::DecodeS16(out), Slice(all, 44100, 99225, 2));
+        EXPECT_EQ(h.state.DoneCount, 0); // selections are not counted
+    }
+    {   // everything but the selection
+        Harness h;
+        auto out = dir / "inverted.wav";
+        ASSERT_EQ(h.pipeline.ConvertSelection(whole, out, false, TargetWav, 1.0, 2.25), EntryOutcome::Finished);
+        auto expected = Slice(all, 0, 44100, 2);
+        auto tail = Slice(all, 99225, 3 * 44100, 2);
+        expected.insert(expected.end(), tail.begin(), tail.end());
+        EXPECT_EQ(testsupport::DecodeS16(out), expected);
+    }
+    {   // a selection inside a CUE track counts from the track's start
+        Harness h;
+        auto out = dir / "track-selection.wav";
+        ASSERT_EQ(h.pipeline.ConvertSelection(track, out, false, TargetWav, 0.0, 0.5), EntryOutcome::Finished);
+        EXPECT_EQ(testsupport::DecodeS16(out), Slice(all, 39 * 588 + 22050, 129 * 588, 2));
+    }
+    {   // a split segment
+        Harness h;
+        auto out = dir / "segment.wav";
+        ASSERT_EQ(h.pipeline.ConvertSegment(whole, out, TargetWav, 2.0, -1), EntryOutcome::Finished);
+        EXPECT_EQ(testsupport::DecodeS16(out), Slice(all, 88200, 3 * 44100, 2));
+        EXPECT_EQ(h.state.DoneCount, 1);
+    }
+}
+
+TEST(Pipeline, CancelLeavesAFinishedShorterFile) {
+    TempDir dir;
+    auto source = MakeFlac(dir, 3.0);
+    Harness h;
+    h.ui.cancelAfter = 3;
+    h.target.format = TargetFlac;
+    h.target.command = {"flac", {"-f", "-s", "-o", "@OUT", "-"}};
+    auto out = dir / "cancelled.flac";
+    ASSERT_EQ(h.pipeline.ConvertEntry(Probed(source), out, TargetFlac), EntryOutcome::Cancelled);
+    EXPECT_EQ(h.ui.status, "User Cancel Converting");
+    EXPECT_LT(h.ui.oneBar, 100); // the gauge stays where it was
+    EXPECT_EQ(h.transfers, 1);   // tags are still carried over
+    testsupport::RunOk({"flac", "-t", "-s", out.string()});
+    const auto samples = testsupport::DecodeS16(out);
+    EXPECT_GT(samples.size(), 0u);
+    EXPECT_LT(samples.size(), size_t(3 * 44100 * 2));
+    EXPECT_EQ(samples, Slice(testsupport::DecodeS16(source), 0, int64_t(samples.size() / 2), 2));
+}
+
+TEST(Pipeline, FailuresShowTheirMessageAndReleaseTheEntry) {
+    TempDir dir;
+    auto source = MakeFlac(dir, 2.0);
+    {   // a file no decoder reads
+        testsupport::WriteFile(dir / "garbage.flac", std::string(5000, '\x33'));
+        TAudioItem item = Probed(source);
+        item.FileName = (dir / "garbage.flac").string();
+        Harness h;
+        EXPECT_EQ(h.pipeline.ConvertEntry(item, dir / "g.wav", TargetWav), EntryOutcome::Abandoned);
+        EXPECT_EQ(h.ui.errors, std::vector<std::string>{"Error creating stream!"});
+        EXPECT_EQ(h.ui.lowered, 100);
+        EXPECT_FALSE(std::filesystem::exists(dir / "g.wav"));
+        item.Kind = 0; // no decoder at all
+        EXPECT_EQ(h.pipeline.ConvertEntry(item, dir / "g.wav", TargetWav), EntryOutcome::Abandoned);
+    }
+    {   // a missing encoder program
+        Harness h;
+        h.target.command = {"no-such-encoder-kelvora", {"-", "@OUT"}};
+        EXPECT_EQ(h.pipeline.ConvertEntry(Probed(source), dir / "x.mp3", TargetMp3), EntryOutcome::Abandoned);
+        EXPECT_EQ(h.ui.errors, std::vector<std::string>{"Couldn't useMP3 Encoder"});
+        EXPECT_EQ(h.ui.lowered, 100);
+        EXPECT_EQ(h.transfers, 0);
+    }
+    {   // an encoder that stops reading mid-stream: no hang, no partial output left
+        Harness h;
+        h.target.command = {"head", {"-c", "30000"}};
+        auto out = dir / "partial.flac";
+        testsupport::WriteFile(out, "stale");
+        EXPECT_EQ(h.pipeline.ConvertEntry(Probed(source), out, TargetFlac), EntryOutcome::Abandoned);
+        EXPECT_EQ(h.ui.errors, std::vector<std::string>{"Encoder Write Data Error"});
+        EXPECT_EQ(h.ui.lowered, 0); // totals are not adjusted for this failure
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+TEST(Pipeline, WmaAlwaysGoesThroughTheMixer) {
+    TempDir dir;
+    auto source = MakeFlac(dir, 1.0);
+    Harness h;
+    auto out = dir / "out.wma";
+    ASSERT_EQ(h.pipeline.ConvertEntry(Probed(source), out, TargetWma), EntryOutcome::Finished);
+    auto facts = testsupport::FfProbe(out);
+    EXPECT_EQ(facts.codec, "wmav2");
+    EXPECT_EQ(facts.sampleRate, 44100);
+    EXPECT_NEAR(facts.duration, 1.0, 0.1);
+    EXPECT_EQ(h.state.EffectBits, 16); // the 16-bit mixer feeds the encoder 16-bit samples
+}
+
+TEST(Pipeline, OutputNamesReachTheEncoderUnchanged) {
+    TempDir dir;
+    auto source = MakeFlac(dir, 0.3);
+    Harness h;
+    h.target.command = {"flac", {"-f", "-s", "-o", "@OUT", "-"}};
+    for (const char* name : {"with space.flac", "quote\"d.flac", "$HOME;ls.flac", "-leading.flac", "Bjørk ünïcode.flac"}) {
+        auto out = dir / name;
+        ASSERT_EQ(h.pipeline.ConvertEntry(Probed(source), out, TargetFlac), EntryOutcome::Finished) << name;
+        EXPECT_TRUE(std::filesystem::exists(out)) << name;
+        EXPECT_EQ(testsupport::DecodeS16(out), testsupport::DecodeS16(source)) << name;
+    }
+}
