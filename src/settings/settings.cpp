@@ -1,0 +1,28 @@
+#include "settings/settings.h"
+
+#include "settings/settingslists.h"
+#include "settings/userfolders.h"
+
+#include <array>
+
+namespace kelvora {
+
+namespace {
+constexpr std::array<int Settings::*, 10> kBands{&Settings::eq1, &Settings::eq2, &Settings::eq3, &Settings::eq4,
+                                                 &Settings::eq5, &Settings::eq6, &Settings::eq7, &Settings::eq8,
+                                                 &Settings::eq9, &Settings::eq10};
+}
+
+int& Settings::EqBand(int band) { return this->*kBands.at(band); }
+int Settings::EqBand(int band) const { return this->*kBands.at(band); }
+
+Settings DefaultSettings(const std::string& musicFolder) {
+    Settings s;
+    s.efolder = musicFolder;
+    FillMp3BitrateLists(s);
+    return s;
+}
+
+Settings DefaultSettings() { return DefaultSettings(UserMusicFolder()); }
+
+} // namespace kelvora

@@ -1,0 +1,164 @@
+#pragma once
+// The converter's settings: one field per control of the options dialog.
+// List choices are 0-based item indexes, -1 when nothing is chosen; check
+// boxes and radio buttons are bools; sliders and spin boxes hold their
+// positions in the units of the key that stores them (see settingsstore.cpp).
+#include <string>
+#include <vector>
+
+namespace kelvora {
+
+struct Settings {
+    // [output]
+    std::string efolder;          // output folder, with a trailing "/"
+    int namecom = 0;
+    bool coverwrite = true;
+    bool copen = true;
+    bool ctag = true;
+
+    // [misc]
+    int cdefaultformatcom = 1;
+    int cpartcom = 0;
+    int playmodecom = 2;
+    std::string esf2;             // MIDI sound font path
+    int barskinhue = 0;           // 0..360
+    int skincom = 1;
+
+    // [dsp]
+    bool cnorm = true;
+    int spinnorm = 94;            // 0..100 percent of full scale
+    bool clowpass = false;
+    int barlowcut = 5000;         // 0..10000, hundredths of a percent
+    bool chighpass = false;
+    int barhighcut = 5000;        // 0..10000, hundredths of a percent
+    bool cbandpass = false;
+    int barbandlowcut = 2000;     // 0..10000 Hz
+    int barbandhighcut = 8000;    // 0..10000 Hz
+
+    // [equ]
+    bool ceq = false;
+    int equcom = 0;
+    int bargain = 0;              // -12..12
+    // Band sliders, -90..90 (gain = position / 5 dB); not stored, set from the preset.
+    int eq1 = 0, eq2 = 0, eq3 = 0, eq4 = 0, eq5 = 0, eq6 = 0, eq7 = 0, eq8 = 0, eq9 = 0, eq10 = 0;
+
+    // [wave]
+    int wavsamplecom = 5;
+    int wavbitcom = 1;
+    int wavchannelcom = 1;
+
+    // [mp3]
+    int mp3samplecom = 5;
+    int mp3bitcom = 1;
+    int mp3channelcom = 3;
+    bool cmp3preset = true;
+    int mp3presetcom = 1;
+    bool cmp3cbr = false;
+    int mp3cbrbitratecom = 11;
+    bool cmp3vbr = false;
+    int mp3minbitratecom = 10;
+    int mp3maxbitratecom = 12;
+    int mp3qualitycom = 4;
+    bool cmp3abr = false;
+    int emp3abr = 128;            // 4..320 kbit/s
+    bool cmp3crc = false;
+    bool cmp3copy = false;
+    bool cmp3non = false;
+    // The items (kbit/s) of the three MP3 bit-rate lists, rebuilt for the
+    // MP3 sample rate by FillMp3BitrateLists.
+    std::vector<int> mp3bitrateitems;
+
+    // [wma]
+    int wmasamplecom = 5;
+    int wmabitcom = 1;
+    int wmachannelcom = 1;
+    int wmacodeccom = 0;
+    bool cwmacbr = true;
+    int wmacbrbitratecom = 0;
+    bool cwmavbr = false;
+    int wmaqualitycom = 0;
+    // What the WMA encoder offers for the chosen format (FillWmaRateLists):
+    // CBR rates in kbit/s, VBR quality levels.
+    std::vector<int> wmacbrbitrateitems;
+    std::vector<int> wmaqualityitems;
+
+    // [ogg]
+    int oggsamplecom = 5;
+    int oggbitcom = 1;
+    int oggchannelcom = 1;
+    bool coggquality = true;
+    int baroggquality = 275;      // -200..1000, hundredths
+    bool coggaverage = false;
+    int oggnorbitratecom = 8;
+    int oggminbitratecom = 0;
+    int oggmaxbitratecom = 0;
+
+    // [ape]
+    int apesamplecom = 5;
+    int apebitcom = 0;
+    int apechannelcom = 1;
+    int apelevelcom = 2;
+
+    // [flac] sample rate and depth; [falc] channels and level
+    int flacsamplecom = 5;
+    int flacbitcom = 1;
+    int flacchannelcom = 1;
+    int flaclevelcom = 2;
+
+    // [wavpack]
+    int wpsamplecom = 5;
+    int wpbitcom = 1;
+    int wpchannelcom = 1;
+    bool cwpcompress = false;
+    int wpqualitycom = 0;
+    bool cwpbs = true;
+    int barwpbs = 239;            // 0..239, tenths of a bit per sample
+    bool cwpks = false;
+    int barwpks = 9600;           // 24..9600 kbit/s
+
+    // [mpc]
+    int mpcsamplecom = 1;
+    int mpcbitcom = 1;
+    int mpcchannelcom = 1;
+    int mpccmodecom = 5;
+    int mpcformatcom = 0;
+    bool cmpcpreset = true;
+    int mpcpresetcom = 3;
+    bool cmpccustomset = false;
+    int barmpcquality = 500;      // 0..1000, hundredths
+
+    // [aac]
+    int aacsamplecom = 5;
+    int aacbitcom = 1;
+    int aacchannelcom = 1;
+    int aacformatcom = 0;
+    int aacmpegcom = 0;
+    bool caacvbr = true;
+    int baraacquality = 100;      // 10..500
+    bool caacabr = false;
+    int baraacabr = 128;          // 8..256 kbit/s
+    bool caacbandwith = false;
+    int baraacbandwith = 16000;   // 10000..48000 Hz
+
+    // [cue]
+    int cueformatcom = 4;
+    std::string ecuename = "CDImage.ape";
+    bool ccuegrap = true;
+    int ecuegrap = 2;             // 1..10 seconds
+    bool ccueape2 = false;
+    bool ccuemfile = false;
+
+    // Band slider by 0-based band number (eq1 is band 0).
+    int& EqBand(int band);
+    int EqBand(int band) const;
+};
+
+// The settings as the options dialog starts: every default, the output folder
+// set to musicFolder (the user's music folder with a trailing "/"), the MP3
+// bit-rate lists built for the default MP3 sample rate. The WMA lists stay
+// empty until FillWmaRateLists runs.
+Settings DefaultSettings(const std::string& musicFolder);
+// The same with the music folder of this user (UserMusicFolder).
+Settings DefaultSettings();
+
+} // namespace kelvora

@@ -1,0 +1,67 @@
+#pragma once
+// The fixed item lists of the options dialog, the bit-rate tables, the
+// equaliser presets, and the operations that rebuild the lists whose items
+// depend on other choices.
+#include "settings/settings.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace kelvora {
+
+using ItemList = std::vector<std::string>;
+
+namespace items {
+extern const ItemList namerule;
+extern const ItemList outformat;      // nine targets, then "Cue"
+extern const ItemList cutaction;
+extern const ItemList playmode;
+extern const ItemList skins;          // the built-in skins, in skin-index order
+extern const ItemList equpresets;     // names of EqPresets
+extern const ItemList wavesample, wavebit, wavechannel;
+extern const ItemList mp3sample, mp3bit, mp3channel, mp3preset, mp3quality;
+extern const ItemList wmasample, wmabit, wmachannel, wmacodec;
+extern const ItemList oggsample, oggbit, oggchannel, oggnormalbitrate, oggminmaxbitrate;
+extern const ItemList apesample, apebit, apechannel, apelevel;
+extern const ItemList flacsample, flacbit, flacchannel, flaclevel;
+extern const ItemList wpsample, wpbit, wpchannel, wpquality;
+extern const ItemList mpcsample, mpcbit, mpcchannel, mpcmode, mpcformat, mpcpreset;
+extern const ItemList aacsample, aacbit, aacchannel, aacformat, aacmpeg;
+extern const ItemList cueformat;
+} // namespace items
+
+// The MP3 bit rates in kbit/s; item i of every MP3 bit-rate list is entry i.
+inline constexpr std::array<int, 18> BitrateTable{8,  16, 24,  32,  40,  48,  56,  64,  80,
+                                                  96, 112, 128, 144, 160, 192, 224, 256, 320};
+// The value of each [ogg] normalbitrate item in kbit/s; the minimum and
+// maximum lists put "Don't Care" before these.
+inline constexpr std::array<int, 14> OggBitrateTable{32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+// Sample rates of the [wma] sample list.
+inline constexpr std::array<int, 9> WmaSampleRates{8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000};
+
+// Slider positions of eq1..eq10 for each preset of items::equpresets.
+extern const std::array<std::array<int, 10>, 19> EqPresets;
+
+// What the options dialog shows when the WMA encoder offers nothing.
+inline constexpr const char* NoWmaCodecMessage = "No Codec on this settings";
+
+// Rebuilds the MP3 bit-rate items for mp3samplecom (8, 14 or 18 items) and
+// chooses the default CBR rate with the minimum one below and the maximum
+// one above it.
+void FillMp3BitrateLists(Settings& s);
+
+// Rebuilds the WMA lists from the encoder for the chosen rate, depth,
+// channels, codec and mode: the CBR rates when cwmavbr is off, else the
+// quality levels; chooses item 0 of a list that has items. False when the
+// encoder offers nothing (both lists are then empty and unchosen).
+bool FillWmaRateLists(Settings& s);
+
+// Sets eq1..eq10 from the chosen preset; no choice leaves them as they are.
+void ApplyEqPreset(Settings& s);
+
+// Shortest decimal form of position / divisor: 275/100 "2.75", 500/100 "5",
+// -150/100 "-1.5", 1/100 "0.01".
+std::string FormatFraction(int position, int divisor);
+
+} // namespace kelvora
