@@ -1,8 +1,223 @@
+// kelvora-cli: the converter's engine from the command line.
+//   kelvora-cli probe FILE...
+//   kelvora-cli convert --to FORMAT [--out DIR] [--settings FILE]
+//                       [--start SEC --end SEC [--invert]] FILE...
+#include "catalogue/decoderkind.h"
+#include "catalogue/fileprobe.h"
+#include "conversion/pipeline.h"
+#include "conversion/targetprofile.h"
+#include "settings/settings.h"
+#include "settings/settingslists.h"
+#include "settings/settingsstore.h"
+#include "settings/userfolders.h"
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace kelvora;
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: kelvora-cli probe FILE...\n"
+                 "       kelvora-cli convert --to wav|mp3|wma|ogg|ape|flac|wavpack|mpc|aac [--out DIR]\n"
+                 "                   [--settings FILE] [--start SEC --end SEC [--invert]] FILE...\n");
+    return 2;
+}
+
+// Progress on a terminal, messages on standard error.
+class ConsoleUi : public ConversionUi {
+public:
+    explicit ConsoleUi(bool showProgress) : progress_(showProgress) {}
+    void SetOneBar(int percent) override {
+        if (!progress_ || percent == last_) return;
+        last_ = percent;
+        std::fprintf(stderr, "\r%s %3d%%", name_.c_str(), percent);
+        std::fflush(stderr);
+    }
+    void SetTotalBar(int) override {}
+    void LowerTotalMax(int) override {}
+    void SetStatus(const std::string& text) override { EndLine(), std::fprintf(stderr, "%s\n", text.c_str()); }
+    void ShowError(const std::string& message) override {
+        EndLine();
+        std::fprintf(stderr, "%s: %s\n", name_.c_str(), message.c_str());
+    }
+    void Begin(const std::string& name) {
+        name_ = name;
+        last_ = -1;
+    }
+    void EndLine() {
+        if (progress_ && last_ >= 0) std::fprintf(stderr, "\n");
+        last_ = -1;
+    }
+
+private:
+    bool progress_;
+    int last_ = -1;
+    std::string name_;
+};
+
+bool ProbeEntry(FileProbe& probe, const fs::path& path, TAudioItem& item, ProbeResult& result) {
+    if (!probe.ProbeFile(ExtensionOf(path), path, result)) return false;
+    item = TAudioItem{};
+    item.EntryKind = EntryWholeFile;
+    item.Kind = result.Kind;
+    std::error_code ec;
+    item.FileName = fs::absolute(path, ec).string();
+    item.Duration = result.Duration;
+    item.SampleRate = result.SampleRate;
+    item.Bits = result.Bits;
+    item.Channels = result.Channels;
+    return true;
+}
+
+int Probe(const std::vector<std::string>& files) {
+    if (files.empty()) return Usage();
+    FileProbe probe;
+    int status = 0;
+    for (const auto& file : files) {
+        TAudioItem item;
+        ProbeResult r;
+        if (!ProbeEntry(probe, file, item, r)) {
+            std::printf("%s\tnot supported\n", file.c_str());
+            status = 1;
+            continue;
+        }
+        std::printf("%d\t%.3f\t%d\t%d\t%d\t%s\t%s\t%s\n", r.Kind, r.Duration, r.SampleRate, r.Channels, r.Bits,
+                    LengthText(r.Duration).c_str(), SizeTextFor(r.Kind, r.Duration, file).c_str(),
+                    InfoText(r.SampleRate, r.Channels, r.Bits).c_str());
+    }
+    return status;
+}
+
+std::optional<int> TargetOfName(const std::string& name) {
+    static const char* const names[] = {"wav", "mp3", "wma", "ogg", "ape", "flac", "wavpack", "mpc", "aac"};
+    for (int i = 0; i < 9; ++i)
+        if (name == names[i]) return i + 1;
+    return std::nullopt;
+}
+
+std::string TargetExtension(const Settings& s, int target) {
+    switch (target) {
+    case TargetWav: return ".wav";
+    case TargetMp3: return ".mp3";
+    case TargetWma: return ".wma";
+    case TargetOgg: return ".ogg";
+    case TargetApe: return ".ape";
+    case TargetFlac: return ".flac";
+    case TargetWavPack: return ".wv";
+    case TargetMpc: return s.mpcformatcom == 1 ? ".mp+" : s.mpcformatcom == 2 ? ".mpp" : ".mpc";
+    case TargetAac: {
+        static const char* const ext[] = {".aac", ".mp4", ".m4a", ".m4b"};
+        return s.aacformatcom >= 0 && s.aacformatcom <= 3 ? ext[s.aacformatcom] : ".aac";
+    }
+    }
+    return ".wav";
+}
+
+bool ParseSeconds(const char* text, double& value) {
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return end && *end == 0 && end != text && value >= 0;
+}
+
+int Convert(int argc, char** argv) {
+    std::optional<int> target;
+    fs::path outDir = ".";
+    std::optional<fs::path> settingsFile;
+    std::optional<double> start, end;
+    bool invert = false;
+    std::vector<std::string> files;
+    for (int i = 0; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (arg == "--to") {
+            const char* v = value();
+            if (!v || !(target = TargetOfName(v))) return Usage();
+        } else if (arg == "--out") {
+            const char* v = value();
+            if (!v) return Usage();
+            outDir = v;
+        } else if (arg == "--settings") {
+            const char* v = value();
+            if (!v) return Usage();
+            settingsFile = v;
+        } else if (arg == "--start" || arg == "--end") {
+            const char* v = value();
+            double seconds = 0;
+            if (!v || !ParseSeconds(v, seconds)) return Usage();
+            (arg == "--start" ? start : end) = seconds;
+        } else if (arg == "--invert") {
+            invert = true;
+        } else if (arg == "--") {
+            for (++i; i < argc; ++i) files.emplace_back(argv[i]);
+        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+            return Usage();
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (!target || files.empty() || start.has_value() != end.has_value() || (invert && !start)) return Usage();
+    if (start && *end <= *start) {
+        std::fprintf(stderr, "kelvora-cli: --end must lie after --start\n");
+        return 2;
+    }
+
+    const Settings settings = LoadSettings(settingsFile ? *settingsFile : fs::path(SettingsFilePath()), DefaultSettings());
+    std::error_code ec;
+    fs::create_directories(outDir, ec);
+    if (!fs::is_directory(outDir)) {
+        std::fprintf(stderr, "Cannot create %s\n", outDir.string().c_str());
+        return 1;
+    }
+
+    ConsoleUi ui(isatty(STDERR_FILENO) != 0);
+    ConversionState state;
+    PipelineHooks hooks;
+    hooks.ResolveTarget = [&settings](int format, const fs::path& out, TargetProfile& profile) {
+        return ResolveTarget(settings, format, out, profile);
+    };
+    Pipeline pipeline(state, ui, hooks);
+    FileProbe probe;
+    int status = 0;
+    for (const auto& file : files) {
+        ui.Begin(fs::path(file).filename().string());
+        TAudioItem item;
+        ProbeResult r;
+        if (!ProbeEntry(probe, file, item, r)) {
+            std::fprintf(stderr, "%s: not supported\n", file.c_str());
+            status = 1;
+            continue;
+        }
+        fs::path output = outDir / (fs::path(file).stem().string() + TargetExtension(settings, *target));
+        if (fs::exists(output) && fs::equivalent(output, item.FileName, ec)) {
+            std::fprintf(stderr, "%s: the output would replace the source itself\n", file.c_str());
+            status = 1;
+            continue;
+        }
+        EntryOutcome outcome = start ? pipeline.ConvertSelection(item, output, !invert, *target, *start, *end)
+                                     : pipeline.ConvertEntry(item, output, *target);
+        ui.EndLine();
+        if (outcome != EntryOutcome::Finished) status = 1;
+        else std::printf("%s\n", output.string().c_str());
+    }
+    return status;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    std::fprintf(stderr, "kelvora-cli: not ready yet\n");
-    return 2;
+    if (argc < 2) return Usage();
+    std::string command = argv[1];
+    if (command == "probe") return Probe(std::vector<std::string>(argv + 2, argv + argc));
+    if (command == "convert") return Convert(argc - 2, argv + 2);
+    return Usage();
 }
