@@ -18,6 +18,14 @@ namespace {
 constexpr std::uintmax_t MaxMidiFileBytes = 64u << 20;
 constexpr int64_t RenderChunkFrames = 4096;
 
+// FluidSynth reports every channel without an instrument and every font
+// oddity on standard error; the program keeps no log, so only errors remain.
+[[maybe_unused]] const bool fluidQuiet = [] {
+    for (const int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG})
+        fluid_set_log_function(level, nullptr, nullptr);
+    return true;
+}();
+
 uint32_t Be32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
