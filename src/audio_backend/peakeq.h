@@ -17,7 +17,7 @@ struct PeakEqParams {
     float q = 0.0f;         // used instead of the bandwidth when not 0
     float centre = 1000.0f; // Hz
     float gain = 0.0f;      // dB
-    int channel = -1;       // -1: all channels
+    int channel = -1;       // -1: all channels; else a mask, bit n for channel n
 };
 
 class PeakEq : public Effect {

@@ -190,9 +190,10 @@ TEST(Mixer, LengthLimitCutsTheSourceExactly) {
         ASSERT_TRUE(mixer->AddChannel(Source(c.in, 2, 20000, ramp), kAddFlags, 0, c.limit * mixer->FrameBytes()));
         const auto out = As<float>(Drain(*mixer));
         ASSERT_EQ(out.size(), static_cast<size_t>(c.limit * 2)) << c.in;
-        if (c.in == 44100)
+        if (c.in == 44100) {
             for (size_t k = 0; k < out.size(); ++k)
                 ASSERT_EQ(out[k], ramp(k / 2, k % 2));
+        }
     }
 }
 
