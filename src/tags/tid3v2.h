@@ -23,6 +23,7 @@ public:
         std::string ID;     // 3 letters (2.2) or 4 letters
         uint16_t Flags = 0; // the two flag bytes, first byte high (0 for 2.2)
         std::string Data;   // the frame data as stored
+        bool FromFile = false; // kept from the file's tag (not rendered from a field)
     };
 
     // The 10-byte header facts.
@@ -44,15 +45,17 @@ public:
     // Reads the fields from the tag bytes (header included; the tag may be cut
     // short). fileSize is that of the whole file, for the size rule.
     void Parse(std::string_view tag, int64_t fileSize);
-    // Renders a complete tag of the given version (3 or 4) from the fields and
-    // the kept frames, padded to at least totalSize bytes.
-    std::string Render(int version, const std::vector<Frame>& kept, int64_t totalSize = 0) const;
-    // The frames a save carries over from a tag: every frame the fields do not
-    // stand for. Unlike the field read, this walk honours the extended header
-    // and whole-tag unsynchronisation, so that no frame is lost.
-    std::vector<Frame> KeptFrames(std::string_view tag) const;
-    // The frame bytes of the written fields alone (without header or padding).
-    std::string RenderFieldFrames(int version) const;
+    // The frames a save writes into a file whose tag bytes are `existing`:
+    // every frame of that tag is kept unchanged unless it stands for a field
+    // whose value differs from what the tag holds; such fields are written
+    // anew. Unlike the field read, this walk honours the extended header and
+    // whole-tag unsynchronisation, so that no frame is lost.
+    std::vector<Frame> MergeFrames(std::string_view existing, int64_t fileSize) const;
+    // A complete tag of the given version (3 or 4), padded with zeros to
+    // totalSize bytes when that is larger than the frames need.
+    static std::string Render(int version, const std::vector<Frame>& frames, int64_t totalSize = 0);
+    // The frames of the fields alone, as a save into an untagged file writes them.
+    std::vector<Frame> FieldFrames(int version) const;
 
     // The text with characters of code 0 to 32 removed at both ends.
     void SetTitle(std::string_view text);
