@@ -364,6 +364,23 @@ int InsertStage(Stages& stages, Stage stage) {
     stages.insert(at, std::move(stage));
     return handle;
 }
+
+// DSP and FX handles share one numbering; each call finds only its own kind.
+template <typename Stages>
+auto FindStage(Stages& stages, int handle, bool fx) {
+    return std::find_if(stages.begin(), stages.end(), [&](const auto& s) {
+        return s.handle == handle && (fx ? s.fx != nullptr : static_cast<bool>(s.dsp));
+    });
+}
+
+template <typename Stages>
+bool EraseStage(Stages& stages, int handle, bool fx) {
+    auto it = FindStage(stages, handle, fx);
+    if (it == stages.end())
+        return false;
+    stages.erase(it);
+    return true;
+}
 } // namespace
 
 int Channel::SetDSP(DspProc proc, int priority) {
@@ -375,11 +392,7 @@ int Channel::SetDSP(DspProc proc, int priority) {
 
 bool Channel::RemoveDSP(int handle) {
     std::lock_guard guard(lock_);
-    auto it = std::find_if(stages_.begin(), stages_.end(), [&](const Stage& s) { return s.handle == handle && s.dsp; });
-    if (it == stages_.end())
-        return false;
-    stages_.erase(it);
-    return true;
+    return EraseStage(stages_, handle, false);
 }
 
 int Channel::SetFX(std::unique_ptr<Effect> effect, int priority) {
@@ -391,17 +404,13 @@ int Channel::SetFX(std::unique_ptr<Effect> effect, int priority) {
 
 Effect* Channel::GetFX(int handle) {
     std::lock_guard guard(lock_);
-    auto it = std::find_if(stages_.begin(), stages_.end(), [&](const Stage& s) { return s.handle == handle && s.fx; });
+    auto it = FindStage(stages_, handle, true);
     return it == stages_.end() ? nullptr : it->fx.get();
 }
 
 bool Channel::RemoveFX(int handle) {
     std::lock_guard guard(lock_);
-    auto it = std::find_if(stages_.begin(), stages_.end(), [&](const Stage& s) { return s.handle == handle && s.fx; });
-    if (it == stages_.end())
-        return false;
-    stages_.erase(it);
-    return true;
+    return EraseStage(stages_, handle, true);
 }
 
 void Channel::End() {
