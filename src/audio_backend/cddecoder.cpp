@@ -59,6 +59,75 @@ CdSourceSetting& SourceSetting() {
 
 void IgnoreProgress(long, paranoia_cb_mode_t) {}
 
+// The data file named by the first FILE line of a CUE sheet, resolved
+// against the sheet's folder; empty when there is none.
+std::filesystem::path CueDataFile(const std::filesystem::path& cue) {
+    std::ifstream in(cue, std::ios::binary);
+    std::string line;
+    for (int lines = 0; lines < 10000 && std::getline(in, line); ++lines) {
+        size_t i = line.find_first_not_of(" \t\xEF\xBB\xBF");
+        if (i == std::string::npos || line.size() - i < 5)
+            continue;
+        std::string word = line.substr(i, 4);
+        std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        if (word != "FILE" || (line[i + 4] != ' ' && line[i + 4] != '\t'))
+            continue;
+        i = line.find_first_not_of(" \t", i + 4);
+        if (i == std::string::npos)
+            return {};
+        std::string name;
+        if (line[i] == '"') {
+            const size_t end = line.find('"', i + 1);
+            if (end == std::string::npos)
+                return {};
+            name = line.substr(i + 1, end - i - 1);
+        } else {
+            name = line.substr(i, line.find_first_of(" \t\r", i) - i);
+        }
+        if (name.empty())
+            return {};
+        const std::filesystem::path file(name);
+        return file.is_absolute() ? file : cue.parent_path() / file;
+    }
+    return {};
+}
+
+// libcdio finds the BIN of a CUE sheet by the sheet's own name (x.cue ->
+// x.bin), not by its FILE line. The sheet and the file it names are shown to
+// it side by side under one private name, removed when the disc is closed.
+class CueAlias {
+public:
+    CueAlias() = default;
+    CueAlias(const CueAlias&) = delete;
+    CueAlias& operator=(const CueAlias&) = delete;
+    ~CueAlias() {
+        if (!dir_.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(dir_, ec);
+        }
+    }
+
+    // The source to hand to libcdio for the sheet `cue`.
+    std::string Make(const std::string& cue) {
+        std::error_code ec;
+        const auto sheet = std::filesystem::absolute(cue, ec);
+        const auto data = ec ? std::filesystem::path() : CueDataFile(sheet);
+        if (data.empty() || !std::filesystem::is_regular_file(data, ec))
+            return cue;
+        std::string pattern = (std::filesystem::temp_directory_path(ec) / "kelvora-cd-XXXXXX").string();
+        if (ec || !mkdtemp(pattern.data()))
+            return cue;
+        dir_ = pattern;
+        std::filesystem::create_symlink(sheet, dir_ / "image.cue", ec);
+        if (!ec)
+            std::filesystem::create_symlink(std::filesystem::absolute(data, ec), dir_ / "image.bin", ec);
+        return ec ? cue : (dir_ / "image.cue").string();
+    }
+
+private:
+    std::filesystem::path dir_;
+};
+
 struct CdioDeleter {
     void operator()(CdIo_t* p) const { cdio_destroy(p); }
 };
@@ -75,6 +144,7 @@ struct ParanoiaDeleter {
 // it; without one (some images) sectors are read from the disc directly.
 // Torn down in reverse order of the members.
 struct CdDecoder::Reader {
+    CueAlias alias;
     std::unique_ptr<CdIo_t, CdioDeleter> cdio;
     std::unique_ptr<cdrom_drive_t, DriveDeleter> drive;
     std::unique_ptr<cdrom_paranoia_t, ParanoiaDeleter> paranoia;
@@ -142,8 +212,12 @@ std::unique_ptr<CdDecoder> CdDecoder::Open(const std::filesystem::path& stubPath
         return nullptr;
 
     auto reader = std::make_unique<Reader>();
-    reader->cdio.reset(cdio_open(source.empty() ? nullptr : source.c_str(),
-                                 source.empty() ? DRIVER_DEVICE : DriverFor(source)));
+    if (source.empty()) {
+        reader->cdio.reset(cdio_open(nullptr, DRIVER_DEVICE));
+    } else {
+        const std::string opened = LowerExtension(source) == ".cue" ? reader->alias.Make(source) : source;
+        reader->cdio.reset(cdio_open(opened.c_str(), DriverFor(source)));
+    }
     if (!reader->cdio)
         return nullptr;
     CdIo_t* cd = reader->cdio.get();
