@@ -151,6 +151,8 @@ struct Settings {
     // Band slider by 0-based band number (eq1 is band 0).
     int& EqBand(int band);
     int EqBand(int band) const;
+
+    bool operator==(const Settings&) const = default;
 };
 
 // The settings as the options dialog starts: every default, the output folder
