@@ -58,7 +58,8 @@ public:
     int64_t GetLength() const; // -1 when unknown
     int64_t GetPosition() const;
     // Moves the read position to `bytes` (rounded down to a whole frame),
-    // sample-accurately. Re-arms the position syncs at or after it and
+    // sample-accurately. Re-arms the position syncs at or after it (those
+    // before it stay quiet: a jump forward does not cross them) and
     // reopens a stream that had ended. False when the decoder cannot seek
     // there (past the end).
     bool SetPosition(int64_t bytes);

@@ -256,8 +256,8 @@ int64_t Mixer::Resample(Source& s, float* out, int64_t frames) {
             if (!error && made == 0)
                 return 0;
         }
-        if (error)
-            return -1;
+        if (error || (available > 0 && done == 0 && made == 0))
+            return -1; // the resampler refuses to move on: end the source rather than spin
         if (made > 0)
             return static_cast<int64_t>(made);
     }
