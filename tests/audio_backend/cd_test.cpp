@@ -1,7 +1,7 @@
 #include "audio_backend/cddecoder.h"
 #include "audio_backend/channel.h"
 #include "audio_backend/openers.h"
-#include "decoderreads.h"
+#include "decoderfixtures.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +11,7 @@
 #include <vector>
 
 using namespace kelvora;
-using decoderreads::ReadFrames;
-using testsupport::TempDir;
-using testsupport::WriteFile;
+using decoderfixtures::ReadFrames;
 
 namespace {
 
@@ -21,8 +19,8 @@ constexpr int kSectorBytes = 2352;
 constexpr int kTrack1Sectors = 75;  // 00:01:00
 constexpr int kTrack2Sectors = 113; // odd, so the track does not end on a second
 
-std::string Le16(unsigned v) { return {char(v & 0xFF), char(v >> 8)}; }
-std::string Le32(uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+using decoderfixtures::Le16;
+using decoderfixtures::Le32;
 
 // The stub a desktop shows for a CD track.
 std::string CdaStub(int track, uint32_t start, uint32_t sectors) {
@@ -35,7 +33,7 @@ std::string CdaStub(int track, uint32_t start, uint32_t sectors) {
 
 // A two-track audio disc image of pseudo-random 16-bit stereo PCM that
 // includes both extremes of the sample range.
-class CdImageTest : public ::testing::Test {
+class CdImageTest : public decoderfixtures::FixtureTest {
 protected:
     void SetUp() override {
         uint32_t x = 12345;
@@ -48,14 +46,14 @@ protected:
         }
         image_.replace(0, 4, std::string("\x00\x80\xFF\x7F", 4)); // -32768, 32767
         // Named apart from the sheet, as rippers often do.
-        WriteFile(dir_ / "Disc 1 (image).bin", image_);
-        WriteFile(dir_ / "disc.cue", "FILE \"Disc 1 (image).bin\" BINARY\n"
+        Write("Disc 1 (image).bin", image_);
+        Write("disc.cue", "FILE \"Disc 1 (image).bin\" BINARY\n"
                                      "  TRACK 01 AUDIO\n"
                                      "    INDEX 01 00:00:00\n"
                                      "  TRACK 02 AUDIO\n"
                                      "    INDEX 01 00:01:00\n");
-        WriteFile(dir_ / "Track01.cda", CdaStub(1, 0, kTrack1Sectors));
-        WriteFile(dir_ / "Track02.cda", CdaStub(2, kTrack1Sectors, kTrack2Sectors));
+        Write("Track01.cda", CdaStub(1, 0, kTrack1Sectors));
+        Write("Track02.cda", CdaStub(2, kTrack1Sectors, kTrack2Sectors));
         SetCdSource((dir_ / "disc.cue").string());
     }
     void TearDown() override { SetCdSource(""); }
@@ -75,7 +73,6 @@ protected:
         return out;
     }
 
-    TempDir dir_;
     std::string image_;
 };
 
@@ -141,15 +138,26 @@ TEST_F(CdImageTest, BadStubsAndMissingTracksFailToOpen) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFile(dir_ / "bad.cda", c.bytes);
+        Write("bad.cda", c.bytes);
         EXPECT_FALSE(CdStreamCreateFile(dir_ / "bad.cda", 0));
     }
-    // A good stub with no disc behind it.
-    SetCdSource((dir_ / "missing.cue").string());
-    EXPECT_FALSE(CdStreamCreateFile(dir_ / "Track01.cda", 0));
-    WriteFile(dir_ / "broken.cue", "FILE \"nothing.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
-    SetCdSource((dir_ / "broken.cue").string());
-    EXPECT_FALSE(CdStreamCreateFile(dir_ / "Track01.cda", 0));
+    // Good stubs with no audio track behind them.
+    Write("broken.cue", "FILE \"nothing.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    Write("mixed.cue", "FILE \"Disc 1 (image).bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                       "  TRACK 02 MODE1/2352\n    INDEX 01 00:01:00\n");
+    const std::pair<std::string, const char*> sources[] = {
+        {(dir_ / "missing.cue").string(), "Track01.cda"},
+        {(dir_ / "broken.cue").string(), "Track01.cda"},
+        {(dir_ / "no-such-drive").string(), "Track01.cda"},
+        {(dir_ / "mixed.cue").string(), "Track02.cda"}, // a data track
+    };
+    for (const auto& [source, stub] : sources) {
+        SCOPED_TRACE(source);
+        SetCdSource(source);
+        EXPECT_FALSE(CdStreamCreateFile(dir_ / stub, 0));
+    }
+    SetCdSource((dir_ / "mixed.cue").string());
+    EXPECT_TRUE(CdStreamCreateFile(dir_ / "Track01.cda", 0));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 #include "audio_backend/mididecoder.h"
 #include "audio_backend/openers.h"
 #include "audio_backend/soundfonts.h"
-#include "decoderreads.h"
+#include "decoderfixtures.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -12,20 +12,18 @@
 #include <vector>
 
 using namespace kelvora;
-using decoderreads::ReadFrames;
-using decoderreads::ReadToEnd;
-using decoderreads::Rms;
-using testsupport::TempDir;
-using testsupport::WriteFile;
+using decoderfixtures::ReadFrames;
+using decoderfixtures::ReadToEnd;
+using decoderfixtures::Rms;
 
 namespace {
 
 const std::filesystem::path kTestFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-std::string Be16(unsigned v) { return {char(v >> 8), char(v & 0xFF)}; }
-std::string Be32(uint32_t v) { return Be16(v >> 16) + Be16(v & 0xFFFF); }
-std::string Le16(unsigned v) { return {char(v & 0xFF), char(v >> 8)}; }
-std::string Le32(uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+using decoderfixtures::Be16;
+using decoderfixtures::Be32;
+using decoderfixtures::Le16;
+using decoderfixtures::Le32;
 
 std::string Chunk(const std::string& id, const std::string& body, bool bigEndian) {
     return id + (bigEndian ? Be32(uint32_t(body.size())) : Le32(uint32_t(body.size()))) + body;
@@ -82,14 +80,7 @@ SoundFontList TestFonts() {
     return DefaultMidiFonts();
 }
 
-class MidiTest : public ::testing::Test {
-protected:
-    std::filesystem::path Write(const std::string& name, const std::string& bytes) {
-        WriteFile(dir_ / name, bytes);
-        return dir_ / name;
-    }
-    TempDir dir_;
-};
+using MidiTest = decoderfixtures::FixtureTest;
 
 TEST_F(MidiTest, LengthComesFromTicksAndTempoMap) {
     struct Case { const char* file; std::string bytes; int rate; int expectRate; };

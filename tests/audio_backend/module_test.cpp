@@ -1,7 +1,7 @@
 #include "audio_backend/channel.h"
 #include "audio_backend/moduledecoder.h"
 #include "audio_backend/openers.h"
-#include "decoderreads.h"
+#include "decoderfixtures.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +10,9 @@
 #include <vector>
 
 using namespace kelvora;
-using decoderreads::ReadFrames;
-using decoderreads::ReadToEnd;
-using decoderreads::Rms;
-using testsupport::TempDir;
-using testsupport::WriteFile;
+using decoderfixtures::ReadFrames;
+using decoderfixtures::ReadToEnd;
+using decoderfixtures::Rms;
 
 namespace {
 
@@ -53,14 +51,7 @@ std::string TinyMod() {
     return m + pattern + sample;
 }
 
-class ModuleTest : public ::testing::Test {
-protected:
-    std::filesystem::path Write(const std::string& name, const std::string& bytes) {
-        WriteFile(dir_ / name, bytes);
-        return dir_ / name;
-    }
-    TempDir dir_;
-};
+using ModuleTest = decoderfixtures::FixtureTest;
 
 TEST_F(ModuleTest, PrescanGivesTheExactLength) {
     const auto path = Write("tiny.mod", TinyMod());

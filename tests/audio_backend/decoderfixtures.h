@@ -1,13 +1,33 @@
 #pragma once
-// Reading helpers for the decoder tests: whole streams in chosen block sizes,
-// and levels of stretches of them.
+// Helpers of the decoder tests: fixture files written as byte layouts, whole
+// streams read in chosen block sizes, and levels of stretches of them.
 #include "audio_backend/decoder.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
-namespace decoderreads {
+namespace decoderfixtures {
+
+inline std::string Be16(unsigned v) { return {char(v >> 8 & 0xFF), char(v & 0xFF)}; }
+inline std::string Be32(uint32_t v) { return Be16(v >> 16) + Be16(v & 0xFFFF); }
+inline std::string Le16(unsigned v) { return {char(v & 0xFF), char(v >> 8 & 0xFF)}; }
+inline std::string Le32(uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+
+// A test with a scratch folder for its fixture files.
+class FixtureTest : public ::testing::Test {
+protected:
+    std::filesystem::path Write(const std::string& name, const std::string& bytes) {
+        testsupport::WriteFile(dir_ / name, bytes);
+        return dir_ / name;
+    }
+    testsupport::TempDir dir_;
+};
 
 // Reads the decoder from where it stands to its end, `block` frames a time.
 inline std::vector<float> ReadToEnd(kelvora::Decoder& d, int64_t block) {
@@ -40,4 +60,4 @@ inline double Rms(const std::vector<float>& s, int rate, int channels, double fr
     return b > a ? std::sqrt(sum / double(b - a)) : 0.0;
 }
 
-} // namespace decoderreads
+} // namespace decoderfixtures
