@@ -1,5 +1,7 @@
 #include "settings/inifile.h"
 
+#include "tags/textcodec.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -14,75 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Windows-1252 0x80..0x9F; the five bytes it leaves undefined stand for the
-// C1 controls of the same value.
-constexpr char32_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
-// Decodes UTF-8 into code points; false when the bytes are not valid UTF-8.
-bool DecodeUtf8(std::string_view s, std::u32string& out) {
-    out.clear();
-    for (size_t i = 0; i < s.size();) {
-        unsigned char b = s[i];
-        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-        if (extra < 0 || i + extra >= s.size()) return false;
-        char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-        for (int k = 1; k <= extra; ++k) {
-            unsigned char cont = s[i + k];
-            if ((cont & 0xC0) != 0x80) return false;
-            c = (c << 6) | (cont & 0x3F);
-        }
-        static constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-        if (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-        out += c;
-        i += extra + 1;
-    }
-    return true;
-}
-
-std::string Cp1252ToUtf8(std::string_view bytes) {
-    std::string out;
-    for (unsigned char b : bytes) AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char32_t(b));
-    return out;
-}
-
-// Windows-1252 bytes of the text, or nothing when a character does not fit.
-std::optional<std::string> ToCp1252(const std::u32string& text) {
-    std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80 || (c >= 0xA0 && c < 0x100)) {
-            out += char(c);
-            continue;
-        }
-        int found = -1;
-        for (int i = 0; i < 32; ++i)
-            if (kHigh[i] == c) found = i;
-        if (found < 0) return std::nullopt;
-        out += char(0x80 + found);
-    }
-    return out;
-}
-
 bool HasHighBytes(std::string_view s) {
     for (unsigned char b : s)
         if (b >= 0x80) return true;
@@ -90,20 +23,17 @@ bool HasHighBytes(std::string_view s) {
 }
 
 std::string DecodeValue(std::string_view raw) {
-    std::u32string ignored;
-    if (HasHighBytes(raw) && DecodeUtf8(raw, ignored)) return std::string(raw);
+    if (HasHighBytes(raw) && IsValidUtf8(raw)) return std::string(raw);
     return Cp1252ToUtf8(raw);
 }
 
 std::string EncodeValue(std::string_view utf8) {
-    std::u32string text;
-    if (!DecodeUtf8(utf8, text)) return std::string(utf8); // not UTF-8: already 8-bit text
-    std::optional<std::string> narrow = ToCp1252(text);
-    std::u32string ignored;
+    if (!IsValidUtf8(utf8)) return std::string(utf8); // not UTF-8: already 8-bit text
+    std::string narrow = Utf8ToCp1252(utf8);
     // Kept as UTF-8 when Windows-1252 cannot hold it, or when its
     // Windows-1252 bytes would read back as different UTF-8 text.
-    if (!narrow || (HasHighBytes(*narrow) && DecodeUtf8(*narrow, ignored))) return std::string(utf8);
-    return *narrow;
+    if (Cp1252ToUtf8(narrow) != utf8 || (HasHighBytes(narrow) && IsValidUtf8(narrow))) return std::string(utf8);
+    return narrow;
 }
 
 std::string_view Trim(std::string_view s) {
