@@ -1,0 +1,488 @@
+#include "audio_backend/ffmpegdecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/intreadwrite.h>
+}
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace kelvora {
+
+namespace {
+
+// Demuxers each family may use. Probing picks the demuxer first and nothing
+// outside this list ever reads the file: playlist and concatenating demuxers
+// (hls, concat, ...) would otherwise open other paths named inside a file.
+std::string_view DemuxersOf(FFmpegFamily family) {
+    switch (family) {
+    case FFmpegFamily::Core: return "wav,aiff,mp3,ogg";
+    case FFmpegFamily::Wma: return "asf";
+    case FFmpegFamily::Flac: return "flac,ogg";
+    case FFmpegFamily::Ape: return "ape";
+    case FFmpegFamily::WavPack: return "wv";
+    case FFmpegFamily::Musepack: return "mpc,mpc8";
+    case FFmpegFamily::Mp4: return "mov";
+    case FFmpegFamily::RawAac: return "aac";
+    case FFmpegFamily::Ac3: return "ac3,eac3";
+    case FFmpegFamily::Alac: return "mov,caf";
+    case FFmpegFamily::Speex: return "ogg";
+    case FFmpegFamily::Tta: return "tta";
+    case FFmpegFamily::Adx: return "adx";
+    case FFmpegFamily::Aix: return "aix";
+    }
+    return {};
+}
+
+// Calls f for each name of a comma-separated list until it returns true.
+template <typename F>
+bool AnyName(std::string_view list, F f) {
+    while (!list.empty()) {
+        const size_t comma = list.find(',');
+        if (f(list.substr(0, comma))) return true;
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+// A demuxer's name may list several (the MP4 one is "mov,mp4,m4a,...").
+bool DemuxerIs(const char* name, std::string_view wanted) {
+    return AnyName(name ? name : "", [&](std::string_view part) { return part == wanted; });
+}
+
+bool DemuxerAllowed(FFmpegFamily family, const char* name) {
+    return AnyName(DemuxersOf(family), [&](std::string_view wanted) { return DemuxerIs(name, wanted); });
+}
+
+bool IsLinearPcm(AVCodecID id) {
+    switch (id) {
+    case AV_CODEC_ID_PCM_U8: case AV_CODEC_ID_PCM_S8:
+    case AV_CODEC_ID_PCM_S16LE: case AV_CODEC_ID_PCM_S16BE:
+    case AV_CODEC_ID_PCM_U16LE: case AV_CODEC_ID_PCM_U16BE:
+    case AV_CODEC_ID_PCM_S24LE: case AV_CODEC_ID_PCM_S24BE:
+    case AV_CODEC_ID_PCM_U24LE: case AV_CODEC_ID_PCM_U24BE:
+    case AV_CODEC_ID_PCM_S32LE: case AV_CODEC_ID_PCM_S32BE:
+    case AV_CODEC_ID_PCM_U32LE: case AV_CODEC_ID_PCM_U32BE:
+    case AV_CODEC_ID_PCM_F32LE: case AV_CODEC_ID_PCM_F32BE:
+    case AV_CODEC_ID_PCM_F64LE: case AV_CODEC_ID_PCM_F64BE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsMpegAudio(AVCodecID id) {
+    return id == AV_CODEC_ID_MP1 || id == AV_CODEC_ID_MP2 || id == AV_CODEC_ID_MP3;
+}
+
+bool FamilyAccepts(FFmpegFamily family, const char* demuxer, AVCodecID id) {
+    switch (family) {
+    case FFmpegFamily::Core:
+        if (DemuxerIs(demuxer, "ogg")) return id == AV_CODEC_ID_VORBIS;
+        if (DemuxerIs(demuxer, "mp3")) return IsMpegAudio(id);
+        if (DemuxerIs(demuxer, "wav")) return IsLinearPcm(id) || IsMpegAudio(id);
+        return IsLinearPcm(id);
+    case FFmpegFamily::Wma:
+        return id == AV_CODEC_ID_WMAV1 || id == AV_CODEC_ID_WMAV2 || id == AV_CODEC_ID_WMAPRO ||
+               id == AV_CODEC_ID_WMALOSSLESS || id == AV_CODEC_ID_WMAVOICE;
+    case FFmpegFamily::Flac: return id == AV_CODEC_ID_FLAC;
+    case FFmpegFamily::Ape: return id == AV_CODEC_ID_APE;
+    case FFmpegFamily::WavPack: return id == AV_CODEC_ID_WAVPACK;
+    case FFmpegFamily::Musepack: return id == AV_CODEC_ID_MUSEPACK7 || id == AV_CODEC_ID_MUSEPACK8;
+    case FFmpegFamily::Mp4: return id != AV_CODEC_ID_ALAC;
+    case FFmpegFamily::RawAac: return id == AV_CODEC_ID_AAC;
+    case FFmpegFamily::Ac3: return id == AV_CODEC_ID_AC3 || id == AV_CODEC_ID_EAC3;
+    case FFmpegFamily::Alac: return id == AV_CODEC_ID_ALAC;
+    case FFmpegFamily::Speex: return id == AV_CODEC_ID_SPEEX;
+    case FFmpegFamily::Tta: return id == AV_CODEC_ID_TTA;
+    case FFmpegFamily::Adx: return id == AV_CODEC_ID_ADPCM_ADX;
+    case FFmpegFamily::Aix: return id == AV_CODEC_ID_ADPCM_ADX;
+    }
+    return false;
+}
+
+bool IsLossless(AVCodecID id) {
+    const AVCodecDescriptor* d = avcodec_descriptor_get(id);
+    return d && (d->props & AV_CODEC_PROP_LOSSLESS);
+}
+
+// Frames a lossy decoder needs before a seek target so that its output equals
+// an uninterrupted decode (overlap, bit reservoir, filter memory). -1: the
+// decoder keeps state for good (ADPCM predictors, CELP filters), so a seek
+// decodes from the start.
+int64_t PrerollOf(AVCodecID id) {
+    switch (id) {
+    case AV_CODEC_ID_MP1: case AV_CODEC_ID_MP2: return 12 * 1152;
+    case AV_CODEC_ID_MP3: return 12 * 1152;
+    case AV_CODEC_ID_AAC: return 4 * 2048;
+    case AV_CODEC_ID_AC3: case AV_CODEC_ID_EAC3: return 3 * 1536;
+    case AV_CODEC_ID_VORBIS: return 3 * 8192;
+    case AV_CODEC_ID_WMAV1: case AV_CODEC_ID_WMAV2: case AV_CODEC_ID_WMAPRO: return 4 * 4096;
+    case AV_CODEC_ID_MUSEPACK7: case AV_CODEC_ID_MUSEPACK8: return 32 * 1152;
+    case AV_CODEC_ID_SPEEX: case AV_CODEC_ID_WMAVOICE: case AV_CODEC_ID_ADPCM_ADX: return -1;
+    default: return IsLossless(id) ? 0 : 16384;
+    }
+}
+
+int BitsOf(const AVCodecContext* codec, const AVCodecParameters* par) {
+    if (!IsLossless(par->codec_id)) return 0;
+    if (codec->bits_per_raw_sample > 0) return codec->bits_per_raw_sample;
+    if (par->bits_per_raw_sample > 0) return par->bits_per_raw_sample;
+    if (par->bits_per_coded_sample > 0) return par->bits_per_coded_sample;
+    return av_get_bytes_per_sample(codec->sample_fmt) * 8;
+}
+
+// Writes `count` frames of `frame` starting at frame `first` as interleaved
+// float. A frame whose channel count differs from the stream's (a stream that
+// switches mode midway) is mapped channel by channel, wrapping around.
+template <typename T, typename Scale>
+void Interleave(const AVFrame* frame, int first, int count, int channels, float* out, Scale scale) {
+    const int have = frame->ch_layout.nb_channels;
+    const bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format));
+    if (!planar && have == channels) {
+        const T* in = reinterpret_cast<const T*>(frame->extended_data[0]) + static_cast<size_t>(first) * have;
+        const size_t n = static_cast<size_t>(count) * channels;
+        for (size_t i = 0; i < n; ++i) out[i] = scale(in[i]);
+        return;
+    }
+    for (int c = 0; c < channels; ++c) {
+        const int src = c % have;
+        const T* in = planar ? reinterpret_cast<const T*>(frame->extended_data[src]) + first
+                             : reinterpret_cast<const T*>(frame->extended_data[0]) + static_cast<size_t>(first) * have + src;
+        const int step = planar ? 1 : have;
+        float* o = out + c;
+        for (int i = 0; i < count; ++i, in += step, o += channels) *o = scale(*in);
+    }
+}
+
+bool ConvertFrame(const AVFrame* frame, int first, int count, int channels, float* out) {
+    switch (av_get_packed_sample_fmt(static_cast<AVSampleFormat>(frame->format))) {
+    case AV_SAMPLE_FMT_U8:
+        Interleave<uint8_t>(frame, first, count, channels, out,
+                            [](uint8_t v) { return (static_cast<int>(v) - 128) * (1.0f / 128); });
+        return true;
+    case AV_SAMPLE_FMT_S16:
+        Interleave<int16_t>(frame, first, count, channels, out, [](int16_t v) { return v * (1.0f / 32768); });
+        return true;
+    case AV_SAMPLE_FMT_S32:
+        Interleave<int32_t>(frame, first, count, channels, out,
+                            [](int32_t v) { return static_cast<float>(v * (1.0 / 2147483648.0)); });
+        return true;
+    case AV_SAMPLE_FMT_S64:
+        Interleave<int64_t>(frame, first, count, channels, out,
+                            [](int64_t v) { return static_cast<float>(v * (1.0 / 9223372036854775808.0)); });
+        return true;
+    case AV_SAMPLE_FMT_FLT:
+        Interleave<float>(frame, first, count, channels, out, [](float v) { return v; });
+        return true;
+    case AV_SAMPLE_FMT_DBL:
+        Interleave<double>(frame, first, count, channels, out, [](double v) { return static_cast<float>(v); });
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void FFmpegDecoder::IoCloser::operator()(AVIOContext* io) const { avio_closep(&io); }
+void FFmpegDecoder::FormatCloser::operator()(AVFormatContext* format) const { avformat_close_input(&format); }
+void FFmpegDecoder::CodecCloser::operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
+void FFmpegDecoder::PacketFreer::operator()(AVPacket* packet) const { av_packet_free(&packet); }
+void FFmpegDecoder::FrameFreer::operator()(AVFrame* frame) const { av_frame_free(&frame); }
+
+FFmpegDecoder::~FFmpegDecoder() = default;
+
+std::unique_ptr<FFmpegDecoder> FFmpegDecoder::Open(FFmpegFamily family, const std::filesystem::path& path) {
+    auto decoder = std::make_unique<FFmpegDecoder>(Token{});
+    if (!decoder->Init(family, path)) return nullptr;
+    return decoder;
+}
+
+bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path) {
+    // "file:" keeps a name such as "http:x.mp3" or "pipe:1" a plain file name.
+    const std::string url = "file:" + path.string();
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVIOContext* io = nullptr;
+    int ret = avio_open2(&io, url.c_str(), AVIO_FLAG_READ, nullptr, &options);
+    av_dict_free(&options);
+    if (ret < 0 || !io) return false;
+    io_.reset(io);
+
+    const AVInputFormat* demuxer = nullptr;
+    if (av_probe_input_buffer2(io_.get(), &demuxer, path.string().c_str(), nullptr, 0, 0) < 0 || !demuxer ||
+        !DemuxerAllowed(family, demuxer->name))
+        return false;
+
+    AVFormatContext* format = avformat_alloc_context();
+    if (!format) return false;
+    format->pb = io_.get();
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    if (avformat_open_input(&format, url.c_str(), demuxer, nullptr) < 0) return false; // frees format
+    format_.reset(format);
+    if (avformat_find_stream_info(format, nullptr) < 0) return false;
+
+    const AVCodec* codec = nullptr;
+    const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (index < 0 || !codec) return false;
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        if (static_cast<int>(i) != index) format->streams[i]->discard = AVDISCARD_ALL;
+    stream_ = format->streams[index];
+    const AVCodecParameters* par = stream_->codecpar;
+    if (!FamilyAccepts(family, demuxer->name, par->codec_id)) return false;
+
+    // FFmpeg's default layer I/II decoders round to 16 bits with error
+    // feedback that runs on across a seek; the float ones are exact and keep
+    // the full resolution for conversion.
+    const char* floatDecoder = par->codec_id == AV_CODEC_ID_MP1 ? "mp1float"
+                               : par->codec_id == AV_CODEC_ID_MP2 ? "mp2float"
+                                                                  : nullptr;
+    if (floatDecoder)
+        if (const AVCodec* exact = avcodec_find_decoder_by_name(floatDecoder)) codec = exact;
+    decoderCodec_ = codec;
+    if (!OpenCodec()) return false;
+
+    rate_ = codec_->sample_rate;
+    channels_ = codec_->ch_layout.nb_channels;
+    if (rate_ <= 0 || channels_ <= 0 || channels_ > 64) return false;
+    originalBits_ = BitsOf(codec_.get(), par);
+    preroll_ = PrerollOf(par->codec_id);
+    // A timestamp places a decoded frame exactly when a tick is a whole
+    // fraction of a sample or a whole number of samples; ASF counts
+    // milliseconds, which is neither.
+    const int64_t tickNum = static_cast<int64_t>(rate_) * stream_->time_base.num, tickDen = stream_->time_base.den;
+    const bool fineTicks = tickNum > 0 && tickDen > 0 && tickDen % tickNum == 0;
+    const bool wholeTicks = tickNum > 0 && tickDen > 0 && tickNum % tickDen == 0;
+    seekByTimestamp_ = preroll_ >= 0 && (fineTicks || wholeTicks);
+    packet_.reset(av_packet_alloc());
+    frame_.reset(av_frame_alloc());
+    if (!packet_ || !frame_) return false;
+
+    // Container lengths of PCM and lossless streams are exact. Lossy streams
+    // and streams whose length is only estimated from the bit rate are
+    // measured by walking their packets once, without decoding, where packet
+    // durations count samples; otherwise the container's length stands, and
+    // where there is none the stream is decoded once to count it.
+    const bool estimated = format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+    const bool known = !estimated && stream_->duration != AV_NOPTS_VALUE && stream_->duration > 0;
+    // Speex is counted by decoding: FFmpeg's decoder does not apply the end
+    // trim that Ogg gives its last packet, so neither length would match.
+    if (par->codec_id == AV_CODEC_ID_SPEEX)
+        length_ = CountByDecoding();
+    else if (known && (IsLossless(par->codec_id) || !fineTicks || par->codec_id == AV_CODEC_ID_VORBIS))
+        length_ = av_rescale_q(stream_->duration, stream_->time_base, AVRational{1, rate_});
+    else if (fineTicks)
+        length_ = ScanLength();
+    if (length_ < 0) length_ = CountByDecoding();
+    if (length_ < 0) return false;
+
+    // Decode the first frame: it must exist, and its timestamp marks frame 0.
+    if (NextFrame() <= 0) return false;
+    basePts_ = frame_->pts != AV_NOPTS_VALUE ? frame_->pts : 0;
+    position_ = 0;
+    return true;
+}
+
+void FFmpegDecoder::NoteFirstPacket() {
+    if (firstTs_ != AV_NOPTS_VALUE) return;
+    firstTs_ = packet_->dts != AV_NOPTS_VALUE ? packet_->dts : packet_->pts;
+    if (packet_->pts != AV_NOPTS_VALUE && firstTs_ != AV_NOPTS_VALUE) firstTs_ = std::min(firstTs_, packet_->pts);
+}
+
+bool FFmpegDecoder::OpenCodec() {
+    codec_.reset(avcodec_alloc_context3(decoderCodec_));
+    if (!codec_ || avcodec_parameters_to_context(codec_.get(), stream_->codecpar) < 0) return false;
+    codec_->pkt_timebase = stream_->time_base;
+    // Frame threads help the lossless codecs that have them (FLAC) and change
+    // nothing in the output.
+    codec_->thread_count = 0;
+    codec_->thread_type = FF_THREAD_FRAME;
+    return avcodec_open2(codec_.get(), decoderCodec_, nullptr) >= 0;
+}
+
+int64_t FFmpegDecoder::CountByDecoding() {
+    int64_t frames = 0;
+    int got;
+    while ((got = NextFrame()) > 0) frames += frameFrames_;
+    if (got < 0 || !SeekToStart()) return -1;
+    return frames;
+}
+
+int64_t FFmpegDecoder::ScanLength() {
+    const AVCodecParameters* par = stream_->codecpar;
+    int64_t ticks = 0, frames = 0, skipped = 0;
+    bool complete = true;
+    while (av_read_frame(format_.get(), packet_.get()) >= 0) {
+        if (packet_->stream_index == stream_->index) {
+            NoteFirstPacket();
+            // A codec of fixed frames decodes a whole frame from every
+            // packet, whatever duration the container gave the last one.
+            if (par->frame_size > 0) frames += par->frame_size;
+            else if (packet_->duration > 0) ticks += packet_->duration;
+            else complete = false;
+            size_t size = 0;
+            const uint8_t* skip = av_packet_get_side_data(packet_.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
+            if (skip && size >= 8) skipped += static_cast<int64_t>(AV_RL32(skip)) + AV_RL32(skip + 4);
+        }
+        av_packet_unref(packet_.get());
+    }
+    const bool rewound = SeekToStart();
+    if (!rewound) return -1; // Init fails on the first frame: nothing can be read
+    frames += av_rescale_q(ticks, stream_->time_base, AVRational{1, rate_});
+    if (!complete || frames <= 0) return -1;
+    return std::max<int64_t>(0, frames - skipped);
+}
+
+bool FFmpegDecoder::SeekToStart() {
+    // The first packet may lie before the start time (priming samples that an
+    // edit list cuts): seeking to the start time would skip it.
+    int64_t start = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
+    if (firstTs_ != AV_NOPTS_VALUE) start = std::min(start, firstTs_);
+    bool ok = av_seek_frame(format_.get(), stream_->index, start, AVSEEK_FLAG_BACKWARD) >= 0 ||
+              avformat_seek_file(format_.get(), stream_->index, INT64_MIN, start, start, 0) >= 0 ||
+              av_seek_frame(format_.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0;
+    if (!ok) return false;
+    // A fresh decoder rather than a flushed one: several keep state across a
+    // flush (noise and dither generators, filter memory), and decoding from
+    // the start must give exactly the first decode's samples.
+    if (!OpenCodec()) return false;
+    av_frame_unref(frame_.get());
+    frameOffset_ = frameFrames_ = 0;
+    inputEnded_ = decoderEnded_ = false;
+    return true;
+}
+
+int FFmpegDecoder::NextFrame() {
+    frameOffset_ = frameFrames_ = 0;
+    int failures = 0;
+    while (!decoderEnded_) {
+        int ret = avcodec_receive_frame(codec_.get(), frame_.get());
+        if (ret == 0) {
+            if (frame_->nb_samples <= 0 || frame_->ch_layout.nb_channels <= 0) continue;
+            frameFrames_ = frame_->nb_samples;
+            return 1;
+        }
+        if (ret == AVERROR_EOF) {
+            decoderEnded_ = true;
+            break;
+        }
+        if (ret != AVERROR(EAGAIN)) {
+            // A damaged frame: skip it as ffmpeg does, unless nothing decodes any more.
+            if (++failures > 1000) return -1;
+            continue;
+        }
+        if (inputEnded_) {
+            decoderEnded_ = true; // drained without an EOF: nothing more to come
+            break;
+        }
+        ret = av_read_frame(format_.get(), packet_.get());
+        if (ret < 0) {
+            // End of file, or a read error on a truncated file: the stream ends here.
+            inputEnded_ = true;
+            avcodec_send_packet(codec_.get(), nullptr);
+            continue;
+        }
+        if (packet_->stream_index == stream_->index) {
+            NoteFirstPacket();
+            ret = avcodec_send_packet(codec_.get(), packet_.get());
+            if (ret < 0 && ret != AVERROR(EAGAIN) && ++failures > 1000) {
+                av_packet_unref(packet_.get());
+                return -1;
+            }
+        }
+        av_packet_unref(packet_.get());
+    }
+    return 0;
+}
+
+int64_t FFmpegDecoder::Read(float* out, int64_t frames) {
+    if (!out || frames <= 0) return 0;
+    int64_t done = 0;
+    while (done < frames) {
+        if (frameOffset_ < frameFrames_) {
+            const int n = static_cast<int>(std::min<int64_t>(frames - done, frameFrames_ - frameOffset_));
+            if (!ConvertFrame(frame_.get(), frameOffset_, n, channels_, out + done * channels_)) return done ? done : -1;
+            frameOffset_ += n;
+            done += n;
+            position_ += n;
+            continue;
+        }
+        const int got = NextFrame();
+        if (got < 0) return done ? done : -1;
+        if (got == 0) break;
+    }
+    return done;
+}
+
+int64_t FFmpegDecoder::FrameIndex() const {
+    const int64_t pts = frame_->pts != AV_NOPTS_VALUE ? frame_->pts : frame_->best_effort_timestamp;
+    if (pts == AV_NOPTS_VALUE) return -1;
+    return av_rescale_q(pts - basePts_, stream_->time_base, AVRational{1, rate_});
+}
+
+bool FFmpegDecoder::Seek(int64_t frame) {
+    if (frame < 0 || (length_ >= 0 && frame > length_)) return false;
+    if (frame == position_) return true;
+    // A short hop forward is cheaper decoded than seeked.
+    if (frame > position_ && frame - position_ <= std::max<int64_t>(preroll_, 4096)) {
+        while (position_ < frame) {
+            if (frameOffset_ >= frameFrames_ && NextFrame() <= 0) return false;
+            const int64_t n = std::min<int64_t>(frame - position_, frameFrames_ - frameOffset_);
+            frameOffset_ += static_cast<int>(n);
+            position_ += n;
+        }
+        return true;
+    }
+    const int64_t from = frame - preroll_;
+    if (seekByTimestamp_ && from > 0 && DecodeTo(frame, false)) return true;
+    return DecodeTo(frame, true);
+}
+
+// Positions the stream so that the next Read starts at `frame`: seeks the
+// demuxer to at or before `frame - preroll_` (or to the start), then decodes
+// and drops up to the target.
+bool FFmpegDecoder::DecodeTo(int64_t frame, bool fromStart) {
+    int64_t index = 0;
+    if (fromStart) {
+        if (!SeekToStart()) return false;
+        if (NextFrame() <= 0) return frame == 0 ? (position_ = 0, true) : false;
+    } else {
+        const int64_t ts = basePts_ + av_rescale_q(frame - preroll_, AVRational{1, rate_}, stream_->time_base);
+        if (av_seek_frame(format_.get(), stream_->index, ts, AVSEEK_FLAG_BACKWARD) < 0) return false;
+        avcodec_flush_buffers(codec_.get());
+        inputEnded_ = decoderEnded_ = false;
+        // The first frames out of a flushed decoder may carry no timestamp.
+        index = -1;
+        for (int tries = 0; tries < 8 && index < 0; ++tries) {
+            if (NextFrame() <= 0) return false;
+            index = FrameIndex();
+        }
+        // Landed after the target, or nowhere known: the caller decodes from the start.
+        if (index < 0 || index > frame - preroll_) return false;
+    }
+    while (index + frameFrames_ <= frame) {
+        index += frameFrames_;
+        const int got = NextFrame();
+        if (got <= 0) {
+            if (got == 0 && index == frame) break; // the very end
+            return false;
+        }
+    }
+    frameOffset_ = static_cast<int>(std::min<int64_t>(frame - index, frameFrames_));
+    position_ = frame;
+    return true;
+}
+
+std::unique_ptr<Channel> StreamCreateFile(FFmpegFamily family, const std::filesystem::path& path, uint32_t flags) {
+    std::unique_ptr<FFmpegDecoder> decoder = FFmpegDecoder::Open(family, path);
+    if (!decoder) return nullptr;
+    return std::make_unique<Channel>(std::move(decoder), flags);
+}
+
+} // namespace kelvora

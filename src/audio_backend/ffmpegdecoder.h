@@ -1,0 +1,82 @@
+#pragma once
+// A decoder on FFmpeg for every file family that FFmpeg reads for us (see
+// FFmpegFamily). Produces interleaved float frames scaled exactly, so that
+// integer sources come back bit-exact, with sample-accurate seeking.
+#include "audio_backend/decoder.h"
+#include "audio_backend/openers.h"
+
+#include <filesystem>
+#include <memory>
+
+struct AVCodec;
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVIOContext;
+struct AVPacket;
+struct AVStream;
+
+namespace kelvora {
+
+class FFmpegDecoder final : public Decoder {
+public:
+    // Null when the file cannot be opened or is not of the family.
+    static std::unique_ptr<FFmpegDecoder> Open(FFmpegFamily family, const std::filesystem::path& path);
+    struct Token {}; // construction goes through Open
+    explicit FFmpegDecoder(Token) {}
+    ~FFmpegDecoder() override;
+    FFmpegDecoder(const FFmpegDecoder&) = delete;
+    FFmpegDecoder& operator=(const FFmpegDecoder&) = delete;
+
+    int SampleRate() const override { return rate_; }
+    int Channels() const override { return channels_; }
+    int OriginalBits() const override { return originalBits_; }
+    int64_t LengthFrames() const override { return length_; }
+    int64_t Read(float* out, int64_t frames) override;
+    bool Seek(int64_t frame) override;
+
+private:
+    struct IoCloser { void operator()(AVIOContext* io) const; };
+    struct FormatCloser { void operator()(AVFormatContext* format) const; };
+    struct CodecCloser { void operator()(AVCodecContext* codec) const; };
+    struct PacketFreer { void operator()(AVPacket* packet) const; };
+    struct FrameFreer { void operator()(AVFrame* frame) const; };
+
+    bool Init(FFmpegFamily family, const std::filesystem::path& path);
+    // Decodes the next frame into frame_: 1 got one, 0 end, -1 error.
+    int NextFrame();
+    // Sample index of the decoded frame from its timestamp; -1 when unknown.
+    int64_t FrameIndex() const;
+    int64_t ScanLength();
+    int64_t CountByDecoding();
+    bool OpenCodec();
+    void NoteFirstPacket();
+    bool SeekToStart();
+    bool DecodeTo(int64_t frame, bool fromStart);
+
+    // Members are released in reverse order: the format context before the file it reads.
+    std::unique_ptr<AVIOContext, IoCloser> io_;
+    std::unique_ptr<AVFormatContext, FormatCloser> format_;
+    std::unique_ptr<AVCodecContext, CodecCloser> codec_;
+    std::unique_ptr<AVPacket, PacketFreer> packet_;
+    std::unique_ptr<AVFrame, FrameFreer> frame_;
+    AVStream* stream_ = nullptr;
+    const AVCodec* decoderCodec_ = nullptr;
+
+    int rate_ = 0;
+    int channels_ = 0;
+    int originalBits_ = 0;
+    int64_t length_ = -1;
+    int64_t preroll_ = 0;        // frames decoded before a seek target so lossy decoders settle
+    bool seekByTimestamp_ = true; // false: seeks decode from the start
+    int64_t basePts_ = 0;         // timestamp of frame 0, in stream time base
+    int64_t firstTs_ = INT64_MIN; // earliest timestamp of the first packet (INT64_MIN: none seen)
+
+    int64_t position_ = 0;       // frame index of the next frame Read returns
+    int frameOffset_ = 0;        // frames of frame_ already delivered
+    int frameFrames_ = 0;        // frames held in frame_
+    bool inputEnded_ = false;    // the demuxer ran dry and the decoder was told so
+    bool decoderEnded_ = false;
+};
+
+} // namespace kelvora

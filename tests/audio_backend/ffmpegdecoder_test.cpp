@@ -1,0 +1,230 @@
+#include "audio_backend/ffmpegdecoder.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+using namespace kelvora;
+using testsupport::RunOk;
+using testsupport::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A few MPEG-1 layer I frames (no encoder for layer I exists): 48 kHz mono,
+// 256 kbit/s, so each frame is exactly 256 bytes and holds 384 samples. The
+// lower eight subbands carry pseudo-random 5-bit samples.
+std::string Mpeg1LayerIFrames(int frames) {
+    std::string out;
+    uint32_t seed = 12345;
+    for (int f = 0; f < frames; ++f) {
+        std::string frame(256, '\0');
+        size_t bit = 0;
+        auto put = [&](uint32_t value, int bits) {
+            for (int b = bits - 1; b >= 0; --b, ++bit)
+                if (value >> b & 1) frame[bit / 8] = char(frame[bit / 8] | (0x80 >> (bit % 8)));
+        };
+        put(0xFFFF8400u | 0xC0u, 32); // sync, MPEG-1, layer I, no CRC; 256k, 48k; mono
+        const int used = 8, alloc = 4; // alloc 4: 5 bits a sample
+        for (int sb = 0; sb < 32; ++sb) put(sb < used ? alloc : 0, 4);
+        for (int sb = 0; sb < used; ++sb) put(8 + sb, 6);
+        for (int s = 0; s < 12; ++s)
+            for (int sb = 0; sb < used; ++sb) {
+                seed = seed * 1103515245u + 12345u;
+                put((seed >> 16) % 31, alloc + 1); // all ones is not a valid code
+            }
+        out += frame;
+    }
+    return out;
+}
+
+struct Fixture {
+    const char* name;
+    FFmpegFamily family;
+    const char* file;
+    int rate, channels, bits;  // expected facts; bits 0 for lossy codecs
+    int probeSlack;            // tolerance against ffprobe's length: one codec frame
+    // Makes `file` in the folder from the 16-bit stereo source "src.wav"
+    // (and whatever else it needs); returns false to skip the case.
+    std::function<bool(const TempDir&, const fs::path& out)> make;
+    int lengthSlack = 0;       // tolerance of LengthFrames against the frames decoded
+    const char* referenceDecoder = nullptr; // FFmpeg decoder for the reference decode
+};
+
+void PrintTo(const Fixture& fx, std::ostream* os) { *os << fx.name; }
+
+bool Sox(const TempDir& dir, const fs::path& out, int rate, int channels, int bits,
+         std::vector<std::string> options = {}) {
+    testsupport::MakeSignal(out, 1.5, rate, channels, bits, options);
+    (void)dir;
+    return fs::exists(out);
+}
+
+bool Ffmpeg(const TempDir& dir, const fs::path& out, std::vector<std::string> codec) {
+    std::vector<std::string> args{"ffmpeg", "-v", "error", "-y", "-i", (dir / "src.wav").string()};
+    args.insert(args.end(), codec.begin(), codec.end());
+    args.push_back(out.string());
+    RunOk(args);
+    return fs::exists(out);
+}
+
+bool Tool(const fs::path& out, std::vector<std::string> args) {
+    RunOk(args);
+    return fs::exists(out);
+}
+
+std::string Src(const TempDir& dir) { return (dir / "src.wav").string(); }
+
+const std::vector<Fixture>& Fixtures() {
+    static const std::vector<Fixture> all = {
+        {"Wav16", FFmpegFamily::Core, "a.wav", 44100, 2, 16, 1,
+         [](const TempDir& d, const fs::path& o) { return Sox(d, o, 44100, 2, 16); }},
+        {"Wav24", FFmpegFamily::Core, "a.wav", 48000, 1, 24, 1,
+         [](const TempDir& d, const fs::path& o) { return Sox(d, o, 48000, 1, 24); }},
+        {"WavFloat", FFmpegFamily::Core, "a.wav", 44100, 2, 32, 1,
+         [](const TempDir& d, const fs::path& o) { return Sox(d, o, 44100, 2, 32, {"-e", "floating-point"}); }},
+        {"Aiff", FFmpegFamily::Core, "a.aiff", 22050, 2, 16, 1,
+         [](const TempDir& d, const fs::path& o) { return Sox(d, o, 22050, 2, 16); }},
+        // ffprobe counts the encoder delay and padding that the LAME tag tells
+        // the decode to drop.
+        {"Mp3Xing", FFmpegFamily::Core, "a.mp3", 44100, 2, 0, 2 * 1152,
+         [](const TempDir& d, const fs::path& o) { return Tool(o, {"lame", "--quiet", "-V", "4", Src(d), o.string()}); }},
+        {"Mp3NoXing", FFmpegFamily::Core, "a.mp3", 44100, 2, 0, 1152,
+         [](const TempDir& d, const fs::path& o) { return Tool(o, {"lame", "--quiet", "-t", "-b", "128", Src(d), o.string()}); }},
+        {"Mp2", FFmpegFamily::Core, "a.mp2", 44100, 2, 0, 1152,
+         [](const TempDir& d, const fs::path& o) { return Ffmpeg(d, o, {"-c:a", "mp2", "-b:a", "192k"}); }, 0,
+         "mp2float"},
+        {"Mp1", FFmpegFamily::Core, "a.mp1", 48000, 1, 0, 384,
+         [](const TempDir&, const fs::path& o) {
+             testsupport::WriteFile(o, Mpeg1LayerIFrames(150));
+             return true;
+         }, 0, "mp1float"},
+        {"OggVorbis", FFmpegFamily::Core, "a.ogg", 44100, 2, 0, 2048,
+         [](const TempDir& d, const fs::path& o) { return Tool(o, {"oggenc", "-Q", "-q", "3", "-o", o.string(), Src(d)}); }},
+        {"Wma", FFmpegFamily::Wma, "a.wma", 44100, 2, 0, 2048,
+         // ASF gives the length in milliseconds, without the codec's padding.
+         [](const TempDir& d, const fs::path& o) { return Ffmpeg(d, o, {"-c:a", "wmav2", "-b:a", "128k"}); }, 2048},
+        {"Flac", FFmpegFamily::Flac, "a.flac", 44100, 2, 16, 1,
+         [](const TempDir& d, const fs::path& o) { return Tool(o, {"flac", "-s", "-f", "-o", o.string(), Src(d)}); }},
+        {"Flac24", FFmpegFamily::Flac, "a.flac", 96000, 2, 24, 1,
+         [](const TempDir& d, const fs::path& o) { return Sox(d, o, 96000, 2, 24); }},
+        {"WavPack", FFmpegFamily::WavPack, "a.wv", 44100, 2, 16, 1,
+         [](const TempDir& d, const fs::path& o) { return Tool(o, {"wavpack", "-q", "-y", Src(d), "-o", o.string()}); }},
+        {"Musepack", FFmpegFamily::Musepack, "a.mpc", 44100, 2, 0, 1152,
+         [](const TempDir& d, const fs::path& o) { return Tool(o, {"mpcenc", "--silent", "--overwrite", Src(d), o.string()}); }},
+        // Without noise substitution: its noise generator runs on across a
+        // seek, so those bands can never repeat a continuous decode.
+        {"Mp4Aac", FFmpegFamily::Mp4, "a.m4a", 44100, 2, 0, 1024,
+         [](const TempDir& d, const fs::path& o) { return Ffmpeg(d, o, {"-c:a", "aac", "-aac_pns", "0", "-b:a", "128k"}); }},
+        {"Alac", FFmpegFamily::Alac, "a.m4a", 44100, 2, 16, 1,
+         [](const TempDir& d, const fs::path& o) { return Ffmpeg(d, o, {"-c:a", "alac"}); }},
+        {"AdtsAac", FFmpegFamily::RawAac, "a.aac", 44100, 2, 0, 1024,
+         [](const TempDir& d, const fs::path& o) { return Ffmpeg(d, o, {"-c:a", "aac", "-aac_pns", "0", "-b:a", "128k", "-f", "adts"}); }},
+        {"Ac3", FFmpegFamily::Ac3, "a.ac3", 44100, 2, 0, 1536,
+         [](const TempDir& d, const fs::path& o) { return Ffmpeg(d, o, {"-c:a", "ac3", "-b:a", "192k"}); }},
+        {"Speex", FFmpegFamily::Speex, "a.spx", 16000, 1, 0, 320,
+         [](const TempDir& d, const fs::path& o) {
+             Sox(d, d / "wb.wav", 16000, 1, 16);
+             return Tool(o, {"speexenc", "--quiet", "-w", (d / "wb.wav").string(), o.string()});
+         }},
+        {"Tta", FFmpegFamily::Tta, "a.tta", 44100, 2, 16, 1,
+         [](const TempDir& d, const fs::path& o) { return Ffmpeg(d, o, {"-c:a", "tta"}); }},
+        {"Adx", FFmpegFamily::Adx, "a.adx", 44100, 2, 0, 32,
+         [](const TempDir& d, const fs::path& o) { return Ffmpeg(d, o, {"-c:a", "adpcm_adx"}); }},
+        {"Ape", FFmpegFamily::Ape, "a.ape", 44100, 2, 16, 1,
+         [](const TempDir& d, const fs::path& o) {
+             const fs::path mac = testsupport::BuildDir() / "bin" / "mac";
+             if (!fs::exists(mac)) return false;
+             return Tool(o, {mac.string(), Src(d), o.string(), "-c2000"});
+         }},
+    };
+    return all;
+}
+
+std::vector<float> ReadAll(Decoder& d, int64_t block) {
+    std::vector<float> all, buf(static_cast<size_t>(block * d.Channels()));
+    for (;;) {
+        const int64_t got = d.Read(buf.data(), block);
+        EXPECT_GE(got, 0);
+        if (got <= 0) break;
+        all.insert(all.end(), buf.begin(), buf.begin() + got * d.Channels());
+    }
+    return all;
+}
+
+class FFmpegDecoderFormats : public ::testing::TestWithParam<Fixture> {};
+
+} // namespace
+
+// One case per family: facts, length, samples against FFmpeg's own decode,
+// and seek-then-read against the continuous read.
+TEST_P(FFmpegDecoderFormats, DecodesLikeFfmpegAndSeeksExactly) {
+    const Fixture& fx = GetParam();
+    TempDir dir;
+    testsupport::MakeSignal(dir / "src.wav", 1.5, 44100, 2, 16);
+    const fs::path file = dir / fx.file;
+    if (!fx.make(dir, file)) GTEST_SKIP() << "no encoder for " << fx.name;
+
+    auto decoder = FFmpegDecoder::Open(fx.family, file);
+    ASSERT_TRUE(decoder);
+    EXPECT_EQ(decoder->SampleRate(), fx.rate);
+    EXPECT_EQ(decoder->Channels(), fx.channels);
+    EXPECT_EQ(decoder->OriginalBits(), fx.bits);
+
+    const int ch = fx.channels;
+    // An odd block size, so that reads straddle codec frames.
+    const std::vector<float> ours = ReadAll(*decoder, 1001);
+    const int64_t frames = static_cast<int64_t>(ours.size() / ch);
+
+    std::vector<float> reference;
+    if (fx.referenceDecoder) {
+        const auto r = RunOk({"ffmpeg", "-v", "error", "-c:a", fx.referenceDecoder, "-i", file.string(), "-f", "f32le", "-"});
+        reference.resize(r.out.size() / sizeof(float));
+        std::memcpy(reference.data(), r.out.data(), reference.size() * sizeof(float));
+    } else {
+        reference = testsupport::DecodeF32(file);
+    }
+    ASSERT_EQ(ours.size(), reference.size());
+    size_t mismatches = 0;
+    for (size_t i = 0; i < ours.size(); ++i) mismatches += ours[i] != reference[i];
+    EXPECT_EQ(mismatches, 0u);
+    if (fx.bits) {
+        // Lossless sources come back bit-exact as integers.
+        const std::vector<int32_t> ints = testsupport::DecodeS32(file);
+        ASSERT_EQ(ints.size(), ours.size());
+        size_t wrong = 0;
+        for (size_t i = 0; i < ours.size(); ++i)
+            wrong += static_cast<int64_t>(std::ldexp(static_cast<double>(ours[i]), 31)) != ints[i];
+        EXPECT_EQ(wrong, 0u);
+    }
+
+    EXPECT_NEAR(decoder->LengthFrames(), frames, fx.lengthSlack);
+    const auto probe = testsupport::FfProbe(file);
+    if (probe.duration > 0) // FFmpeg knows no length for Musepack SV8
+        EXPECT_NEAR(static_cast<double>(decoder->LengthFrames()), probe.duration * fx.rate, fx.probeSlack + 1.0);
+
+    const int64_t span = 3000;
+    for (int64_t at : {frames / 2 + 7, int64_t{1}, frames - 500, frames / 3, int64_t{0}, frames - span / 2}) {
+        SCOPED_TRACE("seek to " + std::to_string(at));
+        ASSERT_TRUE(decoder->Seek(at));
+        std::vector<float> got(static_cast<size_t>(span * ch));
+        const int64_t n = decoder->Read(got.data(), span);
+        ASSERT_EQ(n, std::min(span, frames - at));
+        size_t diff = 0;
+        for (int64_t i = 0; i < n * ch; ++i) diff += got[i] != ours[static_cast<size_t>(at * ch + i)];
+        EXPECT_EQ(diff, 0u);
+    }
+    if (decoder->LengthFrames() == frames) {
+        EXPECT_TRUE(decoder->Seek(frames));
+        float sample[64];
+        EXPECT_EQ(decoder->Read(sample, 1), 0);
+        EXPECT_FALSE(decoder->Seek(frames + 1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, FFmpegDecoderFormats, ::testing::ValuesIn(Fixtures()),
+                         [](const auto& info) { return std::string(info.param.name); });
