@@ -2,7 +2,7 @@
 // The converter's settings: one field per control of the options dialog.
 // List choices are 0-based item indexes, -1 when nothing is chosen; check
 // boxes and radio buttons are bools; sliders and spin boxes hold their
-// positions in the units of the key that stores them (see settingsstore.cpp).
+// positions, in the units and ranges given in settingslists.h.
 #include <string>
 #include <vector>
 

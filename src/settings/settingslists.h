@@ -31,6 +31,31 @@ extern const ItemList aacsample, aacbit, aacchannel, aacformat, aacmpeg;
 extern const ItemList cueformat;
 } // namespace items
 
+// Slider and spin-box ranges, both ends included, in the units of the field.
+struct IntRange {
+    int lo;
+    int hi;
+};
+namespace ranges {
+inline constexpr IntRange barskinhue{0, 360};
+inline constexpr IntRange spinnorm{0, 100};
+inline constexpr IntRange barlowcut{0, 10000};
+inline constexpr IntRange barhighcut{0, 10000};
+inline constexpr IntRange barbandlowcut{0, 10000};
+inline constexpr IntRange barbandhighcut{0, 10000};
+inline constexpr IntRange bargain{-12, 12};
+inline constexpr IntRange eqband{-90, 90}; // eq1..eq10
+inline constexpr IntRange emp3abr{4, 320};
+inline constexpr IntRange baroggquality{-200, 1000};
+inline constexpr IntRange barwpbs{0, 239};
+inline constexpr IntRange barwpks{24, 9600};
+inline constexpr IntRange barmpcquality{0, 1000};
+inline constexpr IntRange baraacquality{10, 500};
+inline constexpr IntRange baraacabr{8, 256};
+inline constexpr IntRange baraacbandwith{10000, 48000};
+inline constexpr IntRange ecuegrap{1, 10};
+} // namespace ranges
+
 // The MP3 bit rates in kbit/s; item i of every MP3 bit-rate list is entry i.
 inline constexpr std::array<int, 18> BitrateTable{8,  16, 24,  32,  40,  48,  56,  64,  80,
                                                   96, 112, 128, 144, 160, 192, 224, 256, 320};

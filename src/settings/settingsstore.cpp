@@ -41,8 +41,8 @@ Key Flag(const char* sec, const char* name, bool S::* f) { return {sec, name, Ki
 Key Radio(const char* sec, const char* name, bool S::* f, const RadioGroup& g) {
     return {sec, name, Kind::Radio, nullptr, f, nullptr, 0, 0, nullptr, &g};
 }
-Key Range(const char* sec, const char* name, int S::* f, int lo, int hi) {
-    return {sec, name, Kind::Range, nullptr, nullptr, f, lo, hi};
+Key Range(const char* sec, const char* name, int S::* f, IntRange range) {
+    return {sec, name, Kind::Range, nullptr, nullptr, f, range.lo, range.hi};
 }
 Key List(const char* sec, const char* name, int S::* f, const ItemList& items) {
     return {sec, name, Kind::List, nullptr, nullptr, f, 0, 0, &items};
@@ -77,22 +77,22 @@ const std::vector<Key>& Keys() {
         List("misc", "cutaction", &S::cpartcom, items::cutaction),
         List("misc", "playmode", &S::playmodecom, items::playmode),
         Text("misc", "sf2", &S::esf2),
-        Range("misc", "skinhue", &S::barskinhue, 0, 360),
+        Range("misc", "skinhue", &S::barskinhue, ranges::barskinhue),
         List("misc", "skin", &S::skincom, items::skins),
 
         Flag("dsp", "normalize", &S::cnorm),
-        Range("dsp", "normvalue", &S::spinnorm, 0, 100),
+        Range("dsp", "normvalue", &S::spinnorm, ranges::spinnorm),
         Flag("dsp", "lowpass", &S::clowpass),
-        Range("dsp", "lowpassvalue", &S::barlowcut, 0, 10000),
+        Range("dsp", "lowpassvalue", &S::barlowcut, ranges::barlowcut),
         Flag("dsp", "highpass", &S::chighpass),
-        Range("dsp", "highpassvalue", &S::barhighcut, 0, 10000),
+        Range("dsp", "highpassvalue", &S::barhighcut, ranges::barhighcut),
         Flag("dsp", "bandpass", &S::cbandpass),
-        Range("dsp", "bandlowvalue", &S::barbandlowcut, 0, 10000),
-        Range("dsp", "bandhighvalue", &S::barbandhighcut, 0, 10000),
+        Range("dsp", "bandlowvalue", &S::barbandlowcut, ranges::barbandlowcut),
+        Range("dsp", "bandhighvalue", &S::barbandhighcut, ranges::barbandhighcut),
 
         Flag("equ", "enbale", &S::ceq),
         List("equ", "equpreset", &S::equcom, items::equpresets),
-        Range("equ", "gain", &S::bargain, -12, 12),
+        Range("equ", "gain", &S::bargain, ranges::bargain),
 
         List("wave", "sample", &S::wavsamplecom, items::wavesample),
         List("wave", "bit", &S::wavbitcom, items::wavebit),
@@ -111,7 +111,7 @@ const std::vector<Key>& Keys() {
         Mp3Rate("mp3", "maxvbr", &S::mp3maxbitratecom),
         List("mp3", "quality", &S::mp3qualitycom, items::mp3quality),
         Flag("mp3", "abr", &S::cmp3abr),
-        Range("mp3", "abrvalue", &S::emp3abr, 4, 320),
+        Range("mp3", "abrvalue", &S::emp3abr, ranges::emp3abr),
         Flag("mp3", "crc", &S::cmp3crc),
         Flag("mp3", "copy", &S::cmp3copy),
         Flag("mp3", "original", &S::cmp3non),
@@ -130,7 +130,7 @@ const std::vector<Key>& Keys() {
         List("ogg", "bit", &S::oggbitcom, items::oggbit),
         List("ogg", "channel", &S::oggchannelcom, items::oggchannel),
         Radio("ogg", "vbr", &S::coggquality, kOggModes),
-        Range("ogg", "quality", &S::baroggquality, -200, 1000),
+        Range("ogg", "quality", &S::baroggquality, ranges::baroggquality),
         Radio("ogg", "abr", &S::coggaverage, kOggModes),
         List("ogg", "normalbitrate", &S::oggnorbitratecom, items::oggnormalbitrate),
         List("ogg", "ninbitrate", &S::oggminbitratecom, items::oggminmaxbitrate),
@@ -153,9 +153,9 @@ const std::vector<Key>& Keys() {
         Flag("wavpack", "hbird", &S::cwpcompress),
         List("wavpack", "quality", &S::wpqualitycom, items::wpquality),
         Radio("wavpack", "bs", &S::cwpbs, kWavpackModes),
-        Range("wavpack", "bsvalue", &S::barwpbs, 0, 239),
+        Range("wavpack", "bsvalue", &S::barwpbs, ranges::barwpbs),
         Radio("wavpack", "ks", &S::cwpks, kWavpackModes),
-        Range("wavpack", "ksvalue", &S::barwpks, 24, 9600),
+        Range("wavpack", "ksvalue", &S::barwpks, ranges::barwpks),
 
         List("mpc", "sample", &S::mpcsamplecom, items::mpcsample),
         List("mpc", "bit", &S::mpcbitcom, items::mpcbit),
@@ -165,7 +165,7 @@ const std::vector<Key>& Keys() {
         Radio("mpc", "preset", &S::cmpcpreset, kMpcModes),
         List("mpc", "presetindex", &S::mpcpresetcom, items::mpcpreset),
         Radio("mpc", "custompreset", &S::cmpccustomset, kMpcModes),
-        Range("mpc", "quality", &S::barmpcquality, 0, 1000),
+        Range("mpc", "quality", &S::barmpcquality, ranges::barmpcquality),
 
         List("aac", "sample", &S::aacsamplecom, items::aacsample),
         List("aac", "bit", &S::aacbitcom, items::aacbit),
@@ -173,16 +173,16 @@ const std::vector<Key>& Keys() {
         List("aac", "format", &S::aacformatcom, items::aacformat),
         List("aac", "mpeg", &S::aacmpegcom, items::aacmpeg),
         Radio("aac", "vbr", &S::caacvbr, kAacModes),
-        Range("aac", "quality", &S::baraacquality, 10, 500),
+        Range("aac", "quality", &S::baraacquality, ranges::baraacquality),
         Radio("aac", "abr", &S::caacabr, kAacModes),
-        Range("aac", "bitrate", &S::baraacabr, 8, 256),
+        Range("aac", "bitrate", &S::baraacabr, ranges::baraacabr),
         Flag("aac", "bandwith", &S::caacbandwith),
-        Range("aac", "bandwithvalue", &S::baraacbandwith, 10000, 48000),
+        Range("aac", "bandwithvalue", &S::baraacbandwith, ranges::baraacbandwith),
 
         List("cue", "format", &S::cueformatcom, items::cueformat),
         Text("cue", "cuename", &S::ecuename),
         Flag("cue", "grap", &S::ccuegrap),
-        Range("cue", "grapvalue", &S::ecuegrap, 1, 10),
+        Range("cue", "grapvalue", &S::ecuegrap, ranges::ecuegrap),
         Flag("cue", "insidecuesheet", &S::ccueape2),
         Flag("cue", "mutiltrack", &S::ccuemfile),
     };
