@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 
 namespace kelvora {
 
@@ -62,9 +63,13 @@ void IgnoreProgress(long, paranoia_cb_mode_t) {}
 // The data file named by the first FILE line of a CUE sheet, resolved
 // against the sheet's folder; empty when there is none.
 std::filesystem::path CueDataFile(const std::filesystem::path& cue) {
-    std::ifstream in(cue, std::ios::binary);
+    std::ifstream file(cue, std::ios::binary);
+    std::string head(64 * 1024, '\0'); // a sheet names its file near the top
+    file.read(head.data(), std::streamsize(head.size()));
+    head.resize(size_t(file.gcount()));
+    std::istringstream in(head);
     std::string line;
-    for (int lines = 0; lines < 10000 && std::getline(in, line); ++lines) {
+    while (std::getline(in, line)) {
         size_t i = line.find_first_not_of(" \t\xEF\xBB\xBF");
         if (i == std::string::npos || line.size() - i < 5)
             continue;

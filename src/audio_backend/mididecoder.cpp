@@ -17,6 +17,9 @@ namespace {
 // MIDI files are small; anything larger is not one and is not read whole.
 constexpr std::uintmax_t MaxMidiFileBytes = 64u << 20;
 constexpr int64_t RenderChunkFrames = 4096;
+// Lengths beyond this come from absurd header values; frame counts stay far
+// from overflowing.
+constexpr double MaxSeconds = 1e9;
 
 // FluidSynth reports every channel without an instrument and every font
 // oddity on standard error; the program keeps no log, so only errors remain.
@@ -243,7 +246,7 @@ std::unique_ptr<MidiDecoder> MidiDecoder::Open(const std::filesystem::path& path
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string smf = UnwrapRmi(bytes);
     const double seconds = SmfSeconds(smf);
-    if (!(seconds >= 0) || seconds > 24 * 3600.0)
+    if (!(seconds >= 0) || seconds > MaxSeconds)
         return nullptr;
     const auto frames = int64_t(std::llround(seconds * rate));
     return std::unique_ptr<MidiDecoder>(new MidiDecoder(std::move(smf), rate, frames, std::move(fonts)));

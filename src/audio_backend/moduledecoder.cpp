@@ -16,6 +16,9 @@ namespace {
 // Larger files are not modules we can sensibly hold in memory.
 constexpr std::uintmax_t MaxModuleFileBytes = 256u << 20;
 constexpr int64_t RenderChunkFrames = 4096;
+// Lengths beyond this come from absurd header values; frame counts stay far
+// from overflowing.
+constexpr double MaxSeconds = 1e9;
 } // namespace
 
 void ModuleDecoder::ModuleDeleter::operator()(openmpt_module* m) const {
@@ -49,7 +52,7 @@ std::unique_ptr<ModuleDecoder> ModuleDecoder::Open(const std::filesystem::path& 
     if (!module)
         return nullptr;
     const double seconds = openmpt_module_get_duration_seconds(module.get());
-    if (!(seconds >= 0) || seconds > 24 * 3600.0)
+    if (!(seconds >= 0) || seconds > MaxSeconds)
         return nullptr;
     const auto frames = int64_t(std::llround(seconds * Rate));
     return std::unique_ptr<ModuleDecoder>(new ModuleDecoder(std::move(bytes), std::move(module), frames, prescan));
