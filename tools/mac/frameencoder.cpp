@@ -73,7 +73,8 @@ uint32_t FrameEncoder::BlocksPerFrame(ApeLevel level)
     }
 }
 
-FrameEncoder::FrameEncoder(ApeLevel level, int channels, int bits) : channels_(channels), bits_(bits)
+FrameEncoder::FrameEncoder(ApeLevel level, int channels, int bits)
+    : channels_(channels), bits_(bits), predictor_(bits == 24 && level == ApeLevel::Insane)
 {
     struct Stage {
         int order, shift;
@@ -160,7 +161,7 @@ void FrameEncoder::EncodeValue(RangeEncoder& coder, int32_t value, Rice& rice)
     rice.ksum += (x + 1) / 2 - ((rice.ksum + 16) >> 5);
 }
 
-void FrameEncoder::Encode(const uint8_t* pcm, size_t blocks, std::vector<uint8_t>& out)
+bool FrameEncoder::Encode(const uint8_t* pcm, size_t blocks, std::vector<uint8_t>& out)
 {
     const size_t bytes = blocks * channels_ * (bits_ / 8);
     const uint32_t crc = Crc32(pcm, bytes);
@@ -208,6 +209,7 @@ void FrameEncoder::Encode(const uint8_t* pcm, size_t blocks, std::vector<uint8_t
             EncodeValue(coder, a[i], riceFirst);
     }
     coder.Finish();
+    return !predictor_.Overflowed();
 }
 
 } // namespace kelvora

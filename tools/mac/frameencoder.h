@@ -23,7 +23,8 @@ public:
 
     // pcm holds `blocks` interleaved little-endian WAV sample frames
     // (8-bit unsigned, 16- or 24-bit signed); blocks is at most BlocksPerFrame.
-    void Encode(const uint8_t* pcm, size_t blocks, std::vector<uint8_t>& out);
+    // False when the audio drove the predictor beyond what the format can carry.
+    [[nodiscard]] bool Encode(const uint8_t* pcm, size_t blocks, std::vector<uint8_t>& out);
 
 private:
     struct Rice {

@@ -106,7 +106,8 @@ int main(int argc, char** argv)
         if (blocks == 0)
             break;
         frame.clear();
-        encoder.Encode(pcm.data(), size_t(blocks), frame);
+        if (!encoder.Encode(pcm.data(), size_t(blocks), frame))
+            return Fail("The audio cannot be represented at this compression level; try a lower one.");
         if (error = writer.AddFrame(frame, uint32_t(blocks)); !error.empty())
             return Fail(error);
         if (uint32_t(blocks) < frameBlocks)
