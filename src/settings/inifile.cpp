@@ -106,6 +106,11 @@ std::optional<int> ParseInt(std::string_view s) {
 
 IniFile IniFile::Parse(std::string_view bytes) {
     IniFile ini;
+    // A byte-order mark left by a text editor is kept, but is not part of the first line.
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        ini.bom_ = true;
+        bytes.remove_prefix(3);
+    }
     size_t firstBreak = bytes.find('\n');
     if (firstBreak != std::string_view::npos && firstBreak > 0 && bytes[firstBreak - 1] == '\r') ini.eol_ = "\r\n";
     while (!bytes.empty()) {
@@ -212,7 +217,7 @@ void IniFile::SetBool(std::string_view section, std::string_view key, bool value
 }
 
 std::string IniFile::Render() const {
-    std::string out;
+    std::string out = bom_ ? "\xEF\xBB\xBF" : "";
     for (const std::string& line : lines_) out += line + eol_;
     return out;
 }

@@ -46,6 +46,7 @@ public:
 private:
     std::vector<std::string> lines_; // raw bytes, without line endings
     std::string eol_ = "\n";
+    bool bom_ = false;
 };
 
 } // namespace kelvora

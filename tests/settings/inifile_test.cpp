@@ -16,6 +16,10 @@ TEST(IniFile, LooksUpSectionsAndKeysWithoutCaseAndTakesTheFirst) {
     EXPECT_FALSE(ini.Get("output", "missing"));
     EXPECT_FALSE(ini.Get("missing", "key"));
     EXPECT_FALSE(ini.Get("output", "; comment"));
+
+    IniFile marked = IniFile::Parse("\xEF\xBB\xBF[mp3]\ncbr=1\n");
+    EXPECT_EQ(marked.Get("mp3", "cbr"), "1");
+    EXPECT_EQ(marked.Render(), "\xEF\xBB\xBF[mp3]\ncbr=1\n");
 }
 
 TEST(IniFile, ReadsWholeNumbersStrictly) {
