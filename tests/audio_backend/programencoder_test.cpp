@@ -1,0 +1,136 @@
+#include "audio_backend/programencoder.h"
+#include "audio_backend/wavfileencoder.h"
+
+#include "support/testsupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace kelvora;
+using testsupport::TempDir;
+
+namespace {
+
+// A name that a shell would split, expand or cut short.
+const std::string kHostileName = "-lead \"quoted\" $HOME; rm x `id` Grüße.out";
+
+std::vector<float> Sine(int frames, int chans, double hz, int rate) {
+    std::vector<float> s(size_t(frames) * chans);
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < chans; ++c)
+            s[size_t(i) * chans + c] = float(0.6 * std::sin(2 * M_PI * hz * (c + 1) * i / rate));
+    return s;
+}
+
+} // namespace
+
+TEST(ProgramEncoder, ProgramReceivesTheWavStreamUnderAnUnchangedName) {
+    TempDir dir;
+    const auto out = dir / kHostileName;
+    const ChannelInfo info{44100, 2, 0, SampleFormat::Float32, 0};
+    const auto pcm = Sine(1000, 2, 440, 44100);
+    std::string error;
+    auto enc = MakeProgramEncoder(CommandLine{"tee", {out.string()}}, 24, info, &error);
+    ASSERT_TRUE(enc) << error;
+    enc->Consume(pcm.data(), uint32_t(pcm.size() * 4), info);
+    EXPECT_TRUE(enc->IsActive());
+    enc->Stop(); // waits for tee to exit, so the file is complete here
+    EXPECT_FALSE(enc->IsActive());
+
+    std::string expected = WavHeader(44100, 2, 24, 0xFFFFFFFFu);
+    EXPECT_EQ(expected.substr(4, 4), "\xFF\xFF\xFF\xFF");
+    EXPECT_EQ(expected.substr(40, 4), "\xFF\xFF\xFF\xFF");
+    AppendIntegerPcm(pcm.data(), uint32_t(pcm.size() * 4), SampleFormat::Float32, 24, expected);
+    ASSERT_TRUE(std::filesystem::exists(out));
+    EXPECT_EQ(testsupport::ReadFile(out), expected);
+}
+
+TEST(ProgramEncoder, FlacOutputDecodesToTheSameSamples) {
+    TempDir dir;
+    const auto out = dir / ("flac " + kHostileName + ".flac");
+    const ChannelInfo info{48000, 2, 0, SampleFormat::Float32, 0};
+    const auto pcm = Sine(48000 / 2, 2, 997, 48000);
+    std::string error;
+    auto enc = MakeProgramEncoder(CommandLine{"flac", {"--silent", "-f", "-o", out.string(), "-"}}, 16, info, &error);
+    ASSERT_TRUE(enc) << error;
+    // Blocks of the size a conversion reads.
+    for (size_t at = 0; at < pcm.size(); at += 4800) {
+        const size_t n = std::min<size_t>(4800, pcm.size() - at);
+        enc->Consume(pcm.data() + at, uint32_t(n * 4), info);
+        ASSERT_TRUE(enc->IsActive());
+    }
+    enc->Stop();
+
+    std::string ints;
+    AppendIntegerPcm(pcm.data(), uint32_t(pcm.size() * 4), SampleFormat::Float32, 16, ints);
+    std::vector<int16_t> expected(ints.size() / 2);
+    std::memcpy(expected.data(), ints.data(), ints.size());
+    EXPECT_EQ(testsupport::DecodeS16(out), expected);
+    const auto facts = testsupport::FfProbe(out);
+    EXPECT_EQ(facts.sampleRate, 48000);
+    EXPECT_EQ(facts.channels, 2);
+}
+
+TEST(ProgramEncoder, MissingProgramGivesNull) {
+    std::string error;
+    EXPECT_FALSE(MakeProgramEncoder(CommandLine{"no-such-encoder-kelvora", {"-"}}, 16,
+                                    ChannelInfo{44100, 2, 0, SampleFormat::Float32, 0}, &error));
+    EXPECT_NE(error.find("no-such-encoder-kelvora"), std::string::npos);
+}
+
+TEST(ProgramEncoder, ProgramEndingMidStreamMakesItInactive) {
+    // head leaves after 1000 bytes; the writes that follow meet a closed pipe
+    // (EPIPE), which must neither hang nor raise SIGPIPE in this process.
+    const ChannelInfo info{44100, 2, 0, SampleFormat::Int16, 0};
+    std::vector<int16_t> block(32768, 1000);
+    auto enc = MakeProgramEncoder(CommandLine{"head", {"-c", "1000"}}, 16, info);
+    ASSERT_TRUE(enc);
+    int blocks = 0;
+    while (enc->IsActive() && blocks < 2000) {
+        enc->Consume(block.data(), uint32_t(block.size() * 2), info);
+        ++blocks;
+    }
+    EXPECT_FALSE(enc->IsActive());
+    EXPECT_LT(blocks, 2000);
+    enc->Consume(block.data(), uint32_t(block.size() * 2), info); // ignored once inactive
+    enc->Stop();
+}
+
+TEST(ProgramEncoder, ProgramThatStopsReadingIsGivenUpAndStopDoesNotHang) {
+    const ChannelInfo info{44100, 2, 0, SampleFormat::Int16, 0};
+    auto enc = ProgramEncoder::Start(CommandLine{"sleep", {"600"}}, 16, info, std::chrono::milliseconds(50), nullptr);
+    ASSERT_TRUE(enc);
+    std::vector<int16_t> block(1 << 18); // larger than any pipe buffer
+    enc->Consume(block.data(), uint32_t(block.size() * 2), info);
+    EXPECT_FALSE(enc->IsActive());
+    enc->Stop(); // sleep never reads nor exits on its own: it is killed
+    ASSERT_TRUE(WIFSIGNALED(enc->WaitStatus()));
+    EXPECT_EQ(WTERMSIG(enc->WaitStatus()), SIGKILL);
+}
+
+TEST(ProgramEncoder, ProgramInheritsOnlyItsStandardDescriptors) {
+    TempDir dir;
+    // No O_CLOEXEC on purpose, and far above what ls opens for itself.
+    const int null = open("/dev/null", O_RDONLY);
+    const int leaked = fcntl(null, F_DUPFD, 40);
+    close(null);
+    ASSERT_GE(leaked, 40);
+    const auto listing = dir / "fds.txt";
+    auto enc = MakeProgramEncoder(
+        CommandLine{"sh", {"-c", "exec ls /proc/self/fd > \"$1\"", "sh", listing.string()}}, 16,
+        ChannelInfo{8000, 1, 0, SampleFormat::Int16, 0});
+    ASSERT_TRUE(enc);
+    enc->Stop();
+    close(leaked);
+    // ls sees 0, 1, 2 and the folder it is reading, nothing of ours.
+    std::vector<std::string> fds;
+    std::istringstream lines(testsupport::ReadFile(listing));
+    for (std::string line; std::getline(lines, line);) fds.push_back(line);
+    EXPECT_LE(fds.size(), 4u) << testsupport::ReadFile(listing);
+    EXPECT_EQ(std::count(fds.begin(), fds.end(), std::to_string(leaked)), 0);
+}

@@ -1,0 +1,103 @@
+#include "audio_backend/wmaencoder.h"
+
+#include "support/testsupport.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace kelvora;
+using testsupport::TempDir;
+
+namespace {
+
+// Two seconds of a 440 Hz tone in the sample format the flags ask for.
+std::string Tone(int rate, int chans, uint32_t flags) {
+    std::string bytes;
+    for (int i = 0; i < rate * 2; ++i)
+        for (int c = 0; c < chans; ++c) {
+            const double v = 0.5 * std::sin(2 * M_PI * 440 * i / rate);
+            if (flags & wmaflags::SampleFloat) {
+                const float f = float(v);
+                bytes.append(reinterpret_cast<const char*>(&f), 4);
+            } else if (flags & wmaflags::Sample8Bits) {
+                bytes += char(uint8_t(128 + std::lrint(v * 127)));
+            } else {
+                const int16_t s = int16_t(std::lrint(v * 32767));
+                bytes.append(reinterpret_cast<const char*>(&s), 2);
+            }
+        }
+    return bytes;
+}
+
+} // namespace
+
+TEST(WmaEncoder, OutputDecodesWithTheRightFormatAndDuration) {
+    struct Case {
+        int rate, chans;
+        uint32_t flags, bitrate;
+    };
+    const Case cases[] = {
+        {44100, 2, wmaflags::Standard, 128000},
+        {22050, 1, wmaflags::Standard | wmaflags::Sample8Bits, 32000},
+        {48000, 2, wmaflags::Standard | wmaflags::SampleFloat, 192000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.chans) + " ch, flags " +
+                     std::to_string(c.flags));
+        TempDir dir;
+        const auto path = dir / "tone Grüße.wma";
+        std::string error;
+        auto enc = WmaEncodeOpenFile(c.rate, c.chans, c.flags, c.bitrate, path, &error);
+        ASSERT_TRUE(enc) << error;
+        const std::string pcm = Tone(c.rate, c.chans, c.flags);
+        // Odd block sizes that split frames and samples across writes.
+        for (size_t at = 0; at < pcm.size(); at += 7777)
+            ASSERT_TRUE(enc->Write(pcm.data() + at, uint32_t(std::min<size_t>(7777, pcm.size() - at))));
+        EXPECT_TRUE(enc->Close());
+        EXPECT_TRUE(enc->Close());
+
+        const auto facts = testsupport::FfProbe(path);
+        EXPECT_EQ(facts.codec, "wmav2");
+        EXPECT_EQ(facts.sampleRate, c.rate);
+        EXPECT_EQ(facts.channels, c.chans);
+        const auto decoded = testsupport::DecodeF32(path);
+        // The codec delays and pads by up to a frame or two (2048 samples).
+        EXPECT_NEAR(double(decoded.size()) / c.chans / c.rate, 2.0, 0.1);
+        // The tone survives: its level is near the input's RMS (0.35).
+        double sum = 0;
+        for (size_t i = decoded.size() / 4; i < decoded.size() * 3 / 4; ++i) sum += double(decoded[i]) * decoded[i];
+        EXPECT_NEAR(std::sqrt(sum / double(decoded.size() / 2)), 0.354, 0.05);
+    }
+}
+
+TEST(WmaEncoder, ListedRatesAllOpenAndVbrOrProListNone) {
+    TempDir dir;
+    for (int rate : {8000, 22050, 44100, 48000}) {
+        for (int chans : {1, 2}) {
+            const auto rates = WmaEncodeGetRates(rate, chans, wmaflags::Standard);
+            SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(chans) + " ch");
+            ASSERT_FALSE(rates.empty());
+            EXPECT_TRUE(std::is_sorted(rates.begin(), rates.end()));
+            for (uint32_t bitrate : rates) {
+                std::string error;
+                auto enc = WmaEncodeOpenFile(rate, chans, wmaflags::Standard, bitrate, dir / "probe.wma", &error);
+                EXPECT_TRUE(enc) << bitrate << ": " << error;
+            }
+        }
+    }
+    EXPECT_TRUE(WmaEncodeGetRates(96000, 2, wmaflags::Standard).empty()); // wmav2 stops at 48 kHz
+    for (uint32_t flags : {wmaflags::Standard | wmaflags::Vbr, wmaflags::Pro, wmaflags::Pro24}) {
+        EXPECT_TRUE(WmaEncodeGetRates(44100, 2, flags).empty());
+        std::string error;
+        EXPECT_FALSE(WmaEncodeOpenFile(44100, 2, flags, 128000, dir / "no.wma", &error));
+        EXPECT_NE(error.find("not available"), std::string::npos) << error;
+    }
+}
+
+TEST(WmaEncoder, UncreatableFileFailsWithItsReason) {
+    TempDir dir;
+    const auto path = dir / "missing" / "out.wma";
+    std::string error;
+    EXPECT_FALSE(WmaEncodeOpenFile(44100, 2, wmaflags::Standard, 128000, path, &error));
+    EXPECT_EQ(error.rfind("Cannot create file \"" + path.string() + "\". ", 0), 0u) << error;
+}
