@@ -204,8 +204,9 @@ TEST_P(FFmpegDecoderFormats, DecodesLikeFfmpegAndSeeksExactly) {
 
     EXPECT_NEAR(decoder->LengthFrames(), frames, fx.lengthSlack);
     const auto probe = testsupport::FfProbe(file);
-    if (probe.duration > 0) // FFmpeg knows no length for Musepack SV8
+    if (probe.duration > 0) { // FFmpeg knows no length for Musepack SV8
         EXPECT_NEAR(static_cast<double>(decoder->LengthFrames()), probe.duration * fx.rate, fx.probeSlack + 1.0);
+    }
 
     const int64_t span = 3000;
     for (int64_t at : {frames / 2 + 7, int64_t{1}, frames - 500, frames / 3, int64_t{0}, frames - span / 2}) {
@@ -228,3 +229,142 @@ TEST_P(FFmpegDecoderFormats, DecodesLikeFfmpegAndSeeksExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Families, FFmpegDecoderFormats, ::testing::ValuesIn(Fixtures()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Sources made once for the tests below: 1 s of 16-bit stereo in a few formats.
+class FFmpegDecoderFiles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = std::make_unique<TempDir>();
+        const auto& d = *dir_;
+        testsupport::MakeSignal(d / "src.wav", 1.0, 44100, 2, 16);
+        const std::string src = Src(d);
+        RunOk({"flac", "-s", "-o", (d / "a.flac").string(), src});
+        RunOk({"flac", "-s", "--ogg", "-o", (d / "oggflac.ogg").string(), src});
+        RunOk({"lame", "--quiet", "-V", "4", src, (d / "a.mp3").string()});
+        RunOk({"oggenc", "-Q", "-o", (d / "a.ogg").string(), src});
+        RunOk({"wavpack", "-q", "-y", src, "-o", (d / "a.wv").string()});
+        Ffmpeg(d, d / "alac.m4a", {"-c:a", "alac"});
+        Ffmpeg(d, d / "aac.m4a", {"-c:a", "aac"});
+        Ffmpeg(d, d / "a.aac", {"-c:a", "aac", "-f", "adts"});
+    }
+    static void TearDownTestSuite() { dir_.reset(); }
+    static fs::path File(const std::string& name) { return *dir_ / name; }
+    static std::unique_ptr<TempDir> dir_;
+};
+std::unique_ptr<TempDir> FFmpegDecoderFiles::dir_;
+
+// Reads to the end in small blocks and seeks once: whatever the file holds,
+// this ends, and never yields more frames than the length promised.
+void ReadsEndCleanly(Decoder& d) {
+    std::vector<float> buf(static_cast<size_t>(777 * d.Channels()));
+    int64_t total = 0, got = 0;
+    for (int guard = 0; guard < 100000 && (got = d.Read(buf.data(), 777)) > 0; ++guard) total += got;
+    EXPECT_LE(got, 0) << "the read did not end";
+    if (d.LengthFrames() >= 0) {
+        EXPECT_LE(total, d.LengthFrames() + 4096);
+    }
+    if (d.Seek(total / 2)) {
+        for (int guard = 0; guard < 100000 && d.Read(buf.data(), 777) > 0; ++guard) {
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(FFmpegDecoderFiles, FamiliesTakeOnlyTheirOwnCodecs) {
+    struct Case {
+        const char* file;
+        FFmpegFamily family;
+        bool opens;
+    };
+    for (const Case& c : {
+             Case{"alac.m4a", FFmpegFamily::Mp4, false}, // Apple Lossless goes to the ALAC opener
+             Case{"alac.m4a", FFmpegFamily::Alac, true},
+             Case{"aac.m4a", FFmpegFamily::Alac, false},
+             Case{"aac.m4a", FFmpegFamily::Mp4, true},
+             Case{"a.flac", FFmpegFamily::Core, false},
+             Case{"oggflac.ogg", FFmpegFamily::Core, false},
+             Case{"oggflac.ogg", FFmpegFamily::Flac, true},
+             Case{"src.wav", FFmpegFamily::Flac, false},
+             Case{"a.mp3", FFmpegFamily::Flac, false},
+             Case{"a.ogg", FFmpegFamily::Speex, false},
+             Case{"a.ogg", FFmpegFamily::Core, true},
+             Case{"a.aac", FFmpegFamily::Mp4, false},
+             Case{"a.aac", FFmpegFamily::RawAac, true},
+             Case{"a.wv", FFmpegFamily::Ape, false},
+             Case{"src.wav", FFmpegFamily::Core, true},
+         }) {
+        SCOPED_TRACE(std::string(c.file) + " family " + std::to_string(static_cast<int>(c.family)));
+        EXPECT_EQ(FFmpegDecoder::Open(c.family, File(c.file)) != nullptr, c.opens);
+    }
+}
+
+TEST_F(FFmpegDecoderFiles, DamagedFilesFailToOpenOrEndCleanly) {
+    TempDir dir;
+    std::string noise(65536, '\0');
+    uint32_t seed = 7;
+    for (char& ch : noise) ch = static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
+    testsupport::WriteFile(dir / "empty.mp3", "");
+    testsupport::WriteFile(dir / "noise.mp3", noise);
+    testsupport::WriteFile(dir / "noise.flac", "fLaC" + noise);
+    testsupport::WriteFile(dir / "noise.wav", "RIFF\xff\xff\xff\xffWAVEfmt " + noise);
+    struct Case {
+        std::string file;
+        FFmpegFamily family;
+    };
+    std::vector<Case> cases{{"empty.mp3", FFmpegFamily::Core}, {"noise.mp3", FFmpegFamily::Core},
+                            {"noise.flac", FFmpegFamily::Flac}, {"noise.wav", FFmpegFamily::Core},
+                            {"missing.wav", FFmpegFamily::Core}};
+    // Cut short (the header alone, or mid-stream) and scribbled over.
+    const std::pair<const char*, FFmpegFamily> sources[] = {
+        {"a.flac", FFmpegFamily::Flac}, {"a.mp3", FFmpegFamily::Core},   {"a.ogg", FFmpegFamily::Core},
+        {"a.wv", FFmpegFamily::WavPack}, {"aac.m4a", FFmpegFamily::Mp4}, {"a.aac", FFmpegFamily::RawAac},
+        {"src.wav", FFmpegFamily::Core}};
+    for (const auto& [name, family] : sources) {
+        const std::string whole = testsupport::ReadFile(File(name));
+        for (size_t keep : {size_t{100}, whole.size() * 2 / 5}) {
+            const std::string cut = "cut" + std::to_string(keep) + "_" + name;
+            testsupport::WriteFile(dir / cut, whole.substr(0, keep));
+            cases.push_back({cut, family});
+        }
+        std::string scribbled = whole;
+        for (size_t i = scribbled.size() / 3; i < scribbled.size() / 3 + 4096 && i < scribbled.size(); ++i)
+            scribbled[i] = noise[i % noise.size()];
+        testsupport::WriteFile(dir / ("bad_" + std::string(name)), scribbled);
+        cases.push_back({"bad_" + std::string(name), family});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (auto d = FFmpegDecoder::Open(c.family, dir / c.file)) ReadsEndCleanly(*d);
+    }
+}
+
+// A playlist or concat list must not make the decoder read the files it
+// names (FFmpeg's own probe would pick the hls and concat demuxers for these).
+TEST_F(FFmpegDecoderFiles, ListsNamingOtherFilesAreNotFollowed) {
+    testsupport::WriteFile(File("list.mp3"), "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nfile:" +
+                                                 File("src.wav").string() + "\n#EXT-X-ENDLIST\n");
+    testsupport::WriteFile(File("list.wav"), "ffconcat version 1.0\nfile 'src.wav'\n");
+    EXPECT_FALSE(FFmpegDecoder::Open(FFmpegFamily::Core, File("list.mp3")));
+    EXPECT_FALSE(FFmpegDecoder::Open(FFmpegFamily::Core, File("list.wav")));
+}
+
+TEST_F(FFmpegDecoderFiles, StreamCreateFileWrapsTheDecoderInAChannel) {
+    auto channel = StreamCreateFile(FFmpegFamily::Flac, File("a.flac"), flags::StreamDecode | flags::SampleFloat);
+    ASSERT_TRUE(channel);
+    const ChannelInfo info = channel->GetInfo();
+    EXPECT_EQ(info.freq, 44100);
+    EXPECT_EQ(info.chans, 2);
+    EXPECT_EQ(info.origres, 16);
+    EXPECT_EQ(info.format, SampleFormat::Float32);
+    EXPECT_EQ(channel->GetLength(), 44100 * 8);
+    // 16-bit output of a 16-bit source is the source itself.
+    auto pcm = StreamCreateFile(FFmpegFamily::Flac, File("a.flac"), flags::StreamDecode);
+    ASSERT_TRUE(pcm);
+    std::string bytes(44100 * 4, '\0');
+    EXPECT_EQ(pcm->GetData(bytes.data(), static_cast<uint32_t>(bytes.size())), 44100 * 4);
+    EXPECT_EQ(bytes, testsupport::ReadFile(File("src.wav")).substr(44));
+    EXPECT_FALSE(StreamCreateFile(FFmpegFamily::Core, File("a.flac"), 0));
+}
