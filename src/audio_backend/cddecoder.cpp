@@ -3,6 +3,7 @@
 #include "audio_backend/openers.h"
 
 #include <cdio/cdio.h>
+#include <cdio/logging.h>
 #include <cdio/paranoia/cdda.h>
 #include <cdio/paranoia/paranoia.h>
 
@@ -19,6 +20,13 @@ namespace {
 
 constexpr size_t StubBytes = 44;
 constexpr int SectorSamples = CdDecoder::FramesPerSector * 2;
+
+// libcdio warns on standard error about every image quirk (short pregaps,
+// missing files); the program keeps no log, so only errors remain.
+[[maybe_unused]] const bool cdioQuiet = [] {
+    cdio_loglevel_default = CDIO_LOG_ERROR;
+    return true;
+}();
 
 uint16_t Le16(const char* p) {
     return uint16_t(uint8_t(p[0]) | uint8_t(p[1]) << 8);

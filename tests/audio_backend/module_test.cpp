@@ -10,6 +10,8 @@
 #include <vector>
 
 using namespace kelvora;
+using decoderfixtures::Le16;
+using decoderfixtures::Le32;
 using decoderfixtures::ReadFrames;
 using decoderfixtures::ReadToEnd;
 using decoderfixtures::Rms;
@@ -51,16 +53,38 @@ std::string TinyMod() {
     return m + pattern + sample;
 }
 
+// An Unreal package (old package version 61) whose one exported "music"
+// object holds `module`.
+std::string Umx(const std::string& module) {
+    auto index = [](size_t v) { // the package format's compact integer, v < 8192
+        return v < 64 ? std::string(1, char(v)) : std::string{char(0x40 | (v & 0x3F)), char(v >> 6)};
+    };
+    const std::string names = std::string("none\0", 5) + Le32(0) + std::string("music\0", 6) + Le32(0) +
+                              std::string("tiny\0", 5) + Le32(0);
+    const std::string imports = index(0) + index(1) + Le32(0) + index(1); // class "music"
+    const std::string object = index(0) + index(0) + index(module.size()) + module; // no properties
+    const size_t header = 36;
+    const size_t namesAt = header, importsAt = namesAt + names.size(), objectAt = importsAt + imports.size();
+    const size_t exportsAt = objectAt + object.size();
+    const std::string exports = std::string("\x81") /* -1: the first import */ + index(0) + Le32(0) + index(2) + Le32(0) +
+                                index(object.size()) + index(objectAt);
+    return Le32(0x9E2A83C1) + Le16(61) + Le16(0) + Le32(0) + Le32(3) + Le32(uint32_t(namesAt)) + Le32(1) +
+           Le32(uint32_t(exportsAt)) + Le32(1) + Le32(uint32_t(importsAt)) + names + imports + object + exports;
+}
+
 using ModuleTest = decoderfixtures::FixtureTest;
 
 TEST_F(ModuleTest, PrescanGivesTheExactLength) {
     const auto path = Write("tiny.mod", TinyMod());
-    auto d = ModuleDecoder::Open(path, true);
-    ASSERT_TRUE(d);
-    EXPECT_EQ(d->SampleRate(), 44100);
-    EXPECT_EQ(d->Channels(), 2);
-    EXPECT_EQ(d->LengthFrames(), std::llround(kModSeconds * 44100));
-    EXPECT_EQ(int64_t(ReadToEnd(*d, 1000).size()), d->LengthFrames() * 2);
+    for (const auto& file : {path, Write("tiny.umx", Umx(TinyMod()))}) {
+        SCOPED_TRACE(file);
+        auto d = ModuleDecoder::Open(file, true);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->SampleRate(), 44100);
+        EXPECT_EQ(d->Channels(), 2);
+        EXPECT_EQ(d->LengthFrames(), std::llround(kModSeconds * 44100));
+        EXPECT_EQ(int64_t(ReadToEnd(*d, 1000).size()), d->LengthFrames() * 2);
+    }
 
     auto unscanned = ModuleDecoder::Open(path, false);
     ASSERT_TRUE(unscanned);
