@@ -23,6 +23,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -344,8 +345,12 @@ public:
             path_.clear();
             return false;
         }
+        // mkstemp makes the file private; the output gets the usual mode.
+        mode_t mask = umask(0);
+        umask(mask);
+        bool ok = fchmod(fd, 0666 & ~mask) == 0;
         close(fd);
-        return true;
+        return ok;
     }
     const std::string& path() const { return path_; }
     bool KeepAs(const std::string& target) {
