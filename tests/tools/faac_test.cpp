@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -57,6 +58,10 @@ TEST(Faac, EachOutputKindDecodesWithTheSourcesFormat) {
         testsupport::RunResult r = Encode({"-o", out.string(), "-"}, input);
         ASSERT_EQ(r.exitCode, 0) << r.err;
 
+        // An ordinary file, not a private temporary one.
+        mode_t mask = umask(0);
+        umask(mask);
+        EXPECT_EQ(fs::status(out).permissions(), fs::perms(0666 & ~mask));
         testsupport::ProbeFacts facts = testsupport::FfProbe(out);
         EXPECT_EQ(facts.codec, "aac");
         EXPECT_EQ(facts.sampleRate, c.rate);
