@@ -4,6 +4,7 @@
 //                       [--start SEC --end SEC [--invert]] FILE...
 #include "catalogue/decoderkind.h"
 #include "catalogue/fileprobe.h"
+#include "conversion/outputnaming.h"
 #include "conversion/pipeline.h"
 #include "conversion/targetprofile.h"
 #include "settings/settings.h"
@@ -103,24 +104,6 @@ std::optional<int> TargetOfName(const std::string& name) {
     for (int i = 0; i < 9; ++i)
         if (name == names[i]) return i + 1;
     return std::nullopt;
-}
-
-std::string TargetExtension(const Settings& s, int target) {
-    switch (target) {
-    case TargetWav: return ".wav";
-    case TargetMp3: return ".mp3";
-    case TargetWma: return ".wma";
-    case TargetOgg: return ".ogg";
-    case TargetApe: return ".ape";
-    case TargetFlac: return ".flac";
-    case TargetWavPack: return ".wv";
-    case TargetMpc: return s.mpcformatcom == 1 ? ".mp+" : s.mpcformatcom == 2 ? ".mpp" : ".mpc";
-    case TargetAac: {
-        static const char* const ext[] = {".aac", ".mp4", ".m4a", ".m4b"};
-        return s.aacformatcom >= 0 && s.aacformatcom <= 3 ? ext[s.aacformatcom] : ".aac";
-    }
-    }
-    return ".wav";
 }
 
 bool ParseSeconds(const char* text, double& value) {

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Transcoding speed and memory of kelvora-cli against reference tools doing the
+# same work, measured in the same run. Prints medians and the ratio
+# kelvora / reference for each case (lower is better).
+#   bench/transcode_bench.sh [RUNS]      (default 5 runs per command)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-5}
+command -v /usr/bin/time >/dev/null || apt-get install -y -qq time >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target kelvora-cli >/dev/null
+cli=$PWD/build/kelvora-cli
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Every effect off, so that both sides do the same work.
+cat > "$work/kelv.ini" <<'INI'
+[dsp]
+normalize=0
+lowpass=0
+highpass=0
+bandpass=0
+[equ]
+enbale=0
+gain=0
+INI
+
+echo "making inputs..."
+sox -n -r 44100 -c 2 -b 16 "$work/in10.flac" synth 600 pinknoise sine 220-880 vol 0.4
+sox -n -r 48000 -c 2 -b 16 "$work/in48.wav" synth 600 pinknoise sine 220-880 vol 0.4
+
+# median wall-clock seconds of a command run $runs times
+median_time() {
+  local times=()
+  for _ in $(seq "$runs"); do
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s.%N)
+    times+=("$(echo "$end - $start" | bc -l)")
+  done
+  printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+}
+
+report() { # name kelvora reference target
+  printf '%-38s kelvora %7.3fs  reference %7.3fs  ratio %5.2f  (target <= %s)\n' \
+    "$1" "$2" "$3" "$(echo "$2 / $3" | bc -l)" "$4"
+}
+
+out=$work/out
+mkdir -p "$out"
+
+k=$(median_time "$cli" convert --to wav --out "$out" --settings "$work/kelv.ini" "$work/in10.flac")
+r=$(median_time ffmpeg -v error -y -i "$work/in10.flac" "$out/ref.wav")
+report "(a) 10 min FLAC -> WAV vs ffmpeg" "$k" "$r" 1.2
+
+k=$(median_time "$cli" convert --to mp3 --out "$out" --settings "$work/kelv.ini" "$work/in10.flac")
+r=$(median_time bash -c "flac -s -dc '$work/in10.flac' | lame --silent --preset standard -m f - '$out/ref.mp3'")
+report "(b) 10 min FLAC -> MP3 vs flac|lame" "$k" "$r" 1.05
+
+cat > "$work/resample.ini" <<'INI'
+[dsp]
+normalize=0
+[wave]
+sample=5
+INI
+k=$(median_time "$cli" convert --to wav --out "$out" --settings "$work/resample.ini" "$work/in48.wav")
+r=$(median_time sox "$work/in48.wav" -r 44100 "$out/ref48.wav")
+report "(c) 48 kHz -> 44.1 kHz WAV vs sox" "$k" "$r" 1.5
+
+echo "making a 60-minute input..."
+sox "$work/in10.flac" "$work/in10.flac" "$work/in10.flac" "$work/in10.flac" "$work/in10.flac" "$work/in10.flac" "$work/in60.flac"
+peak() { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1; }
+m10=$(peak "$cli" convert --to wav --out "$out" --settings "$work/kelv.ini" "$work/in10.flac")
+m60=$(peak "$cli" convert --to wav --out "$out" --settings "$work/kelv.ini" "$work/in60.flac")
+printf '%-38s 10 min %6d KiB  60 min %6d KiB  ratio %5.2f  (target within 10%%)\n' \
+  "(d) peak memory FLAC -> WAV" "$m10" "$m60" "$(echo "$m60 / $m10" | bc -l)"

@@ -1,0 +1,107 @@
+#include "conversion/outputnaming.h"
+
+#include "conversion/conversionstate.h"
+
+#include <system_error>
+
+namespace kelvora {
+
+namespace fs = std::filesystem;
+
+std::string TargetExtension(const Settings& s, int targetFormat) {
+    switch (targetFormat) {
+    case TargetWav: return ".wav";
+    case TargetMp3: return ".mp3";
+    case TargetWma: return ".wma";
+    case TargetOgg: return ".ogg";
+    case TargetApe: return ".ape";
+    case TargetFlac: return ".flac";
+    case TargetWavPack: return ".wv";
+    case TargetMpc: {
+        static const char* const ext[] = {".mpc", ".mp+", ".mpp"};
+        return s.mpcformatcom >= 0 && s.mpcformatcom < 3 ? ext[s.mpcformatcom] : "";
+    }
+    case TargetAac: {
+        static const char* const ext[] = {".aac", ".mp4", ".m4a", ".m4b"};
+        return s.aacformatcom >= 0 && s.aacformatcom < 4 ? ext[s.aacformatcom] : "";
+    }
+    default: return "";
+    }
+}
+
+std::string IncludeTrailingSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+bool ForceFolders(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return fs::is_directory(folder, ec);
+}
+
+std::string SanitizeFileName(std::string text) {
+    for (char& c : text) {
+        switch (c) {
+        case '\0': case '\'': case '\\': case '/': case ':': case '*':
+        case '?': case '"': case '<': case '>': case '|': case '.': c = '_'; break;
+        default: break;
+        }
+    }
+    return text;
+}
+
+namespace {
+
+// The source is never its own output: the same path, or the same file
+// reached through another path (a link, "..", a relative form).
+bool IsSameFile(const std::string& candidate, const std::string& nameBase) {
+    if (candidate == nameBase) return true;
+    std::error_code ec;
+    return fs::exists(candidate, ec) && fs::equivalent(candidate, nameBase, ec);
+}
+
+} // namespace
+
+OutputPathResult OutputPathFor(const std::string& nameBase, int targetFormat, Settings& settings, int doneCount) {
+    OutputPathResult result;
+    settings.efolder = IncludeTrailingSlash(settings.efolder);
+    const std::string& folder = settings.efolder;
+    const std::string ext = TargetExtension(settings, targetFormat);
+    if (ext.empty()) return result;
+
+    const auto slash = nameBase.find_last_of('/');
+    const std::string name = slash == std::string::npos ? nameBase : nameBase.substr(slash + 1);
+    const auto dot = name.rfind('.');
+    // The stem drops the name's own extension; a name without one keeps it whole.
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    int n = 0;
+    int k = doneCount;
+    std::string path;
+    for (;;) {
+        if (settings.namecom == 1) {
+            if (n > 0) ++k;
+            path = folder + "Track" + std::to_string(k + 1) + ext;
+        } else {
+            path = folder + stem + (n > 0 ? "_" + std::to_string(n) : "") + ext;
+        }
+        std::error_code ec;
+        if (!settings.coverwrite && fs::exists(path, ec)) {
+            ++n;
+            continue;
+        }
+        if (IsSameFile(path, nameBase)) {
+            ++n;
+            continue;
+        }
+        break;
+    }
+    if (!fs::is_directory(folder) && !ForceFolders(folder)) {
+        result.error = "Cannot create " + folder;
+        return result;
+    }
+    result.path = path;
+    return result;
+}
+
+} // namespace kelvora

@@ -1,0 +1,35 @@
+#pragma once
+// Output naming and placement: the output path for a name base and a target
+// (extension, naming rule, collision numbering, overwrite rule), the
+// sanitising of track titles used as file names, and the output folder.
+#include "settings/settings.h"
+
+#include <filesystem>
+#include <string>
+
+namespace kelvora {
+
+// ".wav" ... ".m4b" for a target; empty for an unknown target or an MPC/AAC
+// format choice outside its list.
+std::string TargetExtension(const Settings& settings, int targetFormat);
+
+struct OutputPathResult {
+    std::string path;  // empty when no path can be made (see error)
+    std::string error; // "Cannot create " + folder when the folder cannot be made
+    bool ok() const { return error.empty() && !path.empty(); }
+};
+
+// settings.efolder is the output folder (given a trailing "/" here);
+// doneCount is the running track number of naming rule 1. The name base is a
+// file path or a bare title. Creates the folder with every missing level.
+OutputPathResult OutputPathFor(const std::string& nameBase, int targetFormat, Settings& settings, int doneCount);
+
+// Replaces NUL ' \ / : * ? " < > | and the full stop with "_".
+std::string SanitizeFileName(std::string text);
+
+// Creates every missing level of a folder; true when it exists afterwards.
+bool ForceFolders(const std::filesystem::path& folder);
+// The folder with a trailing "/".
+std::string IncludeTrailingSlash(std::string folder);
+
+} // namespace kelvora

@@ -1,0 +1,123 @@
+// kelvora-cli end to end: real files, the real encoder programs.
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+
+using testsupport::TempDir;
+
+namespace {
+
+std::string Cli() { return (testsupport::BuildDir() / "kelvora-cli").string(); }
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::stringstream s(line);
+    std::string field;
+    while (std::getline(s, field, '\t')) out.push_back(field);
+    return out;
+}
+
+bool HaveTool(const char* name) { return std::filesystem::exists(testsupport::BuildDir() / "bin" / name); }
+
+} // namespace
+
+TEST(Cli, ProbePrintsOneLinePerFileAndFlagsRefusedOnes) {
+    TempDir dir;
+    testsupport::MakeSignal(dir / "tone.flac", 2.5, 48000, 1, 24);
+    testsupport::WriteFile(dir / "bad.mp3", std::string(3000, '\x01'));
+    auto r = testsupport::Run({Cli(), "probe", (dir / "tone.flac").string(), (dir / "bad.mp3").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    std::stringstream lines(r.out);
+    std::string first, second;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    const auto f = Fields(first);
+    ASSERT_EQ(f.size(), 8u) << first;
+    EXPECT_EQ(f[0], "3");
+    EXPECT_EQ(f[1], "2.500");
+    EXPECT_EQ(f[2], "48000");
+    EXPECT_EQ(f[3], "1");
+    EXPECT_EQ(f[4], "24");
+    EXPECT_EQ(f[5], "00:00:02");
+    EXPECT_EQ(f[7], "Sampele Rate:48000 Hz,Channel:1,BPS:24bit");
+    EXPECT_EQ(second, (dir / "bad.mp3").string() + "\tnot supported");
+    EXPECT_EQ(testsupport::Run({Cli(), "probe", (dir / "tone.flac").string()}).exitCode, 0);
+}
+
+TEST(Cli, ConvertsAFlacToEveryTarget) {
+    TempDir dir;
+    auto source = dir / "in put.flac";
+    testsupport::MakeSignal(source, 2.0, 44100, 2);
+    const auto reference = testsupport::DecodeS16(source);
+    auto settings = dir / "kelv.ini"; // absent: every default
+    struct Case {
+        const char* target;
+        const char* ext;
+        const char* codec;
+        bool lossless;
+        double tolerance; // seconds of codec padding allowed
+    };
+    const Case cases[] = {
+        {"wav", ".wav", "pcm_s16le", true, 0},     {"flac", ".flac", "flac", true, 0},
+        {"wavpack", ".wv", "wavpack", true, 0},    {"ape", ".ape", "ape", true, 0},
+        {"mp3", ".mp3", "mp3", false, 0.06},       {"ogg", ".ogg", "vorbis", false, 0.03},
+        {"wma", ".wma", "wmav2", false, 0.1},      {"mpc", ".mpc", "musepack8", false, 0.06},
+        {"aac", ".aac", "aac", false, 0.1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        if (std::string(c.target) == "ape" && !HaveTool("mac")) continue;
+        auto r = testsupport::Run({Cli(), "convert", "--to", c.target, "--out", (dir / "out").string(), "--settings",
+                      settings.string(), source.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        auto out = dir / "out" / (std::string("in put") + c.ext);
+        ASSERT_TRUE(std::filesystem::exists(out));
+        auto facts = testsupport::FfProbe(out);
+        EXPECT_EQ(facts.codec, c.codec);
+        EXPECT_EQ(facts.sampleRate, 44100);
+        EXPECT_EQ(facts.channels, 2);
+        const auto decoded = testsupport::DecodeS16(out);
+        if (c.lossless) {
+            EXPECT_EQ(decoded, reference);
+        } else {
+            EXPECT_NEAR(double(decoded.size()) / 2 / 44100, 2.0, c.tolerance);
+        }
+    }
+}
+
+TEST(Cli, ConvertsSelectionsAndReportsFailures) {
+    TempDir dir;
+    auto source = dir / "src.wav";
+    testsupport::MakeSignal(source, 3.0, 44100, 2);
+    auto settings = dir / "kelv.ini";
+    auto all = testsupport::DecodeS16(source);
+    auto run = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args{Cli(), "convert", "--to", "flac", "--out", (dir / "o").string(), "--settings",
+                                      settings.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return testsupport::Run(args);
+    };
+    ASSERT_EQ(run({"--start", "0.5", "--end", "1.5", source.string()}).exitCode, 0);
+    EXPECT_EQ(testsupport::DecodeS16(dir / "o" / "src.flac"),
+              std::vector<int16_t>(all.begin() + 22050 * 2, all.begin() + 66150 * 2));
+    ASSERT_EQ(run({"--start", "0.5", "--end", "1.5", "--invert", source.string()}).exitCode, 0);
+    EXPECT_EQ(testsupport::DecodeS16(dir / "o" / "src.flac").size(), size_t((132300 - 44100) * 2));
+
+    // A refused file makes the status 1 but the others still convert.
+    testsupport::WriteFile(dir / "junk.ogg", "OggS but not really");
+    auto r = run({(dir / "junk.ogg").string(), source.string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("not supported"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir / "o" / "src.flac"));
+
+    // The source is never its own output.
+    r = testsupport::Run({Cli(), "convert", "--to", "wav", "--out", dir.path().string(), "--settings", settings.string(),
+             source.string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(testsupport::DecodeS16(source), all);
+
+    EXPECT_EQ(testsupport::Run({Cli(), "convert", "--to", "xyz", source.string()}).exitCode, 2);
+}
