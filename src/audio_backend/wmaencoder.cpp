@@ -39,6 +39,8 @@ std::string AvErrorText(int code) {
     return text;
 }
 
+constexpr int kMaxRate = 48000; // the highest rate wmav2 encodes
+
 void SetError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
@@ -52,8 +54,12 @@ CodecContextPtr OpenCodec(int rate, int chans, uint32_t bitrate, bool globalHead
         SetError(error, "The WMA encoder is not available in this FFmpeg build.");
         return nullptr;
     }
-    if (rate <= 0 || chans < 1 || chans > 2) {
+    if (chans < 1 || chans > 2) {
         SetError(error, "The WMA encoder supports mono and stereo only.");
+        return nullptr;
+    }
+    if (rate <= 0 || rate > kMaxRate) {
+        SetError(error, "The WMA encoder supports sample rates up to 48000 Hz only.");
         return nullptr;
     }
     CodecContextPtr ctx(avcodec_alloc_context3(codec));
@@ -124,11 +130,13 @@ public:
             SetError(error, "Cannot create file \"" + path.string() + "\". " + AvErrorText(rc));
             return false;
         }
-        path_ = path;
         rc = avformat_write_header(out_.get(), nullptr);
         if (rc < 0) {
             SetError(error, "Cannot write file \"" + path.string() + "\". " + AvErrorText(rc));
-            failed_ = true;
+            // Leave no unusable file behind.
+            avio_closep(&out_->pb);
+            std::error_code ec;
+            std::filesystem::remove(path, ec);
             return false;
         }
         frameSize_ = codec_->frame_size > 0 ? codec_->frame_size : 2048;
@@ -234,7 +242,6 @@ private:
     CodecContextPtr codec_;
     FramePtr frame_;
     PacketPtr packet_;
-    std::filesystem::path path_;
     std::vector<uint8_t> pending_;
     int chans_ = 0;
     int sampleBytes_ = 2;
@@ -250,13 +257,49 @@ private:
 constexpr uint32_t kStandardRates[] = {32000,  40000,  48000,  64000,  80000,  96000,
                                        128000, 160000, 192000, 256000, 320000};
 
+// The encoder opens at any rate above its minimum but can fail on the first
+// hard frame when the rate is too low for the sample rate: a rate counts as
+// accepted once a few frames of full-band noise went through.
+bool EncodesNoise(int rate, int chans, uint32_t bitrate) {
+    CodecContextPtr ctx = OpenCodec(rate, chans, bitrate, true, nullptr);
+    if (!ctx) return false;
+    FramePtr frame(av_frame_alloc());
+    PacketPtr packet(av_packet_alloc());
+    if (!frame || !packet) return false;
+    frame->format = ctx->sample_fmt;
+    frame->nb_samples = ctx->frame_size > 0 ? ctx->frame_size : 2048;
+    frame->sample_rate = rate;
+    av_channel_layout_copy(&frame->ch_layout, &ctx->ch_layout);
+    if (av_frame_get_buffer(frame.get(), 0) < 0) return false;
+    uint32_t seed = 12345;
+    for (int f = 0; f < 3; ++f) {
+        if (av_frame_make_writable(frame.get()) < 0) return false;
+        for (int c = 0; c < chans; ++c) {
+            auto* samples = reinterpret_cast<float*>(frame->data[c]);
+            for (int i = 0; i < frame->nb_samples; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                samples[i] = (float(seed >> 8) / float(1 << 24) - 0.5f) * 1.8f;
+            }
+        }
+        frame->pts = int64_t(f) * frame->nb_samples;
+        if (avcodec_send_frame(ctx.get(), frame.get()) < 0) return false;
+        int rc;
+        while ((rc = avcodec_receive_packet(ctx.get(), packet.get())) >= 0) av_packet_unref(packet.get());
+        if (rc != AVERROR(EAGAIN)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::vector<uint32_t> WmaEncodeGetRates(int rate, int chans, uint32_t flags) {
     std::vector<uint32_t> rates;
-    if (UnsupportedKind(flags)) return rates;
-    for (uint32_t bitrate : kStandardRates)
-        if (OpenCodec(rate, chans, bitrate, true, nullptr)) rates.push_back(bitrate);
+    if (UnsupportedKind(flags) || rate <= 0 || rate > kMaxRate || chans < 1 || chans > 2) return rates;
+    for (uint32_t bitrate : kStandardRates) {
+        // More than 4 bits per sample buys nothing audible at low rates.
+        if (bitrate > 4u * uint32_t(rate) * uint32_t(chans)) break;
+        if (EncodesNoise(rate, chans, bitrate)) rates.push_back(bitrate);
+    }
     return rates;
 }
 
