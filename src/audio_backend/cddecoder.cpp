@@ -8,6 +8,7 @@
 #include <cdio/paranoia/paranoia.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -21,10 +22,19 @@ namespace {
 constexpr size_t StubBytes = 44;
 constexpr int SectorSamples = CdDecoder::FramesPerSector * 2;
 
-// libcdio warns on standard error about every image quirk (short pregaps,
-// missing files); the program keeps no log, so only errors remain.
-[[maybe_unused]] const bool cdioQuiet = [] {
-    cdio_loglevel_default = CDIO_LOG_ERROR;
+// libcdio's own log handler prints warnings about every image quirk on
+// standard output and ends the process on any error-level message. Ours
+// keeps errors on standard error and lets the failing call return.
+void CdioLog(cdio_log_level_t level, const char message[]) {
+    if (level == CDIO_LOG_ASSERT) {
+        std::fprintf(stderr, "libcdio: %s\n", message);
+        std::abort(); // a broken invariant inside the library
+    }
+    if (level >= CDIO_LOG_ERROR)
+        std::fprintf(stderr, "libcdio: %s\n", message);
+}
+[[maybe_unused]] const bool cdioLogInstalled = [] {
+    cdio_log_set_handler(CdioLog);
     return true;
 }();
 

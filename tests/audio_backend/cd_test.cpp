@@ -4,6 +4,7 @@
 #include "decoderfixtures.h"
 #include "support/testsupport.h"
 
+#include <cdio/logging.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -158,6 +159,17 @@ TEST_F(CdImageTest, BadStubsAndMissingTracksFailToOpen) {
     }
     SetCdSource((dir_ / "mixed.cue").string());
     EXPECT_TRUE(CdStreamCreateFile(dir_ / "Track01.cda", 0));
+}
+
+// libcdio's default handler ends the process on an error-level message,
+// which a damaged disc or image can produce.
+TEST(CdLibrary, ErrorMessagesDoNotEndTheProcess) {
+    EXPECT_EXIT(
+        {
+            cdio_log(CDIO_LOG_ERROR, "simulated read failure");
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "simulated read failure");
 }
 
 } // namespace
