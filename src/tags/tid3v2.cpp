@@ -278,25 +278,8 @@ std::vector<TID3v2::Frame> TID3v2::FieldFrames(int version) const {
 }
 
 std::vector<TID3v2::Frame> TID3v2::MergeFrames(std::string_view existing, int64_t fileSize) const {
-    TID3v2 old;
-    old.Parse(existing, fileSize);
     Header header = ParseHeader(existing.substr(0, std::min<size_t>(existing.size(), 10)), fileSize);
     const int version = (header.Exists && header.VersionID == 4) ? 4 : 3;
-
-    // Which written fields differ from what the file's tag holds.
-    std::array<bool, kWrittenSlots> changed{};
-    changed[kTitle] = Title_ != old.Title_;
-    changed[kArtist] = Artist_ != old.Artist_;
-    changed[kAlbum] = Album_ != old.Album_;
-    changed[kTrack] = Track_ != old.Track_;
-    changed[kYear] = Year_ != old.Year_;
-    changed[kGenre] = Genre_ != old.Genre_;
-    changed[kComment] = Comment_ != old.Comment_;
-    changed[kComposer] = Composer_ != old.Composer_;
-    changed[kEncoder] = Encoder_ != old.Encoder_;
-    changed[kCopyright] = Copyright_ != old.Copyright_;
-    changed[kLanguage] = Language_ != old.Language_;
-    changed[kLink] = Link_ != old.Link_;
 
     auto slotOf = [&](std::string_view id) -> int {
         if (id == "TDRC") return version == 4 ? kYear : -1;
@@ -305,8 +288,10 @@ std::vector<TID3v2::Frame> TID3v2::MergeFrames(std::string_view existing, int64_
         return -1;
     };
 
-    std::vector<Frame> frames;
-    // 2.2 frames cannot be carried into a 2.3 tag unchanged; the fields hold their text.
+    // Every whole frame of the old tag, found by a walk that honours the
+    // extended header and whole-tag unsynchronisation. 2.2 frames cannot be
+    // carried into a 2.3 tag unchanged; the fields hold their text.
+    std::vector<Frame> candidates;
     if (header.Exists && header.Size > 0 && (header.VersionID == 3 || header.VersionID == 4)) {
         std::string body(existing.substr(0, std::min<int64_t>(header.Size, static_cast<int64_t>(existing.size()))));
         if (version == 3 && (header.Flags & 0x80)) body = body.substr(0, 10) + Resync(std::string_view(body).substr(10));
@@ -317,17 +302,49 @@ std::vector<TID3v2::Frame> TID3v2::MergeFrames(std::string_view existing, int64_
             start = static_cast<size_t>(std::min<int64_t>(10 + extSize, static_cast<int64_t>(body.size())));
         }
         WalkFrames(body, start, static_cast<int64_t>(body.size()), version, [&](const RawFrame& raw) {
-            if (!raw.Complete) return;
-            int slot = slotOf(raw.ID);
-            if (slot >= 0 && changed[static_cast<size_t>(slot)]) {
-                bool described = (slot == kComment && !HasEmptyDescription(raw.Data, 4)) ||
-                                 (slot == kLink && !HasEmptyDescription(raw.Data, 1));
-                if (!described) return; // replaced by the new value below
-            }
-            frames.push_back({std::string(raw.ID), raw.Flags, std::string(raw.Data), true});
+            if (raw.Complete) candidates.push_back({std::string(raw.ID), raw.Flags, std::string(raw.Data), true});
         });
     }
 
+    // A field is written anew when its value differs from what the file's
+    // tag shows, or when the frames kept would not give it back (a 2.2 tag,
+    // a frame cut short).
+    TID3v2 shown, keptOnly;
+    shown.Parse(existing, fileSize);
+    std::string keptTag = Render(version, candidates);
+    keptOnly.Parse(keptTag, static_cast<int64_t>(keptTag.size()));
+    const std::array<std::pair<const std::string*, std::string (*)(const TID3v2&)>, kWrittenSlots> fields = {{
+        {&Title_, [](const TID3v2& t) { return t.Title_; }},
+        {&Artist_, [](const TID3v2& t) { return t.Artist_; }},
+        {&Album_, [](const TID3v2& t) { return t.Album_; }},
+        {nullptr, nullptr}, // the track number, below
+        {&Year_, [](const TID3v2& t) { return t.Year_; }},
+        {&Genre_, [](const TID3v2& t) { return t.Genre_; }},
+        {&Comment_, [](const TID3v2& t) { return t.Comment_; }},
+        {&Composer_, [](const TID3v2& t) { return t.Composer_; }},
+        {&Encoder_, [](const TID3v2& t) { return t.Encoder_; }},
+        {&Copyright_, [](const TID3v2& t) { return t.Copyright_; }},
+        {&Language_, [](const TID3v2& t) { return t.Language_; }},
+        {&Link_, [](const TID3v2& t) { return t.Link_; }},
+    }};
+    std::array<bool, kWrittenSlots> changed{};
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (!fields[i].first) continue;
+        const std::string& value = *fields[i].first;
+        changed[i] = value != fields[i].second(shown) || (!value.empty() && value != fields[i].second(keptOnly));
+    }
+    changed[kTrack] = Track_ != shown.Track_ || (Track_ != 0 && Track_ != keptOnly.Track_);
+
+    std::vector<Frame> frames;
+    for (Frame& frame : candidates) {
+        int slot = slotOf(frame.ID);
+        if (slot >= 0 && changed[static_cast<size_t>(slot)]) {
+            bool described = (slot == kComment && !HasEmptyDescription(frame.Data, 4)) ||
+                             (slot == kLink && !HasEmptyDescription(frame.Data, 1));
+            if (!described) continue; // replaced by the new value below
+        }
+        frames.push_back(std::move(frame));
+    }
     // New values go last: the field read takes the last frame of an id.
     for (Frame& frame : FieldFrames(version)) {
         int slot = frame.ID == "TDRC" ? kYear : slotOf(frame.ID);

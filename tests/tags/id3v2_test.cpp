@@ -259,6 +259,22 @@ TEST(ID3v2, InPlaceOrRebuiltByTheRoomOfTheOldTag) {
     }
 }
 
+TEST(ID3v2, A22TagIsSavedAs23WithItsFields) {
+    TempDir dir;
+    auto file = dir / "f.mp3";
+    const std::string audio(3000, '\x55');
+    WriteFile(file, Tag(2, Frame(2, "TT2", Latin("Two")) + Frame(2, "TP1", Latin("Artist")) +
+                               Frame(2, "PIC", "JPG" + std::string(20, 'p')), 100) + audio);
+    TID3v2 id3;
+    ASSERT_TRUE(id3.ReadFromFile(file));
+    ASSERT_TRUE(id3.SaveToFile(file)); // nothing changed, yet the frames must be written
+    ASSERT_TRUE(id3.ReadFromFile(file));
+    EXPECT_EQ(id3.VersionID(), 3);
+    EXPECT_EQ(id3.Title(), "Two");
+    EXPECT_EQ(id3.Artist(), "Artist");
+    EXPECT_EQ(ReadFile(file).substr(static_cast<size_t>(id3.Size())), audio);
+}
+
 TEST(ID3v2, FailedSavesLeaveNothingBehind) {
     TempDir dir;
     TID3v2 id3;
