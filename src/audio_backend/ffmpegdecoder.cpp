@@ -106,6 +106,10 @@ bool FamilyAccepts(FFmpegFamily family, const char* demuxer, AVCodecID id) {
     return false;
 }
 
+bool OneFramePerPacket(AVCodecID id) {
+    return IsMpegAudio(id) || id == AV_CODEC_ID_AAC || id == AV_CODEC_ID_AC3 || id == AV_CODEC_ID_EAC3;
+}
+
 bool IsLossless(AVCodecID id) {
     const AVCodecDescriptor* d = avcodec_descriptor_get(id);
     return d && (d->props & AV_CODEC_PROP_LOSSLESS);
@@ -113,18 +117,20 @@ bool IsLossless(AVCodecID id) {
 
 // Frames a lossy decoder needs before a seek target so that its output equals
 // an uninterrupted decode (overlap, bit reservoir, filter memory). -1: the
-// decoder keeps state for good (ADPCM predictors, CELP filters), so a seek
-// decodes from the start.
+// decoder keeps state for good (ADPCM predictors, CELP filters, the AC-3
+// dither generator), so a seek decodes from the start. AAC's noise
+// substitution also draws on a generator that runs on; there only the noise
+// bands differ after a seek, and seeking fast matters more.
 int64_t PrerollOf(AVCodecID id) {
     switch (id) {
     case AV_CODEC_ID_MP1: case AV_CODEC_ID_MP2: return 12 * 1152;
     case AV_CODEC_ID_MP3: return 12 * 1152;
     case AV_CODEC_ID_AAC: return 4 * 2048;
-    case AV_CODEC_ID_AC3: case AV_CODEC_ID_EAC3: return 3 * 1536;
     case AV_CODEC_ID_VORBIS: return 3 * 8192;
     case AV_CODEC_ID_WMAV1: case AV_CODEC_ID_WMAV2: case AV_CODEC_ID_WMAPRO: return 4 * 4096;
     case AV_CODEC_ID_MUSEPACK7: case AV_CODEC_ID_MUSEPACK8: return 32 * 1152;
-    case AV_CODEC_ID_SPEEX: case AV_CODEC_ID_WMAVOICE: case AV_CODEC_ID_ADPCM_ADX: return -1;
+    case AV_CODEC_ID_SPEEX: case AV_CODEC_ID_WMAVOICE: case AV_CODEC_ID_ADPCM_ADX:
+    case AV_CODEC_ID_AC3: case AV_CODEC_ID_EAC3: return -1;
     default: return IsLossless(id) ? 0 : 16384;
     }
 }
@@ -260,6 +266,12 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     const bool fineTicks = tickNum > 0 && tickDen > 0 && tickDen % tickNum == 0;
     const bool wholeTicks = tickNum > 0 && tickDen > 0 && tickNum % tickDen == 0;
     seekByTimestamp_ = preroll_ >= 0 && (fineTicks || wholeTicks);
+    // Raw MPEG audio, AAC and AC-3 hold one codec frame per packet, which
+    // counts their length exactly whatever the time base (raw AC-3 counts
+    // 1/90000 s). AC-3 frames are always six blocks of 256; FFmpeg leaves
+    // that frame size unset.
+    if (OneFramePerPacket(par->codec_id))
+        packetFrames_ = par->frame_size > 0 ? par->frame_size : par->codec_id == AV_CODEC_ID_AC3 ? 1536 : 0;
     packet_.reset(av_packet_alloc());
     frame_.reset(av_frame_alloc());
     if (!packet_ || !frame_) return false;
@@ -275,9 +287,9 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     // trim that Ogg gives its last packet, so neither length would match.
     if (par->codec_id == AV_CODEC_ID_SPEEX)
         length_ = CountByDecoding();
-    else if (known && (IsLossless(par->codec_id) || !fineTicks || par->codec_id == AV_CODEC_ID_VORBIS))
+    else if (known && (IsLossless(par->codec_id) || (!fineTicks && !packetFrames_) || par->codec_id == AV_CODEC_ID_VORBIS))
         length_ = av_rescale_q(stream_->duration, stream_->time_base, AVRational{1, rate_});
-    else if (fineTicks)
+    else if (fineTicks || packetFrames_)
         length_ = ScanLength();
     if (length_ < 0) length_ = CountByDecoding();
     if (length_ < 0) return false;
@@ -315,7 +327,6 @@ int64_t FFmpegDecoder::CountByDecoding() {
 }
 
 int64_t FFmpegDecoder::ScanLength() {
-    const AVCodecParameters* par = stream_->codecpar;
     int64_t ticks = 0, frames = 0, skipped = 0;
     bool complete = true;
     while (av_read_frame(format_.get(), packet_.get()) >= 0) {
@@ -323,7 +334,7 @@ int64_t FFmpegDecoder::ScanLength() {
             NoteFirstPacket();
             // A codec of fixed frames decodes a whole frame from every
             // packet, whatever duration the container gave the last one.
-            if (par->frame_size > 0) frames += par->frame_size;
+            if (packetFrames_) frames += packetFrames_;
             else if (packet_->duration > 0) ticks += packet_->duration;
             else complete = false;
             size_t size = 0;

@@ -69,6 +69,7 @@ private:
     int64_t length_ = -1;
     int64_t preroll_ = 0;        // frames decoded before a seek target so lossy decoders settle
     bool seekByTimestamp_ = true; // false: seeks decode from the start
+    int packetFrames_ = 0;        // frames in every packet of a one-frame-per-packet codec, else 0
     int64_t basePts_ = 0;         // timestamp of frame 0, in stream time base
     int64_t firstTs_ = INT64_MIN; // earliest timestamp of the first packet (INT64_MIN: none seen)
 
