@@ -42,6 +42,38 @@ std::string Mpeg1LayerIFrames(int frames) {
     return out;
 }
 
+// An AIX file (no encoder exists) around ADX data from FFmpeg: the AIXF
+// header with one segment and one stream, the stream's ADX header in the
+// first AIXP chunk, then the ADX blocks in chunks of 64 frames of 32 samples.
+std::string AixFromAdx(const std::string& adx, int rate, int channels) {
+    auto be = [](uint32_t v, int bytes) {
+        std::string out;
+        for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>(v >> (8 * i) & 0xFF);
+        return out;
+    };
+    const size_t headerSize = (static_cast<uint8_t>(adx[2]) << 8 | static_cast<uint8_t>(adx[3])) + 4;
+    const size_t block = 18 * static_cast<size_t>(channels); // 32 samples of every channel
+    const std::string body = adx.substr(headerSize, (adx.size() - headerSize) / block * block);
+    const uint32_t firstOffset = 0x800;
+    std::string out = "AIXF" + be(firstOffset - 8, 4) + be(0x01000014, 4) + be(0x00000800, 4);
+    out.resize(24, '\0');
+    out += be(1, 2); // one segment; its entry at 0x20 is left blank
+    out.resize(0x40, '\0');
+    out += be(1, 1) + std::string(7, '\0') + be(rate, 4) + be(channels, 1) + std::string(3, '\0');
+    out.resize(firstOffset, '\0');
+    auto chunk = [&](const std::string& data, uint32_t frames, uint32_t sequence) {
+        out += "AIXP" + be(static_cast<uint32_t>(data.size() + 8), 4) + be(0, 1) + be(1, 1) + be(frames, 2) +
+               be(sequence, 4) + data;
+    };
+    chunk(adx.substr(0, headerSize), 0, 0);
+    const size_t perChunk = 64 * block;
+    for (size_t at = 0, seq = 1; at < body.size(); at += perChunk, ++seq) {
+        const std::string part = body.substr(at, perChunk);
+        chunk(part, static_cast<uint32_t>(part.size() / block * 32), static_cast<uint32_t>(seq));
+    }
+    return out;
+}
+
 struct Fixture {
     const char* name;
     FFmpegFamily family;
@@ -135,6 +167,13 @@ const std::vector<Fixture>& Fixtures() {
          [](const TempDir& d, const fs::path& o) { return Ffmpeg(d, o, {"-c:a", "tta"}); }},
         {"Adx", FFmpegFamily::Adx, "a.adx", 44100, 2, 0, 32,
          [](const TempDir& d, const fs::path& o) { return Ffmpeg(d, o, {"-c:a", "adpcm_adx"}); }},
+        // ffprobe only estimates an AIX length from the bit rate.
+        {"Aix", FFmpegFamily::Aix, "a.aix", 44100, 2, 0, 1024,
+         [](const TempDir& d, const fs::path& o) {
+             Ffmpeg(d, d / "a.adx", {"-c:a", "adpcm_adx"});
+             testsupport::WriteFile(o, AixFromAdx(testsupport::ReadFile(d / "a.adx"), 44100, 2));
+             return true;
+         }},
         {"Ape", FFmpegFamily::Ape, "a.ape", 44100, 2, 16, 1,
          [](const TempDir& d, const fs::path& o) {
              const fs::path mac = testsupport::BuildDir() / "bin" / "mac";
