@@ -152,7 +152,6 @@ bool MidiStreamSetFonts(Channel* channel, const MidiFont* fonts, int count) {
     MidiDecoder* midi = channel ? MidiOf(channel) : nullptr;
     if (channel && !midi)
         return false;
-    ChooseSystemDefault(); // so that a later first use does not override this choice
     auto& r = Registry();
     SoundFontList list;
     {
@@ -161,6 +160,7 @@ bool MidiStreamSetFonts(Channel* channel, const MidiFont* fonts, int count) {
             return false;
         if (!channel) {
             r.defaults = list;
+            r.defaultChosen = true; // the system font no longer applies
             return true;
         }
     }

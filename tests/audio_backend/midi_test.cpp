@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@ using namespace kelvora;
 using decoderfixtures::ReadFrames;
 using decoderfixtures::ReadToEnd;
 using decoderfixtures::Rms;
+using testsupport::TempDir;
+using testsupport::WriteFile;
 
 namespace {
 
@@ -202,6 +206,26 @@ TEST_F(MidiTest, FontSetOnAPlayingStreamTakesEffectAtOnce) {
     EXPECT_LT(playAt(*playing), 1e-4);
     EXPECT_GT(playAt(*other), 2e-3);
     EXPECT_TRUE(MidiFontFree(empty));
+}
+
+// Runs in a freshly started copy of the test program, where no test has
+// chosen fonts yet.
+TEST(MidiDefaultFont, SystemFontPlaysNewStreams) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    TempDir dir;
+    WriteFile(dir / "a.mid", TwoTempoSmf());
+    EXPECT_EXIT(
+        {
+            MidiFont f{};
+            const bool one = MidiStreamGetFonts(nullptr, &f, 1) == 1 && f.font != 0;
+            auto ch = MidiStreamCreateFile(dir / "a.mid", flags::StreamDecode | flags::SampleFloat, 0);
+            std::vector<float> out(44100 * 2);
+            const bool sounds = ch && ch->GetData(out.data(), uint32_t(out.size() * 4)) > 0 &&
+                                Rms(out, 44100, 2, 0.55, 0.95) > 2e-3;
+            std::fprintf(stderr, "font %d, sounds %d\n", int(one), int(sounds));
+            std::exit(one && sounds ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "font 1, sounds 1");
 }
 
 } // namespace
