@@ -87,6 +87,18 @@ CodecContextPtr OpenCodec(int rate, int chans, uint32_t bitrate, bool globalHead
     return ctx;
 }
 
+// A frame of the encoder's frame size and format, with its buffers.
+FramePtr AllocFrame(const AVCodecContext& ctx) {
+    FramePtr frame(av_frame_alloc());
+    if (!frame) return nullptr;
+    frame->format = ctx.sample_fmt;
+    frame->nb_samples = ctx.frame_size > 0 ? ctx.frame_size : 2048;
+    frame->sample_rate = ctx.sample_rate;
+    if (av_channel_layout_copy(&frame->ch_layout, &ctx.ch_layout) < 0 || av_frame_get_buffer(frame.get(), 0) < 0)
+        return nullptr;
+    return frame;
+}
+
 const char* UnsupportedKind(uint32_t flags) {
     if (flags & wmaflags::Vbr) return "VBR WMA encoding is not available; use a constant bit rate.";
     if (flags & (wmaflags::Pro | wmaflags::Pro24)) return "WMA Pro encoding is not available; use standard WMA.";
@@ -139,21 +151,13 @@ public:
             std::filesystem::remove(path, ec);
             return false;
         }
-        frameSize_ = codec_->frame_size > 0 ? codec_->frame_size : 2048;
-        frame_.reset(av_frame_alloc());
+        frame_ = AllocFrame(*codec_);
         packet_.reset(av_packet_alloc());
         if (!frame_ || !packet_) {
             SetError(error, "Out of memory.");
             return false;
         }
-        frame_->format = codec_->sample_fmt;
-        frame_->nb_samples = frameSize_;
-        frame_->sample_rate = rate;
-        av_channel_layout_copy(&frame_->ch_layout, &codec_->ch_layout);
-        if (av_frame_get_buffer(frame_.get(), 0) < 0) {
-            SetError(error, "Out of memory.");
-            return false;
-        }
+        frameSize_ = frame_->nb_samples;
         open_ = true;
         return true;
     }
@@ -263,14 +267,9 @@ constexpr uint32_t kStandardRates[] = {32000,  40000,  48000,  64000,  80000,  9
 bool EncodesNoise(int rate, int chans, uint32_t bitrate) {
     CodecContextPtr ctx = OpenCodec(rate, chans, bitrate, true, nullptr);
     if (!ctx) return false;
-    FramePtr frame(av_frame_alloc());
+    FramePtr frame = AllocFrame(*ctx);
     PacketPtr packet(av_packet_alloc());
     if (!frame || !packet) return false;
-    frame->format = ctx->sample_fmt;
-    frame->nb_samples = ctx->frame_size > 0 ? ctx->frame_size : 2048;
-    frame->sample_rate = rate;
-    av_channel_layout_copy(&frame->ch_layout, &ctx->ch_layout);
-    if (av_frame_get_buffer(frame.get(), 0) < 0) return false;
     uint32_t seed = 12345;
     for (int f = 0; f < 3; ++f) {
         if (av_frame_make_writable(frame.get()) < 0) return false;

@@ -1,5 +1,7 @@
 #include "audio_backend/playbackdevice.h"
 
+#include "syntheticdecoder.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -10,37 +12,13 @@ using namespace kelvora;
 
 namespace {
 
-// A sine of `hz`, or (hz 0) a ramp whose sample i is (i % 1000) / 2000, so
+// A sine of `hz`, or (hz 0) a ramp whose frame i is (i % 1000) / 2000, so
 // that a frame's value tells where it came from.
-class ToneDecoder final : public Decoder {
-public:
-    ToneDecoder(int rate, int chans, double hz, int64_t frames) : rate_(rate), chans_(chans), hz_(hz), frames_(frames) {}
-    int SampleRate() const override { return rate_; }
-    int Channels() const override { return chans_; }
-    int OriginalBits() const override { return 16; }
-    int64_t LengthFrames() const override { return frames_; }
-    int64_t Read(float* out, int64_t frames) override {
-        const int64_t n = std::min(frames, frames_ - at_);
-        for (int64_t i = 0; i < n; ++i, ++at_)
-            for (int c = 0; c < chans_; ++c)
-                out[i * chans_ + c] = hz_ > 0 ? float(0.5 * std::sin(2 * M_PI * hz_ * double(at_) / rate_))
-                                              : float(at_ % 1000) / 2000.0f;
-        return n;
-    }
-    bool Seek(int64_t frame) override {
-        if (frame < 0 || frame > frames_) return false;
-        at_ = frame;
-        return true;
-    }
-
-private:
-    int rate_, chans_;
-    double hz_;
-    int64_t frames_, at_ = 0;
-};
-
 std::unique_ptr<Channel> Tone(int rate, int chans, double hz, int64_t frames) {
-    return std::make_unique<Channel>(std::make_unique<ToneDecoder>(rate, chans, hz, frames), 0);
+    synth::SyntheticDecoder::Signal signal = [rate, hz](int64_t i, int) {
+        return hz > 0 ? float(0.5 * std::sin(2 * M_PI * hz * double(i) / rate)) : float(i % 1000) / 2000.0f;
+    };
+    return std::make_unique<Channel>(std::make_unique<synth::SyntheticDecoder>(rate, chans, frames, signal), 0);
 }
 
 std::vector<int16_t> Render(PlaybackDevice& device, int frames) {
