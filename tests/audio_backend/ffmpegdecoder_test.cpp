@@ -248,7 +248,10 @@ TEST_P(FFmpegDecoderFormats, DecodesLikeFfmpegAndSeeksExactly) {
     }
 
     const int64_t span = 3000;
-    for (int64_t at : {frames / 2 + 7, int64_t{1}, frames - 500, frames / 3, int64_t{0}, frames - span / 2}) {
+    // Backwards, forwards, a short hop on from the last read (4000 after 0),
+    // and up to the end.
+    for (int64_t at : {frames / 2 + 7, int64_t{1}, frames - 500, frames / 3, int64_t{0}, int64_t{4000},
+                       frames - span / 2}) {
         SCOPED_TRACE("seek to " + std::to_string(at));
         ASSERT_TRUE(decoder->Seek(at));
         std::vector<float> got(static_cast<size_t>(span * ch));
