@@ -232,7 +232,9 @@ MidiDecoder::~MidiDecoder() = default;
 
 std::unique_ptr<MidiDecoder> MidiDecoder::Open(const std::filesystem::path& path, int rate,
                                                SoundFontList fonts) {
-    if (rate < 0 || rate > 384000)
+    // FluidSynth clamps its rate to 8000..96000 Hz; a stream outside that
+    // would claim a rate it does not render at.
+    if (rate != 0 && (rate < 8000 || rate > 96000))
         return nullptr;
     if (rate == 0)
         rate = DefaultRate;

@@ -30,7 +30,8 @@ public:
     static constexpr int DefaultRate = 44100;
 
     // Null when the file is not a Standard MIDI File (or an RMI wrapping one)
-    // that the player can sequence. rate 0 means DefaultRate.
+    // that the player can sequence, or the rate is outside 8000..96000 Hz.
+    // rate 0 means DefaultRate.
     static std::unique_ptr<MidiDecoder> Open(const std::filesystem::path& path, int rate,
                                              SoundFontList fonts);
     ~MidiDecoder() override;

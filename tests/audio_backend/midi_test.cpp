@@ -154,6 +154,8 @@ TEST_F(MidiTest, MalformedFilesFailToOpen) {
         EXPECT_FALSE(MidiDecoder::Open(Write("x.mid", c.bytes), 0, {}));
     }
     EXPECT_FALSE(MidiStreamCreateFile(dir_ / "missing.mid", 0, 0));
+    // A rate the synthesizer would silently clamp.
+    EXPECT_FALSE(MidiDecoder::Open(Write("ok.mid", smf), 192000, {}));
 }
 
 TEST_F(MidiTest, SoundFontsThatDoNotLoadAreRefused) {
