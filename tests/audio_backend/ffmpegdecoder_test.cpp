@@ -410,3 +410,15 @@ TEST_F(FFmpegDecoderFiles, StreamCreateFileWrapsTheDecoderInAChannel) {
     EXPECT_EQ(bytes, testsupport::ReadFile(File("src.wav")).substr(44));
     EXPECT_FALSE(StreamCreateFile(FFmpegFamily::Core, File("a.flac"), 0));
 }
+
+// A name is a file name, whatever it holds: nothing in it is read as a
+// protocol, an option or an escape.
+TEST_F(FFmpegDecoderFiles, OpensFilesWithOddNames) {
+    for (const char* name : {"http:x.flac", "it's \"odd\" $HOME; a%20b?c#d \xc3\xa9.flac", "pipe:0.flac"}) {
+        SCOPED_TRACE(name);
+        fs::copy_file(File("a.flac"), File(name), fs::copy_options::overwrite_existing);
+        auto d = FFmpegDecoder::Open(FFmpegFamily::Flac, File(name));
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->LengthFrames(), 44100);
+    }
+}
