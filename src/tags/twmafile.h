@@ -1,0 +1,44 @@
+#pragma once
+// Stream facts of a WMA file from its ASF header objects (our own reader):
+// channels, sample rate and bit rates, and the order of the attribute names
+// of the Extended Content Description object.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvora {
+
+class TWMAfile {
+public:
+    // Header objects larger than this are not read for attribute names.
+    static constexpr int64_t kMaxDescriptionBytes = 16 << 20;
+
+    TWMAfile();
+
+    void ResetData();
+    // False only when the file cannot be read.
+    [[nodiscard]] bool ReadFromFile(const std::filesystem::path& path);
+    // The header walk over the first bytes of a file (as many as the header
+    // needs; a cut-off header gives what it holds).
+    void Parse(std::string_view bytes, int64_t fileSize);
+
+    std::string ChannelMode() const;
+
+    bool Exists = false;
+    int64_t FileSize = 0;
+    int32_t Channels = 0;
+    int32_t SampleRate = 0;
+    double Duration = 0;
+    int32_t BitRate = 0;
+    // Names of the extended content descriptors, in file order (UTF-8).
+    std::vector<std::string> AttributeNames;
+
+    const std::string& Error() const { return Error_; }
+
+private:
+    std::string Error_;
+};
+
+} // namespace kelvora

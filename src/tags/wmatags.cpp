@@ -1,0 +1,157 @@
+#include "tags/wmatags.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <taglib/asffile.h>
+#include <taglib/asftag.h>
+
+#include "tags/bytefields.h"
+#include "tags/tagio.h"
+#include "tags/ttntfilestream.h"
+#include "tags/twmafile.h"
+
+namespace kelvora {
+
+namespace {
+
+constexpr size_t kShortText = 255;
+
+std::string Utf8(const TagLib::String& text) { return text.to8Bit(true); }
+TagLib::String Wide(const std::string& text) { return TagLib::String(text, TagLib::String::UTF8); }
+
+void SetError(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
+} // namespace
+
+std::string CutCharacters(const std::string& text, size_t count) {
+    size_t i = 0;
+    size_t chars = 0;
+    while (i < text.size() && chars < count) {
+        auto c = static_cast<unsigned char>(text[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        i = std::min(text.size(), i + n);
+        ++chars;
+    }
+    return text.substr(0, i);
+}
+
+bool ReadWMATags(const std::filesystem::path& path, TTagsData& record, std::string* error) {
+    record = TTagsData{};
+    TagLib::ASF::File file(path.c_str(), false);
+    if (!file.isValid() || !file.tag()) {
+        SetError(error, "Cannot read the ASF header of \"" + path.string() + "\"");
+        return false;
+    }
+    const TagLib::ASF::Tag* tag = file.tag();
+    record.Title = CutCharacters(Utf8(tag->title()), kShortText);
+    record.Author = CutCharacters(Utf8(tag->artist()), kShortText);
+    record.Copyright = CutCharacters(Utf8(tag->copyright()), kShortText);
+    record.Description = Utf8(tag->comment());
+
+    // TagLib groups attributes by name; which genre attribute comes later is
+    // taken from the header itself.
+    TWMAfile header;
+    (void)header.ReadFromFile(path);
+    int genrePosition = -1;
+    auto positionOf = [&](std::string_view upper) {
+        int found = -1;
+        for (size_t i = 0; i < header.AttributeNames.size(); ++i)
+            if (UpperAscii(header.AttributeNames[i]) == upper) found = static_cast<int>(i);
+        return found;
+    };
+    for (const auto& [name, list] : tag->attributeListMap()) {
+        if (list.isEmpty()) continue;
+        const TagLib::ASF::Attribute& attribute = list.back();
+        const std::string upper = UpperAscii(Utf8(name));
+        if (attribute.type() == TagLib::ASF::Attribute::BoolType) {
+            if (upper == "ISVBR") record.IsVBR = attribute.toBool();
+            continue;
+        }
+        if (attribute.type() != TagLib::ASF::Attribute::UnicodeType) continue;
+        const std::string value = Utf8(attribute.toString());
+        const std::string shortValue = CutCharacters(value, kShortText);
+        if (upper == "WM/ENCODEDBY") record.EncodedBy = shortValue;
+        else if (upper == "WMFSDKVERSION") record.SDKVersion = shortValue;
+        else if (upper == "WM/GENRE" || upper == "WM/GENREID") {
+            int position = positionOf(upper);
+            if (record.Genre.empty() || position >= genrePosition) {
+                record.Genre = shortValue;
+                genrePosition = position;
+            }
+        } else if (upper == "AUTHOR") record.Author = shortValue;
+        else if (upper == "TITLE") record.Title = shortValue;
+        else if (upper == "WM/ALBUMTITLE") record.Album = shortValue;
+        else if (upper == "WM/COMPOSER") record.Composer = shortValue;
+        else if (upper == "WM/URL") record.URL = shortValue;
+        else if (upper == "WM/YEAR") record.Year = shortValue;
+        else if (upper == "WM/TRACKNUMBER") record.TrackNumber = shortValue;
+        else if (upper == "DESCRIPTION") record.Description = value;
+        else if (upper == "WM/LYRICS") record.Lyrics = value;
+        else if (upper == "COPYRIGHT") record.Copyright = shortValue;
+    }
+    return true;
+}
+
+bool SaveWMATags(const std::filesystem::path& path, const TTagsData& record, std::string* error) {
+    MakeWritable(path);
+    TTntFileStream source;
+    if (!source.Open(path, TTntFileStream::Mode::Read)) {
+        SetError(error, source.Error());
+        return false;
+    }
+    {
+        TagLib::ASF::File check(path.c_str(), false);
+        if (!check.isValid() || !check.tag()) {
+            SetError(error, "Cannot read the ASF header of \"" + path.string() + "\"");
+            return false;
+        }
+    }
+    // TagLib rewrites the header in place; it works on a copy that replaces
+    // the original only once it is complete and on disk.
+    TReplacementFile replacement(path);
+    if (!replacement.Open() || !replacement.Stream().CopyFrom(source, source.Size()) || !replacement.Stream().Sync()) {
+        SetError(error, replacement.Error().empty() ? replacement.Stream().Error() : replacement.Error());
+        return false;
+    }
+    source.Close();
+    {
+        TagLib::ASF::File file(replacement.TempPath().c_str(), false);
+        TagLib::ASF::Tag* tag = file.isValid() ? file.tag() : nullptr;
+        if (!tag) {
+            SetError(error, "Cannot read the ASF header of \"" + path.string() + "\"");
+            return false;
+        }
+        const std::pair<const char*, const std::string*> writes[] = {
+            {"WM/EncodedBy", &record.EncodedBy}, {"WM/Genre", &record.Genre},
+            {"Author", &record.Author},          {"WM/Composer", &record.Composer},
+            {"Title", &record.Title},            {"WM/AlbumTitle", &record.Album},
+            {"WM/Year", &record.Year},           {"WM/TrackNumber", &record.TrackNumber},
+            {"WM/URL", &record.URL},             {"Copyright", &record.Copyright},
+            {"Description", &record.Description}, {"WM/Lyrics", &record.Lyrics},
+        };
+        for (const auto& [name, value] : writes) {
+            const std::string attribute = name;
+            // These four live in the Content Description object.
+            if (attribute == "Author") tag->setArtist(Wide(*value));
+            else if (attribute == "Title") tag->setTitle(Wide(*value));
+            else if (attribute == "Copyright") tag->setCopyright(Wide(*value));
+            else if (attribute == "Description") tag->setComment(Wide(*value));
+            else if (!value->empty()) tag->setAttribute(name, TagLib::ASF::Attribute(Wide(*value)));
+            else if (tag->contains(name)) tag->removeItem(name);
+        }
+        if (!file.save()) {
+            SetError(error, "Cannot write the ASF header of \"" + path.string() + "\"");
+            return false;
+        }
+    }
+    if (!replacement.Commit()) {
+        SetError(error, replacement.Error());
+        return false;
+    }
+    return true;
+}
+
+} // namespace kelvora

@@ -1,0 +1,40 @@
+#pragma once
+// WMA (ASF) attributes through TagLib. The record holds the texts the
+// properties dialog and the tag save exchange with a WMA file.
+#include <filesystem>
+#include <string>
+
+namespace kelvora {
+
+struct TTagsData {
+    std::string EncodedBy;   // WM/EncodedBy
+    std::string SDKVersion;  // WMFSDKVersion (read only)
+    std::string Genre;       // WM/Genre (WM/GenreID when reading)
+    std::string Author;      // Author: the artist
+    std::string Title;       // Title
+    std::string Album;       // WM/AlbumTitle
+    std::string Composer;    // WM/Composer
+    std::string URL;         // WM/URL
+    std::string TrackNumber; // WM/TrackNumber
+    std::string Year;        // WM/Year
+    std::string Copyright;   // Copyright
+    std::string Description; // Description: the comment (not cut)
+    std::string Lyrics;      // WM/Lyrics (not cut)
+    bool IsVBR = false;      // IsVBR
+};
+
+// Short texts are cut to 255 characters. Of WM/Genre and WM/GenreID the one
+// later in the file wins. False when the file is not a readable ASF file;
+// error (when given) then says why.
+[[nodiscard]] bool ReadWMATags(const std::filesystem::path& path, TTagsData& record, std::string* error = nullptr);
+// Writes, in this order, WM/EncodedBy, WM/Genre, Author, WM/Composer, Title,
+// WM/AlbumTitle, WM/Year, WM/TrackNumber, WM/URL, Copyright, Description
+// and WM/Lyrics: a non-empty value replaces or adds the attribute, an empty
+// one deletes it. The file is rebuilt through NAME~; false (file untouched)
+// when anything fails.
+[[nodiscard]] bool SaveWMATags(const std::filesystem::path& path, const TTagsData& record, std::string* error = nullptr);
+
+// The first count characters of a UTF-8 text.
+std::string CutCharacters(const std::string& text, size_t count);
+
+} // namespace kelvora
