@@ -12,7 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # CD-format music-like material: two sweeping tones, a chord and pink noise.
-sox -n -r 44100 -c 2 -b 16 "$work/in.wav" synth "$seconds" sine 110-880 sine 330 pinknoise \
+sox -R -n -r 44100 -c 2 -b 16 "$work/in.wav" synth "$seconds" sine 110-880 sine 330 pinknoise \
     remix 1,3 2,3 tremolo 4 60 vol 0.5
 
 now() { date +%s.%N; }

@@ -270,6 +270,22 @@ TEST(MacEncoder, LongFrameLevelsCrossFrameBoundaries)
     }
 }
 
+// A stream far longer than the memory it may use: the encoder holds one frame,
+// not the input. Four and a half minutes of CD audio (48 MB, mostly silent so
+// that it is quick) under a 40 MB address-space limit, ending in a noisy tail.
+TEST(MacEncoder, StreamsLongInputInBoundedMemory)
+{
+    TempDir dir;
+    const size_t blocks = 12000000;
+    std::string pcm(blocks * 4 - 4000, '\0');
+    pcm += PcmBytes(MakeSamples(Signal::Noise, 2, 16, 1000, 44100), 16);
+    const fs::path out = dir / "long.ape";
+    auto r = testsupport::Run({"prlimit", "--as=40000000", "--", MacProgram(), "-", out.string(), "-c2000"},
+                              StreamWav(2, 16, 44100, pcm));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ExpectDecodesTo(out, pcm, 2, 16, 44100);
+}
+
 // The descriptor's MD5 covers the frame data, the header and the seek table,
 // in that order (no WAV header or trailer is stored); checked with Python's
 // hashlib, and the seek table must point at the frames.

@@ -59,7 +59,7 @@ void ApeFileWriter::Discard()
     framesFd_ = -1;
     if (partialFd_ >= 0) {
         close(partialFd_);
-        unlink(partial_.c_str());
+        unlink(partialName_.c_str());
     }
     partialFd_ = -1;
 }
@@ -79,7 +79,7 @@ std::string ApeFileWriter::Open()
     partialFd_ = mkstemp(name.data());
     if (partialFd_ < 0)
         return "Cannot create file \"" + output_.string() + "\". " + std::strerror(errno);
-    partial_ = name;
+    partialName_ = name;
 
     framesFd_ = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (framesFd_ < 0) {
@@ -201,13 +201,13 @@ std::string ApeFileWriter::Assemble()
         return WriteError(output_, errno);
     if (close(partialFd_) != 0) {
         partialFd_ = -1;
-        unlink(partial_.c_str());
+        unlink(partialName_.c_str());
         return WriteError(output_, errno);
     }
     partialFd_ = -1;
-    if (rename(partial_.c_str(), output_.c_str()) != 0) {
+    if (rename(partialName_.c_str(), output_.c_str()) != 0) {
         const int error = errno;
-        unlink(partial_.c_str());
+        unlink(partialName_.c_str());
         return "Cannot create file \"" + output_.string() + "\". " + std::strerror(error);
     }
     close(framesFd_);

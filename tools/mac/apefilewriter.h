@@ -30,6 +30,8 @@ public:
     [[nodiscard]] std::string Finish();
 
     uint32_t Frames() const { return uint32_t(seekOffsets_.size()); }
+    // Where the output is assembled until it is complete.
+    const std::string& PartialPath() const { return partialName_; }
 
 private:
     std::string WriteFrameBytes(const uint8_t* data, size_t size);
@@ -38,7 +40,7 @@ private:
     void Discard();
 
     std::filesystem::path output_;
-    std::filesystem::path partial_;
+    std::string partialName_;
     WavFormat format_;
     ApeLevel level_;
     int framesFd_ = -1;

@@ -23,6 +23,16 @@ namespace {
 
 constexpr const char* kUsage = "usage: mac INPUT OUTPUT.ape -c1000|-c2000|-c3000|-c4000|-c5000 (INPUT - reads standard input)\n";
 
+// The output's temporary name, removed when the process is told to stop.
+char g_partialPath[4096];
+
+void RemovePartialAndExit(int signal)
+{
+    if (g_partialPath[0] != '\0')
+        unlink(g_partialPath);
+    _exit(128 + signal);
+}
+
 int Fail(const std::string& message)
 {
     std::fprintf(stderr, "mac: %s\n", message.c_str());
@@ -94,6 +104,11 @@ int main(int argc, char** argv)
     ApeFileWriter writer(output, format, level);
     if (std::string error = writer.Open(); !error.empty())
         return Fail(error);
+    if (writer.PartialPath().size() < sizeof g_partialPath) {
+        std::memcpy(g_partialPath, writer.PartialPath().c_str(), writer.PartialPath().size() + 1);
+        for (int stop : {SIGINT, SIGTERM, SIGHUP})
+            std::signal(stop, RemovePartialAndExit);
+    }
 
     const uint32_t frameBlocks = FrameEncoder::BlocksPerFrame(level);
     std::vector<uint8_t> pcm(size_t(frameBlocks) * format.blockAlign);

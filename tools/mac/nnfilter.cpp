@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace kelvora {
@@ -46,6 +46,34 @@ void Adapt(int16_t* coeffs, const int16_t* adapt, int order, int sign)
 #endif
 }
 
+#if defined(__SSE2__) && defined(__GNUC__)
+#define KELVORA_HAVE_AVX2_PATH 1
+// The same two loops, 16 coefficients at a time, for processors with AVX2.
+__attribute__((target("avx2"))) int32_t DotAvx2(const int16_t* coeffs, const int16_t* delay, int order)
+{
+    __m256i sum = _mm256_setzero_si256();
+    for (int i = 0; i < order; i += 16) {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coeffs + i));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(delay + i));
+        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(c, d));
+    }
+    __m128i half = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    half = _mm_add_epi32(half, _mm_shuffle_epi32(half, _MM_SHUFFLE(1, 0, 3, 2)));
+    half = _mm_add_epi32(half, _mm_shuffle_epi32(half, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(half);
+}
+
+__attribute__((target("avx2"))) void AdaptAvx2(int16_t* coeffs, const int16_t* adapt, int order, int sign)
+{
+    for (int i = 0; i < order; i += 16) {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coeffs + i));
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(adapt + i));
+        const __m256i r = sign > 0 ? _mm256_add_epi16(c, a) : _mm256_sub_epi16(c, a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(coeffs + i), r);
+    }
+}
+#endif
+
 // Decoders' sign convention: -1 for positive, 1 for negative.
 int InverseSign(int32_t x) { return (x < 0) - (x > 0); }
 
@@ -54,8 +82,15 @@ int16_t Saturate16(int32_t x) { return int16_t(std::clamp<int32_t>(x, -32768, 32
 } // namespace
 
 NNFilter::NNFilter(int order, int shift)
-    : order_(order), shift_(shift), coeffs_(order), delay_(order + kWindow), adapt_(order + kWindow)
+    : dot_(Dot), adaptStep_(Adapt), order_(order), shift_(shift), coeffs_(order), delay_(order + kWindow),
+      adapt_(order + kWindow)
 {
+#ifdef KELVORA_HAVE_AVX2_PATH
+    if (__builtin_cpu_supports("avx2")) {
+        dot_ = DotAvx2;
+        adaptStep_ = AdaptAvx2;
+    }
+#endif
     Reset();
 }
 
@@ -76,15 +111,18 @@ void NNFilter::Compress(int32_t* data, size_t count)
         int16_t* coeffs = coeffs_.data();
         const int16_t* delay = delay_.data() + pos_ - order_;
         const int16_t* adapt = adapt_.data() + pos_ - order_;
-        const int32_t dot = Dot(coeffs, delay, order_);
+        const int32_t dot = dot_(coeffs, delay, order_);
         const int32_t prediction = int32_t((int64_t(dot) + round) >> shift_);
         const int32_t output = int32_t(uint32_t(input) - uint32_t(prediction));
         // The residual's sign steers the coefficients, as the decoder sees it.
         const int sign = InverseSign(output);
         if (sign != 0)
-            Adapt(coeffs, adapt, order_, sign);
+            adaptStep_(coeffs, adapt, order_, sign);
         data[i] = output;
 
+        // The adaption step of this input: 8, 16 or 32 by how its size compares
+        // with the running average, against its sign; older steps fade
+        // (halved once they are 1, 2 and 8 samples old).
         delay_[pos_] = Saturate16(input);
         const uint32_t magnitude = input < 0 ? 0u - uint32_t(input) : uint32_t(input);
         if (magnitude == 0) {

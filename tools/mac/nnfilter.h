@@ -22,6 +22,10 @@ public:
 private:
     static constexpr size_t kWindow = 4096;
 
+    // Vector loops over the coefficients (order is a multiple of 16).
+    int32_t (*dot_)(const int16_t* coeffs, const int16_t* delay, int order);
+    void (*adaptStep_)(int16_t* coeffs, const int16_t* adapt, int order, int sign);
+
     int order_;
     int shift_;
     int avg_ = 0;
