@@ -36,21 +36,51 @@ constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36;
 
 } // namespace
 
+namespace {
+
+// The common case, float samples to 16-bit, without a per-sample byte loop:
+// the same rounding (ties to even), NaN and clipping rules as the general path.
+void FloatToInt16(const float* in, uint32_t samples, uint8_t* out) {
+    for (uint32_t i = 0; i < samples; ++i) {
+        float v = in[i] * 32768.0f;
+        v = v == v ? v : 0.0f;
+        v = std::min(std::max(v, -32768.0f), 32767.0f);
+        // Adding and removing 1.5 * 2^23 rounds to the nearest integer, ties to
+        // even, for every value in range; unlike nearbyint it vectorises.
+        v = (v + 12582912.0f) - 12582912.0f;
+        const auto s = static_cast<int16_t>(v);
+        std::memcpy(out + 2 * static_cast<size_t>(i), &s, 2);
+    }
+}
+
+} // namespace
+
 void AppendIntegerPcm(const void* data, uint32_t bytes, SampleFormat format, int bits, std::string& out) {
     const auto* in = static_cast<const uint8_t*>(data);
     const int inBytes = BytesPerSample(format);
     const uint32_t samples = bytes / static_cast<uint32_t>(inBytes);
     const int outBytes = bits / 8;
+    const size_t start = out.size();
+    out.resize(start + static_cast<size_t>(samples) * static_cast<size_t>(outBytes));
+    auto* dst = reinterpret_cast<uint8_t*>(out.data() + start);
+    if (format == SampleFormat::Int16 && bits == 16) {
+        std::memcpy(dst, in, static_cast<size_t>(samples) * 2);
+        return;
+    }
+    if (format == SampleFormat::Float32 && bits == 16 && reinterpret_cast<uintptr_t>(in) % alignof(float) == 0) {
+        FloatToInt16(reinterpret_cast<const float*>(in), samples, dst);
+        return;
+    }
     const double scale = std::ldexp(1.0, bits - 1);
     const double low = -scale, high = scale - 1;
-    out.reserve(out.size() + static_cast<size_t>(samples) * static_cast<size_t>(outBytes));
     for (uint32_t i = 0; i < samples; ++i) {
         double v = std::nearbyint(SampleValue(in + static_cast<size_t>(i) * inBytes, format) * scale);
         if (v != v) v = 0; // NaN becomes silence, as in ConvertFromFloat
         v = std::clamp(v, low, high);
         auto s = static_cast<int64_t>(v);
         if (bits == 8) s += 128;
-        PutLe(out, static_cast<uint64_t>(s), outBytes);
+        const auto u = static_cast<uint64_t>(s);
+        for (int b = 0; b < outBytes; ++b) *dst++ = static_cast<uint8_t>((u >> (8 * b)) & 0xFF);
     }
 }
 
