@@ -20,16 +20,17 @@ elapsed() { # command... -> seconds on stdout
     start=$(now)
     taskset -c 0 "$@" >/dev/null 2>&1
     end=$(now)
-    echo "$end - $start" | bc -l
+    awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
 }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }
 
 flac_time=$(elapsed flac -5 -f -s -o "$work/out.flac" "$work/in.wav")
 flac_size=$(stat -c %s "$work/out.flac")
 printf '%-10s %10s %12s %12s %12s\n' level seconds x-realtime "time/flac-5" bytes
-printf '%-10s %10.2f %12.1f %12.2f %12d\n' flac-5 "$flac_time" "$(echo "$seconds / $flac_time" | bc -l)" 1 "$flac_size"
+printf '%-10s %10.2f %12.1f %12.2f %12d\n' flac-5 "$flac_time" "$(ratio "$seconds" "$flac_time")" 1 "$flac_size"
 for level in 1000 2000 3000 4000 5000; do
     t=$(elapsed "$mac" "$work/in.wav" "$work/out.ape" "-c$level")
     size=$(stat -c %s "$work/out.ape")
-    printf '%-10s %10.2f %12.1f %12.2f %12d\n' "-c$level" "$t" "$(echo "$seconds / $t" | bc -l)" \
-        "$(echo "$t / $flac_time" | bc -l)" "$size"
+    printf '%-10s %10.2f %12.1f %12.2f %12d\n' "-c$level" "$t" "$(ratio "$seconds" "$t")" \
+        "$(ratio "$t" "$flac_time")" "$size"
 done
