@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -202,6 +203,11 @@ struct Shape {
     int bits;
     int channels;
 };
+
+void PrintTo(const Shape& s, std::ostream* os)
+{
+    *os << "-c" << s.level << ", " << s.bits << " bit, " << (s.channels == 1 ? "mono" : "stereo");
+}
 
 class MacRoundTrip : public ::testing::TestWithParam<Shape> {};
 
