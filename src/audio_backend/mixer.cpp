@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <vector>
 
 namespace kelvora {
@@ -210,6 +211,7 @@ int64_t Mixer::Pull(Source& s, float* out, int64_t frames) {
     const int sourceFrameBytes = BytesPerSample(s.format) * s.chans;
     if (s.chans == chans_ && s.format == SampleFormat::Float32) {
         // Straight into place: nothing touches the samples.
+        frames = std::min<int64_t>(frames, std::numeric_limits<uint32_t>::max() / sourceFrameBytes);
         const int64_t bytes = s.channel->GetData(out, static_cast<uint32_t>(frames * sourceFrameBytes));
         return bytes < 0 ? -1 : bytes / sourceFrameBytes;
     }
