@@ -1,4 +1,6 @@
 #include "audio_backend/mixer.h"
+#include "audio_backend/openers.h"
+#include "support/testsupport.h"
 #include "syntheticdecoder.h"
 
 #include <gtest/gtest.h>
@@ -238,4 +240,24 @@ TEST(Mixer, RejectsBadArguments) {
     // Without sources the mixer ends at once.
     EXPECT_EQ(Drain(*mixer).size(), 0u);
     EXPECT_EQ(mixer->IsActive(), ActiveState::Stopped);
+}
+
+// A real 16-bit file through FFmpeg's float decoding comes back bit-exact,
+// read from a 16-bit channel directly and through an equal-format mixer.
+TEST(Mixer, SixteenBitFileSurvivesFloatDecodingBitExact) {
+    testsupport::TempDir dir;
+    const auto wav = dir / "signal.wav";
+    testsupport::MakeSignal(wav, 0.5, 44100, 2, 16);
+    const auto reference = testsupport::DecodeS16(wav);
+    ASSERT_FALSE(reference.empty());
+
+    auto direct = StreamCreateFile(FFmpegFamily::Core, wav, flags::StreamDecode);
+    ASSERT_NE(direct, nullptr);
+    EXPECT_EQ(As<int16_t>(Drain(*direct)), reference);
+
+    auto source = StreamCreateFile(FFmpegFamily::Core, wav, kFloatDecode);
+    ASSERT_NE(source, nullptr);
+    auto mixer = MixerChannel::Create(44100, 2, kMixer16);
+    ASSERT_TRUE(mixer->AddChannel(std::move(source), kAddFlags));
+    EXPECT_EQ(As<int16_t>(Drain(*mixer)), reference);
 }
