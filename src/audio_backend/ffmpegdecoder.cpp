@@ -1,5 +1,7 @@
 #include "audio_backend/ffmpegdecoder.h"
 
+#include "audio_backend/ffmpeglog.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -205,6 +207,7 @@ void FFmpegDecoder::FrameFreer::operator()(AVFrame* frame) const { av_frame_free
 FFmpegDecoder::~FFmpegDecoder() = default;
 
 std::unique_ptr<FFmpegDecoder> FFmpegDecoder::Open(FFmpegFamily family, const std::filesystem::path& path) {
+    QuietFfmpegLog();
     auto decoder = std::make_unique<FFmpegDecoder>(Token{});
     if (!decoder->Init(family, path)) return nullptr;
     return decoder;

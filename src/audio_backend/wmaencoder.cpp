@@ -1,5 +1,7 @@
 #include "audio_backend/wmaencoder.h"
 
+#include "audio_backend/ffmpeglog.h"
+
 #include <cstring>
 
 extern "C" {
@@ -292,6 +294,7 @@ bool EncodesNoise(int rate, int chans, uint32_t bitrate) {
 } // namespace
 
 std::vector<uint32_t> WmaEncodeGetRates(int rate, int chans, uint32_t flags) {
+    QuietFfmpegLog();
     std::vector<uint32_t> rates;
     if (UnsupportedKind(flags) || rate <= 0 || rate > kMaxRate || chans < 1 || chans > 2) return rates;
     for (uint32_t bitrate : kStandardRates) {
@@ -304,6 +307,7 @@ std::vector<uint32_t> WmaEncodeGetRates(int rate, int chans, uint32_t flags) {
 
 std::unique_ptr<WmaEncoder> WmaEncodeOpenFile(int rate, int chans, uint32_t flags, uint32_t bitrate,
                                               const std::filesystem::path& path, std::string* error) {
+    QuietFfmpegLog();
     if (const char* why = UnsupportedKind(flags)) {
         SetError(error, why);
         return nullptr;
