@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <taglib/asffile.h>
 #include <taglib/asftag.h>
@@ -46,10 +47,6 @@ bool ReadWMATags(const std::filesystem::path& path, TTagsData& record, std::stri
         return false;
     }
     const TagLib::ASF::Tag* tag = file.tag();
-    record.Title = CutCharacters(Utf8(tag->title()), kShortText);
-    record.Author = CutCharacters(Utf8(tag->artist()), kShortText);
-    record.Copyright = CutCharacters(Utf8(tag->copyright()), kShortText);
-    record.Description = Utf8(tag->comment());
 
     // TagLib groups attributes by name; which genre attribute comes later is
     // taken from the header itself.
@@ -92,6 +89,14 @@ bool ReadWMATags(const std::filesystem::path& path, TTagsData& record, std::stri
         else if (upper == "WM/LYRICS") record.Lyrics = value;
         else if (upper == "COPYRIGHT") record.Copyright = shortValue;
     }
+    // The Content Description object's own fields come first when set.
+    auto prefer = [](std::string& field, const TagLib::String& value, size_t cut) {
+        if (!value.isEmpty()) field = CutCharacters(Utf8(value), cut);
+    };
+    prefer(record.Title, tag->title(), kShortText);
+    prefer(record.Author, tag->artist(), kShortText);
+    prefer(record.Copyright, tag->copyright(), kShortText);
+    prefer(record.Description, tag->comment(), std::string::npos);
     return true;
 }
 
@@ -134,6 +139,13 @@ bool SaveWMATags(const std::filesystem::path& path, const TTagsData& record, std
         };
         for (const auto& [name, value] : writes) {
             const std::string attribute = name;
+            // A copy of the attribute under another spelling ("title" beside
+            // "Title") would show the old value again after the save.
+            std::vector<TagLib::String> variants;
+            for (const auto& entry : tag->attributeListMap())
+                if (UpperAscii(Utf8(entry.first)) == UpperAscii(attribute) && Utf8(entry.first) != attribute)
+                    variants.push_back(entry.first);
+            for (const auto& variant : variants) tag->removeItem(variant);
             // These four live in the Content Description object.
             if (attribute == "Author") tag->setArtist(Wide(*value));
             else if (attribute == "Title") tag->setTitle(Wide(*value));
