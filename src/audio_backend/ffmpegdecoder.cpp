@@ -288,7 +288,9 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     const bool known = !estimated && stream_->duration != AV_NOPTS_VALUE && stream_->duration > 0;
     // Speex is counted by decoding: FFmpeg's decoder does not apply the end
     // trim that Ogg gives its last packet, so neither length would match.
-    if (par->codec_id == AV_CODEC_ID_SPEEX)
+    // Musepack SV8 packets may hold several frames while their durations
+    // count one, so only decoding counts them.
+    if (par->codec_id == AV_CODEC_ID_SPEEX || par->codec_id == AV_CODEC_ID_MUSEPACK8)
         length_ = CountByDecoding();
     else if (known && (IsLossless(par->codec_id) || (!fineTicks && !packetFrames_) || par->codec_id == AV_CODEC_ID_VORBIS))
         length_ = av_rescale_q(stream_->duration, stream_->time_base, AVRational{1, rate_});

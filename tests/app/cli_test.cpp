@@ -80,6 +80,10 @@ TEST(Cli, ConvertsAFlacToEveryTarget) {
         EXPECT_EQ(facts.sampleRate, 44100);
         EXPECT_EQ(facts.channels, 2);
         const auto decoded = testsupport::DecodeS16(out);
+        // The probe's length is what a decoder really delivers.
+        auto probed = testsupport::Run({Cli(), "probe", out.string()});
+        ASSERT_EQ(probed.exitCode, 0);
+        EXPECT_NEAR(std::stod(Fields(probed.out)[1]), double(decoded.size()) / 2 / 44100, std::max(0.03, c.tolerance)) << probed.out;
         if (c.lossless) {
             EXPECT_EQ(decoded, reference);
         } else {
