@@ -1,0 +1,96 @@
+#pragma once
+// The CUE sheet reader: parses a .cue file, or the "Cuesheet" item of a
+// file's APEv2 tag, into the next slot of the sheet table and hands one list
+// row per track to the file list.
+//
+// The parser is deliberately simple: keywords are found anywhere in a line,
+// letter case exact, and values are taken by splitting a line at spaces or at
+// double quotes. Tracks must be numbered consecutively from 01.
+#include "catalogue/cuesheettable.h"
+#include "catalogue/fileprobe.h"
+#include "catalogue/taudioitem.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvora {
+
+// One list row made by the import: appended at the end, checked.
+struct CueListRow {
+    std::string Caption; // the track title
+    std::string LengthText;
+    std::string SizeText;
+    std::string TypeText;
+    std::string InfoText;
+    std::string Icon; // IconKey of the file's extension
+    TAudioItem Item;
+};
+
+// What the file list gives the import. AddRow appends the row and counts it
+// in CheckedCount; ShowInformation is the information box with one OK
+// button, ShowError the error box.
+struct CueImportHooks {
+    std::function<void(CueListRow row)> AddRow;
+    std::function<void(const std::string& text)> ShowInformation;
+    std::function<void(const std::string& text)> ShowError;
+};
+
+// Splits at every occurrence of the separator; the remainder after the last
+// one is the last part, also when empty ("" gives one empty part).
+std::vector<std::string> SplitText(std::string_view text, std::string_view separator);
+
+// A CUE time "mm:ss:ff" (minutes may exceed 59; the frames part may be
+// missing). False when there is no colon or a part is not a decimal number.
+bool ParseCueTime(std::string_view text, int64_t& wholeSeconds, int64_t& frames);
+
+struct TrackSpan {
+    int32_t Start = 0;  // whole seconds (the frames of the times are dropped)
+    int32_t Length = 0;
+    int64_t StartFrames = 0;   // exact, in CD frames (1/75 s)
+    int64_t LengthFrames = -1; // exact; -1: to the end of the file
+};
+// False (with the message) when a time text is not a CUE time.
+bool TrackSeconds(std::string_view thisIndex, std::string_view nextIndex, TrackSpan& span, std::string& error);
+// fileLengthText: the file's "hh:nn:ss" length text.
+bool LastTrackSeconds(std::string_view thisIndex, std::string_view fileLengthText, TrackSpan& span,
+                      std::string& error);
+
+// A sheet's bytes as UTF-8: a UTF-8 or UTF-16 byte-order mark decides;
+// otherwise valid UTF-8 stays, anything else is taken as Windows-1252.
+std::string DecodeSheetText(std::string_view bytes);
+
+enum class CueParse { Ok, TooManyTracks };
+// Parses a sheet's text (fromFile: the .cue-only parts of the FILE test:
+// the sheet's FileName and SingleFile) into a fresh sheet.
+CueParse ReadCueText(std::string_view text, bool fromFile, CueSheet& sheet);
+
+class CueReader {
+public:
+    CueReader(CueSheetTable& table, CueImportHooks hooks);
+
+    // A .cue file added to the list: parse it into the next slot, then add its tracks.
+    void ReadCueFile(const std::filesystem::path& cuePath);
+    // True when the file's APEv2 tag holds a non-empty "Cuesheet" item; its
+    // tracks are then added instead of the file (whether or not any are).
+    bool ReadEmbeddedCue(const std::filesystem::path& audioPath);
+
+    void AddCueFileTracks(const std::filesystem::path& cuePath, int slot);
+    void AddEmbeddedCueTracks(const std::filesystem::path& audioPath, int slot);
+
+private:
+    // Takes a slot and parses into it; -1 (after the message) when refused.
+    int ParseIntoSlot(std::string_view text, bool fromFile, const std::filesystem::path& source);
+    bool Resolve(const std::filesystem::path& cuePath, const std::string& name, std::string& resolved);
+    void AddTrackRow(const std::string& path, const ProbeResult& probe, CueTrack& track, const TrackSpan& span,
+                     uint8_t entryKind, int slot);
+
+    CueSheetTable& table_;
+    CueImportHooks hooks_;
+    FileProbe probe_;
+};
+
+} // namespace kelvora
