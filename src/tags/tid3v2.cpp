@@ -162,8 +162,11 @@ int ParseTrack(const std::string& text) {
 }
 
 // Text frame data: ISO-8859-1 when the text fits, else UTF-16 with a BOM.
+// Single-byte frames are read as Windows-1252, so the C1 controls that
+// ISO-8859-1 would hold (U+0080..U+009F) go to UTF-16 as well.
 std::string EncodeText(std::string_view text) {
-    if (FitsLatin1(text)) return std::string(1, '\0') + Utf8ToLatin1(text);
+    std::string latin = Utf8ToLatin1(text);
+    if (FitsLatin1(text) && Cp1252ToUtf8(latin) == text) return std::string(1, '\0') + latin;
     return std::string(1, '\1') + Utf8ToUtf16(text, false, true);
 }
 

@@ -85,6 +85,11 @@ TEST(ID3v2, RendersTheFieldFramesByteForByte) {
     EXPECT_EQ(back.Artist(), "\xE2\x98\x83");
     EXPECT_EQ(back.Track(), 3);
     EXPECT_EQ(back.Comment(), "Hi");
+    // single-byte frames read as Windows-1252: what that would change goes to UTF-16
+    for (const char* text : {"caf\xC3\xA9", "\xC2\x84", "\xE2\x82\xAC"}) {
+        id3.SetAlbum(text);
+        EXPECT_EQ(Parsed(TID3v2::Render(3, id3.FieldFrames(3))).Album(), text);
+    }
     // a 2.4 tag carries the year in its recording time frame, sizes syncsafe
     id3.SetYear("2004");
     EXPECT_NE(TID3v2::Render(4, id3.FieldFrames(4)).find(Frame(4, "TDRC", Latin("2004"))), std::string::npos);
