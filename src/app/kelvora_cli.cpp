@@ -2,8 +2,10 @@
 //   kelvora-cli probe FILE...
 //   kelvora-cli convert --to FORMAT [--out DIR] [--settings FILE]
 //                       [--start SEC --end SEC [--invert]] FILE...
+#include "audio_backend/libraryversions.h"
 #include "catalogue/decoderkind.h"
 #include "catalogue/fileprobe.h"
+#include "catalogue/soundfontchoice.h"
 #include "conversion/outputnaming.h"
 #include "conversion/pipeline.h"
 #include "conversion/targetprofile.h"
@@ -155,6 +157,10 @@ int Convert(int argc, char** argv) {
     }
 
     const Settings settings = LoadSettings(settingsFile ? *settingsFile : fs::path(SettingsFilePath()), DefaultSettings());
+    SoundFontChoice soundFont;
+    soundFont.InitFromDefault();
+    std::error_code fontError;
+    if (!settings.esf2.empty() && fs::is_regular_file(settings.esf2, fontError)) soundFont.SetSoundFont(settings.esf2);
     std::error_code ec;
     fs::create_directories(outDir, ec);
     if (!fs::is_directory(outDir)) {
@@ -199,6 +205,10 @@ int Convert(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
+    if (const LibraryVersionCheck check = CheckLibraryVersions(); !check.ok) {
+        std::fprintf(stderr, "kelvora-cli: %s\n", check.message.c_str());
+        return 1;
+    }
     std::string command = argv[1];
     if (command == "probe") return Probe(std::vector<std::string>(argv + 2, argv + argc));
     if (command == "convert") return Convert(argc - 2, argv + 2);
