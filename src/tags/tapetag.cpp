@@ -60,6 +60,7 @@ TAPETag::TAPETag() { ResetData(); }
 void TAPETag::ResetData() {
     Fields.clear();
     Exists_ = false;
+    Incomplete_ = false;
     Version_ = 0;
     Size_ = 0;
 }
@@ -85,6 +86,7 @@ void TAPETag::ParseItems(std::string_view items, uint32_t count) {
         size_t nameEnd = items.find('\0', pos);
         std::string_view name = items.substr(pos, nameEnd == std::string_view::npos ? std::string_view::npos : nameEnd - pos);
         pos = nameEnd == std::string_view::npos ? items.size() : nameEnd + 1;
+        if (valueSize > kMaxValueSize && items.size() - pos > kMaxValueSize) Incomplete_ = true; // really that large
         std::string_view value = items.substr(pos, std::min<size_t>(valueSize, kMaxValueSize));
         Item item{TrimControl(name), std::string(value), flags};
         if (!item.IsBinary()) {
@@ -124,6 +126,7 @@ bool TAPETag::ReadFromFile(const std::filesystem::path& path) {
     Exists_ = true;
     Version_ = place.Footer.Version;
     Size_ = static_cast<int32_t>(std::min<int64_t>(place.Footer.Size, INT32_MAX));
+    if (place.Footer.Size - kFooterSize > kMaxTagSize) Incomplete_ = true;
     int64_t itemsSize = std::min<int64_t>(place.Footer.Size - kFooterSize, kMaxTagSize);
     if (place.ItemsStart >= 0 && itemsSize > 0)
         ParseItems(ReadAt(stream, place.ItemsStart, itemsSize), place.Footer.ItemCount);
@@ -152,6 +155,10 @@ std::string TAPETag::Render() const {
 }
 
 bool TAPETag::SaveToFile(const std::filesystem::path& path) {
+    if (Incomplete_) {
+        Error_ = "the APE tag read last was too large to be kept whole";
+        return false;
+    }
     MakeWritable(path);
     TTntFileStream stream;
     if (!stream.Open(path, TTntFileStream::Mode::ReadWrite)) {

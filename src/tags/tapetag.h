@@ -71,9 +71,13 @@ public:
     int32_t Size() const { return Size_; }
 
     const std::string& Error() const { return Error_; }
+    // The last read met a value or tag beyond the limits and kept only part
+    // of it; such a list is not saved, so that nothing is cut short.
+    bool Incomplete() const { return Incomplete_; }
 
 private:
     bool Exists_ = false;
+    bool Incomplete_ = false;
     int32_t Version_ = 0;
     int32_t Size_ = 0;
     std::string Error_;

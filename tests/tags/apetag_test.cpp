@@ -137,7 +137,9 @@ TEST(APETag, FileSavesKeepAudioAndTheID3v1Tag) {
         const bool hadID3v1 = c.oldTail.size() >= 128 && c.oldTail.substr(c.oldTail.size() - 128, 3) == "TAG";
         EXPECT_EQ(once.substr(0, audio.size()), audio);
         EXPECT_EQ(once.size(), audio.size() + ape.Render().size() + (hadID3v1 ? 128 : 0));
-        if (hadID3v1) EXPECT_EQ(once.substr(once.size() - 128), id3v1); // still the last thing in the file
+        if (hadID3v1) {
+            EXPECT_EQ(once.substr(once.size() - 128), id3v1); // still the last thing in the file
+        }
         // FFmpeg's MP3 reader takes a large binary item at the end for more
         // frames (it does so with mutagen's tags as well): compare what the
         // audio bytes decode to.
@@ -178,6 +180,15 @@ TEST(APETag, TinyFilesAndDamagedFooters) {
     }
     EXPECT_FALSE(ape.ReadFromFile(dir / "missing"));
     EXPECT_FALSE(ape.SaveToFile(dir / "missing"));
+
+    // a value beyond the read limit is not written back cut short
+    auto huge = dir / "huge";
+    const std::string tagged = audio + Tag(Item("Big", std::string(TAPETag::kMaxValueSize + 1, 'b')), 1);
+    WriteFile(huge, tagged);
+    ASSERT_TRUE(ape.ReadFromFile(huge));
+    EXPECT_TRUE(ape.Incomplete());
+    EXPECT_FALSE(ape.SaveToFile(huge));
+    EXPECT_EQ(fs::file_size(huge), tagged.size());
 }
 
 } // namespace

@@ -30,10 +30,6 @@ std::string Frames(int count, int modeBits = 0x00) {
     return out;
 }
 
-struct Read {
-    bool ok;
-    TMPEGaudio mpeg;
-};
 
 TEST(MPEGaudio, FrameSearchOnByteLayouts) {
     const std::string vbri = "VBRI" + Bytes({0, 1, 0, 0, 0, 0}) + BigEndian32(41700) + BigEndian32(100);
