@@ -54,10 +54,20 @@ TEST(FileProbe, FindsKindLengthAndFormatAndFallsBackToAlac) {
         EXPECT_EQ(result.Bits, c.bits) << c.name;
         EXPECT_NEAR(result.Duration, testsupport::FfProbe(path).duration, 0.05) << c.name;
         EXPECT_FALSE(probe.HasOpenChannel());
-        // Every later open of the entry uses the kind found here.
-        auto channel = OpenChannel(result.Kind, path, ChannelPurpose::Decode);
-        ASSERT_NE(channel, nullptr) << c.name;
-        EXPECT_EQ(channel->GetInfo().format, SampleFormat::Float32);
+        // Every later open of the entry uses the kind found here, in the
+        // sample format of its purpose.
+        const std::pair<ChannelPurpose, SampleFormat> purposes[] = {
+            {ChannelPurpose::Probe, SampleFormat::Int16},
+            {ChannelPurpose::Playback, SampleFormat::Int16},
+            {ChannelPurpose::WaveView, SampleFormat::Int16},
+            {ChannelPurpose::Decode, SampleFormat::Float32},
+        };
+        for (const auto& [purpose, format] : purposes) {
+            auto channel = OpenChannel(result.Kind, path, purpose);
+            ASSERT_NE(channel, nullptr) << c.name;
+            EXPECT_EQ(channel->GetInfo().format, format) << c.name;
+            EXPECT_EQ(channel->GetLength(), channel->Seconds2Bytes(result.Duration)) << c.name;
+        }
     }
     // Apple Lossless is refused by the MP4 decoder itself.
     EXPECT_EQ(OpenChannel(kinds::Mp4, dir / "f.m4a", ChannelPurpose::Probe), nullptr);
