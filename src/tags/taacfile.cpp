@@ -72,7 +72,11 @@ void TAACfile::Parse(const ByteSource& source, int64_t start, int64_t fileSize) 
         Profile = static_cast<int32_t>(ReadBits(frame, 16, 2)) + 1;
         SampleRate = kRates[ReadBits(frame, 18, 4)];
         Channels = static_cast<int32_t>(ReadBits(frame, 23, 3));
-        const int64_t lengthAt = MPEGVersion == 1 ? 30 : 32;
+        // The frame length follows the four copyright and home bits at bit
+        // 30 for both IDs: the 2-bit emphasis field that once stood in front
+        // of it in MPEG-4 headers is gone from the standard and from every
+        // encoder in use, and reading at 32 gives a wrong length and rate.
+        const int64_t lengthAt = 30;
         const int64_t length = ReadBits(frame, lengthAt, 13);
         RateType = ReadBits(frame, lengthAt + 13, 11) == 0x7FF ? BitRateType::VBR : BitRateType::CBR;
         total += length;
