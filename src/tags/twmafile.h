@@ -13,7 +13,7 @@ namespace kelvora {
 class TWMAfile {
 public:
     // Header objects larger than this are not read for attribute names.
-    static constexpr int64_t kMaxDescriptionBytes = 16 << 20;
+    static constexpr int64_t kMaxDescriptionBytes = 4 << 20;
 
     TWMAfile();
 
