@@ -1,0 +1,231 @@
+#include "tags/tagsaver.h"
+
+#include "catalogue/decoderkind.h"
+#include "tags/wmatags.h"
+
+namespace kelvora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class TagGroup { None, APE, ID3v1, ID3v2, FLAC, Ogg, WMA, MP4 };
+
+// The object and tag a kind names.
+struct KindTarget {
+    FormatObject Owner = FormatObject::None;
+    TagGroup Group = TagGroup::None;
+    TAPETag* APE = nullptr;
+    TID3v1* V1 = nullptr;
+    TID3v2* V2 = nullptr;
+};
+
+template <class T>
+KindTarget ThreeTags(FormatObject owner, T& object, int offset) {
+    KindTarget t;
+    t.Owner = owner;
+    t.Group = offset == 0 ? TagGroup::APE : offset == 1 ? TagGroup::ID3v1 : TagGroup::ID3v2;
+    t.APE = &object.APEtag;
+    t.V1 = &object.ID3v1;
+    t.V2 = &object.ID3v2;
+    return t;
+}
+
+KindTarget TargetOf(int32_t kind, FormatObjects& o) {
+    KindTarget t;
+    switch (kind) {
+    case 0: case 1: case 2: return ThreeTags(FormatObject::MPEGaudio, o.MPEGaudio, kind);
+    case 3: case 4: case 5: return ThreeTags(FormatObject::Monkey, o.Monkey, kind - 3);
+    case 6: t = {FormatObject::FLAC, TagGroup::FLAC}; return t;
+    case 7: t = {FormatObject::FLAC, TagGroup::ID3v2}; t.V2 = &o.FLACfile.ID3v2; return t;
+    case 8: t = {FormatObject::WAVPack, TagGroup::APE}; t.APE = &o.WAVPackfile.APEtag; return t;
+    case 9: case 10: case 11: return ThreeTags(FormatObject::TTA, o.TTA, kind - 9);
+    case 12: case 13: case 14: return ThreeTags(FormatObject::OptimFrog, o.OptimFrog, kind - 12);
+    case 15: t = {FormatObject::WMA, TagGroup::WMA}; return t;
+    case 16: t = {FormatObject::OggVorbis, TagGroup::Ogg}; return t;
+    case 17: t = {FormatObject::OggVorbis, TagGroup::ID3v2}; t.V2 = &o.OggVorbis.ID3v2; return t;
+    case 18: case 19: case 20: return ThreeTags(FormatObject::MPEGplus, o.MPEGplus, kind - 18);
+    case 21: case 22: case 23: return ThreeTags(FormatObject::AAC, o.AACfile, kind - 21);
+    case 24: t = {FormatObject::MP4, TagGroup::MP4}; return t;
+    default: return t;
+    }
+}
+
+} // namespace
+
+TagSaver::TagSaver(const CueSheetTable* sheets) : sheets_(sheets), reader_(objects_, genres_, sheets) {}
+
+std::string TagSaver::ReadFileInfo(const TAudioItem& entry, std::string_view typeText, std::string_view caption) {
+    return reader_.ReadFileInfo(entry, typeText, caption, fields_);
+}
+
+GeneralPageFields TagSaver::GeneralPage(const TAudioItem& entry, const RowTexts& row) {
+    return reader_.GeneralPage(entry, row, fields_);
+}
+
+std::string_view TagSaver::FailureMessage(int32_t kind) {
+    switch (kind) {
+    case 0: case 3: case 8: case 9: case 12: case 18: case 21: return "Can not save APE tag to: ";
+    case 1: case 4: case 10: case 13: case 19: case 22: return "Can not save ID3V1 tag to: ";
+    case 2: case 5: case 7: case 11: case 14: case 17: case 20: case 23: return "Can not save ID3V2 tag to: ";
+    case 6: return "Can not save FLAC tag to: ";
+    case 15: return "Could not save WMA Tag to ";
+    case 16: return "Could not save OGG Tag to ";
+    // The MP4 save has no message of its own; its failure is still told.
+    case 24: return "Can not save MP4 tag to: ";
+    default: return {};
+    }
+}
+
+TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
+    KindTarget target = TargetOf(kind, objects_);
+    const PropertyFields& f = fields_;
+    const std::string& genre = genres_.Item(f.GenreItem);
+    bool ok = true;
+    switch (target.Group) {
+    case TagGroup::None: return {};
+    case TagGroup::APE:
+        target.APE->SetValue("Title", f.Title);
+        target.APE->SetValue("Artist", f.Artist);
+        target.APE->SetValue("Album", f.Album);
+        target.APE->SetValue("Year", f.Year);
+        target.APE->SetValue("Genre", genre);
+        target.APE->SetValue("Comment", f.Comment);
+        ok = target.APE->SaveToFile(path);
+        break;
+    case TagGroup::ID3v1:
+        target.V1->SetTitle(f.Title);
+        target.V1->SetArtist(f.Artist);
+        target.V1->SetAlbum(f.Album);
+        target.V1->SetYear(f.Year);
+        target.V1->SetGenre(genre);
+        target.V1->SetComment(f.Comment);
+        ok = target.V1->SaveToFile(path);
+        break;
+    case TagGroup::ID3v2:
+        target.V2->SetTitle(f.Title);
+        target.V2->SetArtist(f.Artist);
+        target.V2->SetAlbum(f.Album);
+        target.V2->SetYear(f.Year);
+        target.V2->SetGenre(genre);
+        target.V2->SetComment(f.Comment);
+        ok = target.V2->SaveToFile(path);
+        break;
+    case TagGroup::FLAC: {
+        TFLACfile& flac = objects_.FLACfile;
+        flac.SetField("TITLE", f.Title);
+        flac.SetField("ARTIST", f.Artist);
+        flac.SetField("ALBUM", f.Album);
+        flac.SetField("DATE", f.Year);
+        flac.SetField("GENRE", genre);
+        flac.SetField("COMMENT", f.Comment);
+        ok = flac.SaveToFile(path);
+        break;
+    }
+    case TagGroup::Ogg: {
+        TOggVorbis& ogg = objects_.OggVorbis;
+        ogg.Title = f.Title;
+        ogg.Artist = f.Artist;
+        ogg.Album = f.Album;
+        ogg.Year = f.Year;
+        ogg.Genre = genre;
+        ogg.Comment = f.Comment;
+        ok = ogg.SaveToFile(path);
+        break;
+    }
+    case TagGroup::WMA: {
+        // A fresh record: the attributes it leaves empty are deleted.
+        TTagsData record;
+        record.Title = CutCharacters(f.Title, 255);
+        record.Author = CutCharacters(f.Artist, 255);
+        record.Album = CutCharacters(f.Album, 255);
+        record.Year = CutCharacters(f.Year, 255);
+        record.Genre = CutCharacters(genre, 255);
+        record.Description = f.Comment;
+        record.EncodedBy = std::string(kEncoderText);
+        ok = SaveWMATags(path, record);
+        break;
+    }
+    case TagGroup::MP4: {
+        Mp4Tags& mp4 = objects_.Mp4;
+        Mp4TagRecord& record = objects_.Mp4Record;
+        (void)mp4.OpenMp4(path);
+        record.Title = CutCharacters(f.Title, 255);
+        record.Artist = CutCharacters(f.Artist, 255);
+        record.Album = CutCharacters(f.Album, 255);
+        record.Year = CutCharacters(f.Year, 7);
+        record.Encoder = std::string(kEncoderText);
+        // The genre box index: 0 none, 1..148 the table, higher for texts the
+        // list took on, which the MP4 save writes as text.
+        record.GenreNumber = f.GenreItem;
+        record.GenreText = genre;
+        record.Comment = CutCharacters(f.Comment, 255);
+        mp4.SetFileTags(record);
+        ok = mp4.ChangeTags();
+        mp4.CloseMp4();
+        break;
+    }
+    }
+    if (ok) return {};
+    return {false, std::string(FailureMessage(kind)) + path.string()};
+}
+
+int32_t TagSaver::TransferKind(int targetFormat, const fs::path& output) {
+    switch (targetFormat) {
+    case 2: return 1;
+    case 3: return 15;
+    case 4: return 16;
+    case 5: return 3;
+    case 6: return 6;
+    case 7: return 8;
+    case 8: return 18;
+    case 9: return LowerCase(output.extension().string()) == ".aac" ? 21 : 24;
+    default: return kTagKindNone; // WAV and anything unknown
+    }
+}
+
+std::string TagSaver::CueCaption(const TAudioItem& entry) const {
+    if (CaptionOf) return CaptionOf(entry);
+    if (!sheets_ || entry.SheetIndex < 0 || entry.SheetIndex >= CueSheetTable::kSlots) return {};
+    const CueSheet& sheet = (*sheets_)[entry.SheetIndex];
+    for (int i = 0; i < sheet.TrackCount && i < CueSheet::kMaxTracks; ++i) {
+        const CueTrack& track = sheet.Tracks[static_cast<size_t>(i)];
+        if (track.Start == entry.TrackStart && track.Length == entry.TrackLength) return track.Title;
+    }
+    return {};
+}
+
+void TagSaver::LoadTargetTag(int32_t kind, const fs::path& output) {
+    KindTarget target = TargetOf(kind, objects_);
+    switch (target.Group) {
+    case TagGroup::APE:
+        if (!target.APE->ReadFromFile(output)) target.APE->ResetData();
+        break;
+    case TagGroup::ID3v1:
+        if (!target.V1->ReadFromFile(output)) target.V1->ResetData();
+        break;
+    case TagGroup::ID3v2:
+        if (!target.V2->ReadFromFile(output)) target.V2->ResetData();
+        break;
+    case TagGroup::FLAC:
+        if (!objects_.FLACfile.ReadFromFile(output)) objects_.FLACfile.ResetData(true, true);
+        break;
+    case TagGroup::Ogg:
+        if (!objects_.OggVorbis.ReadFromFile(output)) objects_.OggVorbis.ResetData();
+        break;
+    default: break; // the WMA and MP4 saves start from a record of their own
+    }
+}
+
+TagSaveResult TagSaver::TransferTags(bool writeTag, int targetFormat, const TAudioItem& entry, const fs::path& output) {
+    if (!writeTag) return {};
+    const std::string caption = entry.EntryKind == EntryCueTrack ? CueCaption(entry) : std::string();
+    ReadFileInfo(entry, TypeText(ExtensionOf(fs::path(entry.FileName))), caption);
+    if (fields_.TagKind == kTagKindNone) return {};
+    const int32_t kind = TransferKind(targetFormat, output);
+    if (kind == kTagKindNone) return {};
+    if (TargetOf(kind, objects_).Owner != reader_.LastReader()) LoadTargetTag(kind, output);
+    return SaveTags(kind, output);
+}
+
+} // namespace kelvora
