@@ -6,6 +6,7 @@
 #include "catalogue/decoderkind.h"
 #include "catalogue/fileprobe.h"
 #include "catalogue/soundfontchoice.h"
+#include "conversion/effectschain.h"
 #include "conversion/outputnaming.h"
 #include "conversion/pipeline.h"
 #include "conversion/targetprofile.h"
@@ -174,6 +175,8 @@ int Convert(int argc, char** argv) {
     hooks.ResolveTarget = [&settings](int format, const fs::path& out, TargetProfile& profile) {
         return ResolveTarget(settings, format, out, profile);
     };
+    EffectParameters effects;
+    hooks.AttachEffects = EffectsHook(settings, effects);
     Pipeline pipeline(state, ui, hooks);
     FileProbe probe;
     int status = 0;
