@@ -1,6 +1,7 @@
 #include "tags/tmonkey.h"
 
 #include "tags/bytefields.h"
+#include "tags/headertags.h"
 #include "tags/tagio.h"
 #include "tags/ttntfilestream.h"
 
@@ -53,11 +54,9 @@ void TMonkey::ParseNewHeader(std::string_view descriptor, std::string_view h) {
 
 bool TMonkey::ReadFromFile(const std::filesystem::path& path) {
     ResetData();
-    (void)ID3v1.ReadFromFile(path);
-    (void)ID3v2.ReadFromFile(path);
-    (void)APEtag.ReadFromFile(path);
     TTntFileStream stream;
-    if (!stream.Open(path, TTntFileStream::Mode::Read)) return false;
+    std::string error;
+    if (!ReadTagsAndOpen(path, ID3v1, ID3v2, APEtag, stream, error)) return false;
     FileSize = stream.Size();
     const int64_t start = ID3v2.Size();
     std::string head = ReadAt(stream, start, 52);

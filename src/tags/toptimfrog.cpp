@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "tags/bytefields.h"
+#include "tags/headertags.h"
 #include "tags/tagio.h"
 #include "tags/ttntfilestream.h"
 
@@ -42,14 +43,8 @@ bool TOptimFrog::Parse(std::string_view b) {
 
 bool TOptimFrog::ReadFromFile(const std::filesystem::path& path) {
     ResetData();
-    (void)ID3v1.ReadFromFile(path);
-    (void)ID3v2.ReadFromFile(path);
-    (void)APEtag.ReadFromFile(path);
     TTntFileStream stream;
-    if (!stream.Open(path, TTntFileStream::Mode::Read)) {
-        Error_ = stream.Error();
-        return false;
-    }
+    if (!ReadTagsAndOpen(path, ID3v1, ID3v2, APEtag, stream, Error_)) return false;
     FileSize = stream.Size();
     return Parse(ReadAt(stream, ID3v2.Size(), 23));
 }

@@ -1,6 +1,7 @@
 #include "tags/ttta.h"
 
 #include "tags/bytefields.h"
+#include "tags/headertags.h"
 #include "tags/tagio.h"
 #include "tags/ttntfilestream.h"
 
@@ -36,14 +37,8 @@ bool TTTA::Parse(std::string_view b) {
 
 bool TTTA::ReadFromFile(const std::filesystem::path& path) {
     ResetData();
-    (void)ID3v1.ReadFromFile(path);
-    (void)ID3v2.ReadFromFile(path);
-    (void)APEtag.ReadFromFile(path);
     TTntFileStream stream;
-    if (!stream.Open(path, TTntFileStream::Mode::Read)) {
-        Error_ = stream.Error();
-        return false;
-    }
+    if (!ReadTagsAndOpen(path, ID3v1, ID3v2, APEtag, stream, Error_)) return false;
     FileSize = stream.Size();
     return Parse(ReadAt(stream, ID3v2.Exists() ? ID3v2.Size() : 0, 22));
 }
