@@ -1,0 +1,84 @@
+#include "conversion/cutdriver.h"
+
+#include "conversion/outputnaming.h"
+
+#include <filesystem>
+
+namespace kelvora {
+
+namespace fs = std::filesystem;
+
+std::string SelectionCaption(int targetFormat) {
+    static const char* const names[] = {"WAV", "MP3", "WMA", "OGG", "APE", "FLAC", "WavPack", "MPC", "AAC/MP4"};
+    if (targetFormat < TargetWav || targetFormat > TargetAac) return "Convert Audio Files";
+    return std::string("Convert Audio Files to ") + names[targetFormat - 1] + " Files";
+}
+
+CutDriver::CutDriver(ConversionState& state, ConversionUi& ui, PipelineHooks hooks, Settings& settings,
+                     int barWidth, ModeDialog* dialog)
+    : state_(state), ui_(ui), pipeline_(state, ui, std::move(hooks)), settings_(settings), dialog_(dialog),
+      view_(barWidth) {}
+
+CutDriver::~CutDriver() { EndCutMode(); }
+
+std::string CutDriver::CutAudio(const TAudioItem& entry, const std::string& caption, ScanHandOver& handOver) {
+    EndCutMode();
+    std::string error = view_.Open(entry);
+    if (!error.empty()) return error;
+    waveEntry_ = entry;
+    caption_ = caption;
+    scan_ = std::make_unique<TScanThread>(view_, handOver);
+    return {};
+}
+
+void CutDriver::EndCutMode() {
+    scan_.reset();
+    view_.Close();
+    waveEntry_.reset();
+    caption_.clear();
+    SelectionStart = SelectionEnd = 0;
+    SelectionReady = false;
+}
+
+void CutDriver::SetSelection(int64_t anchorColumn, int64_t column) {
+    SelectionStart = std::min(anchorColumn, column);
+    SelectionEnd = std::max(anchorColumn, column);
+    SelectionReady = true;
+}
+
+bool CutDriver::ConvertSelectionCommand(int targetFormat) {
+    if (!(SelectionStart < SelectionEnd) || !waveEntry_) return false;
+    const TAudioItem& entry = *waveEntry_;
+    std::error_code ec;
+    if (!fs::exists(fs::path(entry.FileName), ec)) {
+        ui_.ShowError("Not Find " + entry.FileName);
+        return false;
+    }
+    ui_.SetStatus("Converting");
+    ui_.SetFileCaption("Convert File:" + fs::path(entry.FileName).filename().string());
+    state_.DoneCount = 0;
+    state_.ProgressBase = 0;
+
+    const std::string nameBase = entry.EntryKind == EntryCueTrack ? SanitizeFileName(caption_) : entry.FileName;
+    const OutputPathResult output = OutputPathFor(nameBase, targetFormat, settings_, state_.DoneCount);
+    if (!output.ok()) {
+        if (!output.error.empty()) ui_.ShowError(output.error);
+        return false;
+    }
+    if (dialog_) {
+        dialog_->SetCaption(SelectionCaption(targetFormat));
+        dialog_->SetTotalMax(100);
+    }
+    ui_.SetOneBar(0);
+    ui_.SetTotalBar(0);
+    if (dialog_) dialog_->ShowDialog();
+
+    // Columns become seconds through the stream they were measured in.
+    const double start = view_.ColumnSeconds(SelectionStart);
+    const double end = view_.ColumnSeconds(SelectionEnd);
+    const bool selectedPart = settings_.cpartcom != 1;
+    return pipeline_.ConvertSelection(entry, fs::path(output.path), selectedPart, targetFormat, start, end) ==
+           EntryOutcome::Finished;
+}
+
+} // namespace kelvora

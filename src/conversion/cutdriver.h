@@ -1,0 +1,68 @@
+#pragma once
+// Cut mode: one entry's waveform on the bar, a selection dragged over it in
+// pixel columns, and the selection driver that converts the selected part,
+// or everything but it, into one output file.
+#include "conversion/modedialog.h"
+#include "conversion/pipeline.h"
+#include "conversion/tscanthread.h"
+#include "conversion/waveview.h"
+#include "settings/settings.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kelvora {
+
+// The progress dialog's caption for a target; the cut driver's own wording
+// for AAC/MP4.
+std::string SelectionCaption(int targetFormat);
+
+class CutDriver {
+public:
+    CutDriver(ConversionState& state, ConversionUi& ui, PipelineHooks hooks, Settings& settings, int barWidth,
+              ModeDialog* dialog = nullptr);
+    ~CutDriver();
+
+    // "Cut Audio" once the row is checked and the player stopped: cut mode on
+    // for the entry, its waveform opened and the scan started; the scan's
+    // texts and its final Play go to handOver. caption is the row's caption
+    // (a CUE track's title names its output). Returns the message to show
+    // when the file is missing or cannot be opened; cut mode is then off.
+    std::string CutAudio(const TAudioItem& entry, const std::string& caption, ScanHandOver& handOver);
+    // Leaves cut mode: stops the scan and frees the waveform stream.
+    void EndCutMode();
+    bool CutMode() const { return waveEntry_.has_value(); }
+    const TAudioItem* WaveEntry() const { return waveEntry_ ? &*waveEntry_ : nullptr; }
+
+    // A finished drag between two pixel columns (in either order).
+    void SetSelection(int64_t anchorColumn, int64_t column);
+    // A new drag begins (or playback is paused).
+    void ClearSelection() { SelectionReady = false; }
+    int64_t SelectionStartBytes() const { return view_.ColumnBytes(SelectionStart); }
+    int64_t SelectionEndBytes() const { return view_.ColumnBytes(SelectionEnd); }
+    // ConvertCommand's first test: cut mode on and a selection made.
+    bool HasSelection() const { return CutMode() && SelectionReady; }
+
+    // The selection driver. True when an output file was finished.
+    bool ConvertSelectionCommand(int targetFormat);
+
+    WaveView& View() { return view_; }
+    TScanThread* Scan() { return scan_.get(); }
+
+    int64_t SelectionStart = 0, SelectionEnd = 0;
+    bool SelectionReady = false;
+
+private:
+    ConversionState& state_;
+    ConversionUi& ui_;
+    Pipeline pipeline_;
+    Settings& settings_;
+    ModeDialog* dialog_;
+    std::optional<TAudioItem> waveEntry_;
+    std::string caption_;
+    WaveView view_;
+    std::unique_ptr<TScanThread> scan_; // declared after view_: stops before the stream goes
+};
+
+} // namespace kelvora

@@ -1,0 +1,91 @@
+#include "conversion/splitdriver.h"
+
+#include "conversion/outputnaming.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace kelvora {
+
+namespace fs = std::filesystem;
+
+namespace {
+PipelineHooks WithoutTagTransfer(PipelineHooks hooks) {
+    hooks.TransferTags = nullptr;
+    return hooks;
+}
+} // namespace
+
+std::vector<std::pair<double, double>> SplitSegments(const TAudioItem& entry, const std::vector<int32_t>& points) {
+    // Points count from the start of the file (the editor checks them against
+    // the file's length); for a CUE track the first segment starts at the
+    // track's start and the last ends at its end.
+    double first = 0, last = -1;
+    if (entry.EntryKind == EntryCueTrack) {
+        first = static_cast<double>(entry.TrackStartFrames) / 75.0;
+        if (entry.TrackLengthFrames >= 0)
+            last = static_cast<double>(entry.TrackStartFrames + entry.TrackLengthFrames) / 75.0;
+    }
+    auto clamp = [&](double t) { return std::max(first, last < 0 ? t : std::min(t, last)); };
+    std::vector<std::pair<double, double>> segments;
+    double start = first;
+    for (int32_t point : points) {
+        const double end = clamp(point);
+        segments.emplace_back(start, std::max(start, end));
+        start = std::max(start, end);
+    }
+    segments.emplace_back(start, last);
+    return segments;
+}
+
+SplitDriver::SplitDriver(ConversionState& state, ConversionUi& ui, PipelineHooks hooks, Settings& settings,
+                         ModeDialog* dialog)
+    : state_(state), ui_(ui), pipeline_(state, ui, WithoutTagTransfer(std::move(hooks))), settings_(settings),
+      dialog_(dialog) {}
+
+void SplitDriver::SplitAudio(const TAudioItem& entry) {
+    splitEntry_ = entry;
+    editor_.ClearPoints();
+}
+
+void SplitDriver::EndSplitMode() {
+    splitEntry_.reset();
+    editor_.ClearPoints();
+}
+
+bool SplitDriver::ConvertSplitCommand(int targetFormat) {
+    if (!splitEntry_) return false;
+    const TAudioItem& entry = *splitEntry_;
+    const std::vector<int32_t> points = editor_.CheckedPoints();
+    const int n = static_cast<int>(points.size());
+
+    if (dialog_) dialog_->CloseSplitEditor();
+    state_.DoneCount = 0;
+    state_.ProgressBase = 0;
+    ui_.SetStatus("Converting");
+    ui_.SetFileCaption("Convert File:" + fs::path(entry.FileName).filename().string());
+    ui_.SetTotalBar(0);
+    if (dialog_) {
+        dialog_->SetTotalMax(100 * n + 100);
+        dialog_->SetCaption("Convert and Split Audio Files");
+        dialog_->ShowDialog();
+    }
+
+    const auto segments = SplitSegments(entry, points);
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const OutputPathResult output =
+            OutputPathFor("Track" + std::to_string(i + 1), targetFormat, settings_, state_.DoneCount);
+        if (!output.ok()) {
+            if (!output.error.empty()) ui_.ShowError(output.error);
+            return false;
+        }
+        const EntryOutcome outcome = pipeline_.ConvertSegment(entry, fs::path(output.path), targetFormat,
+                                                              segments[i].first, segments[i].second);
+        // A cancelled run stops here as well: the pipeline clears the cancel
+        // request for every segment, so going on would convert the rest unseen.
+        if (outcome != EntryOutcome::Finished) return false;
+    }
+    return true;
+}
+
+} // namespace kelvora
