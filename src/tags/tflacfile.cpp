@@ -281,7 +281,9 @@ bool TFLACfile::SaveToFile(const std::filesystem::path& path) {
     // cleared), paddings merged into one that ends the metadata.
     std::string blocks;
     for (const auto& block : MetaBlocksOther) {
-        if (block.Type() == kPadding) continue;
+        // A file holds one comment block; a second one would hide the new
+        // comments from every reader that takes the first.
+        if (block.Type() == kPadding || block.Type() == kVorbisComment) continue;
         blocks += static_cast<char>(block.Header[0] & 0x7F);
         blocks.append(block.Header, 1, 3);
         blocks += block.Data;
