@@ -5,9 +5,8 @@
 namespace kelvora {
 
 float EqBandGain(const Settings& s, int band) {
-    const int positions[EqBandCount] = {s.eq1, s.eq2, s.eq3, s.eq4, s.eq5, s.eq6, s.eq7, s.eq8, s.eq9, s.eq10};
     if (band < 0 || band >= EqBandCount) return 0;
-    return static_cast<float>(positions[band]) / 5.0f;
+    return static_cast<float>(s.EqBand(band)) / 5.0f;
 }
 
 void SetEffectParameters(DspKind kind, const Settings& s, EffectParameters& p) {

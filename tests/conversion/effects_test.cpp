@@ -324,8 +324,7 @@ TEST(EffectsChain, EqualiserGainAtEachBandCentre) {
         Settings s;
         s.cnorm = false;
         s.ceq = true;
-        int* sliders[EqBandCount] = {&s.eq1, &s.eq2, &s.eq3, &s.eq4, &s.eq5, &s.eq6, &s.eq7, &s.eq8, &s.eq9, &s.eq10};
-        *sliders[band] = positions[band];
+        s.EqBand(band) = positions[band];
         auto plain = OpenChannel(kinds::Core, file, ChannelPurpose::Decode);
         auto shaped = OpenChannel(kinds::Core, file, ChannelPurpose::Decode);
         ASSERT_TRUE(plain && shaped);
