@@ -2,6 +2,7 @@
 //   kelvora-cli probe FILE...
 //   kelvora-cli convert --to FORMAT [--out DIR] [--settings FILE]
 //                       [--start SEC --end SEC [--invert]] FILE...
+//   kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G] [--comment C] FILE...
 #include "audio_backend/libraryversions.h"
 #include "catalogue/decoderkind.h"
 #include "catalogue/fileprobe.h"
@@ -14,6 +15,8 @@
 #include "settings/settingslists.h"
 #include "settings/settingsstore.h"
 #include "settings/userfolders.h"
+#include "tags/tagsaver.h"
+#include "tags/tagscommand.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +36,9 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: kelvora-cli probe FILE...\n"
                  "       kelvora-cli convert --to wav|mp3|wma|ogg|ape|flac|wavpack|mpc|aac [--out DIR]\n"
-                 "                   [--settings FILE] [--start SEC --end SEC [--invert]] FILE...\n");
+                 "                   [--settings FILE] [--start SEC --end SEC [--invert]] FILE...\n"
+                 "       kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G]\n"
+                 "                   [--comment C] FILE...\n");
     return 2;
 }
 
@@ -177,6 +182,12 @@ int Convert(int argc, char** argv) {
     };
     EffectParameters effects;
     hooks.AttachEffects = EffectsHook(settings, effects);
+    TagSaver tagSaver;
+    bool tagsFailed = false;
+    hooks.TransferTags = [&](int format, const TAudioItem& entry, const fs::path& out) {
+        const TagSaveResult saved = tagSaver.TransferTags(settings.ctag, format, entry, out);
+        if (!saved.Ok) ui.ShowError(saved.Message), tagsFailed = true;
+    };
     Pipeline pipeline(state, ui, hooks);
     FileProbe probe;
     int status = 0;
@@ -201,7 +212,7 @@ int Convert(int argc, char** argv) {
         if (outcome != EntryOutcome::Finished) status = 1;
         else std::printf("%s\n", output.string().c_str());
     }
-    return status;
+    return tagsFailed ? 1 : status;
 }
 
 } // namespace
@@ -215,5 +226,12 @@ int main(int argc, char** argv) {
     std::string command = argv[1];
     if (command == "probe") return Probe(std::vector<std::string>(argv + 2, argv + argc));
     if (command == "convert") return Convert(argc - 2, argv + 2);
+    if (command == "tags") {
+        const TagsCommandResult result = RunTagsCommand(std::vector<std::string>(argv + 2, argv + argc));
+        if (result.Status == 2) return Usage();
+        std::fputs(result.Out.c_str(), stdout);
+        std::fputs(result.Err.c_str(), stderr);
+        return result.Status;
+    }
     return Usage();
 }
