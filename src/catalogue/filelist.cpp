@@ -1,0 +1,287 @@
+#include "catalogue/filelist.h"
+
+#include "catalogue/decoderkind.h"
+#include "tags/tapetag.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace kelvora {
+
+namespace fs = std::filesystem;
+
+bool HasEmbeddedCueSheet(const fs::path& audio) {
+    TAPETag tag;
+    if (!tag.ReadFromFile(audio) || !tag.Exists() || tag.Version() != 2000) return false;
+    return !tag.GetValue("Cuesheet").empty();
+}
+
+FileList::FileList(FileListHooks hooks, EditModes* modes) : hooks_(std::move(hooks)), modes_(modes) {}
+
+AddOutcome FileList::AddAudioFile(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return AddOutcome::Missing;
+    if (IsInList(path)) return AddOutcome::AlreadyInList;
+    const std::string ext = ExtensionOf(path);
+    if (UpperCase(ext) == ".CUE") {
+        if (hooks_.ImportCueSheet) hooks_.ImportCueSheet(path);
+        return AddOutcome::CueSheet;
+    }
+    // A file that carries its own sheet stands for its tracks, never for
+    // itself, even when the sheet yields no rows.
+    if (HasEmbeddedCueSheet(path)) {
+        if (hooks_.ImportEmbeddedCue) hooks_.ImportEmbeddedCue(path);
+        return AddOutcome::EmbeddedCue;
+    }
+    ProbeResult probed;
+    if (!probe_.ProbeFile(ext, path, probed)) return AddOutcome::Refused;
+
+    FileRow row;
+    row.IconKey = IconKey(ext);
+    row.Caption = fs::path(path).filename().string();
+    row.Columns[FileRow::Length] = LengthText(probed.Duration);
+    row.Columns[FileRow::Size] = SizeTextFor(probed.Kind, probed.Duration, path);
+    row.Columns[FileRow::Type] = TypeText(ext);
+    row.Columns[FileRow::Information] = InfoText(probed.SampleRate, probed.Channels, probed.Bits);
+    row.Item = std::make_unique<TAudioItem>();
+    row.Item->Kind = probed.Kind;
+    row.Item->EntryKind = EntryWholeFile;
+    row.Item->FileName = path;
+    row.Item->Duration = probed.Duration;
+    row.Item->SampleRate = probed.SampleRate;
+    row.Item->Bits = probed.Bits;
+    row.Item->Channels = probed.Channels;
+    AddRow(std::move(row));
+    return AddOutcome::Added;
+}
+
+void FileList::AddRow(FileRow row) {
+    row.Checked = true;
+    row.Highlighted = false;
+    row.Focused = false;
+    if (!row.Item) row.Item = std::make_unique<TAudioItem>();
+    rows_.push_back(std::move(row));
+    checkedCount_ += 1;
+    ShowCount();
+}
+
+void FileList::AddFolder(const std::string& folder, bool recursive) {
+    std::vector<fs::path> visited;
+    AddFolder(fs::path(folder), recursive, visited);
+}
+
+void FileList::AddFolder(const fs::path& folder, bool recursive, std::vector<fs::path>& visited) {
+    std::error_code ec;
+    // A link back to a folder being scanned would otherwise recurse forever.
+    const fs::path identity = fs::canonical(folder, ec);
+    if (ec) return;
+    if (std::find(visited.begin(), visited.end(), identity) != visited.end()) return;
+    visited.push_back(identity);
+
+    std::string prefix = folder.string();
+    if (prefix.empty() || prefix.back() != '/') prefix += '/';
+    auto each = [&](auto&& visit) {
+        std::error_code iterError;
+        fs::directory_iterator it(folder, iterError), end;
+        for (; !iterError && it != end; it.increment(iterError)) visit(*it);
+    };
+    each([&](const fs::directory_entry& entry) {
+        std::error_code e;
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file(e) && IsSupportedFile(name)) AddAudioFile(prefix + name);
+    });
+    if (!recursive) return;
+    each([&](const fs::directory_entry& entry) {
+        std::error_code e;
+        if (entry.is_directory(e)) AddFolder(fs::path(prefix + entry.path().filename().string()), true, visited);
+    });
+}
+
+void FileList::AddFiles(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) AddAudioFile(path);
+    UpdateCommands();
+}
+
+void FileList::AddFolderCommand(const std::string& folder) {
+    AddFolder(folder, true);
+    UpdateCommands();
+}
+
+void FileList::Drop(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        const std::string ext = LowerCase(ExtensionOf(name));
+        std::error_code ec;
+        // A folder is only recognised by having no extension: "Live.2020"
+        // counts as a file name and is ignored.
+        if (ext.empty() && fs::is_directory(name, ec))
+            AddFolder(name, true);
+        else if (IsDroppable(name))
+            AddAudioFile(name);
+    }
+    UpdateCommands();
+}
+
+bool FileList::IsInList(const std::string& path) const {
+    for (auto it = rows_.rbegin(); it != rows_.rend(); ++it)
+        if (it->Item && it->Item->FileName == path) return true;
+    return false;
+}
+
+int32_t FileList::RecountChecked() const {
+    return static_cast<int32_t>(std::count_if(rows_.begin(), rows_.end(), [](const FileRow& r) { return r.Checked; }));
+}
+
+std::string FileList::CountText() const { return "Total selected:" + std::to_string(checkedCount_); }
+
+void FileList::Recount() { checkedCount_ = RecountChecked(); }
+
+void FileList::ShowCount() {
+    if (hooks_.ShowCount) hooks_.ShowCount(CountText());
+}
+
+void FileList::LeaveModesFor(const TAudioItem* item) {
+    if (!modes_) return;
+    if (modes_->CutModeOn() && modes_->CutEntry() == item) modes_->LeaveCutMode();
+    if (modes_->SplitModeOn() && modes_->SplitEntry() == item) modes_->LeaveSplitMode();
+}
+
+void FileList::Delete() {
+    if (!rows_.empty()) {
+        for (size_t i = rows_.size(); i-- > 0;) {
+            if (!rows_[i].Highlighted) continue;
+            LeaveModesFor(rows_[i].Item.get());
+            rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        Recount();
+        ShowCount();
+    }
+    UpdateCommands();
+}
+
+void FileList::ClearFileList() {
+    rows_.clear();
+    if (modes_) {
+        if (modes_->CutModeOn() && modes_->CutEntry()) modes_->LeaveCutMode();
+        if (modes_->SplitModeOn() && modes_->SplitEntry()) modes_->LeaveSplitMode();
+    }
+    checkedCount_ = 0;
+    ShowCount();
+    UpdateCommands();
+}
+
+// The three selection commands also refresh the commands: checking every row
+// must enable Convert at once, not only after the next click in the list.
+void FileList::SelectAll() {
+    if (rows_.empty()) return;
+    for (FileRow& r : rows_) r.Checked = r.Highlighted = true;
+    checkedCount_ = static_cast<int32_t>(rows_.size());
+    ShowCount();
+    UpdateCommands();
+}
+
+void FileList::SelectNone() {
+    if (rows_.empty()) return;
+    for (FileRow& r : rows_) r.Checked = r.Highlighted = false;
+    checkedCount_ = 0;
+    ShowCount();
+    UpdateCommands();
+}
+
+void FileList::InvertSelection() {
+    if (rows_.empty()) return;
+    for (FileRow& r : rows_) r.Highlighted = r.Checked = !r.Checked;
+    Recount();
+    ShowCount();
+    UpdateCommands();
+}
+
+void FileList::ListClicked() {
+    if (!rows_.empty()) {
+        Recount();
+        ShowCount();
+    }
+    UpdateCommands();
+}
+
+void FileList::UncheckAll() {
+    for (FileRow& r : rows_) r.Checked = false;
+    checkedCount_ = 0;
+    ShowCount();
+    UpdateCommands();
+}
+
+void FileList::SetFocused(int index) {
+    for (size_t i = 0; i < rows_.size(); ++i) rows_[i].Focused = static_cast<int>(i) == index;
+}
+
+int FileList::FocusedIndex() const {
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].Focused) return static_cast<int>(i);
+    return -1;
+}
+
+int FileList::SelectedIndex() const {
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].Highlighted) return static_cast<int>(i);
+    return -1;
+}
+
+void FileList::MoveRow(size_t from, size_t before) {
+    before = std::min(before, rows_.size());
+    const size_t to = before > from ? before - 1 : before;
+    if (to == from) return;
+    FileRow moving = std::move(rows_[from]);
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(from));
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(to), std::move(moving));
+    SetFocused(static_cast<int>(to));
+}
+
+void FileList::ItemUp() {
+    const int i = FocusedIndex();
+    if (i <= 0) return;
+    MoveRow(static_cast<size_t>(i), static_cast<size_t>(i - 1));
+}
+
+void FileList::ItemDown() {
+    const int i = FocusedIndex();
+    if (i < 0 || static_cast<size_t>(i) + 1 >= rows_.size()) return;
+    MoveRow(static_cast<size_t>(i), static_cast<size_t>(i) + 2);
+}
+
+void FileList::DragDrop(int target) {
+    const int i = FocusedIndex();
+    if (i < 0) return;
+    const size_t before = target < 0 ? rows_.size() : static_cast<size_t>(target);
+    MoveRow(static_cast<size_t>(i), before);
+}
+
+CommandStates FileList::UpdateCommands() {
+    const bool checked = checkedCount_ != 0;
+    const bool selected = SelectedIndex() >= 0;
+    const bool playing = hooks_.PlayerHasChannel && hooks_.PlayerHasChannel();
+    CommandStates states;
+    for (Command c : {Command::ToolbarConvert, Command::ConvertToWave, Command::ConvertToMp3, Command::ConvertToOgg,
+                      Command::ConvertToWma, Command::ConvertToApe, Command::ConvertToFlac, Command::ConvertToWavPack,
+                      Command::ConvertToMpc, Command::ConvertToAac, Command::ConvertToCue})
+        states.push_back({c, checked});
+    for (Command c : {Command::ToolbarDelete, Command::ToolbarPlay, Command::ToolbarProperty, Command::ItemUp,
+                      Command::ItemDown, Command::EditProperty, Command::DeleteFile, Command::CutAudio,
+                      Command::SplitAudio})
+        states.push_back({c, selected});
+    states.push_back({Command::ToolbarPause, playing});
+    states.push_back({Command::ToolbarStop, playing});
+    if (hooks_.ApplyCommands) hooks_.ApplyCommands(states);
+    return states;
+}
+
+CommandStates FileList::ContextMenuStates() const {
+    const bool selected = SelectedIndex() >= 0;
+    CommandStates states;
+    for (Command c : {Command::MenuCutAudio, Command::MenuSplitAudio, Command::MenuPlayAudioFile,
+                      Command::MenuProperty, Command::MenuDeleteFile})
+        states.push_back({c, selected});
+    states.push_back({Command::MenuConvert, checkedCount_ != 0});
+    return states;
+}
+
+} // namespace kelvora

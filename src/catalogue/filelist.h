@@ -1,0 +1,143 @@
+#pragma once
+// The file list behind the main window: one row per audio file or CUE
+// track, each owning its TAudioItem, with the check marks that choose what a
+// batch converts, the highlighted rows that Delete removes, and the focused
+// row that the reordering commands move. The window draws the rows and
+// forwards its commands here; what it must show in return (the count text,
+// the enabled state of its commands) comes back through the hooks.
+#include "catalogue/commandstates.h"
+#include "catalogue/editmodes.h"
+#include "catalogue/fileprobe.h"
+#include "catalogue/taudioitem.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kelvora {
+
+struct FileRow {
+    enum Column { Length, Size, Type, Information };
+
+    std::string Caption;               // file name without its folder, or the track title
+    std::array<std::string, 4> Columns; // by Column
+    std::string IconKey;
+    bool Checked = true;
+    bool Highlighted = false;
+    bool Focused = false;
+    // Owned by the row; a moved row keeps the same object, so a pointer to
+    // it (the player's, a mode's) stays valid until the row is deleted.
+    std::unique_ptr<TAudioItem> Item;
+};
+
+struct FileListHooks {
+    // Status-bar panel 1: "Total selected:" and the count.
+    std::function<void(const std::string& text)> ShowCount;
+    // The enabled states of UpdateCommands, for the window to apply.
+    std::function<void(const CommandStates& states)> ApplyCommands;
+    // Whether the player holds a channel (Pause and Stop).
+    std::function<bool()> PlayerHasChannel;
+    // A ".cue" file added to the list: read it and add its tracks.
+    std::function<void(const std::filesystem::path& sheet)> ImportCueSheet;
+    // A file whose APE tag holds a "Cuesheet" item: add the sheet's tracks
+    // instead of the file. Without this hook such a file adds nothing.
+    std::function<void(const std::filesystem::path& audio)> ImportEmbeddedCue;
+};
+
+// What AddAudioFile did with a path.
+enum class AddOutcome { Added, Missing, AlreadyInList, Refused, CueSheet, EmbeddedCue };
+
+// True when the file's APE tag is an APEv2 tag with a non-empty "Cuesheet" item.
+bool HasEmbeddedCueSheet(const std::filesystem::path& audio);
+
+class FileList {
+public:
+    struct ColumnSpec {
+        const char* Caption;
+        int Width; // pixels; 0 for the list view's default
+    };
+    static constexpr std::array<ColumnSpec, 5> ColumnSpecs{{
+        {"File Name", 200}, {"Length", 60}, {"Size", 60}, {"Type", 0}, {"File Information", 275}}};
+    static constexpr const char* EmptyHint = "Drag Audio files Here";
+    static constexpr const char* InitialCountText = "Total Selected:0";
+    static constexpr const char* AddFolderCaption = "Select a folder to add audio files";
+
+    explicit FileList(FileListHooks hooks = {}, EditModes* modes = nullptr);
+
+    void SetHooks(FileListHooks hooks) { hooks_ = std::move(hooks); }
+    void SetEditModes(EditModes* modes) { modes_ = modes; }
+
+    // One file, or the tracks of a CUE sheet; does not call UpdateCommands.
+    AddOutcome AddAudioFile(const std::string& path);
+    // Every supported file of a folder, the folder's own files first, then
+    // (recursive) those of its subfolders. A folder reached again through a
+    // link is not scanned twice.
+    void AddFolder(const std::string& folder, bool recursive);
+    // A row made by the CUE import: appended checked, counted.
+    void AddRow(FileRow row);
+
+    // The Add command (the dialog's files in its order), Add Folder, and a
+    // drop from the file manager; each ends with UpdateCommands.
+    void AddFiles(const std::vector<std::string>& paths);
+    void AddFolderCommand(const std::string& folder);
+    void Drop(const std::vector<std::string>& names);
+
+    bool IsInList(const std::string& path) const;
+    int32_t RecountChecked() const;
+    int32_t CheckedCount() const { return checkedCount_; }
+    std::string CountText() const;
+
+    void Delete();
+    void ClearFileList();
+    void SelectAll();
+    void SelectNone();
+    void InvertSelection();
+    // A click in the list, check boxes included, after the window has set
+    // the marks and states the click changed.
+    void ListClicked();
+    // Clears every check mark (the progress dialog's Cancel).
+    void UncheckAll();
+
+    void ItemUp();
+    void ItemDown();
+    // A drag inside the list dropped over row `target`, or below the last
+    // row (target -1): the focused row moves there.
+    void DragDrop(int target);
+
+    // Computes the enabled states and hands them to ApplyCommands.
+    CommandStates UpdateCommands();
+    // The states of the list's context menu entries when it opens.
+    CommandStates ContextMenuStates() const;
+
+    size_t Count() const { return rows_.size(); }
+    bool Empty() const { return rows_.empty(); }
+    const FileRow& Row(size_t index) const { return rows_[index]; }
+    // The window mirrors the list view's own state changes with these.
+    void SetChecked(size_t index, bool checked) { rows_[index].Checked = checked; }
+    void SetHighlighted(size_t index, bool highlighted) { rows_[index].Highlighted = highlighted; }
+    void SetFocused(int index); // -1: no row
+    int FocusedIndex() const;
+    // The first highlighted row (the one Play and Property act on), -1 when none.
+    int SelectedIndex() const;
+
+private:
+    void AddFolder(const std::filesystem::path& folder, bool recursive, std::vector<std::filesystem::path>& visited);
+    void Recount();
+    void ShowCount();
+    // Moves the focused row from `from` so that it lands in front of the row
+    // that was at `before` (rows_.size() for the end).
+    void MoveRow(size_t from, size_t before);
+    void LeaveModesFor(const TAudioItem* item);
+
+    FileListHooks hooks_;
+    EditModes* modes_;
+    std::vector<FileRow> rows_;
+    int32_t checkedCount_ = 0;
+    FileProbe probe_;
+};
+
+} // namespace kelvora

@@ -1,0 +1,127 @@
+#include "conversion/progressmodel.h"
+
+#include "catalogue/filelist.h"
+#include "conversion/outputfolder.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace kelvora {
+
+ProgressModel::ProgressModel(ProgressHost& host, FileList& list, ConversionState& state, const Settings& settings)
+    : host_(host), list_(list), state_(state), settings_(settings) {}
+
+std::string ProgressModel::UsedTimeText(int seconds) {
+    seconds = std::max(seconds, 0);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", (seconds / 60) % 60, seconds % 60);
+    return std::string("Used time:") + text;
+}
+
+void ProgressModel::Show() {
+    visible_ = true;
+    host_.SetMainWindowEnabled(false);
+    timerRunning_ = true;
+    elapsed_ = 0;
+    timeText_ = UsedTimeText(0);
+    cancelEnabled_ = true;
+    okEnabled_ = false;
+    oneBar_ = 0;
+    totalBar_ = 0;
+    marks_[LowPass] = settings_.clowpass;
+    marks_[HighPass] = settings_.chighpass;
+    marks_[BandPass] = settings_.cbandpass;
+    marks_[Equalizer] = settings_.ceq;
+    // The conversion applies the gain whenever its slider is off 0, with or
+    // without the equaliser; the list shows what is applied.
+    marks_[Gain] = settings_.bargain != 0;
+    marks_[Normalize] = settings_.cnorm;
+    Changed();
+}
+
+void ProgressModel::ShowDialog() {
+    if (!visible_) Show();
+}
+
+void ProgressModel::Tick() {
+    if (!timerRunning_) return;
+    elapsed_ += 1;
+    timeText_ = UsedTimeText(elapsed_);
+    if (totalBar_ == totalMax_) {
+        timerRunning_ = false;
+        okEnabled_ = true;
+        cancelEnabled_ = false;
+        host_.SetStatus("Convert Completed");
+    }
+    Changed();
+}
+
+void ProgressModel::CancelClick() {
+    if (!visible_ || !cancelEnabled_) return;
+    list_.UncheckAll();
+    state_.CancelRequested = true;
+    Close();
+}
+
+void ProgressModel::OkClick() {
+    if (!visible_ || !okEnabled_) return;
+    if (settings_.copen)
+        GotoOutPutFolder(settings_, [this](const std::string& folder) { host_.OpenFolder(folder); });
+    Close();
+}
+
+void ProgressModel::CloseBoxClick() {
+    if (!visible_) return;
+    // Closing the dialog of a running batch would leave it going on unseen
+    // behind an enabled main window: that close is a Cancel.
+    if (running_ && cancelEnabled_)
+        CancelClick();
+    else
+        Close();
+}
+
+void ProgressModel::Close() {
+    visible_ = false;
+    host_.SetMainWindowEnabled(true);
+    timerRunning_ = false;
+    cancelEnabled_ = false;
+    okEnabled_ = true;
+    Changed();
+}
+
+void ProgressModel::SetCaption(const std::string& caption) {
+    caption_ = caption;
+    Changed();
+}
+
+void ProgressModel::SetTotalMax(int maximum) {
+    totalMax_ = std::max(maximum, 0);
+    lowered_ = 0;
+    totalBar_ = std::min(totalBar_, totalMax_);
+    Changed();
+}
+
+void ProgressModel::SetOneBar(int percent) {
+    oneBar_ = std::clamp(percent, 0, 100);
+    Changed();
+}
+
+// A gauge holds its position within 0..maximum.
+void ProgressModel::SetTotalBar(int position) {
+    totalBar_ = std::clamp(position, 0, totalMax_);
+    Changed();
+}
+
+void ProgressModel::LowerTotalMax(int amount) {
+    lowered_ += amount;
+    totalMax_ = std::max(totalMax_ - amount, 0);
+    totalBar_ = std::min(totalBar_, totalMax_);
+    Changed();
+}
+
+void ProgressModel::SetFileCaption(const std::string& text) {
+    fileText_ = text;
+    Changed();
+}
+
+} // namespace kelvora
