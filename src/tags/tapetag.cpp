@@ -23,12 +23,6 @@ void PutLittleEndian(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 // Where the tag lies in a file, found from its end.
 struct Placement {
     bool FooterRead = false; // the 32 bytes at the footer position could be read
@@ -197,13 +191,13 @@ std::string TAPETag::GetValue(std::string_view name) const {
 
 const TAPETag::Item* TAPETag::FindItem(std::string_view name) const {
     for (const Item& item : Fields)
-        if (EqualNoCase(item.Name, name)) return &item;
+        if (EqualsIgnoringCase(item.Name, name)) return &item;
     return nullptr;
 }
 
 void TAPETag::SetItem(std::string_view name, std::string_view value, uint32_t flags) {
     for (Item& item : Fields)
-        if (EqualNoCase(item.Name, name)) {
+        if (EqualsIgnoringCase(item.Name, name)) {
             item.Value = value;
             item.Flags = flags;
             return;
@@ -218,7 +212,7 @@ void TAPETag::SetValue(std::string_view name, std::string_view value) {
 }
 
 bool TAPETag::RemoveItem(std::string_view name) {
-    auto removed = std::erase_if(Fields, [&](const Item& item) { return EqualNoCase(item.Name, name); });
+    auto removed = std::erase_if(Fields, [&](const Item& item) { return EqualsIgnoringCase(item.Name, name); });
     return removed > 0;
 }
 

@@ -190,6 +190,14 @@ size_t Utf8Length(std::string_view utf8) {
     return n;
 }
 
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
 std::string TrimRightControl(std::string_view text) {
     size_t end = text.size();
     while (end > 0 && IsControlOrSpace(text[end - 1])) --end;

@@ -29,6 +29,10 @@ bool IsValidUtf8(std::string_view bytes);
 // Number of characters (code points) of a UTF-8 text.
 size_t Utf8Length(std::string_view utf8);
 
+// Compares without regard to the case of the letters A to Z (tag keys,
+// genre names).
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
 // Tag texts lose their "characters of code 0 to 32" at one or both ends.
 std::string TrimRightControl(std::string_view text);
 std::string TrimControl(std::string_view text);

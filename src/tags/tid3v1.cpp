@@ -52,13 +52,6 @@ std::string FirstBytes(std::string_view utf8, size_t count) {
     return bytes;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-
 constexpr std::array<std::string_view, TID3v1::kGenreCount> kGenres = {
     "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop", "Jazz",
     "Metal", "New Age", "Oldies", "Other", "Pop", "R&B", "Rap", "Reggae", "Rock", "Techno",
@@ -107,7 +100,7 @@ std::string_view TID3v1::GenreName(int index) {
 
 uint8_t TID3v1::GenreIndex(std::string_view name) {
     for (size_t i = 0; i < kGenres.size(); ++i)
-        if (EqualNoCase(kGenres[i], name)) return static_cast<uint8_t>(i);
+        if (EqualsIgnoringCase(kGenres[i], name)) return static_cast<uint8_t>(i);
     return kNoGenre;
 }
 

@@ -45,18 +45,37 @@ for s in "$here"/*_seeds.py; do
   [ -e "$s" ] && /usr/bin/python3 "$s" "$out/seeds"
 done
 
-flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$root/src")
+cflags=(-std=c++20 -g -O1 -fno-sanitize-recover=undefined -I"$root/src")
 # shellcheck disable=SC2207
-libs=($(pkg-config --cflags --libs taglib))
+cflags+=($(pkg-config --cflags taglib))
+# shellcheck disable=SC2207
+libs=($(pkg-config --libs taglib))
 sources=()
 for f in "$root"/src/tags/*.cpp; do
   case "$(basename "$f")" in tfrm*|*widget.cpp) continue ;; esac
   sources+=("$f")
 done
 
+# The tag sources are compiled once, a few at a time, and linked into every target.
+mkdir -p "$out/obj"
+echo "compiling ${#sources[@]} tag sources"
+objects=()
+running=0
+for f in "${sources[@]}"; do
+  o="$out/obj/$(basename "$f" .cpp).o"
+  objects+=("$o")
+  clang++ "${cflags[@]}" -fsanitize=fuzzer-no-link,address,undefined -c "$f" -o "$o" &
+  running=$((running + 1))
+  if [ "$running" -ge "${FUZZ_BUILD_JOBS:-4}" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+done
+wait
 for n in "${targets[@]}"; do
   echo "building $n"
-  clang++ "${flags[@]}" "$here/${n}_fuzz.cpp" "${sources[@]}" "${libs[@]}" -o "$out/bin/$n"
+  clang++ "${cflags[@]}" -fsanitize=fuzzer,address,undefined "$here/${n}_fuzz.cpp" "${objects[@]}" "${libs[@]}" \
+    -o "$out/bin/$n"
 done
 
 pids=()

@@ -86,7 +86,7 @@ TEST(ID3v2, RendersTheFieldFramesByteForByte) {
     EXPECT_EQ(back.Track(), 3);
     EXPECT_EQ(back.Comment(), "Hi");
     // single-byte frames read as Windows-1252: what that would change goes to UTF-16
-    for (const char* text : {"caf\xC3\xA9", "\xC2\x84", "\xE2\x82\xAC"}) {
+    for (const char* text : {"caf\xC3\xA9", "\xC2\x84", "\xE2\x82\xAC", "\xF0\x9F\x8E\xB5 note"}) {
         id3.SetAlbum(text);
         EXPECT_EQ(Parsed(TID3v2::Render(3, id3.FieldFrames(3))).Album(), text);
     }
