@@ -93,11 +93,13 @@ double EntryJoinSeconds(const TAudioItem& item) {
     return std::min(static_cast<double>(item.TrackLengthFrames) / 75.0, std::max(0.0, item.Duration - start));
 }
 
-std::string JoinSheetText(const std::vector<SheetEntry>& entries, const Settings& settings,
-                          const EntryTagReader& tags, const std::vector<double>& seconds) {
+std::string JoinSheetText(const std::string& imageName, const std::vector<SheetEntry>& entries,
+                          const Settings& settings, const EntryTagReader& tags, const std::vector<double>& seconds) {
     SheetText sheet;
     sheet.Header();
-    sheet.Line("FILE " + Q(settings.ecuename) + " WAVE");
+    // The image's real name: the image gets the target's extension and may
+    // have been numbered, and the sheet has to open it.
+    sheet.Line("FILE " + Q(imageName) + " WAVE");
     double t = 0;
     for (size_t k = 0; k < entries.size(); ++k) {
         sheet.Track(static_cast<int>(k + 1));
@@ -168,7 +170,7 @@ SheetWriteResult SaveSheetText(const fs::path& path, const std::string& text) {
 SheetWriteResult WriteJoinSheet(const fs::path& image, const std::vector<SheetEntry>& entries,
                                 const Settings& settings, const EntryTagReader& tags,
                                 const std::vector<double>& seconds) {
-    const std::string text = JoinSheetText(entries, settings, tags, seconds);
+    const std::string text = JoinSheetText(image.filename().string(), entries, settings, tags, seconds);
     if (!settings.ccueape2) return SaveSheetText(WithCueExtension(image.string()), text);
     SheetWriteResult result;
     result.path = image.string();

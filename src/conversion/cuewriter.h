@@ -35,9 +35,11 @@ std::string CueTimeText(double seconds);
 // CUE track (up to the file's end for the last one), else the file's length.
 double EntryJoinSeconds(const TAudioItem& item);
 
-// Sheet texts in UTF-8. seconds: the length of each entry in the image
-// (EntryJoinSeconds when empty).
-std::string JoinSheetText(const std::vector<SheetEntry>& entries, const Settings& settings,
+// Sheet texts in UTF-8. imageName: the image's file name, for its FILE
+// line; seconds: the length of each entry in the image (EntryJoinSeconds
+// when empty).
+std::string JoinSheetText(const std::string& imageName, const std::vector<SheetEntry>& entries,
+                          const Settings& settings,
                           const EntryTagReader& tags, const std::vector<double>& seconds = {});
 std::string FileListSheetText(const std::vector<SheetEntry>& entries, Settings& settings,
                               const EntryTagReader& tags);

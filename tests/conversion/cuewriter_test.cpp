@@ -56,7 +56,6 @@ TEST(CueWriter, TimeTextRoundsFramesHalvesToEven) {
 
 TEST(CueWriter, JoinSheetWithAndWithoutGap) {
     Settings settings;
-    settings.ecuename = "CDImage.ape";
     settings.ccuegrap = true;
     settings.ecuegrap = 2;
     const std::string tracks1 = "  TRACK 01 AUDIO\r\n"
@@ -65,7 +64,7 @@ TEST(CueWriter, JoinSheetWithAndWithoutGap) {
                                 "    INDEX 01 00:00:00\r\n"
                                 "  TRACK 02 AUDIO\r\n"
                                 "    TITLE \"b.v2\"\r\n";
-    EXPECT_EQ(JoinSheetText(ThreeFiles(), settings, FirstTagged),
+    EXPECT_EQ(JoinSheetText("CDImage.ape", ThreeFiles(), settings, FirstTagged),
               std::string(kHeader) + "FILE \"CDImage.ape\" WAVE\r\n" + tracks1 +
                   "    INDEX 00 03:20:38\r\n"
                   "    INDEX 01 03:22:38\r\n"
@@ -74,7 +73,7 @@ TEST(CueWriter, JoinSheetWithAndWithoutGap) {
                   "    INDEX 00 06:22:38\r\n"
                   "    INDEX 01 06:24:38\r\n");
     settings.ccuegrap = false;
-    EXPECT_EQ(JoinSheetText(ThreeFiles(), settings, FirstTagged),
+    EXPECT_EQ(JoinSheetText("CDImage.ape", ThreeFiles(), settings, FirstTagged),
               std::string(kHeader) + "FILE \"CDImage.ape\" WAVE\r\n" + tracks1 +
                   "    INDEX 01 03:20:38\r\n"
                   "  TRACK 03 AUDIO\r\n"
@@ -91,7 +90,7 @@ TEST(CueWriter, JoinSheetWithAndWithoutGap) {
     SheetEntry last = track;
     last.Item.TrackStartFrames = 75 * 290 + 40;
     last.Item.TrackLengthFrames = -1;
-    const std::string text = JoinSheetText({track, last, track}, settings, nullptr);
+    const std::string text = JoinSheetText("CDImage.ape", {track, last, track}, settings, nullptr);
     EXPECT_NE(text.find("    TITLE \"Vol. 2\"\r\n    INDEX 01 01:01:37\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("    INDEX 01 01:10:72\r\n"), std::string::npos) << text; // + 9 s 35 frames
 }
@@ -156,7 +155,6 @@ TEST(CueWriter, EmbeddedSheetIsReadBackAsTheSameTracks) {
     const fs::path image = dir / "CDImage.wav";
     testsupport::MakeSignal(image, 4.0, 8000, 1);
     Settings settings;
-    settings.ecuename = "CDImage.wav";
     settings.ccueape2 = true;
     settings.ccuegrap = true;
     settings.ecuegrap = 1;
@@ -167,7 +165,7 @@ TEST(CueWriter, EmbeddedSheetIsReadBackAsTheSameTracks) {
     EXPECT_FALSE(fs::exists(dir / "CDImage.cue"));
     TAPETag tag;
     ASSERT_TRUE(tag.ReadFromFile(image));
-    const std::string text = JoinSheetText(entries, settings, FirstTagged, seconds);
+    const std::string text = JoinSheetText("CDImage.wav", entries, settings, FirstTagged, seconds);
     EXPECT_EQ(tag.GetValue("Cuesheet"), text.substr(0, text.size() - 2));
 
     CueSheetTable table;

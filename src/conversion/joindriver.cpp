@@ -1,0 +1,227 @@
+#include "conversion/joindriver.h"
+
+#include "conversion/outputnaming.h"
+
+#include <cmath>
+#include <system_error>
+
+namespace kelvora {
+
+namespace fs = std::filesystem;
+
+JoinDriver::JoinDriver(Pipeline& pipeline, JoinHooks hooks)
+    : pipeline_(pipeline), hooks_(std::move(hooks)), buffer_(Pipeline::BlockBytes) {}
+
+std::unique_ptr<Channel> JoinDriver::OpenJoinSource(const TAudioItem& entry) {
+    ConversionUi& ui = pipeline_.Ui();
+    ui.SetFileCaption("Convert File:" + fs::path(entry.FileName).filename().string());
+    std::unique_ptr<Channel> source = pipeline_.OpenSource(entry);
+    if (!source) {
+        ui.LowerTotalMax(100);
+        ui.ShowError("Error creating stream!");
+        return nullptr;
+    }
+    currentIsTrack_ = entry.EntryKind == EntryCueTrack;
+    const int64_t frameBytes = source->FrameBytes();
+    const int rate = source->GetInfo().freq;
+    if (currentIsTrack_) {
+        Pipeline::CueTrackBounds(entry, *source, trackStart_, trackEnd_);
+        source->SetPosition(trackStart_);
+        source->SetSync(SyncType::Pos, trackEnd_, [](Channel& channel) { channel.End(); });
+        JoinTrackLength = static_cast<double>((trackEnd_ - trackStart_) / frameBytes) / rate;
+    } else {
+        trackStart_ = 0;
+        trackEnd_ = source->GetLength();
+    }
+    if (JoinIndex < seconds_.size()) {
+        if (currentIsTrack_) seconds_[JoinIndex] = JoinTrackLength;
+        else if (trackEnd_ > 0) seconds_[JoinIndex] = static_cast<double>(trackEnd_ / frameBytes) / rate;
+        opened_[JoinIndex] = true;
+    }
+    current_ = source.get();
+    return source;
+}
+
+std::unique_ptr<Channel> JoinDriver::OpenFromIndex() {
+    for (; JoinIndex < JoinEntries->size(); ++JoinIndex) {
+        if (auto source = OpenJoinSource((*JoinEntries)[JoinIndex].Item)) return source;
+    }
+    return nullptr;
+}
+
+void JoinDriver::JoinNext(MixerChannel& mixer) {
+    ConversionState& state = pipeline_.State();
+    ++JoinIndex;
+    std::unique_ptr<Channel> source = OpenFromIndex();
+    if (!source) {
+        JoinIndex = JoinEntries->size() - 1;
+        state.RangeEndReached = true;
+        return;
+    }
+    // The gap comes before every entry after the first one in the image,
+    // also after an entry that could not be opened.
+    if (!mixer.AddChannel(std::move(source), flags::MixerDownmix | flags::StreamAutoFree, GapBytes)) {
+        state.RangeEndReached = true;
+        return;
+    }
+    mixer.SetPosition(0);
+}
+
+int JoinDriver::Percent() const {
+    if (!current_) return 0;
+    const int64_t pos = current_->GetPosition();
+    if (currentIsTrack_) {
+        if (trackEnd_ <= trackStart_) return 100;
+        return static_cast<int>(std::trunc(static_cast<double>(pos - trackStart_) * 100.0 /
+                                           static_cast<double>(trackEnd_ - trackStart_)));
+    }
+    if (trackEnd_ <= 0) return 0;
+    return static_cast<int>(std::trunc(static_cast<double>(pos) / static_cast<double>(trackEnd_) * 100.0));
+}
+
+JoinOutcome JoinDriver::Pull() {
+    ConversionState& state = pipeline_.State();
+    ConversionUi& ui = pipeline_.Ui();
+    Channel& output = *state.OutputStream;
+    while (output.IsActive() != ActiveState::Stopped) {
+        const int64_t n = output.GetData(buffer_.data(), Pipeline::BlockBytes);
+        if (n < 0) {
+            ui.ShowError("Error Get Data!");
+            return JoinOutcome::Failed;
+        }
+        if (state.WmaEncoder) {
+            if (n > 0 && !state.WmaEncoder->Write(buffer_.data(), static_cast<uint32_t>(n))) {
+                ui.ShowError("Encoder Write Data Error");
+                return JoinOutcome::Failed;
+            }
+        } else if (!state.encoder || !state.encoder->IsActive()) {
+            ui.ShowError("Encoder Write Data Error");
+            return JoinOutcome::Failed;
+        }
+        if (state.CancelRequested) {
+            ui.SetStatus("User Cancel Converting");
+            return JoinOutcome::Cancelled;
+        }
+        const int p = std::clamp(Percent(), 0, 100);
+        ui.SetOneBar(p);
+        ui.SetTotalBar(static_cast<int>(JoinIndex) * 100 + p);
+        if (state.RangeEndReached) break;
+        ui.PumpMessages();
+    }
+    return JoinOutcome::Finished;
+}
+
+JoinResult JoinDriver::Join(const std::vector<SheetEntry>& entries, const fs::path& image, int targetFormat,
+                            double gapSeconds) {
+    ConversionState& state = pipeline_.State();
+    ConversionUi& ui = pipeline_.Ui();
+    JoinResult result;
+    ui.StopPlayer();
+    state.ReleaseEntry();
+    state.DoneCount = 0;
+    state.ProgressBase = 0;
+    state.CancelRequested = false;
+    state.RangeEndReached = false;
+    ui.SetStatus("Converting");
+    if (hooks_.ShowProgress) hooks_.ShowProgress("Convert Audio Files to CUE Files", 100 * static_cast<int>(entries.size()));
+
+    JoinEntries = &entries;
+    JoinIndex = 0;
+    JoinTrackLength = 0;
+    current_ = nullptr;
+    opened_.assign(entries.size(), false);
+    seconds_.clear();
+    for (const auto& e : entries) seconds_.push_back(EntryJoinSeconds(e.Item));
+
+    std::unique_ptr<Channel> first = OpenFromIndex();
+    if (!first) return result;
+    const TAudioItem& firstItem = entries[JoinIndex].Item;
+    TargetProfile profile;
+    auto encoderFailed = [&] {
+        state.ReleaseEntry();
+        current_ = nullptr;
+        ui.LowerTotalMax(100);
+        ui.ShowError("Couldn't use Encoder");
+        std::error_code ec;
+        fs::remove(image, ec);
+        return result;
+    };
+    if (!pipeline_.PrepareTarget(targetFormat, image, profile)) return encoderFailed();
+    if (!pipeline_.MakeOutputStream(std::move(first), firstItem, profile, true)) return encoderFailed();
+    auto& mixer = static_cast<MixerChannel&>(*state.OutputStream);
+    GapBytes = gapSeconds > 0 ? mixer.Seconds2Bytes(gapSeconds) : 0;
+    mixer.SetSync(SyncType::MixtimeEnd, 0, [this](Channel& channel) { JoinNext(static_cast<MixerChannel&>(channel)); });
+    if (!pipeline_.StartEncoder(image, profile)) return encoderFailed();
+    pipeline_.AttachEffects();
+
+    result.Outcome = Pull();
+    current_ = nullptr;
+    if (result.Outcome == JoinOutcome::Failed) {
+        // A half-written image is not left looking like a finished one.
+        state.ReleaseEntry();
+        std::error_code ec;
+        fs::remove(image, ec);
+        return result;
+    }
+    if (result.Outcome == JoinOutcome::Finished) {
+        ui.SetOneBar(100);
+        ui.SetTotalBar(static_cast<int>(JoinIndex) * 100 + 100);
+    }
+    if (state.WmaEncoder) state.WmaEncoder->Close();
+    if (state.OutputStream) state.OutputStream->SetState(ActiveState::Stopped);
+    state.ReleaseEntry();
+    // Entries a Cancel never reached are still listed with their own length;
+    // those that could not be opened are not in the image.
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!opened_[i] && i <= JoinIndex) continue;
+        result.Joined.push_back(entries[i]);
+        result.Seconds.push_back(seconds_[i]);
+    }
+    return result;
+}
+
+std::string ConverttoCUE(CueCommand& command, JoinDriver& driver, ConversionUi& ui) {
+    Settings& settings = *command.settings;
+    auto inform = [&](const std::string& text) {
+        if (command.ShowInformation) command.ShowInformation(text);
+    };
+    if (command.SplitMode) {
+        const SheetWriteResult written = WriteSplitSheet(command.SplitFile, command.SplitPoints);
+        if (!written.ok()) {
+            ui.ShowError(written.error);
+            return {};
+        }
+        return written.path;
+    }
+    if (command.Checked.empty()) {
+        inform("Please select audio files to convert!");
+        return {};
+    }
+    const int format = settings.cueformatcom + 1;
+    if (settings.ccuemfile) {
+        const SheetWriteResult written = WriteFileListSheet(command.Checked, settings, command.Tags);
+        if (!written.ok()) {
+            ui.ShowError(written.error);
+            return {};
+        }
+        if (command.RunBatch) command.RunBatch(format);
+        return written.path;
+    }
+    const OutputPathResult image = OutputPathFor(settings.ecuename, format, settings, 0);
+    if (!image.ok()) {
+        ui.ShowError(image.error.empty() ? "Cannot create " + settings.efolder : image.error);
+        return {};
+    }
+    const JoinResult joined =
+        driver.Join(command.Checked, image.path, format, settings.ccuegrap ? settings.ecuegrap : 0);
+    if (joined.Outcome == JoinOutcome::Failed) return {};
+    const SheetWriteResult written =
+        WriteJoinSheet(image.path, joined.Joined, settings, command.Tags, joined.Seconds);
+    if (!written.ok()) {
+        ui.ShowError(written.error);
+        return {};
+    }
+    return written.path;
+}
+
+} // namespace kelvora

@@ -1,0 +1,90 @@
+#pragma once
+// The join: every checked entry, one after another, through one mixer into
+// one image file, with an optional gap of digital silence between them; CUE
+// tracks are taken as their exact ranges. Also the "Convert to CUE" command
+// that picks between the join, the file-list sheet with its batch, and the
+// split sheet.
+#include "audio_backend/mixer.h"
+#include "conversion/cuewriter.h"
+#include "conversion/pipeline.h"
+#include "settings/settings.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kelvora {
+
+struct JoinHooks {
+    // Shows the progress dialog with its caption and the total gauge's
+    // maximum (nothing when unset).
+    std::function<void(const std::string& caption, int totalMax)> ShowProgress;
+};
+
+enum class JoinOutcome { Finished, Cancelled, Failed };
+
+struct JoinResult {
+    JoinOutcome Outcome = JoinOutcome::Failed;
+    // The entries that are in the image (an entry that could not be opened
+    // is not), and the length each takes there in seconds: what was mixed,
+    // or for entries a Cancel left out, their own length.
+    std::vector<SheetEntry> Joined;
+    std::vector<double> Seconds;
+};
+
+class JoinDriver {
+public:
+    JoinDriver(Pipeline& pipeline, JoinHooks hooks = {});
+
+    // Joins the entries into the image path in the target format; gapSeconds
+    // 0 for no gap.
+    JoinResult Join(const std::vector<SheetEntry>& entries, const std::filesystem::path& image, int targetFormat,
+                    double gapSeconds);
+
+    // Opens one entry for the join ("Error creating stream!" on failure); a
+    // CUE track is positioned at its start and closed exactly at its end.
+    std::unique_ptr<Channel> OpenJoinSource(const TAudioItem& entry);
+
+private:
+    // Runs inside the mixer's read when it has run out of sources.
+    void JoinNext(MixerChannel& mixer);
+    // Opens entries from JoinIndex on until one opens; null when none is left.
+    std::unique_ptr<Channel> OpenFromIndex();
+    int Percent() const;
+    JoinOutcome Pull();
+
+    Pipeline& pipeline_;
+    JoinHooks hooks_;
+    const std::vector<SheetEntry>* JoinEntries = nullptr;
+    size_t JoinIndex = 0;
+    int64_t GapBytes = 0;
+    double JoinTrackLength = 0; // seconds of the CUE track last opened
+    // The source being mixed (owned by the mixer) and its range in its own bytes.
+    Channel* current_ = nullptr;
+    int64_t trackStart_ = 0, trackEnd_ = 0;
+    bool currentIsTrack_ = false;
+    std::vector<bool> opened_;
+    std::vector<double> seconds_;
+    std::vector<char> buffer_;
+};
+
+// What "Convert to CUE" needs from the main window.
+struct CueCommand {
+    Settings* settings = nullptr;
+    std::vector<SheetEntry> Checked; // the checked entries in list order
+    EntryTagReader Tags;
+    bool SplitMode = false;
+    std::filesystem::path SplitFile;  // the split entry's file
+    std::vector<double> SplitPoints;  // its checked points in list order
+    // The batch Convert command for a target format.
+    std::function<void(int targetFormat)> RunBatch;
+    std::function<void(const std::string& text)> ShowInformation;
+};
+
+// ConverttoCUE1Click's engine part. Returns the image or sheet written,
+// empty when nothing was.
+std::string ConverttoCUE(CueCommand& command, JoinDriver& driver, ConversionUi& ui);
+
+} // namespace kelvora

@@ -1,0 +1,268 @@
+#include "conversion/joindriver.h"
+
+#include "catalogue/cuereader.h"
+#include "catalogue/decoderkind.h"
+#include "catalogue/fileprobe.h"
+#include "conversion/cuewriter.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvora;
+using testsupport::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int64_t kFrameSamples = kRate / 75 * 2; // samples (both channels) in one CD frame
+
+class JoinUi : public ConversionUi {
+public:
+    void SetOneBar(int p) override {
+        oneBar = p;
+        if (cancelAt >= 0 && ++bars >= cancelAt) state->CancelRequested = true;
+    }
+    void SetTotalBar(int p) override {
+        maxTotal = std::max(maxTotal, p);
+        totalBar = p;
+    }
+    void LowerTotalMax(int amount) override { lowered += amount; }
+    void SetStatus(const std::string& text) override { status.push_back(text); }
+    void SetFileCaption(const std::string& text) override { captions.push_back(text); }
+    void ShowError(const std::string& message) override { errors.push_back(message); }
+    int oneBar = -1, totalBar = -1, maxTotal = -1, lowered = 0, bars = 0, cancelAt = -1;
+    std::vector<std::string> status, captions, errors;
+    ConversionState* state = nullptr;
+};
+
+struct Harness {
+    ConversionState state;
+    JoinUi ui;
+    bool encoderWorks = true;
+    Pipeline pipeline{state, ui, Hooks()};
+    std::string dialog;
+    int dialogMax = 0;
+    JoinDriver driver{pipeline, JoinHooks{[this](const std::string& caption, int max) {
+                          dialog = caption;
+                          dialogMax = max;
+                      }}};
+
+    Harness() { ui.state = &state; }
+    PipelineHooks Hooks() {
+        PipelineHooks hooks;
+        hooks.ResolveTarget = [this](int format, const fs::path&, TargetProfile& p) {
+            p.TargetFormat = format;
+            p.OutRate = kRate;
+            p.OutBits = 16;
+            p.OutChans = 2;
+            p.Command.program = "/nonexistent/encoder";
+            return encoderWorks;
+        };
+        return hooks;
+    }
+};
+
+SheetEntry Probed(const fs::path& path) {
+    FileProbe probe;
+    ProbeResult r;
+    EXPECT_TRUE(probe.ProbeFile(ExtensionOf(path), path, r)) << path;
+    SheetEntry e;
+    e.Item.EntryKind = EntryWholeFile;
+    e.Item.Kind = r.Kind;
+    e.Item.FileName = path.string();
+    e.Item.Duration = r.Duration;
+    e.Item.SampleRate = r.SampleRate;
+    e.Item.Bits = r.Bits;
+    e.Item.Channels = r.Channels;
+    e.Caption = path.filename().string();
+    return e;
+}
+
+std::vector<int16_t> Slice(const std::vector<int16_t>& samples, int64_t fromFrame, int64_t toFrame) {
+    const auto from = std::min<int64_t>(fromFrame * kFrameSamples, samples.size());
+    const auto to = toFrame < 0 ? samples.size() : std::min<int64_t>(toFrame * kFrameSamples, samples.size());
+    return {samples.begin() + from, samples.begin() + to};
+}
+
+std::vector<CueListRow> ImportSheet(CueSheetTable& table, const fs::path& cue, bool embedded = false) {
+    std::vector<CueListRow> rows;
+    CueReader reader(table, {[&](CueListRow row) { rows.push_back(std::move(row)); }, nullptr, nullptr});
+    if (embedded) EXPECT_TRUE(reader.ReadEmbeddedCue(cue));
+    else reader.ReadCueFile(cue);
+    return rows;
+}
+
+CueCommand Command(Settings& settings, std::vector<SheetEntry> checked) {
+    CueCommand command;
+    command.settings = &settings;
+    command.Checked = std::move(checked);
+    return command;
+}
+
+SheetEntry FromRow(const CueListRow& row) { return {row.Item, row.Caption}; }
+
+} // namespace
+
+// A three-track image split through its sheet gives each track's samples
+// exactly, and joining the pieces (or the tracks themselves) gives the image
+// back, with a sheet that points at the same positions.
+TEST(Join, SplitThroughTheSheetAndJoinBackAreExact) {
+    TempDir dir;
+    const fs::path image = dir / "image.flac";
+    testsupport::MakeSignal(image, 5.0, kRate, 2);
+    const auto source = testsupport::DecodeS16(image);
+    const int64_t starts[] = {0, 1 * 75 + 37, 3 * 75 + 74};
+    testsupport::WriteFile(dir / "image.cue", "FILE \"image.flac\" WAVE\r\n"
+                                              "  TRACK 01 AUDIO\r\n    TITLE \"One\"\r\n    INDEX 01 00:00:00\r\n"
+                                              "  TRACK 02 AUDIO\r\n    TITLE \"Two\"\r\n    INDEX 01 00:01:37\r\n"
+                                              "  TRACK 03 AUDIO\r\n    TITLE \"Three\"\r\n    INDEX 01 00:03:74\r\n");
+    CueSheetTable table;
+    const auto rows = ImportSheet(table, dir / "image.cue");
+    ASSERT_EQ(rows.size(), 3u);
+
+    Harness h;
+    std::vector<SheetEntry> pieces;
+    for (int i = 0; i < 3; ++i) {
+        const fs::path out = dir / (rows[i].Caption + ".wav");
+        ASSERT_EQ(h.pipeline.ConvertEntry(rows[i].Item, out, TargetWav), EntryOutcome::Finished);
+        EXPECT_EQ(testsupport::DecodeS16(out), Slice(source, starts[i], i < 2 ? starts[i + 1] : -1)) << i;
+        pieces.push_back(Probed(out));
+    }
+
+    Settings settings;
+    settings.ccuegrap = false;
+    const fs::path joined = dir / "joined.wav";
+    JoinResult result = h.driver.Join(pieces, joined, TargetWav, 0);
+    ASSERT_EQ(result.Outcome, JoinOutcome::Finished);
+    EXPECT_TRUE(h.ui.errors.empty());
+    EXPECT_EQ(testsupport::DecodeS16(joined), source);
+    ASSERT_TRUE(WriteJoinSheet(joined, result.Joined, settings, nullptr, result.Seconds).ok());
+    const auto back = ImportSheet(table, dir / "joined.cue");
+    ASSERT_EQ(back.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(back[i].Item.TrackStartFrames, starts[i]) << i;
+
+    // The CUE tracks themselves joined: their exact ranges, nothing of their neighbours.
+    const fs::path direct = dir / "direct.wav";
+    std::vector<SheetEntry> tracks;
+    for (const auto& row : rows) tracks.push_back(FromRow(row));
+    ASSERT_EQ(h.driver.Join(tracks, direct, TargetWav, 0).Outcome, JoinOutcome::Finished);
+    EXPECT_EQ(testsupport::DecodeS16(direct), source);
+    EXPECT_EQ(h.dialog, "Convert Audio Files to CUE Files");
+    EXPECT_EQ(h.dialogMax, 300);
+    EXPECT_EQ(h.ui.totalBar, 300);
+    EXPECT_LE(h.ui.maxTotal, 300);
+    EXPECT_EQ(h.ui.captions.back(), "Convert File:image.flac");
+}
+
+// "Convert to CUE" end to end: the gap is digital silence of exactly its
+// length, an entry that cannot be opened is left out of image and sheet,
+// and the embedded sheet reads back as the same tracks.
+TEST(Join, ConvertToCueWithGapAndAFailedEntry) {
+    TempDir dir;
+    testsupport::MakeSignal(dir / "a.wav", 1.2, kRate, 2);
+    testsupport::MakeSignal(dir / "c.wav", 0.7, 22050, 1); // through the resampler
+    testsupport::MakeSignal(dir / "b.wav", 0.5, kRate, 2);
+    std::vector<SheetEntry> entries{Probed(dir / "a.wav"), Probed(dir / "b.wav"), Probed(dir / "c.wav")};
+    fs::remove(dir / "b.wav");
+
+    Settings settings;
+    settings.efolder = (dir / "out").string();
+    settings.ecuename = "Disc.ape";
+    settings.cueformatcom = 0; // WAVE
+    settings.ccuegrap = true;
+    settings.ecuegrap = 1;
+    settings.ccueape2 = true;
+    Harness h;
+    CueCommand command = Command(settings, entries);
+    command.Tags = [](const SheetEntry& e) { return EntryTags{e.Caption == "a.wav" ? "Alpha" : "", ""}; };
+    const std::string written = ConverttoCUE(command, h.driver, h.ui);
+    const fs::path image = dir / "out" / "Disc.wav";
+    EXPECT_EQ(written, image.string());
+    EXPECT_EQ(h.ui.errors, std::vector<std::string>{"Error creating stream!"});
+    EXPECT_EQ(h.ui.lowered, 100);
+    EXPECT_EQ(h.ui.status.front(), "Converting");
+    EXPECT_FALSE(fs::exists(dir / "out" / "Disc.cue"));
+
+    const auto a = testsupport::DecodeS16(dir / "a.wav");
+    const auto got = testsupport::DecodeS16(image);
+    const size_t gap = kRate * 2;
+    ASSERT_GT(got.size(), a.size() + gap);
+    EXPECT_EQ(std::vector<int16_t>(got.begin(), got.begin() + a.size()), a);
+    EXPECT_EQ(std::vector<int16_t>(got.begin() + a.size(), got.begin() + a.size() + gap),
+              std::vector<int16_t>(gap, 0));
+    EXPECT_NE(got[a.size() + gap + 2000], 0); // c follows at once
+    EXPECT_NEAR(static_cast<double>(got.size() - a.size() - gap) / 2 / kRate, 0.7, 0.001);
+
+    CueSheetTable table;
+    const auto rows = ImportSheet(table, image, true);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].Caption, "Alpha");
+    EXPECT_EQ(rows[1].Caption, "c");
+    EXPECT_EQ(rows[0].Item.TrackLengthFrames, 90); // 1.2 s, up to the gap
+    EXPECT_EQ(rows[1].Item.TrackStartFrames, 90 + 75);
+}
+
+TEST(Join, FailuresCancelAndTheOtherCueCommands) {
+    TempDir dir;
+    testsupport::MakeSignal(dir / "a.wav", 1.0, kRate, 2);
+    testsupport::MakeSignal(dir / "b.wav", 1.0, kRate, 2);
+    const std::vector<SheetEntry> entries{Probed(dir / "a.wav"), Probed(dir / "b.wav")};
+    Settings settings;
+    settings.efolder = (dir / "out").string();
+    settings.ecuename = "CDImage.ape";
+    settings.cueformatcom = 0;
+    settings.ccuegrap = false;
+
+    {   // No encoder: message, no image, no sheet.
+        Harness h;
+        h.encoderWorks = false;
+        CueCommand command = Command(settings, entries);
+        EXPECT_EQ(ConverttoCUE(command, h.driver, h.ui), "");
+        EXPECT_EQ(h.ui.errors, std::vector<std::string>{"Couldn't use Encoder"});
+        EXPECT_EQ(h.ui.lowered, 100);
+        EXPECT_FALSE(fs::exists(dir / "out" / "CDImage.wav"));
+        EXPECT_FALSE(fs::exists(dir / "out" / "CDImage.cue"));
+    }
+    {   // Cancel: the image as far as it got, the sheet for every entry.
+        Harness h;
+        h.ui.cancelAt = 2;
+        CueCommand command = Command(settings, entries);
+        EXPECT_EQ(ConverttoCUE(command, h.driver, h.ui), (dir / "out" / "CDImage.cue").string());
+        EXPECT_EQ(h.ui.status.back(), "User Cancel Converting");
+        EXPECT_LT(testsupport::FfProbe(dir / "out" / "CDImage.wav").duration, 1.0);
+        const std::string sheet = testsupport::ReadFile(dir / "out" / "CDImage.cue");
+        EXPECT_NE(sheet.find("FILE \"CDImage.wav\" WAVE\r\n"), std::string::npos);
+        EXPECT_NE(sheet.find("  TRACK 02 AUDIO\r\n    TITLE \"b\"\r\n    INDEX 01 00:01:00\r\n"), std::string::npos);
+    }
+    {   // Nothing checked.
+        Harness h;
+        std::vector<std::string> infos;
+        CueCommand command = Command(settings, {});
+        command.ShowInformation = [&](const std::string& t) { infos.push_back(t); };
+        EXPECT_EQ(ConverttoCUE(command, h.driver, h.ui), "");
+        EXPECT_EQ(infos, std::vector<std::string>{"Please select audio files to convert!"});
+    }
+    {   // One sheet per output file, then the batch for the image format.
+        Harness h;
+        Settings multi = settings;
+        multi.ccuemfile = true;
+        int batchFormat = 0;
+        CueCommand command = Command(multi, entries);
+        command.RunBatch = [&](int format) { batchFormat = format; };
+        EXPECT_EQ(ConverttoCUE(command, h.driver, h.ui), (dir / "out" / "CDImage.cue").string());
+        EXPECT_EQ(batchFormat, TargetWav);
+        EXPECT_NE(testsupport::ReadFile(dir / "out" / "CDImage.cue").find("FILE \"b.wav\" WAVE\r\n"),
+                  std::string::npos);
+    }
+    {   // Split mode: the split sheet beside the file, nothing converted.
+        Harness h;
+        CueCommand command = Command(settings, entries);
+        command.SplitMode = true;
+        command.SplitFile = dir / "a.wav";
+        command.SplitPoints = {0.5};
+        EXPECT_EQ(ConverttoCUE(command, h.driver, h.ui), (dir / "a.cue").string());
+        EXPECT_EQ(h.ui.status.size(), 0u);
+    }
+}
