@@ -52,7 +52,8 @@ TEST(Cli, ConvertsAFlacToEveryTarget) {
     auto source = dir / "in put.flac";
     testsupport::MakeSignal(source, 2.0, 44100, 2);
     const auto reference = testsupport::DecodeS16(source);
-    auto settings = dir / "kelv.ini"; // absent: every default
+    auto settings = dir / "kelv.ini"; // every default but the normaliser, so outputs keep the samples
+    testsupport::WriteFile(settings, "[dsp]\nnormalize=0\n");
     struct Case {
         const char* target;
         const char* ext;
@@ -97,6 +98,7 @@ TEST(Cli, ConvertsSelectionsAndReportsFailures) {
     auto source = dir / "src.wav";
     testsupport::MakeSignal(source, 3.0, 44100, 2);
     auto settings = dir / "kelv.ini";
+    testsupport::WriteFile(settings, "[dsp]\nnormalize=0\n");
     auto all = testsupport::DecodeS16(source);
     auto run = [&](std::vector<std::string> extra) {
         std::vector<std::string> args{Cli(), "convert", "--to", "flac", "--out", (dir / "o").string(), "--settings",
@@ -117,11 +119,13 @@ TEST(Cli, ConvertsSelectionsAndReportsFailures) {
     EXPECT_NE(r.err.find("not supported"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dir / "o" / "src.flac"));
 
-    // The source is never its own output.
+    // The source is never its own output: converted into its own folder and
+    // format it gets a numbered name.
     r = testsupport::Run({Cli(), "convert", "--to", "wav", "--out", dir.path().string(), "--settings", settings.string(),
              source.string()});
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(testsupport::DecodeS16(source), all);
+    EXPECT_EQ(testsupport::DecodeS16(dir / "src_1.wav"), all);
 
     EXPECT_EQ(testsupport::Run({Cli(), "convert", "--to", "xyz", source.string()}).exitCode, 2);
 }
