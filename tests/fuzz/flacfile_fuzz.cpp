@@ -3,6 +3,7 @@
 // with the new comment and the same audio bytes.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "fuzzfile.h"
