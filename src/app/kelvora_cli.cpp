@@ -5,11 +5,14 @@
 //   kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G] [--comment C] FILE...
 #include "audio_backend/libraryversions.h"
 #include "catalogue/decoderkind.h"
+#include "catalogue/filelist.h"
 #include "catalogue/fileprobe.h"
 #include "catalogue/soundfontchoice.h"
+#include "conversion/batchdriver.h"
 #include "conversion/effectschain.h"
 #include "conversion/outputnaming.h"
 #include "conversion/pipeline.h"
+#include "conversion/progressmodel.h"
 #include "conversion/targetprofile.h"
 #include "settings/settings.h"
 #include "settings/settingslists.h"
@@ -42,26 +45,23 @@ int Usage() {
     return 2;
 }
 
-// Progress on a terminal, messages on standard error.
-class ConsoleUi : public ConversionUi {
+// The batch's window on a terminal: progress on standard error when it is a
+// terminal, messages on standard error.
+class ConsoleHost : public ProgressHost {
 public:
-    explicit ConsoleUi(bool showProgress) : progress_(showProgress) {}
-    void SetOneBar(int percent) override {
-        if (!progress_ || percent == last_) return;
-        last_ = percent;
-        std::fprintf(stderr, "\r%s %3d%%", name_.c_str(), percent);
-        std::fflush(stderr);
-    }
-    void SetTotalBar(int) override {}
-    void LowerTotalMax(int) override {}
+    explicit ConsoleHost(bool showProgress) : progress_(showProgress) {}
+    void Attach(const ProgressModel* model) { model_ = model; }
     void SetStatus(const std::string& text) override { EndLine(), std::fprintf(stderr, "%s\n", text.c_str()); }
     void ShowError(const std::string& message) override {
         EndLine();
-        std::fprintf(stderr, "%s: %s\n", name_.c_str(), message.c_str());
+        std::fprintf(stderr, "%s: %s\n", Name().c_str(), message.c_str());
     }
-    void Begin(const std::string& name) {
-        name_ = name;
-        last_ = -1;
+    void ShowInformation(const std::string& message) override { EndLine(), std::fprintf(stderr, "%s\n", message.c_str()); }
+    void ProgressChanged() override {
+        if (!progress_ || !model_ || model_->OneBar() == last_ || !model_->Running()) return;
+        last_ = model_->OneBar();
+        std::fprintf(stderr, "\r%s %3d%%", Name().c_str(), last_);
+        std::fflush(stderr);
     }
     void EndLine() {
         if (progress_ && last_ >= 0) std::fprintf(stderr, "\n");
@@ -69,9 +69,14 @@ public:
     }
 
 private:
+    std::string Name() const {
+        static const std::string prefix = "Convert File:";
+        std::string text = model_ ? model_->FileText() : std::string();
+        return text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text;
+    }
     bool progress_;
+    const ProgressModel* model_ = nullptr;
     int last_ = -1;
-    std::string name_;
 };
 
 bool ProbeEntry(FileProbe& probe, const fs::path& path, TAudioItem& item, ProbeResult& result) {
@@ -162,20 +167,21 @@ int Convert(int argc, char** argv) {
         return 2;
     }
 
-    const Settings settings = LoadSettings(settingsFile ? *settingsFile : fs::path(SettingsFilePath()), DefaultSettings());
+    Settings settings = LoadSettings(settingsFile ? *settingsFile : fs::path(SettingsFilePath()), DefaultSettings());
     SoundFontChoice soundFont;
     soundFont.InitFromDefault();
     std::error_code fontError;
     if (!settings.esf2.empty() && fs::is_regular_file(settings.esf2, fontError)) soundFont.SetSoundFont(settings.esf2);
     std::error_code ec;
-    fs::create_directories(outDir, ec);
-    if (!fs::is_directory(outDir)) {
-        std::fprintf(stderr, "Cannot create %s\n", outDir.string().c_str());
-        return 1;
-    }
+    // --out is the output folder; the batch creates it and names the files
+    // in it by the settings' naming rule.
+    settings.efolder = fs::absolute(outDir, ec).lexically_normal().string();
 
-    ConsoleUi ui(isatty(STDERR_FILENO) != 0);
+    ConsoleHost host(isatty(STDERR_FILENO) != 0);
     ConversionState state;
+    FileList list;
+    ProgressModel progress(host, list, state, settings);
+    host.Attach(&progress);
     PipelineHooks hooks;
     hooks.ResolveTarget = [&settings](int format, const fs::path& out, TargetProfile& profile) {
         return ResolveTarget(settings, format, out, profile);
@@ -186,32 +192,49 @@ int Convert(int argc, char** argv) {
     bool tagsFailed = false;
     hooks.TransferTags = [&](int format, const TAudioItem& entry, const fs::path& out) {
         const TagSaveResult saved = tagSaver.TransferTags(settings.ctag, format, entry, out);
-        if (!saved.Ok) ui.ShowError(saved.Message), tagsFailed = true;
+        if (!saved.Ok) host.ShowError(saved.Message), tagsFailed = true;
     };
-    Pipeline pipeline(state, ui, hooks);
-    FileProbe probe;
+    Pipeline pipeline(state, progress, hooks);
+
+    // The files become the list's rows, all checked, as if added one by one.
     int status = 0;
     for (const auto& file : files) {
-        ui.Begin(fs::path(file).filename().string());
-        TAudioItem item;
-        ProbeResult r;
-        if (!ProbeEntry(probe, file, item, r)) {
-            std::fprintf(stderr, "%s: not supported\n", file.c_str());
-            status = 1;
-            continue;
+        const std::string path = fs::absolute(file, ec).lexically_normal().string();
+        switch (list.AddAudioFile(path)) {
+        case AddOutcome::Missing: std::fprintf(stderr, "%s: not found\n", file.c_str()), status = 1; break;
+        case AddOutcome::Refused: std::fprintf(stderr, "%s: not supported\n", file.c_str()), status = 1; break;
+        default: break;
         }
-        fs::path output = outDir / (fs::path(file).stem().string() + TargetExtension(settings, *target));
-        if (fs::exists(output) && fs::equivalent(output, item.FileName, ec)) {
-            std::fprintf(stderr, "%s: the output would replace the source itself\n", file.c_str());
-            status = 1;
-            continue;
-        }
-        EntryOutcome outcome = start ? pipeline.ConvertSelection(item, output, !invert, *target, *start, *end)
-                                     : pipeline.ConvertEntry(item, output, *target);
-        ui.EndLine();
-        if (outcome != EntryOutcome::Finished) status = 1;
-        else std::printf("%s\n", output.string().c_str());
     }
+
+    BatchResult result;
+    if (start) {
+        // A selection of every file, each into its own output.
+        result.Ended = list.Empty() ? BatchResult::End::NotStarted : BatchResult::End::RanOut;
+        for (size_t i = 0; i < list.Count(); ++i) {
+            const TAudioItem& item = *list.Row(i).Item;
+            const OutputPathResult output =
+                OutputPathFor(item.FileName, *target, settings, static_cast<int>(result.Entries.size()));
+            if (!output.ok()) {
+                if (!output.error.empty()) host.ShowError(output.error);
+                result.Ended = BatchResult::End::NoFolder;
+                break;
+            }
+            progress.SetFileCaption("Convert File:" + fs::path(item.FileName).filename().string());
+            progress.SetRunning(true);
+            const EntryOutcome outcome =
+                pipeline.ConvertSelection(item, fs::path(output.path), !invert, *target, *start, *end);
+            progress.SetRunning(false);
+            result.Entries.push_back({item.FileName, output.path, outcome});
+        }
+    } else {
+        BatchDriver batch(list, settings, state, pipeline, progress);
+        result = batch.ConvertCommand(*target);
+    }
+    host.EndLine();
+    for (const BatchEntryResult& entry : result.Entries)
+        if (entry.Outcome == EntryOutcome::Finished) std::printf("%s\n", entry.Output.c_str());
+    if (!result.AllFinished()) status = 1;
     return tagsFailed ? 1 : status;
 }
 
