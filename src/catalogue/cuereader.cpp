@@ -1,6 +1,7 @@
 #include "catalogue/cuereader.h"
 
 #include "catalogue/decoderkind.h"
+#include "catalogue/filelist.h"
 #include "tags/tapetag.h"
 #include "tags/textcodec.h"
 
@@ -330,6 +331,29 @@ void CueReader::AddEmbeddedCueTracks(const fs::path& audioPath, int slot) {
         }
         AddTrackRow(path, probe, track, span, EntryCueTrack, slot);
     }
+}
+
+FileRow ToFileRow(CueListRow row) {
+    FileRow out;
+    out.Caption = std::move(row.Caption);
+    out.Columns[FileRow::Length] = std::move(row.LengthText);
+    out.Columns[FileRow::Size] = std::move(row.SizeText);
+    out.Columns[FileRow::Type] = std::move(row.TypeText);
+    out.Columns[FileRow::Information] = std::move(row.InfoText);
+    out.IconKey = std::move(row.Icon);
+    out.Item = std::make_unique<TAudioItem>(std::move(row.Item));
+    return out;
+}
+
+CueImportHooks ListImportHooks(FileList& list, std::function<void(const std::string&)> showInformation,
+                               std::function<void(const std::string&)> showError) {
+    return {[&list](CueListRow row) { list.AddRow(ToFileRow(std::move(row))); }, std::move(showInformation),
+            std::move(showError)};
+}
+
+void ConnectCueImport(FileListHooks& hooks, CueReader& reader) {
+    hooks.ImportCueSheet = [&reader](const fs::path& sheet) { reader.ReadCueFile(sheet); };
+    hooks.ImportEmbeddedCue = [&reader](const fs::path& audio) { (void)reader.ReadEmbeddedCue(audio); };
 }
 
 } // namespace kelvora

@@ -19,6 +19,10 @@
 
 namespace kelvora {
 
+class FileList;
+struct FileListHooks;
+struct FileRow;
+
 // One list row made by the import: appended at the end, checked.
 struct CueListRow {
     std::string Caption; // the track title
@@ -92,5 +96,12 @@ private:
     CueImportHooks hooks_;
     FileProbe probe_;
 };
+
+// The import wired to the file list: the reader's rows go into the list,
+// and the list's CUE hooks call the reader.
+FileRow ToFileRow(CueListRow row);
+CueImportHooks ListImportHooks(FileList& list, std::function<void(const std::string&)> showInformation,
+                               std::function<void(const std::string&)> showError);
+void ConnectCueImport(FileListHooks& hooks, CueReader& reader);
 
 } // namespace kelvora

@@ -9,8 +9,8 @@ namespace kelvora {
 
 namespace fs = std::filesystem;
 
-JoinDriver::JoinDriver(Pipeline& pipeline, JoinHooks hooks)
-    : pipeline_(pipeline), hooks_(std::move(hooks)), buffer_(Pipeline::BlockBytes) {}
+JoinDriver::JoinDriver(Pipeline& pipeline, ModeDialog* dialog)
+    : pipeline_(pipeline), dialog_(dialog), buffer_(Pipeline::BlockBytes) {}
 
 std::unique_ptr<Channel> JoinDriver::OpenJoinSource(const TAudioItem& entry) {
     ConversionUi& ui = pipeline_.Ui();
@@ -123,7 +123,11 @@ JoinResult JoinDriver::Join(const std::vector<SheetEntry>& entries, const fs::pa
     state.CancelRequested = false;
     state.RangeEndReached = false;
     ui.SetStatus("Converting");
-    if (hooks_.ShowProgress) hooks_.ShowProgress("Convert Audio Files to CUE Files", 100 * static_cast<int>(entries.size()));
+    if (dialog_) {
+        dialog_->SetTotalMax(100 * static_cast<int>(entries.size()));
+        dialog_->SetCaption("Convert Audio Files to CUE Files");
+        dialog_->ShowDialog();
+    }
 
     JoinEntries = &entries;
     JoinIndex = 0;

@@ -6,6 +6,7 @@
 // split sheet.
 #include "audio_backend/mixer.h"
 #include "conversion/cuewriter.h"
+#include "conversion/modedialog.h"
 #include "conversion/pipeline.h"
 #include "settings/settings.h"
 
@@ -16,12 +17,6 @@
 #include <vector>
 
 namespace kelvora {
-
-struct JoinHooks {
-    // Shows the progress dialog with its caption and the total gauge's
-    // maximum (nothing when unset).
-    std::function<void(const std::string& caption, int totalMax)> ShowProgress;
-};
 
 enum class JoinOutcome { Finished, Cancelled, Failed };
 
@@ -36,7 +31,8 @@ struct JoinResult {
 
 class JoinDriver {
 public:
-    JoinDriver(Pipeline& pipeline, JoinHooks hooks = {});
+    // dialog: the progress dialog's caption, total maximum and showing (may be null).
+    explicit JoinDriver(Pipeline& pipeline, ModeDialog* dialog = nullptr);
 
     // Joins the entries into the image path in the target format; gapSeconds
     // 0 for no gap.
@@ -56,7 +52,7 @@ private:
     JoinOutcome Pull();
 
     Pipeline& pipeline_;
-    JoinHooks hooks_;
+    ModeDialog* dialog_;
     const std::vector<SheetEntry>* JoinEntries = nullptr;
     size_t JoinIndex = 0;
     int64_t GapBytes = 0;

@@ -1,5 +1,6 @@
 #include "catalogue/cuereader.h"
 
+#include "catalogue/filelist.h"
 #include "catalogue/fileprobe.h"
 #include "tags/tapetag.h"
 #include "tags/textcodec.h"
@@ -369,4 +370,28 @@ TEST_F(CueReaderTest, EmbeddedSheetEndsTracksAtTheNextPregap) {
     import.rows.clear();
     EXPECT_TRUE(import.reader.ReadEmbeddedCue(wv));
     EXPECT_TRUE(import.rows.empty());
+}
+
+TEST_F(CueReaderTest, TracksEnterTheFileList) {
+    const fs::path image = Image();
+    const fs::path cue = Sheet("FILE \"image.wav\" WAVE\n" + TrackLines(1, "A", "00:00:00") +
+                               TrackLines(2, "B", "00:04:00"));
+    CueSheetTable table;
+    FileList list;
+    std::vector<std::string> infos;
+    CueReader reader(table, ListImportHooks(list, [&](const std::string& t) { infos.push_back(t); }, nullptr));
+    FileListHooks hooks;
+    ConnectCueImport(hooks, reader);
+    list.SetHooks(hooks);
+
+    EXPECT_EQ(list.AddAudioFile(cue.string()), AddOutcome::CueSheet);
+    // The image is an entry's file now: adding it alone adds nothing.
+    EXPECT_EQ(list.AddAudioFile(image.string()), AddOutcome::AlreadyInList);
+    ASSERT_EQ(list.Count(), 2u);
+    EXPECT_EQ(list.CheckedCount(), 2);
+    EXPECT_EQ(list.Row(1).Caption, "B");
+    EXPECT_EQ(list.Row(1).Columns[FileRow::Length], "00:00:09");
+    EXPECT_EQ(list.Row(1).Item->TrackStartFrames, 300);
+    EXPECT_TRUE(list.Row(1).Checked);
+    EXPECT_TRUE(infos.empty());
 }

@@ -37,17 +37,21 @@ public:
     ConversionState* state = nullptr;
 };
 
+struct Dialog : ModeDialog {
+    void SetCaption(const std::string& text) override { caption = text; }
+    void SetTotalMax(int max) override { totalMax = max; }
+    void ShowDialog() override { ++shown; }
+    std::string caption;
+    int totalMax = 0, shown = 0;
+};
+
 struct Harness {
     ConversionState state;
     JoinUi ui;
     bool encoderWorks = true;
     Pipeline pipeline{state, ui, Hooks()};
-    std::string dialog;
-    int dialogMax = 0;
-    JoinDriver driver{pipeline, JoinHooks{[this](const std::string& caption, int max) {
-                          dialog = caption;
-                          dialogMax = max;
-                      }}};
+    Dialog dialog;
+    JoinDriver driver{pipeline, &dialog};
 
     Harness() { ui.state = &state; }
     PipelineHooks Hooks() {
@@ -149,8 +153,9 @@ TEST(Join, SplitThroughTheSheetAndJoinBackAreExact) {
     for (const auto& row : rows) tracks.push_back(FromRow(row));
     ASSERT_EQ(h.driver.Join(tracks, direct, TargetWav, 0).Outcome, JoinOutcome::Finished);
     EXPECT_EQ(testsupport::DecodeS16(direct), source);
-    EXPECT_EQ(h.dialog, "Convert Audio Files to CUE Files");
-    EXPECT_EQ(h.dialogMax, 300);
+    EXPECT_EQ(h.dialog.caption, "Convert Audio Files to CUE Files");
+    EXPECT_EQ(h.dialog.totalMax, 300);
+    EXPECT_EQ(h.dialog.shown, 2);
     EXPECT_EQ(h.ui.totalBar, 300);
     EXPECT_LE(h.ui.maxTotal, 300);
     EXPECT_EQ(h.ui.captions.back(), "Convert File:image.flac");
