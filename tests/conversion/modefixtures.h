@@ -1,0 +1,89 @@
+#pragma once
+// Shared by the scan, cut and split tests: a probed entry, a window stand-in
+// that records what the drivers show, and WAV targets in the source's format.
+#include "catalogue/decoderkind.h"
+#include "catalogue/fileprobe.h"
+#include "conversion/modedialog.h"
+#include "conversion/pipeline.h"
+#include "settings/settings.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace modefixtures {
+
+using namespace kelvora;
+
+inline TAudioItem Probed(const std::filesystem::path& path) {
+    FileProbe probe;
+    ProbeResult r;
+    EXPECT_TRUE(probe.ProbeFile(ExtensionOf(path), path, r)) << path;
+    TAudioItem item;
+    item.EntryKind = EntryWholeFile;
+    item.Kind = r.Kind;
+    item.FileName = path.string();
+    item.Duration = r.Duration;
+    item.SampleRate = r.SampleRate;
+    item.Bits = r.Bits;
+    item.Channels = r.Channels;
+    return item;
+}
+
+// The progress dialog, status bar and message boxes in one recorder; can
+// press Cancel at a given message pump.
+class RecordingUi : public ConversionUi, public ModeDialog {
+public:
+    void SetOneBar(int p) override { oneBar = p; }
+    void SetTotalBar(int p) override { totalBar = p; }
+    void LowerTotalMax(int amount) override { totalMax -= amount; }
+    void SetStatus(const std::string& text) override { statuses.push_back(text); }
+    void SetFileCaption(const std::string& text) override { fileCaption = text; }
+    void ShowError(const std::string& message) override { errors.push_back(message); }
+    void PumpMessages() override {
+        if (++pumps == cancelAtPump && state) state->CancelRequested = true;
+    }
+    void SetCaption(const std::string& text) override { caption = text; }
+    void SetTotalMax(int maximum) override { totalMax = maximum; }
+    void ShowDialog() override { ++shown; }
+    void CloseSplitEditor() override { ++editorClosed; }
+
+    int oneBar = -1, totalBar = -1, totalMax = 0, shown = 0, editorClosed = 0, pumps = 0, cancelAtPump = -1;
+    std::string caption, fileCaption;
+    std::vector<std::string> statuses, errors;
+    ConversionState* state = nullptr;
+};
+
+// WAV output at the source's rate, bits and channels: no mixer, so the
+// output holds the source's samples unchanged.
+inline PipelineHooks WavHooks(const TAudioItem& entry, int* transfers = nullptr) {
+    PipelineHooks hooks;
+    hooks.ResolveTarget = [entry](int format, const std::filesystem::path&, TargetProfile& p) {
+        p.TargetFormat = format;
+        p.OutRate = entry.SampleRate;
+        p.OutBits = 16;
+        p.OutChans = entry.Channels;
+        p.Label = "WAVE";
+        return format == TargetWav;
+    };
+    if (transfers)
+        hooks.TransferTags = [transfers](int, const TAudioItem&, const std::filesystem::path&) { ++*transfers; };
+    return hooks;
+}
+
+inline Settings OutputSettings(const std::filesystem::path& folder) {
+    Settings settings = DefaultSettings();
+    settings.efolder = folder.string();
+    settings.namecom = 0;
+    settings.coverwrite = true;
+    return settings;
+}
+
+inline std::vector<int16_t> Slice(const std::vector<int16_t>& v, int64_t fromFrame, int64_t toFrame, int channels) {
+    return {v.begin() + fromFrame * channels, v.begin() + toFrame * channels};
+}
+
+} // namespace modefixtures
