@@ -1,0 +1,142 @@
+#include "conversion/cutdriver.h"
+
+#include "modefixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvora;
+using modefixtures::Probed;
+using modefixtures::RecordingUi;
+using modefixtures::Slice;
+using testsupport::TempDir;
+
+namespace {
+
+struct NoHandOver : ScanHandOver {
+    void ScanStatus(const std::string&) override {}
+    void ScanFinished() override { ++finished; }
+    int finished = 0;
+};
+
+struct CutRig {
+    CutRig(const TAudioItem& item, const std::filesystem::path& out)
+        : entry(item), settings(modefixtures::OutputSettings(out)),
+          driver(state, ui, modefixtures::WavHooks(entry, &transfers), settings, 500, &ui) {
+        ui.state = &state;
+    }
+    TAudioItem entry;
+    Settings settings;
+    ConversionState state;
+    RecordingUi ui;
+    NoHandOver handOver;
+    int transfers = 0;
+    CutDriver driver;
+};
+
+} // namespace
+
+// A 5 s stereo file on a 500-column bar: a column is 0.02 s (882 frames).
+TEST(CutDriver, SelectionAndItsInverseHoldExactlyTheirFrames) {
+    TempDir dir;
+    const auto source = dir / "source.flac";
+    testsupport::MakeSignal(source, 5.0, 44100, 2);
+    const auto all = testsupport::DecodeS16(source);
+    const int64_t frames = static_cast<int64_t>(all.size() / 2);
+
+    struct Case {
+        int cpartcom;
+        std::vector<std::pair<int64_t, int64_t>> kept; // frame ranges of the output
+    } cases[] = {
+        {0, {{50 * 882, 125 * 882}}},
+        {1, {{0, 50 * 882}, {125 * 882, frames}}},
+    };
+    for (const auto& c : cases) {
+        CutRig rig(Probed(source), dir / ("out" + std::to_string(c.cpartcom)));
+        rig.settings.cpartcom = c.cpartcom;
+        ASSERT_EQ(rig.driver.CutAudio(rig.entry, "source", rig.handOver), "");
+        ASSERT_TRUE(rig.driver.CutMode());
+        rig.driver.Scan()->Wait();
+        EXPECT_EQ(rig.handOver.finished, 1);
+
+        rig.driver.SetSelection(125, 50); // dragged right to left
+        ASSERT_TRUE(rig.driver.HasSelection());
+        EXPECT_EQ(rig.driver.SelectionStartBytes(), 50 * 3528);
+        EXPECT_EQ(rig.driver.SelectionEndBytes(), 125 * 3528);
+        ASSERT_TRUE(rig.driver.ConvertSelectionCommand(TargetWav)) << c.cpartcom;
+
+        std::vector<int16_t> expected;
+        for (auto [from, to] : c.kept) {
+            const auto part = Slice(all, from, to, 2);
+            expected.insert(expected.end(), part.begin(), part.end());
+        }
+        const auto output = dir / ("out" + std::to_string(c.cpartcom)) / "source.wav";
+        EXPECT_EQ(testsupport::DecodeS16(output), expected) << c.cpartcom;
+        EXPECT_EQ(rig.ui.caption, "Convert Audio Files to WAV Files");
+        EXPECT_EQ(rig.ui.fileCaption, "Convert File:source.flac");
+        EXPECT_EQ(rig.ui.statuses.front(), "Converting");
+        EXPECT_EQ(rig.ui.totalMax, 100);
+        EXPECT_EQ(rig.ui.totalBar, 100);
+        EXPECT_EQ(rig.ui.shown, 1);
+        EXPECT_EQ(rig.state.DoneCount, 0);
+        EXPECT_EQ(rig.transfers, 1);
+        EXPECT_TRUE(rig.ui.errors.empty());
+    }
+}
+
+TEST(CutDriver, CueTrackSelectionCountsFromTheTrackAndIsNamedAfterItsTitle) {
+    TempDir dir;
+    const auto source = dir / "image.flac";
+    testsupport::MakeSignal(source, 4.0, 44100, 2);
+    const auto all = testsupport::DecodeS16(source);
+
+    // A track from 1 s (CD frame 75) lasting 2.5 s.
+    TAudioItem track = Probed(source);
+    track.EntryKind = EntryCueTrack;
+    track.TrackStart = 1;
+    track.TrackLength = 2;
+    track.TrackStartFrames = 75;
+    track.TrackLengthFrames = 188;
+    CutRig rig(track, dir / "out");
+    ASSERT_EQ(rig.driver.CutAudio(track, "A/B: Live?", rig.handOver), "");
+    rig.driver.Scan()->Wait();
+    rig.driver.SetSelection(10, 60); // 0.2 s .. 1.2 s into the track
+    ASSERT_TRUE(rig.driver.ConvertSelectionCommand(TargetWav));
+    EXPECT_EQ(testsupport::DecodeS16(dir / "out" / "A_B_ Live_.wav"),
+              Slice(all, 44100 + 10 * 882, 44100 + 60 * 882, 2));
+}
+
+TEST(CutDriver, NothingRunsWithoutAnEntryOrASelection) {
+    TempDir dir;
+    const auto source = dir / "source.wav";
+    testsupport::MakeSignal(source, 1.0, 8000, 1);
+    CutRig rig(Probed(source), dir / "out");
+
+    TAudioItem missing = rig.entry;
+    missing.FileName = (dir / "gone.wav").string();
+    EXPECT_EQ(rig.driver.CutAudio(missing, "gone", rig.handOver), "Not Find " + missing.FileName);
+    EXPECT_FALSE(rig.driver.CutMode());
+    rig.driver.SetSelection(1, 5);
+    EXPECT_FALSE(rig.driver.HasSelection());
+    EXPECT_FALSE(rig.driver.ConvertSelectionCommand(TargetWav));
+
+    ASSERT_EQ(rig.driver.CutAudio(rig.entry, "source", rig.handOver), "");
+    rig.driver.SetSelection(7, 7); // a click, not a drag
+    EXPECT_FALSE(rig.driver.ConvertSelectionCommand(TargetWav));
+    EXPECT_EQ(rig.ui.shown, 0);
+
+    // The file goes away after the waveform was loaded.
+    rig.driver.SetSelection(1, 5);
+    std::filesystem::remove(source);
+    EXPECT_FALSE(rig.driver.ConvertSelectionCommand(TargetWav));
+    EXPECT_EQ(rig.ui.errors, std::vector<std::string>{"Not Find " + source.string()});
+    EXPECT_FALSE(std::filesystem::exists(dir / "out" / "source.wav"));
+
+    rig.driver.EndCutMode();
+    EXPECT_FALSE(rig.driver.CutMode());
+    EXPECT_FALSE(rig.driver.View().IsOpen());
+}
+
+TEST(CutDriver, CaptionsFollowTheTarget) {
+    EXPECT_EQ(SelectionCaption(TargetWavPack), "Convert Audio Files to WavPack Files");
+    EXPECT_EQ(SelectionCaption(TargetAac), "Convert Audio Files to AAC/MP4 Files");
+}
