@@ -184,48 +184,45 @@ JoinResult JoinDriver::Join(const std::vector<SheetEntry>& entries, const fs::pa
     return result;
 }
 
-std::string ConverttoCUE(CueCommand& command, JoinDriver& driver, ConversionUi& ui) {
+CueCommandResult ConverttoCUE(CueCommand& command, JoinDriver& driver, ConversionUi& ui) {
     Settings& settings = *command.settings;
-    auto inform = [&](const std::string& text) {
-        if (command.ShowInformation) command.ShowInformation(text);
+    CueCommandResult result;
+    auto written = [&](const SheetWriteResult& sheet) {
+        if (!sheet.ok()) {
+            ui.ShowError(sheet.error);
+            result.Complete = false;
+        } else {
+            result.Sheet = sheet.path;
+        }
+        return result;
     };
     if (command.SplitMode) {
-        const SheetWriteResult written = WriteSplitSheet(command.SplitFile, command.SplitPoints);
-        if (!written.ok()) {
-            ui.ShowError(written.error);
-            return {};
-        }
-        return written.path;
+        result.Complete = true;
+        return written(WriteSplitSheet(command.SplitFile, command.SplitPoints));
     }
     if (command.Checked.empty()) {
-        inform("Please select audio files to convert!");
-        return {};
+        if (command.ShowInformation) command.ShowInformation("Please select audio files to convert!");
+        return result;
     }
     const int format = settings.cueformatcom + 1;
     if (settings.ccuemfile) {
-        const SheetWriteResult written = WriteFileListSheet(command.Checked, settings, command.Tags);
-        if (!written.ok()) {
-            ui.ShowError(written.error);
-            return {};
-        }
+        result.Complete = true;
+        written(WriteFileListSheet(command.Checked, settings, command.Tags));
+        if (result.Sheet.empty()) return result;
         if (command.RunBatch) command.RunBatch(format);
-        return written.path;
+        return result;
     }
     const OutputPathResult image = OutputPathFor(settings.ecuename, format, settings, 0);
     if (!image.ok()) {
         ui.ShowError(image.error.empty() ? "Cannot create " + settings.efolder : image.error);
-        return {};
+        return result;
     }
     const JoinResult joined =
         driver.Join(command.Checked, image.path, format, settings.ccuegrap ? settings.ecuegrap : 0);
-    if (joined.Outcome == JoinOutcome::Failed) return {};
-    const SheetWriteResult written =
-        WriteJoinSheet(image.path, joined.Joined, settings, command.Tags, joined.Seconds);
-    if (!written.ok()) {
-        ui.ShowError(written.error);
-        return {};
-    }
-    return written.path;
+    if (joined.Outcome == JoinOutcome::Failed) return result;
+    result.Image = image.path;
+    result.Complete = joined.Outcome == JoinOutcome::Finished && joined.Joined.size() == command.Checked.size();
+    return written(WriteJoinSheet(image.path, joined.Joined, settings, command.Tags, joined.Seconds));
 }
 
 } // namespace kelvora

@@ -79,8 +79,13 @@ struct CueCommand {
     std::function<void(const std::string& text)> ShowInformation;
 };
 
-// ConverttoCUE1Click's engine part. Returns the image or sheet written,
-// empty when nothing was.
-std::string ConverttoCUE(CueCommand& command, JoinDriver& driver, ConversionUi& ui);
+struct CueCommandResult {
+    std::string Image; // the joined image, empty when there is none
+    std::string Sheet; // the sheet file, or the image holding it; empty when none was written
+    bool Complete = false; // the sheet was written and nothing failed or was cancelled
+};
+
+// ConverttoCUE1Click's engine part.
+CueCommandResult ConverttoCUE(CueCommand& command, JoinDriver& driver, ConversionUi& ui);
 
 } // namespace kelvora

@@ -182,9 +182,11 @@ TEST(Join, ConvertToCueWithGapAndAFailedEntry) {
     Harness h;
     CueCommand command = Command(settings, entries);
     command.Tags = [](const SheetEntry& e) { return EntryTags{e.Caption == "a.wav" ? "Alpha" : "", ""}; };
-    const std::string written = ConverttoCUE(command, h.driver, h.ui);
+    const CueCommandResult written = ConverttoCUE(command, h.driver, h.ui);
     const fs::path image = dir / "out" / "Disc.wav";
-    EXPECT_EQ(written, image.string());
+    EXPECT_EQ(written.Image, image.string());
+    EXPECT_EQ(written.Sheet, image.string());
+    EXPECT_FALSE(written.Complete);
     EXPECT_EQ(h.ui.errors, std::vector<std::string>{"Error creating stream!"});
     EXPECT_EQ(h.ui.lowered, 100);
     EXPECT_EQ(h.ui.status.front(), "Converting");
@@ -224,7 +226,9 @@ TEST(Join, FailuresCancelAndTheOtherCueCommands) {
         Harness h;
         h.encoderWorks = false;
         CueCommand command = Command(settings, entries);
-        EXPECT_EQ(ConverttoCUE(command, h.driver, h.ui), "");
+        const CueCommandResult result = ConverttoCUE(command, h.driver, h.ui);
+        EXPECT_EQ(result.Image, "");
+        EXPECT_EQ(result.Sheet, "");
         EXPECT_EQ(h.ui.errors, std::vector<std::string>{"Couldn't use Encoder"});
         EXPECT_EQ(h.ui.lowered, 100);
         EXPECT_FALSE(fs::exists(dir / "out" / "CDImage.wav"));
@@ -234,7 +238,9 @@ TEST(Join, FailuresCancelAndTheOtherCueCommands) {
         Harness h;
         h.ui.cancelAt = 2;
         CueCommand command = Command(settings, entries);
-        EXPECT_EQ(ConverttoCUE(command, h.driver, h.ui), (dir / "out" / "CDImage.cue").string());
+        const CueCommandResult result = ConverttoCUE(command, h.driver, h.ui);
+        EXPECT_EQ(result.Sheet, (dir / "out" / "CDImage.cue").string());
+        EXPECT_FALSE(result.Complete);
         EXPECT_EQ(h.ui.status.back(), "User Cancel Converting");
         EXPECT_LT(testsupport::FfProbe(dir / "out" / "CDImage.wav").duration, 1.0);
         const std::string sheet = testsupport::ReadFile(dir / "out" / "CDImage.cue");
@@ -246,7 +252,7 @@ TEST(Join, FailuresCancelAndTheOtherCueCommands) {
         std::vector<std::string> infos;
         CueCommand command = Command(settings, {});
         command.ShowInformation = [&](const std::string& t) { infos.push_back(t); };
-        EXPECT_EQ(ConverttoCUE(command, h.driver, h.ui), "");
+        EXPECT_EQ(ConverttoCUE(command, h.driver, h.ui).Sheet, "");
         EXPECT_EQ(infos, std::vector<std::string>{"Please select audio files to convert!"});
     }
     {   // One sheet per output file, then the batch for the image format.
@@ -256,7 +262,7 @@ TEST(Join, FailuresCancelAndTheOtherCueCommands) {
         int batchFormat = 0;
         CueCommand command = Command(multi, entries);
         command.RunBatch = [&](int format) { batchFormat = format; };
-        EXPECT_EQ(ConverttoCUE(command, h.driver, h.ui), (dir / "out" / "CDImage.cue").string());
+        EXPECT_EQ(ConverttoCUE(command, h.driver, h.ui).Sheet, (dir / "out" / "CDImage.cue").string());
         EXPECT_EQ(batchFormat, TargetWav);
         EXPECT_NE(testsupport::ReadFile(dir / "out" / "CDImage.cue").find("FILE \"b.wav\" WAVE\r\n"),
                   std::string::npos);
@@ -267,7 +273,7 @@ TEST(Join, FailuresCancelAndTheOtherCueCommands) {
         command.SplitMode = true;
         command.SplitFile = dir / "a.wav";
         command.SplitPoints = {0.5};
-        EXPECT_EQ(ConverttoCUE(command, h.driver, h.ui), (dir / "a.cue").string());
+        EXPECT_EQ(ConverttoCUE(command, h.driver, h.ui).Sheet, (dir / "a.cue").string());
         EXPECT_EQ(h.ui.status.size(), 0u);
     }
 }
