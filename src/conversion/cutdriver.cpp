@@ -23,9 +23,10 @@ CutDriver::~CutDriver() { EndCutMode(); }
 
 std::string CutDriver::CutAudio(const TAudioItem& entry, const std::string& caption, ScanHandOver& handOver) {
     EndCutMode();
+    ui_.StopPlayer();
     std::string error = view_.Open(entry);
     if (!error.empty()) return error;
-    waveEntry_ = entry;
+    waveEntry_ = &entry;
     caption_ = caption;
     scan_ = std::make_unique<TScanThread>(view_, handOver);
     return {};
@@ -34,7 +35,7 @@ std::string CutDriver::CutAudio(const TAudioItem& entry, const std::string& capt
 void CutDriver::EndCutMode() {
     scan_.reset();
     view_.Close();
-    waveEntry_.reset();
+    waveEntry_ = nullptr;
     caption_.clear();
     SelectionStart = SelectionEnd = 0;
     SelectionReady = false;
@@ -77,8 +78,11 @@ bool CutDriver::ConvertSelectionCommand(int targetFormat) {
     const double start = view_.ColumnSeconds(SelectionStart);
     const double end = view_.ColumnSeconds(SelectionEnd);
     const bool selectedPart = settings_.cpartcom != 1;
-    return pipeline_.ConvertSelection(entry, fs::path(output.path), selectedPart, targetFormat, start, end) ==
-           EntryOutcome::Finished;
+    if (dialog_) dialog_->SetRunning(true);
+    const EntryOutcome outcome =
+        pipeline_.ConvertSelection(entry, fs::path(output.path), selectedPart, targetFormat, start, end);
+    if (dialog_) dialog_->SetRunning(false);
+    return outcome == EntryOutcome::Finished;
 }
 
 } // namespace kelvora

@@ -9,7 +9,6 @@
 #include "settings/settings.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace kelvora {
@@ -24,16 +23,18 @@ public:
               ModeDialog* dialog = nullptr);
     ~CutDriver();
 
-    // "Cut Audio" once the row is checked and the player stopped: cut mode on
+    // "Cut Audio" once the row is checked: the player stopped, cut mode on
     // for the entry, its waveform opened and the scan started; the scan's
     // texts and its final Play go to handOver. caption is the row's caption
-    // (a CUE track's title names its output). Returns the message to show
-    // when the file is missing or cannot be opened; cut mode is then off.
+    // (a CUE track's title names its output). entry stays in use while cut
+    // mode holds it (a list row's item does: deleting the row ends the
+    // mode). Returns the message to show when the file is missing or cannot
+    // be opened; cut mode is then off.
     std::string CutAudio(const TAudioItem& entry, const std::string& caption, ScanHandOver& handOver);
     // Leaves cut mode: stops the scan and frees the waveform stream.
     void EndCutMode();
-    bool CutMode() const { return waveEntry_.has_value(); }
-    const TAudioItem* WaveEntry() const { return waveEntry_ ? &*waveEntry_ : nullptr; }
+    bool CutMode() const { return waveEntry_ != nullptr; }
+    const TAudioItem* WaveEntry() const { return waveEntry_; }
 
     // A finished drag between two pixel columns (in either order).
     void SetSelection(int64_t anchorColumn, int64_t column);
@@ -59,7 +60,7 @@ private:
     Pipeline pipeline_;
     Settings& settings_;
     ModeDialog* dialog_;
-    std::optional<TAudioItem> waveEntry_;
+    const TAudioItem* waveEntry_ = nullptr;
     std::string caption_;
     WaveView view_;
     std::unique_ptr<TScanThread> scan_; // declared after view_: stops before the stream goes

@@ -14,6 +14,8 @@ public:
     virtual void SetTotalMax(int maximum) = 0;
     virtual void ShowDialog() = 0; // shows the progress dialog if it is hidden
     virtual void CloseSplitEditor() {}
+    // A run is going on: closing the dialog then counts as Cancel.
+    virtual void SetRunning(bool) {}
 };
 
 } // namespace kelvora

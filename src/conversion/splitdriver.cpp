@@ -44,12 +44,12 @@ SplitDriver::SplitDriver(ConversionState& state, ConversionUi& ui, PipelineHooks
       dialog_(dialog) {}
 
 void SplitDriver::SplitAudio(const TAudioItem& entry) {
-    splitEntry_ = entry;
+    splitEntry_ = &entry;
     editor_.ClearPoints();
 }
 
 void SplitDriver::EndSplitMode() {
-    splitEntry_.reset();
+    splitEntry_ = nullptr;
     editor_.ClearPoints();
 }
 
@@ -69,9 +69,15 @@ bool SplitDriver::ConvertSplitCommand(int targetFormat) {
         dialog_->SetTotalMax(100 * n + 100);
         dialog_->SetCaption("Convert and Split Audio Files");
         dialog_->ShowDialog();
+        dialog_->SetRunning(true);
     }
+    const bool finished = ConvertSegments(entry, SplitSegments(entry, points), targetFormat);
+    if (dialog_) dialog_->SetRunning(false);
+    return finished;
+}
 
-    const auto segments = SplitSegments(entry, points);
+bool SplitDriver::ConvertSegments(const TAudioItem& entry, const std::vector<std::pair<double, double>>& segments,
+                                  int targetFormat) {
     for (size_t i = 0; i < segments.size(); ++i) {
         const OutputPathResult output =
             OutputPathFor("Track" + std::to_string(i + 1), targetFormat, settings_, state_.DoneCount);

@@ -6,7 +6,6 @@
 #include "conversion/spliteditor.h"
 #include "settings/settings.h"
 
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -26,12 +25,13 @@ public:
 
     // "Split Audio" once the row is checked (the window starts playing it and
     // shows the editor): the entry becomes the split entry, every point is
-    // cleared, split mode is on.
+    // cleared, split mode is on. entry stays in use while split mode holds
+    // it (a list row's item does: deleting the row ends the mode).
     void SplitAudio(const TAudioItem& entry);
     // Leaves split mode and clears the table (the window closes the editor).
     void EndSplitMode();
-    bool SplitMode() const { return splitEntry_.has_value(); }
-    const TAudioItem* SplitEntry() const { return splitEntry_ ? &*splitEntry_ : nullptr; }
+    bool SplitMode() const { return splitEntry_ != nullptr; }
+    const TAudioItem* SplitEntry() const { return splitEntry_; }
 
     SplitEditor& Editor() { return editor_; }
     const SplitEditor& Editor() const { return editor_; }
@@ -41,13 +41,16 @@ public:
     bool ConvertSplitCommand(int targetFormat);
 
 private:
+    bool ConvertSegments(const TAudioItem& entry, const std::vector<std::pair<double, double>>& segments,
+                         int targetFormat);
+
     ConversionState& state_;
     ConversionUi& ui_;
     Pipeline pipeline_;
     Settings& settings_;
     ModeDialog* dialog_;
     SplitEditor editor_;
-    std::optional<TAudioItem> splitEntry_;
+    const TAudioItem* splitEntry_ = nullptr;
 };
 
 } // namespace kelvora

@@ -1,4 +1,7 @@
+#include "conversion/batchdriver.h"
 #include "conversion/cutdriver.h"
+#include "conversion/editmodedrivers.h"
+#include "conversion/progressmodel.h"
 
 #include "modefixtures.h"
 
@@ -139,4 +142,68 @@ TEST(CutDriver, NothingRunsWithoutAnEntryOrASelection) {
 TEST(CutDriver, CaptionsFollowTheTarget) {
     EXPECT_EQ(SelectionCaption(TargetWavPack), "Convert Audio Files to WavPack Files");
     EXPECT_EQ(SelectionCaption(TargetAac), "Convert Audio Files to AAC/MP4 Files");
+}
+
+namespace {
+struct Host : ProgressHost {
+    void SetStatus(const std::string& text) override { status = text; }
+    void ShowError(const std::string& message) override { errors.push_back(message); }
+    void ShowInformation(const std::string& message) override { errors.push_back(message); }
+    void CloseSplitEditor() override { ++editorClosed; }
+    std::string status;
+    std::vector<std::string> errors;
+    int editorClosed = 0;
+};
+} // namespace
+
+// The list's rows, the Convert command and the modes working together.
+TEST(EditModeDrivers, ListRowsEnterAndLeaveTheModes) {
+    TempDir dir;
+    const auto source = dir / "source.flac";
+    testsupport::MakeSignal(source, 3.0, 44100, 2);
+    const auto all = testsupport::DecodeS16(source);
+
+    Settings settings = modefixtures::OutputSettings(dir / "out");
+    ConversionState state;
+    FileList list;
+    Host host;
+    ProgressModel progress(host, list, state, settings);
+    ASSERT_EQ(list.AddAudioFile(source.string()), AddOutcome::Added);
+    const TAudioItem& item = *list.Row(0).Item;
+    const PipelineHooks hooks = modefixtures::WavHooks(item);
+    EditModeDrivers modes(state, progress, hooks, settings, 500, &progress);
+    list.SetEditModes(&modes);
+    Pipeline pipeline(state, progress, hooks);
+    BatchDriver batch(list, settings, state, pipeline, progress, &modes);
+
+    NoHandOver handOver;
+    EXPECT_EQ(modes.CutAudio1Click(list, handOver), ""); // no selected row: nothing
+    EXPECT_FALSE(modes.CutModeOn());
+    list.SetChecked(0, false);
+    list.SetHighlighted(0, true);
+    ASSERT_EQ(modes.CutAudio1Click(list, handOver), "");
+    EXPECT_TRUE(list.Row(0).Checked);
+    EXPECT_EQ(list.CheckedCount(), 1);
+    ASSERT_EQ(modes.CutEntry(), &item);
+    modes.Cut().Scan()->Wait();
+
+    modes.Cut().SetSelection(50, 100); // 1 s .. 2 s
+    EXPECT_EQ(batch.ConvertCommand(TargetWav).Ended, BatchResult::End::HandedOver);
+    EXPECT_EQ(testsupport::DecodeS16(dir / "out" / "source.wav"), Slice(all, 44100, 88200, 2));
+    EXPECT_EQ(progress.Caption(), "Convert Audio Files to WAV Files");
+    EXPECT_EQ(progress.TotalBar(), progress.TotalMax());
+    EXPECT_FALSE(progress.Running());
+
+    list.Delete(); // the loaded row goes: cut mode ends with it
+    EXPECT_FALSE(modes.CutModeOn());
+    EXPECT_FALSE(modes.Cut().View().IsOpen());
+
+    ASSERT_EQ(list.AddAudioFile(source.string()), AddOutcome::Added);
+    list.SetHighlighted(0, true);
+    EXPECT_EQ(modes.SplitAudio1Click(list), 0);
+    ASSERT_EQ(modes.SplitEntry(), list.Row(0).Item.get());
+    list.ClearFileList();
+    EXPECT_FALSE(modes.SplitModeOn());
+    EXPECT_EQ(host.editorClosed, 1);
+    EXPECT_TRUE(host.errors.empty());
 }

@@ -189,7 +189,6 @@ TEST(SplitDriver, FailureOrCancelEndsTheRun) {
     {   // the source went away: one message, the maximum lowered once, nothing written
         SplitRig rig(source, out);
         rig.Add({1, 2});
-        auto entry = rig.entry;
         std::filesystem::rename(source, dir / "moved.wav");
         ASSERT_FALSE(rig.driver.ConvertSplitCommand(TargetWav));
         std::filesystem::rename(dir / "moved.wav", source);

@@ -1,0 +1,37 @@
+#include "conversion/editmodedrivers.h"
+
+namespace kelvora {
+
+EditModeDrivers::EditModeDrivers(ConversionState& state, ConversionUi& ui, PipelineHooks hooks, Settings& settings,
+                                 int barWidth, ModeDialog* dialog)
+    : dialog_(dialog), cut_(state, ui, hooks, settings, barWidth, dialog), split_(state, ui, hooks, settings, dialog) {}
+
+int EditModeDrivers::CheckSelectedRow(FileList& list) {
+    const int row = list.SelectedIndex();
+    if (row < 0) return -1;
+    if (!list.Row(static_cast<size_t>(row)).Checked) {
+        list.SetChecked(static_cast<size_t>(row), true);
+        list.ListClicked();
+    }
+    return row;
+}
+
+std::string EditModeDrivers::CutAudio1Click(FileList& list, ScanHandOver& handOver) {
+    const int row = CheckSelectedRow(list);
+    if (row < 0) return {};
+    const FileRow& selected = list.Row(static_cast<size_t>(row));
+    return cut_.CutAudio(*selected.Item, selected.Caption, handOver);
+}
+
+int EditModeDrivers::SplitAudio1Click(FileList& list) {
+    const int row = CheckSelectedRow(list);
+    if (row >= 0) split_.SplitAudio(*list.Row(static_cast<size_t>(row)).Item);
+    return row;
+}
+
+void EditModeDrivers::LeaveSplitMode() {
+    split_.EndSplitMode();
+    if (dialog_) dialog_->CloseSplitEditor();
+}
+
+} // namespace kelvora
