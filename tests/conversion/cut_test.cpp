@@ -93,12 +93,7 @@ TEST(CutDriver, CueTrackSelectionCountsFromTheTrackAndIsNamedAfterItsTitle) {
     const auto all = testsupport::DecodeS16(source);
 
     // A track from 1 s (CD frame 75) lasting 2.5 s.
-    TAudioItem track = Probed(source);
-    track.EntryKind = EntryCueTrack;
-    track.TrackStart = 1;
-    track.TrackLength = 2;
-    track.TrackStartFrames = 75;
-    track.TrackLengthFrames = 188;
+    const TAudioItem track = modefixtures::CueTrackOf(Probed(source), 75, 188);
     CutRig rig(track, dir / "out");
     ASSERT_EQ(rig.driver.CutAudio(track, "A/B: Live?", rig.handOver), "");
     rig.driver.Scan()->Wait();

@@ -33,6 +33,16 @@ inline TAudioItem Probed(const std::filesystem::path& path) {
     return item;
 }
 
+// The entry as a CUE track of its file, bounds in CD frames (1/75 s).
+inline TAudioItem CueTrackOf(TAudioItem entry, int64_t startFrames, int64_t lengthFrames) {
+    entry.EntryKind = EntryCueTrack;
+    entry.TrackStartFrames = startFrames;
+    entry.TrackLengthFrames = lengthFrames;
+    entry.TrackStart = static_cast<int32_t>(startFrames / 75);
+    entry.TrackLength = static_cast<int32_t>(lengthFrames / 75);
+    return entry;
+}
+
 // The progress dialog, status bar and message boxes in one recorder; can
 // press Cancel at a given message pump.
 class RecordingUi : public ConversionUi, public ModeDialog {

@@ -102,12 +102,7 @@ TEST(WaveformScan, CueTrackCountsFromItsStartAndStopsAtItsEnd) {
 
     // A track from 2 s (CD frame 150) to 5.1067 s (frame 383): its last
     // reading is cut short by the end, 294 frames into the next 20 ms.
-    TAudioItem track = Probed(source);
-    track.EntryKind = EntryCueTrack;
-    track.TrackStart = 2;
-    track.TrackLength = 3;
-    track.TrackStartFrames = 150;
-    track.TrackLengthFrames = 233;
+    const TAudioItem track = modefixtures::CueTrackOf(Probed(source), 150, 233);
     const int64_t from = 150 * 588, to = 383 * 588;
 
     WaveView view(BarWidth);

@@ -126,10 +126,7 @@ TEST(SplitSegments, RangesBetweenThePoints) {
 
     // A CUE track from 30 s to 150 s: points count from the file's start and
     // the segments stay within the track.
-    TAudioItem track = file;
-    track.EntryKind = EntryCueTrack;
-    track.TrackStartFrames = 30 * 75;
-    track.TrackLengthFrames = 120 * 75;
+    TAudioItem track = modefixtures::CueTrackOf(file, 30 * 75, 120 * 75);
     EXPECT_EQ(SplitSegments(track, {}), (Ranges{{30, 150}}));
     EXPECT_EQ(SplitSegments(track, {60, 120}), (Ranges{{30, 60}, {60, 120}, {120, 150}}));
     EXPECT_EQ(SplitSegments(track, {10, 60, 200}), (Ranges{{30, 30}, {30, 60}, {60, 150}, {150, 150}}));
