@@ -1,0 +1,433 @@
+#include "conversion/batchdriver.h"
+
+#include "conversion/outputfolder.h"
+#include "conversion/targetprofile.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+using namespace kelvora;
+using testsupport::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The main window as the batch sees it: records what it is told to show.
+class RecordingHost : public ProgressHost {
+public:
+    void SetStatus(const std::string& text) override { statuses.push_back(text); }
+    void ShowError(const std::string& message) override { errors.push_back(message); }
+    void ShowInformation(const std::string& message) override { informations.push_back(message); }
+    void PumpMessages() override {
+        if (onPump) onPump();
+    }
+    void SetMainWindowEnabled(bool enabled) override { mainEnabled = enabled; }
+    void OpenFolder(const std::string& folder) override { opened.push_back(folder); }
+
+    bool Showed(const std::string& status) const {
+        return std::find(statuses.begin(), statuses.end(), status) != statuses.end();
+    }
+
+    std::vector<std::string> statuses, errors, informations, opened;
+    bool mainEnabled = true;
+    std::function<void()> onPump;
+};
+
+// Three one-second WAV sources a, b, c in a fresh folder, the output folder
+// out/, and the batch driver on the real pipeline with every effect off.
+class Batch {
+public:
+    Batch() {
+        settings = DefaultSettings((dir / "music").string());
+        settings.efolder = (dir / "out").string();
+        settings.cnorm = false;
+        for (const char* name : {"a", "b", "c"}) {
+            fs::copy_file(Source(), Src(name));
+            EXPECT_EQ(list.AddAudioFile(Src(name)), AddOutcome::Added);
+        }
+    }
+
+    static fs::path Source() {
+        static TempDir shared;
+        static const fs::path made = [] {
+            testsupport::MakeSignal(shared / "tone.wav", 1.0, 44100, 2);
+            return shared / "tone.wav";
+        }();
+        return made;
+    }
+    std::string Src(const std::string& stem) const { return (dir / (stem + ".wav")).string(); }
+    fs::path Out(const std::string& name) const { return dir / "out" / name; }
+    void Uncheck(size_t row) {
+        list.SetChecked(row, false);
+        list.ListClicked();
+    }
+    size_t Frames(const fs::path& file) const { return testsupport::DecodeS16(file).size() / 2; }
+
+    TempDir dir;
+    Settings settings;
+    RecordingHost host;
+    ConversionState state;
+    FileList list;
+    ProgressModel progress{host, list, state, settings};
+    // Changes the profile the settings give an output, by the output's path.
+    std::function<void(const fs::path& output, TargetProfile& profile)> alter;
+    std::vector<std::string> tagged;
+    Pipeline pipeline{state, progress, Hooks()};
+    BatchDriver driver{list, settings, state, pipeline, progress};
+
+private:
+    PipelineHooks Hooks() {
+        PipelineHooks hooks;
+        hooks.ResolveTarget = [this](int format, const fs::path& output, TargetProfile& profile) {
+            if (!ResolveTarget(settings, format, output, profile)) return false;
+            if (alter) alter(output, profile);
+            return true;
+        };
+        hooks.TransferTags = [this](int, const TAudioItem&, const fs::path& output) {
+            tagged.push_back(output.filename().string());
+        };
+        return hooks;
+    }
+};
+
+} // namespace
+
+TEST(BatchDriver, OneCheckedEntryOfManyCompletesAfterIt) {
+    Batch b;
+    b.settings.copen = true;
+    b.Uncheck(0);
+    b.Uncheck(2);
+    const BatchResult result = b.driver.ConvertCommand(TargetWav);
+    EXPECT_TRUE(result.AllFinished());
+    ASSERT_EQ(result.Entries.size(), 1u);
+    EXPECT_EQ(result.Entries[0].Output, b.Out("b.wav").string());
+    EXPECT_EQ(testsupport::DecodeS16(b.Out("b.wav")), testsupport::DecodeS16(b.Src("b")));
+    EXPECT_FALSE(fs::exists(b.Out("a.wav")));
+    EXPECT_FALSE(fs::exists(b.Out("c.wav")));
+    EXPECT_EQ(b.progress.TotalMax(), 100);
+    EXPECT_EQ(b.progress.TotalBar(), 100);
+    EXPECT_EQ(b.progress.Caption(), "Convert Audio Files to WAV Files");
+    EXPECT_EQ(b.progress.FileText(), "Convert File:b.wav");
+    EXPECT_TRUE(b.host.Showed("Converting"));
+    EXPECT_EQ(b.tagged, std::vector<std::string>{"b.wav"});
+
+    // Running until the dialog's timer sees the gauge full.
+    EXPECT_TRUE(b.progress.Visible());
+    EXPECT_FALSE(b.host.mainEnabled);
+    EXPECT_FALSE(b.progress.OkEnabled());
+    EXPECT_FALSE(b.host.Showed("Convert Completed"));
+    b.progress.OkClick(); // disabled: nothing
+    EXPECT_TRUE(b.progress.Visible());
+    b.progress.Tick();
+    EXPECT_EQ(b.progress.TimeText(), "Used time:00:01");
+    EXPECT_EQ(b.host.statuses.back(), "Convert Completed");
+    EXPECT_TRUE(b.progress.OkEnabled());
+    EXPECT_FALSE(b.progress.CancelEnabled());
+    EXPECT_FALSE(b.progress.TimerRunning());
+
+    b.progress.OkClick();
+    EXPECT_EQ(b.host.opened, std::vector<std::string>{b.settings.efolder});
+    EXPECT_FALSE(b.progress.Visible());
+    EXPECT_TRUE(b.host.mainEnabled);
+    EXPECT_EQ(b.list.CheckedCount(), 1);
+}
+
+// Whatever makes an entry produce nothing, its share leaves the total gauge
+// and the other entries still bring the dialog to "Convert Completed".
+TEST(BatchDriver, AFailingEntryLowersTheMaximum) {
+    struct Case {
+        const char* name;
+        int target;
+        const char* message;
+        std::function<void(Batch&)> breakB;
+    };
+    auto program = [](Batch& b, std::string name) {
+        b.alter = [&b, name](const fs::path& output, TargetProfile& profile) {
+            if (output.stem() == "b") profile.Command.program = name;
+        };
+    };
+    const Case cases[] = {
+        {"the source no longer decodes", TargetWav, "Error creating stream!",
+         [](Batch& b) { testsupport::WriteFile(b.Src("b"), std::string(5000, '\x7f')); }},
+        {"the encoder program is missing", TargetMp3, "Couldn't useMP3 Encoder",
+         [&](Batch& b) { program(b, "kelvora-no-such-encoder"); }},
+        {"the encoder program stops at once", TargetMp3, "Encoder Write Data Error",
+         [&](Batch& b) { program(b, "false"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Batch b;
+        c.breakB(b);
+        const std::string ext = c.target == TargetWav ? ".wav" : ".mp3";
+        const BatchResult result = b.driver.ConvertCommand(c.target);
+        EXPECT_EQ(b.host.errors, std::vector<std::string>{c.message});
+        ASSERT_EQ(result.Entries.size(), 3u);
+        EXPECT_EQ(result.Entries[1].Outcome, EntryOutcome::Abandoned);
+        EXPECT_FALSE(result.AllFinished());
+        EXPECT_TRUE(fs::exists(b.Out("a" + ext)));
+        EXPECT_FALSE(fs::exists(b.Out("b" + ext)));
+        EXPECT_TRUE(fs::exists(b.Out("c" + ext)));
+        EXPECT_EQ(b.progress.TotalMax(), 200);
+        b.progress.Tick();
+        EXPECT_TRUE(b.host.Showed("Convert Completed"));
+    }
+}
+
+TEST(BatchDriver, CancelDuringTheSecondOfThree) {
+    struct Case {
+        const char* name;
+        std::function<void(ProgressModel&)> press;
+    };
+    const Case cases[] = {
+        {"Cancel button", [](ProgressModel& p) { p.CancelClick(); }},
+        {"close box while running", [](ProgressModel& p) { p.CloseBoxClick(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Batch b;
+        int pumps = 0;
+        b.host.onPump = [&] {
+            if (b.progress.FileText() == "Convert File:b.wav" && ++pumps == 3) c.press(b.progress);
+            b.progress.Tick();
+        };
+        const BatchResult result = b.driver.ConvertCommand(TargetWav);
+        ASSERT_EQ(result.Entries.size(), 2u);
+        EXPECT_EQ(result.Entries[1].Outcome, EntryOutcome::Cancelled);
+        EXPECT_FALSE(result.AllFinished());
+        EXPECT_EQ(b.Frames(b.Out("a.wav")), 44100u);
+        const size_t partial = b.Frames(b.Out("b.wav"));
+        EXPECT_GT(partial, 0u);
+        EXPECT_LT(partial, 44100u / 2);
+        EXPECT_FALSE(fs::exists(b.Out("c.wav")));
+        // The partial output is closed normally and gets its tags.
+        EXPECT_EQ(b.tagged, (std::vector<std::string>{"a.wav", "b.wav"}));
+        EXPECT_EQ(b.list.RecountChecked(), 0);
+        EXPECT_EQ(b.list.CheckedCount(), 0);
+        EXPECT_TRUE(b.state.CancelRequested);
+        EXPECT_TRUE(b.host.Showed("User Cancel Converting"));
+        EXPECT_FALSE(b.host.Showed("Convert Completed"));
+        EXPECT_FALSE(b.progress.Visible());
+        EXPECT_TRUE(b.host.mainEnabled);
+    }
+}
+
+TEST(BatchDriver, AMissingFileStopsTheBatchThere) {
+    Batch b;
+    fs::remove(b.Src("b"));
+    const BatchResult result = b.driver.ConvertCommand(TargetWav);
+    EXPECT_EQ(result.Ended, BatchResult::End::MissingFile);
+    EXPECT_EQ(b.host.errors, std::vector<std::string>{"Not Find " + b.Src("b")});
+    EXPECT_EQ(b.Frames(b.Out("a.wav")), 44100u);
+    EXPECT_FALSE(fs::exists(b.Out("c.wav")));
+    // The dialog stays with the progress reached; closing it is no Cancel now.
+    b.progress.Tick();
+    EXPECT_FALSE(b.host.Showed("Convert Completed"));
+    EXPECT_TRUE(b.progress.Visible());
+    EXPECT_TRUE(b.progress.CancelEnabled());
+    EXPECT_EQ(b.progress.TotalBar(), 100);
+    b.progress.CloseBoxClick();
+    EXPECT_FALSE(b.progress.Visible());
+    EXPECT_EQ(b.list.CheckedCount(), 3);
+}
+
+TEST(BatchDriver, PreChecksStartNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(Batch&)> arrange;
+        bool information;
+        std::function<std::string(Batch&)> message;
+    };
+    const Case cases[] = {
+        {"empty list", [](Batch& b) { b.list.ClearFileList(); }, true,
+         [](Batch&) { return std::string("Please add audio file to list!"); }},
+        {"nothing checked", [](Batch& b) { b.list.SelectNone(); }, true,
+         [](Batch&) { return std::string("Please select audio files to convert!"); }},
+        {"output folder cannot be made",
+         [](Batch& b) {
+             testsupport::WriteFile(b.dir / "plain", "a file");
+             b.settings.efolder = (b.dir / "plain" / "out").string();
+         },
+         false, [](Batch& b) { return "Cannot create " + b.settings.efolder; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Batch b;
+        c.arrange(b);
+        const BatchResult result = b.driver.ConvertCommand(TargetWav);
+        EXPECT_TRUE(result.Entries.empty());
+        EXPECT_FALSE(result.AllFinished());
+        EXPECT_EQ(c.information ? b.host.informations : b.host.errors, std::vector<std::string>{c.message(b)});
+        EXPECT_FALSE(b.progress.Visible());
+        EXPECT_FALSE(b.host.Showed("Converting"));
+        EXPECT_FALSE(fs::exists(b.Out("a.wav")));
+    }
+}
+
+namespace {
+
+class FakeModes : public EditModes {
+public:
+    bool CutModeOn() const override { return cut; }
+    const TAudioItem* CutEntry() const override { return nullptr; }
+    bool HasSelection() const override { return selection; }
+    void LeaveCutMode() override {}
+    bool SplitModeOn() const override { return split != nullptr; }
+    const TAudioItem* SplitEntry() const override { return split; }
+    void LeaveSplitMode() override {}
+    void ConvertSelection(int target) override { calls.push_back("selection " + std::to_string(target)); }
+    void ConvertSplit(int target) override { calls.push_back("split " + std::to_string(target)); }
+    bool cut = false, selection = false;
+    const TAudioItem* split = nullptr;
+    std::vector<std::string> calls;
+};
+
+} // namespace
+
+TEST(BatchDriver, ConvertRunsTheDefaultFormatOrAnotherDriver) {
+    struct Case {
+        const char* name;
+        int defaultFormat;
+        bool cut, selection, split;
+        std::vector<std::string> calls; // of the modes and the CUE command
+        const char* output;             // of the batch, or nullptr
+    };
+    const Case cases[] = {
+        {"default FLAC", 5, false, false, false, {}, "a.flac"},
+        {"default Cue", 9, false, false, false, {"cue"}, nullptr},
+        {"no such choice", 10, false, false, false, {}, nullptr},
+        {"cut mode with a selection", 0, true, true, false, {"selection 1"}, nullptr},
+        {"cut mode without a selection", 0, true, false, false, {}, "a.wav"},
+        {"split mode", 1, false, false, true, {"split 2"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Batch b;
+        FakeModes modes;
+        BatchDriver driver(b.list, b.settings, b.state, b.pipeline, b.progress, &modes);
+        driver.SetConvertToCue([&] { modes.calls.push_back("cue"); });
+        b.settings.cdefaultformatcom = c.defaultFormat;
+        modes.cut = c.cut;
+        modes.selection = c.selection;
+        if (c.split) modes.split = b.list.Row(0).Item.get();
+        const BatchResult result = driver.Convert1Click();
+        EXPECT_EQ(modes.calls, c.calls);
+        EXPECT_EQ(result.Entries.size(), c.output ? 3u : 0u);
+        if (c.output) {
+            EXPECT_TRUE(fs::exists(b.Out(c.output)));
+        }
+    }
+}
+
+TEST(BatchDriver, NamesByTrackNumberAndByCueTrackTitle) {
+    Batch b;
+    b.settings.namecom = 1;
+    b.settings.coverwrite = false;
+    fs::create_directories(b.dir / "out");
+    testsupport::WriteFile(b.Out("Track2.wav"), "keep me");
+    FileRow track;
+    track.Caption = "A/B: Live?";
+    track.Item = std::make_unique<TAudioItem>(*b.list.Row(0).Item);
+    track.Item->EntryKind = EntryCueTrack;
+    track.Item->TrackStartFrames = 0;
+    track.Item->TrackLengthFrames = 30; // 0.4 s
+    b.list.AddRow(std::move(track));
+
+    std::vector<std::string> outputs;
+    for (const BatchEntryResult& e : b.driver.ConvertCommand(TargetWav).Entries)
+        outputs.push_back(fs::path(e.Output).filename().string());
+    EXPECT_EQ(outputs, (std::vector<std::string>{"Track1.wav", "Track3.wav", "Track4.wav", "Track5.wav"}));
+    EXPECT_EQ(testsupport::ReadFile(b.Out("Track2.wav")), "keep me");
+
+    // Rule 0 names a CUE track by its sanitised title.
+    b.settings.namecom = 0;
+    b.list.SelectNone();
+    b.list.SetChecked(3, true);
+    b.list.ListClicked();
+    b.progress.CloseBoxClick();
+    const BatchResult result = b.driver.ConvertCommand(TargetWav);
+    ASSERT_EQ(result.Entries.size(), 1u);
+    EXPECT_EQ(result.Entries[0].Output, b.Out("A_B_ Live_.wav").string());
+    EXPECT_EQ(b.Frames(b.Out("A_B_ Live_.wav")), 44100u * 30 / 75);
+}
+
+TEST(ProgressDialog, ClockTextAndEffectMarks) {
+    struct Clock {
+        int seconds;
+        const char* text;
+    };
+    for (const Clock& c : {Clock{0, "Used time:00:00"}, Clock{59, "Used time:00:59"}, Clock{61, "Used time:01:01"},
+                           Clock{3599, "Used time:59:59"}, Clock{3600, "Used time:00:00"}})
+        EXPECT_EQ(ProgressModel::UsedTimeText(c.seconds), c.text);
+
+    RecordingHost host;
+    ConversionState state;
+    FileList list;
+    Settings settings = DefaultSettings("/music");
+    ProgressModel progress(host, list, state, settings);
+    struct Marks {
+        bool lowpass, bandpass, eq, norm;
+        int gain;
+        std::array<bool, ProgressModel::EffectCount> marks;
+    };
+    const Marks cases[] = {
+        {false, false, false, false, 0, {false, false, false, false, false, false}},
+        {true, true, true, true, 0, {true, false, true, true, false, true}},
+        // The gain is applied whenever its slider is off 0, and shown so.
+        {false, false, false, false, -3, {false, false, false, false, true, false}},
+        {false, false, true, false, 5, {false, false, false, true, true, false}},
+    };
+    for (const Marks& m : cases) {
+        settings.clowpass = m.lowpass;
+        settings.cbandpass = m.bandpass;
+        settings.ceq = m.eq;
+        settings.cnorm = m.norm;
+        settings.bargain = m.gain;
+        progress.Show();
+        EXPECT_EQ(progress.EffectMarks(), m.marks);
+        progress.CloseBoxClick();
+    }
+
+    // A shown dialog counts its seconds until the total gauge is full.
+    progress.SetTotalMax(200);
+    progress.Show();
+    progress.SetTotalBar(150);
+    for (int i = 0; i < 65; ++i) progress.Tick();
+    EXPECT_EQ(progress.TimeText(), "Used time:01:05");
+    EXPECT_TRUE(progress.TimerRunning());
+    progress.LowerTotalMax(100); // the gauge now stands at its lowered maximum
+    progress.Tick();
+    EXPECT_FALSE(progress.TimerRunning());
+    EXPECT_EQ(host.statuses, std::vector<std::string>{"Convert Completed"});
+    progress.Tick();
+    EXPECT_EQ(progress.ElapsedSeconds(), 66);
+    settings.copen = false;
+    progress.OkClick();
+    EXPECT_TRUE(host.opened.empty());
+}
+
+TEST(OutputFolder, SetAndGoTo) {
+    Settings settings = DefaultSettings("/music");
+    std::string panel;
+    std::vector<std::string> captions;
+    auto picker = [&](std::optional<std::string> choice) {
+        return [&captions, choice](const std::string& caption) {
+            captions.push_back(caption);
+            return choice;
+        };
+    };
+    EXPECT_FALSE(SetOutPutFolder(settings, picker(std::nullopt), [&](const std::string& t) { panel = t; }));
+    EXPECT_EQ(settings.efolder, DefaultSettings("/music").efolder);
+    EXPECT_TRUE(panel.empty());
+    EXPECT_TRUE(SetOutPutFolder(settings, picker("/data/out put"), [&](const std::string& t) { panel = t; }));
+    EXPECT_EQ(settings.efolder, "/data/out put");
+    EXPECT_EQ(panel, "Output Folder:/data/out put");
+    EXPECT_EQ(captions, (std::vector<std::string>{"Select output folder", "Select output folder"}));
+    std::string opened;
+    GotoOutPutFolder(settings, [&](const std::string& folder) { opened = folder; });
+    EXPECT_EQ(opened, "/data/out put");
+}
