@@ -2,7 +2,9 @@
 // Bounds-checked number fields of header bytes: a field that lies (partly)
 // past the end of the bytes reads as 0, so a short or hostile header never
 // reads outside its buffer.
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -37,6 +39,18 @@ inline void PutLE64(std::string& out, uint64_t v) {
 }
 inline void PutBE24(std::string& out, uint32_t v) {
     for (int i = 2; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// The nearest whole number (halves to even), held to the range of T, so
+// that hostile header numbers never make an out-of-range conversion; NaN
+// gives 0.
+template <typename T>
+T RoundClamped(double value) {
+    if (std::isnan(value)) return 0;
+    value = std::nearbyint(value);
+    if (value <= static_cast<double>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+    if (value >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+    return static_cast<T>(value);
 }
 
 // ASCII upper case (comment and attribute names are ASCII by their formats).

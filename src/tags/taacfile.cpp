@@ -85,7 +85,7 @@ void TAACfile::Parse(const ByteSource& source, int64_t start, int64_t fileSize) 
         if (position >= fileSize) break;
     }
     Frames = frames;
-    BitRate = static_cast<int32_t>(std::nearbyint(SampleRate * (total * 8.0 / 1024 / frames)));
+    BitRate = RoundClamped<int32_t>(SampleRate * (total * 8.0 / 1024 / frames));
 }
 
 bool TAACfile::ReadFromFile(const std::filesystem::path& path) {

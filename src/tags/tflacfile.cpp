@@ -182,7 +182,7 @@ void TFLACfile::ParseStructure(const ByteSource& source, int64_t streamStart, in
     Complete_ = complete;
     if (IsValid()) {
         AudioOffset = position;
-        BitRate = static_cast<int32_t>(std::nearbyint((FileLength - AudioOffset) / 1000.0 * 8 / Duration()));
+        BitRate = RoundClamped<int32_t>((FileLength - AudioOffset) / 1000.0 * 8 / Duration());
     }
 }
 

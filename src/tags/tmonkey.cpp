@@ -25,7 +25,8 @@ void TMonkey::ResetData() {
 }
 
 void TMonkey::Finish(uint32_t totalFrames, uint32_t blocksPerFrame, uint32_t finalFrameBlocks) {
-    if (totalFrames != 0) Samples = (int64_t{totalFrames} - 1) * blocksPerFrame + finalFrameBlocks;
+    // Hostile counts wrap (as the 32-bit fields always did) instead of overflowing.
+    if (totalFrames != 0) Samples = static_cast<int64_t>((uint64_t{totalFrames} - 1) * blocksPerFrame + finalFrameBlocks);
     IsValid = BitsPerSample > 0 && SampleRate > 0 && Samples > 0 && Channels > 0;
 }
 

@@ -127,10 +127,10 @@ int32_t TMPEGplus::BitRate() const {
     const double audioBytes = static_cast<double>(FileSize) - ID3v2.Size() - APEtag.Size() - (ID3v1.Exists() ? 128 : 0);
     if (StreamVersion == 8) {
         if (Samples <= 0 || SampleRate <= 0) return 0;
-        return static_cast<int32_t>(std::nearbyint(audioBytes * 8 / (static_cast<double>(Samples) / SampleRate) / 1000));
+        return RoundClamped<int32_t>(audioBytes * 8 / (static_cast<double>(Samples) / SampleRate) / 1000);
     }
     if (BitRateNominal != 0 || FrameCount == 0) return BitRateNominal;
-    return static_cast<int32_t>(std::nearbyint(audioBytes * 8 * (SampleRate / 1000.0) / FrameCount / 1152));
+    return RoundClamped<int32_t>(audioBytes * 8 * (SampleRate / 1000.0) / FrameCount / 1152);
 }
 
 } // namespace kelvora

@@ -304,7 +304,7 @@ float TOggVorbis::Duration() const {
 uint16_t TOggVorbis::BitRate() const {
     float duration = Duration();
     if (duration <= 0) return 0;
-    return static_cast<uint16_t>(std::nearbyint((FileSize - ID3v2Size) / duration / 125));
+    return RoundClamped<uint16_t>((FileSize - ID3v2Size) / static_cast<double>(duration) / 125);
 }
 
 bool TOggVorbis::IsValid() const {

@@ -59,6 +59,7 @@ int32_t TOptimFrog::BitsPerSample() const {
 }
 
 int64_t TOptimFrog::Samples() const {
+    if (ChannelMode >= 64) return 0;
     return static_cast<int64_t>((uint64_t{HiLength} << 32 | Length) >> ChannelMode);
 }
 

@@ -35,7 +35,7 @@ bool TSpeex::ParseFirstPacket(std::string_view packet) {
         IsSpeex = false;
         Channels = ByteAt(packet, 11);
         SampleRate = static_cast<uint16_t>(LE32(packet, 12));
-        BitRateNominal = static_cast<uint16_t>(std::nearbyint(static_cast<int32_t>(LE32(packet, 20)) / 1000.0));
+        BitRateNominal = RoundClamped<uint16_t>(static_cast<int32_t>(LE32(packet, 20)) / 1000.0);
         return true;
     }
     if (packet.substr(0, 8) == kSpeexId && packet.size() >= 80) {
@@ -89,7 +89,7 @@ float TSpeex::Duration() const {
 
 uint16_t TSpeex::BitRate() const {
     float duration = Duration();
-    return duration > 0 ? static_cast<uint16_t>(std::nearbyint(FileSize / duration / 125)) : 0;
+    return duration > 0 ? RoundClamped<uint16_t>(FileSize / static_cast<double>(duration) / 125) : 0;
 }
 
 bool TSpeex::IsValid() const {

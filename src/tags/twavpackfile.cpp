@@ -41,8 +41,7 @@ bool TWAVPackfile::Parse(std::string_view b, int64_t fileSize) {
         IsValid = true;
         return true;
     }
-    if (b.substr(0, 4) != "RIFF") return false;
-    if (b.substr(8, 4) != "WAVE") return false;
+    if (b.substr(0, 4) != "RIFF" || b.size() < 12 || b.substr(8, 4) != "WAVE") return false;
     int64_t position = 12;
     bool afterFormat = false;
     while (position < fileSize && position + 8 <= static_cast<int64_t>(b.size())) {

@@ -245,6 +245,26 @@ TEST_F(FLACSave, ID3v2InFrontIsKeptByEverySave) {
     }
 }
 
+TEST(FLACfile, NewLayoutWritesOneCommentBlock) {
+    TempDir dir;
+    auto file = dir / "two.flac";
+    const std::string first = CommentData("v", {"TITLE=first"});
+    const std::string second = CommentData("v", {"TITLE=second"});
+    WriteFile(file, "fLaC" + BlockHeader(0, false, 34) + StreamInfo(44100, 2, 16, 1000) +
+                        BlockHeader(4, false, uint32_t(first.size())) + first + BlockHeader(4, true, uint32_t(second.size())) +
+                        second + "AUDIO");
+    TFLACfile flac;
+    ASSERT_TRUE(flac.ReadFromFile(file));
+    EXPECT_EQ(flac.Field("TITLE"), "first");
+    flac.SetField("TITLE", "new");
+    ASSERT_TRUE(flac.SaveToFile(file));
+    TFLACfile back;
+    ASSERT_TRUE(back.ReadFromFile(file));
+    EXPECT_EQ(back.Field("TITLE"), "new");
+    for (const auto& block : back.MetaBlocksOther) EXPECT_NE(block.Type(), 4);
+    EXPECT_EQ(ReadFile(file).substr(size_t(back.AudioOffset)), "AUDIO");
+}
+
 TEST(FLACfile, SaveRefusesWhatItCannotWriteSafely) {
     TempDir dir;
     auto notFlac = dir / "x.flac";

@@ -35,6 +35,7 @@ TEST(OptimFrog, HeaderFieldsAndValidity) {
         {"channel mode 2", Ofr(100, 2, 2, 44100, 10), false, 16, 3, 25},
         {"compression 80", Ofr(100, 2, 0, 44100, 80), false, 16, 1, 100},
         {"rate 0", Ofr(100, 2, 0, 0, 10), false, 16, 1, 100},
+        {"channel mode 200", Ofr(100, 2, 200, 44100, 10), false, 16, 201, 0},
     };
     TempDir dir;
     for (const auto& c : cases) {

@@ -82,6 +82,7 @@ TEST(WAVPackfile, BlockAndRiffLayouts) {
     }
     TWAVPackfile none;
     EXPECT_FALSE(none.Parse("OggS" + std::string(40, '\0'), 100));
+    EXPECT_FALSE(none.Parse("RIFF12", 100)); // shorter than its form type
     EXPECT_FALSE(none.IsValid);
     // a zero-length chunk ends the walk
     EXPECT_TRUE(none.Parse("RIFF" + LittleEndian32(20) + "WAVE" + "junk" + LittleEndian32(0) + std::string(8, '\0'), 100));
