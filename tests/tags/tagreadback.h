@@ -9,13 +9,15 @@
 
 namespace tagreadback {
 
-inline std::string SixValues(const std::filesystem::path& file) {
-    std::string out = tagfixtures::Mutagen(R"(
+// apeOnly: read the file's APE tag alone (mutagen takes an MP3's ID3 tag otherwise).
+inline std::string SixValues(const std::filesystem::path& file, bool apeOnly = false) {
+    std::string out = tagfixtures::Mutagen(std::string(apeOnly ? "APE_ONLY = True\n" : "APE_ONLY = False\n") + R"(
 from mutagen.id3 import ID3
 from mutagen.apev2 import APEv2
 from mutagen.mp4 import MP4Tags
 from mutagen.asf import ASFTags
-f = mutagen.File(sys.argv[1])
+from mutagen.apev2 import APEv2File
+f = APEv2File(sys.argv[1]) if APE_ONLY else mutagen.File(sys.argv[1])
 t = f.tags if f is not None else None
 def first(v):
     if isinstance(v, list):

@@ -1,0 +1,153 @@
+// kelvora-cli tags, and the tags a conversion carries into every output.
+#include "support/testsupport.h"
+#include "tags/tagfixtures.h"
+#include "tags/tagreadback.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using tagreadback::SixValues;
+
+namespace {
+
+std::string Cli() { return (testsupport::BuildDir() / "kelvora-cli").string(); }
+
+bool HaveTool(const char* name) { return std::filesystem::exists(testsupport::BuildDir() / "bin" / name); }
+
+// A tagged FLAC source.
+std::filesystem::path TaggedFlac(const TempDir& dir, const std::string& name) {
+    auto flac = dir / name;
+    testsupport::MakeSignal(flac, 1.0, 44100, 2);
+    // sox leaves a COMMENT of its own in the file.
+    testsupport::RunOk({"metaflac", "--remove-tag=COMMENT", "--set-tag=TITLE=Caf\xC3\xA9", "--set-tag=ARTIST=Artist",
+                        "--set-tag=ALBUM=Album", "--set-tag=DATE=1999", "--set-tag=GENRE=Rock", "--set-tag=COMMENT=Note",
+                        flac.string()});
+    return flac;
+}
+
+// Cuts the file's last metadata block short: it claims 16 MB it does not have.
+void DamageLastFlacBlock(const std::filesystem::path& flac) {
+    std::string bytes = ReadFile(flac);
+    size_t at = 4;
+    while (at + 4 <= bytes.size() && !(static_cast<unsigned char>(bytes[at]) & 0x80)) {
+        const size_t length = (size_t(uint8_t(bytes[at + 1])) << 16) | (size_t(uint8_t(bytes[at + 2])) << 8) |
+                              uint8_t(bytes[at + 3]);
+        at += 4 + length;
+    }
+    ASSERT_LT(at + 4, bytes.size());
+    bytes[at + 1] = bytes[at + 2] = bytes[at + 3] = '\xFF';
+    testsupport::WriteFile(flac, bytes);
+}
+
+} // namespace
+
+TEST(TagsCli, ConversionCarriesTheSixValuesIntoEveryFormat) {
+    TempDir dir;
+    auto source = TaggedFlac(dir, "song.flac");
+    auto defaults = dir / "kelv.ini"; // absent: every default (write tags on, AAC as .aac)
+    auto m4a = dir / "m4a.ini";
+    testsupport::WriteFile(m4a, "[aac]\nformat=2\n");
+    auto off = dir / "off.ini";
+    testsupport::WriteFile(off, "[output]\nwritetag=0\n[aac]\nformat=2\n");
+
+    struct Case {
+        const char* target;
+        const char* ext;
+        const char* tag; // the tag class mutagen finds
+        bool apeOnly;
+    };
+    const Case cases[] = {
+        {"mp3", ".mp3", "ID3", false},     {"ogg", ".ogg", "OggVCommentDict", false},
+        {"flac", ".flac", "VCFLACDict", false}, {"ape", ".ape", "APEv2", false},
+        {"wavpack", ".wv", "APEv2", false}, {"mpc", ".mpc", "APEv2", false},
+        {"aac", ".aac", "APEv2", true},    {"aac", ".m4a", "MP4Tags", false},
+        {"wma", ".wma", "ASFTags", false}, {"wav", ".wav", "NoneType", false},
+    };
+    const std::string six = "|Caf\xC3\xA9|Artist|Album|1999|Rock|Note";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + c.ext);
+        if (std::string(c.target) == "ape" && !HaveTool("mac")) continue;
+        const bool isM4a = std::string(c.ext) == ".m4a";
+        for (bool writeTag : {true, false}) {
+            auto out = dir / (writeTag ? "on" : "off");
+            auto settings = writeTag ? (isM4a ? m4a : defaults) : off;
+            if (!writeTag && std::string(c.ext) == ".aac") continue; // the off settings make .m4a
+            auto r = testsupport::Run({Cli(), "convert", "--to", c.target, "--out", out.string(), "--settings",
+                                       settings.string(), source.string()});
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            const auto file = out / (std::string("song") + c.ext);
+            ASSERT_TRUE(std::filesystem::exists(file));
+            const std::string values = SixValues(file, c.apeOnly);
+            if (writeTag && std::string(c.target) != "wav") {
+                EXPECT_EQ(values, c.tag + six);
+            } else {
+                // Whatever the encoder writes itself, none of the six is there.
+                ASSERT_NE(values.find('|'), std::string::npos) << values;
+                EXPECT_EQ(values.substr(values.find('|')), "||||||") << values;
+            }
+            EXPECT_GT(testsupport::DecodeS16(file).size(), 40000u);
+        }
+    }
+}
+
+TEST(TagsCli, ListsOneLinePerFile) {
+    TempDir dir;
+    auto flac = TaggedFlac(dir, "a.flac");
+    testsupport::RunOk({"metaflac", "--remove-tag=COMMENT", "--set-tag=COMMENT=two\tparts\nand a \\", flac.string()});
+    auto wav = dir / "b.wav";
+    testsupport::MakeSignal(wav, 0.5, 44100, 1);
+    auto r = testsupport::Run({Cli(), "tags", flac.string(), wav.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string first = r.out.substr(0, r.out.find('\n'));
+    EXPECT_EQ(first.rfind("Sample:44100 Hz 16 Bit Stereo Ratio:", 0), 0u) << first;
+    EXPECT_EQ(first.substr(first.find('\t')), "\t6\tCaf\xC3\xA9\tArtist\tAlbum\t1999\tRock\ttwo\\tparts\\nand a \\\\");
+    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "\t-1\t\t\t\t\t\t\n");
+
+    r = testsupport::Run({Cli(), "tags", (dir / "missing.mp3").string(), wav.string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "\t-1\t\t\t\t\t\t\n");
+    EXPECT_NE(r.err.find("missing.mp3"), std::string::npos);
+
+    EXPECT_EQ(testsupport::Run({Cli(), "tags"}).exitCode, 2);
+    EXPECT_EQ(testsupport::Run({Cli(), "tags", "--bogus", "x", wav.string()}).exitCode, 2);
+    EXPECT_EQ(testsupport::Run({Cli(), "tags", wav.string(), "--title"}).exitCode, 2);
+}
+
+TEST(TagsCli, EditsReplaceOnlyTheValuesGiven) {
+    TempDir dir;
+    auto mp3 = tagfixtures::MakeMp3(dir, "a.mp3");
+    auto flac = TaggedFlac(dir, "a.flac");
+    auto r = testsupport::Run({Cli(), "tags", "--artist", "Someone", "--year", "2024", "--genre", "Jazz", mp3.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = testsupport::Run({Cli(), "tags", "--title", "New; $(rm -rf /)", "--", mp3.string(), flac.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(SixValues(mp3), "ID3|New; $(rm -rf /)|Someone||2024|Jazz|");
+    EXPECT_EQ(SixValues(flac), "VCFLACDict|New; $(rm -rf /)|Artist|Album|1999|Rock|Note");
+    testsupport::RunOk({"flac", "-t", "-s", flac.string()});
+
+    // A genre outside the table: text in FLAC, none in ID3v1.
+    r = testsupport::Run({Cli(), "tags", "--genre", "Chiptune", mp3.string(), flac.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(SixValues(mp3), "ID3|New; $(rm -rf /)|Someone||2024||");
+    EXPECT_EQ(SixValues(flac), "VCFLACDict|New; $(rm -rf /)|Artist|Album|1999|Chiptune|Note");
+}
+
+TEST(TagsCli, RefusedAndFailedSavesSaySoAndLeaveTheFile) {
+    TempDir dir;
+    auto wav = dir / "a.wav";
+    testsupport::MakeSignal(wav, 0.5, 44100, 1);
+    auto damaged = TaggedFlac(dir, "damaged.flac");
+    DamageLastFlacBlock(damaged);
+    auto good = TaggedFlac(dir, "good.flac");
+    const std::string wavBytes = ReadFile(wav), damagedBytes = ReadFile(damaged);
+
+    auto r = testsupport::Run({Cli(), "tags", "--title", "X", wav.string(), damaged.string(), good.string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(wav.string() + ": no editable tag\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Can not save FLAC tag to: " + damaged.string() + "\n"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(wav), wavBytes);
+    EXPECT_EQ(ReadFile(damaged), damagedBytes);
+    // The other files are still saved.
+    EXPECT_EQ(SixValues(good), "VCFLACDict|X|Artist|Album|1999|Rock|Note");
+}

@@ -1,0 +1,246 @@
+// SaveTags for each kind of tag, its failure messages, and the tag transfer
+// after a conversion, checked by mutagen, flac -t and the decoded audio.
+#include "tags/tagsaver.h"
+
+#include <gtest/gtest.h>
+
+#include "support/testsupport.h"
+#include "tags/streamfixtures.h"
+#include "tags/tagfixtures.h"
+#include "tags/tagreadback.h"
+
+using namespace kelvora;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using tagreadback::SixValues;
+
+namespace {
+
+TAudioItem WholeFile(const std::filesystem::path& file) {
+    TAudioItem item;
+    item.EntryKind = EntryWholeFile;
+    item.FileName = file.string();
+    return item;
+}
+
+void SetFields(TagSaver& saver, const std::string& title, const std::string& genre) {
+    PropertyFields& f = saver.Fields();
+    f.Title = title;
+    f.Artist = "Artist";
+    f.Album = "Album";
+    f.Year = "1999";
+    f.GenreItem = saver.Genres().IndexOf(genre);
+    f.Comment = "Note";
+}
+
+bool HasTempFile(const std::filesystem::path& dir) {
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().string().back() == '~') return true;
+    return false;
+}
+
+std::string Id3v1Track(const std::filesystem::path& mp3) {
+    return tagfixtures::Mutagen("from mutagen.id3 import ID3\nt = ID3(sys.argv[1])\n"
+                                "print(t.version, t['TRCK'] if 'TRCK' in t else '-')",
+                                mp3);
+}
+
+} // namespace
+
+TEST(TransferKind, TargetFormatToKind) {
+    struct Case {
+        int target;
+        const char* output;
+        int32_t kind;
+    };
+    const Case cases[] = {
+        {1, "o.wav", -1}, {2, "o.mp3", 1},  {3, "o.wma", 15}, {4, "o.ogg", 16},  {5, "o.ape", 3},
+        {6, "o.flac", 6}, {7, "o.wv", 8},   {8, "o.mpc", 18}, {9, "o.aac", 21},  {9, "o.AAC", 21},
+        {9, "o.m4a", 24}, {9, "o.mp4", 24}, {9, "aac", 24},   {0, "o.mp3", -1},  {10, "o.mp3", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TagSaver::TransferKind(c.target, c.output), c.kind) << c.target << " " << c.output;
+}
+
+// Each kind writes the six values into its format's tag; a genre outside the
+// table reaches every text tag and becomes "none" (255) in ID3v1.
+TEST(SaveTags, EachKindWritesItsTag) {
+    TempDir dir;
+    using streamfixtures::Encode;
+    const std::string ff = "ffmpeg";
+    struct Case {
+        std::filesystem::path file;
+        const char* type;
+        int32_t kind;
+        bool apeOnly;
+        const char* expected;
+    };
+    const std::string utf = "Caf\xC3\xA9 \xE2\x98\x83"; // "Café ☃"
+    const std::string six = "|" + utf + "|Artist|Album|1999|Chiptune|Note";
+    auto mp3 = [&](const std::string& name) { return tagfixtures::MakeMp3(dir, name); };
+    const std::vector<Case> cases = {
+        {mp3("ape.mp3"), "MP3", 0, true, "APEv2"},
+        {mp3("v1.mp3"), "MP3", 1, false, "ID3"},
+        {mp3("v2.mp3"), "MP3", 2, false, "ID3"},
+        {Encode(dir, "a.flac", {"flac", "-s", "{in}", "-o", "{out}"}), "FLAC", 6, false, "VCFLACDict"},
+        {Encode(dir, "a.ogg", {"oggenc", "-Q", "{in}", "-o", "{out}"}), "OGG", 16, false, "OggVCommentDict"},
+        {Encode(dir, "a.wv", {"wavpack", "-q", "-y", "{in}", "-o", "{out}"}), "WV", 8, false, "APEv2"},
+        {Encode(dir, "a.mpc", {"mpcenc", "--silent", "{in}", "{out}"}), "MPC", 18, false, "APEv2"},
+        {Encode(dir, "a.aac", {ff, "-v", "error", "-i", "{in}", "-c:a", "aac", "-f", "adts", "{out}"}), "AAC", 21, true,
+         "APEv2"},
+        {Encode(dir, "a.wma", {ff, "-v", "error", "-i", "{in}", "-c:a", "wmav2", "-b:a", "128k", "{out}"}), "WMA", 15,
+         false, "ASFTags"},
+        {Encode(dir, "a.m4a", {ff, "-v", "error", "-i", "{in}", "-c:a", "aac", "{out}"}), "M4A", 24, false, "MP4Tags"},
+    };
+    TagSaver saver;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        const auto pcm = testsupport::DecodeS16(c.file);
+        saver.ReadFileInfo(WholeFile(c.file), c.type);
+        SetFields(saver, c.kind == 1 ? "Caf\xC3\xA9" : utf, "Chiptune");
+        const TagSaveResult saved = saver.SaveTags(c.kind, c.file);
+        ASSERT_TRUE(saved.Ok) << saved.Message;
+        if (c.kind == 1)
+            EXPECT_EQ(SixValues(c.file), "ID3|Caf\xC3\xA9|Artist|Album|1999||Note");
+        else
+            EXPECT_EQ(SixValues(c.file, c.apeOnly), c.expected + six);
+        EXPECT_EQ(testsupport::DecodeS16(c.file), pcm);
+        // Our own reader gives the values back under the same kind.
+        saver.ReadFileInfo(WholeFile(c.file), c.type);
+        EXPECT_EQ(saver.Fields().TagKind, c.kind);
+        EXPECT_EQ(saver.Fields().Artist, "Artist");
+        EXPECT_EQ(saver.Genres().Item(saver.Fields().GenreItem), c.kind == 1 ? "" : "Chiptune");
+        EXPECT_FALSE(HasTempFile(dir.path()));
+    }
+    testsupport::RunOk({"flac", "-t", "-s", (dir / "a.flac").string()});
+    const auto tags = tagfixtures::Mutagen("f = mutagen.File(sys.argv[1])\nprint(f.tags['WM/EncodedBy'][0])", dir / "a.wma");
+    EXPECT_EQ(tags, "Made by Kelvora (https://kelvora.org)\n");
+}
+
+TEST(SaveTags, FailuresNameTheTagAndThePath) {
+    TempDir dir;
+    auto text = dir / "notes.txt";
+    testsupport::WriteFile(text, std::string(4000, 'x'));
+    const auto missing = dir / "no" / "such.file";
+    struct Case {
+        int32_t kind;
+        std::filesystem::path file;
+        const char* message; // empty: the save succeeds and writes nothing
+    };
+    const Case cases[] = {
+        {0, missing, "Can not save APE tag to: "},   {21, missing, "Can not save APE tag to: "},
+        {1, missing, "Can not save ID3V1 tag to: "}, {2, missing, "Can not save ID3V2 tag to: "},
+        {17, missing, "Can not save ID3V2 tag to: "}, {6, text, "Can not save FLAC tag to: "},
+        {16, text, "Could not save OGG Tag to "},    {15, text, "Could not save WMA Tag to "},
+        {24, text, "Can not save MP4 tag to: "},     {-2, text, ""},
+        {-1, text, ""},                              {25, text, ""},
+    };
+    TagSaver saver;
+    SetFields(saver, "Title", "Rock");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const TagSaveResult saved = saver.SaveTags(c.kind, c.file);
+        EXPECT_EQ(saved.Ok, std::string(c.message).empty());
+        EXPECT_EQ(saved.Message, saved.Ok ? "" : c.message + c.file.string());
+        EXPECT_EQ(ReadFile(text), std::string(4000, 'x'));
+        EXPECT_FALSE(HasTempFile(dir.path()));
+    }
+}
+
+TEST(TransferTags, WritesNothingWithoutTagsOrWithTheSettingOff) {
+    TempDir dir;
+    auto source = streamfixtures::Encode(dir, "src.flac", {"flac", "-s", "{in}", "-o", "{out}"});
+    testsupport::RunOk({"metaflac", "--set-tag=TITLE=Song", source.string()});
+    auto ac3 = streamfixtures::Encode(dir, "src.ac3", {"ffmpeg", "-v", "error", "-i", "{in}", "-c:a", "ac3", "{out}"});
+    auto wav = dir / "src.wav";
+    testsupport::MakeSignal(wav, 0.5, 44100, 2);
+    auto output = tagfixtures::MakeMp3(dir, "out.mp3");
+    const std::string before = ReadFile(output);
+
+    TagSaver saver;
+    struct Case {
+        bool writeTag;
+        std::filesystem::path source;
+        int target;
+    };
+    const Case cases[] = {{false, source, 2}, {true, ac3, 2}, {true, wav, 2}, {true, source, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source.filename().string());
+        EXPECT_TRUE(saver.TransferTags(c.writeTag, c.target, WholeFile(c.source), output).Ok);
+        EXPECT_EQ(ReadFile(output), before);
+    }
+    // The same transfer with the setting on does write.
+    ASSERT_TRUE(saver.TransferTags(true, 2, WholeFile(source), output).Ok);
+    EXPECT_EQ(SixValues(output), "ID3|Song|||||");
+    EXPECT_EQ(ReadFile(output).substr(0, before.size()), before); // no audio byte lost
+}
+
+// A transfer within one format carries what the source's tag holds beyond the
+// six values; into another format, nothing that an earlier read of some
+// other file left in the target's objects reaches the output.
+TEST(TransferTags, OtherTagContentsComeOnlyFromTheSource) {
+    TempDir dir;
+    auto tagged = tagfixtures::MakeMp3(dir, "tagged.mp3");
+    tagfixtures::Mutagen("from mutagen.id3 import ID3, TIT2, TRCK\nt = ID3()\nt.add(TIT2(encoding=0, text='Old'))\n"
+                         "t.add(TRCK(encoding=0, text='7'))\nt.save(sys.argv[1], v1=2)\n"
+                         "t = ID3(sys.argv[1])\nt.delete(sys.argv[1], delete_v1=False, delete_v2=True)",
+                         tagged);
+    ASSERT_EQ(Id3v1Track(tagged), "(1, 1) 7\n");
+    auto flac = streamfixtures::Encode(dir, "src.flac", {"flac", "-s", "{in}", "-o", "{out}"});
+    testsupport::RunOk({"metaflac", "--set-tag=TITLE=Fresh", "--set-tag=MOOD=calm", flac.string()});
+
+    TagSaver saver;
+    // MP3 to MP3: the source's ID3v1 track number comes along.
+    auto sameFormat = tagfixtures::MakeMp3(dir, "same.mp3");
+    ASSERT_TRUE(saver.TransferTags(true, 2, WholeFile(tagged), sameFormat).Ok);
+    EXPECT_EQ(Id3v1Track(sameFormat), "(1, 1) 7\n");
+    EXPECT_EQ(SixValues(sameFormat), "ID3|Old|||||");
+
+    // The MP3 objects still hold track 7; a FLAC source's output must not get it.
+    saver.ReadFileInfo(WholeFile(tagged), "MP3");
+    auto otherFormat = tagfixtures::MakeMp3(dir, "other.mp3");
+    ASSERT_TRUE(saver.TransferTags(true, 2, WholeFile(flac), otherFormat).Ok);
+    EXPECT_EQ(Id3v1Track(otherFormat), "(1, 1) -\n");
+    EXPECT_EQ(SixValues(otherFormat), "ID3|Fresh|||||");
+
+    // FLAC to FLAC keeps the source's other comments; an untagged MP3 into a
+    // FLAC writes a comment block with none of the six.
+    auto flacOut = streamfixtures::Encode(dir, "out.flac", {"flac", "-s", "{in}", "-o", "{out}"});
+    ASSERT_TRUE(saver.TransferTags(true, 6, WholeFile(flac), flacOut).Ok);
+    EXPECT_EQ(tagfixtures::Mutagen("f = mutagen.File(sys.argv[1])\nprint(f['TITLE'], f['MOOD'])", flacOut),
+              "['Fresh'] ['calm']\n");
+    auto untagged = tagfixtures::MakeMp3(dir, "untagged.mp3");
+    auto flacOut2 = streamfixtures::Encode(dir, "out2.flac", {"flac", "-s", "{in}", "-o", "{out}"});
+    ASSERT_TRUE(saver.TransferTags(true, 6, WholeFile(untagged), flacOut2).Ok);
+    EXPECT_EQ(tagfixtures::Mutagen("f = mutagen.File(sys.argv[1])\nprint(sorted(f.tags.keys()))", flacOut2), "[]\n");
+    testsupport::RunOk({"flac", "-t", "-s", flacOut.string(), flacOut2.string()});
+}
+
+TEST(TransferTags, CueTrackCarriesTheSheetValues) {
+    TempDir dir;
+    CueSheetTable sheets;
+    CueSheet& sheet = sheets[sheets.TakeSlot()];
+    sheet.Performer = "The Band";
+    sheet.Title = "Live";
+    sheet.Date = "1970";
+    sheet.Genre = "Jazz";
+    sheet.Comment = "Side A";
+    sheet.TrackCount = 2;
+    sheet.Tracks[0] = {"", "First", "", "", "00:00:00", 0, 95};
+    sheet.Tracks[1] = {"", "Second", "", "", "01:35:00", 95, 120};
+    TAudioItem track;
+    track.EntryKind = EntryCueTrack;
+    track.FileName = (dir / "image.flac").string();
+    track.SheetIndex = 0;
+    track.TrackStart = 95;
+    track.TrackLength = 120;
+
+    TagSaver saver(&sheets);
+    auto output = tagfixtures::MakeMp3(dir, "track.mp3");
+    ASSERT_TRUE(saver.TransferTags(true, 2, track, output).Ok);
+    EXPECT_EQ(SixValues(output), "ID3|Second|The Band|Live|1970|Jazz|Side A");
+
+    // The list's own caption wins when the owner gives it.
+    saver.CaptionOf = [](const TAudioItem&) { return std::string("Row Caption"); };
+    ASSERT_TRUE(saver.TransferTags(true, 2, track, output).Ok);
+    EXPECT_EQ(SixValues(output), "ID3|Row Caption|The Band|Live|1970|Jazz|Side A");
+}
