@@ -54,6 +54,7 @@ void SplitDriver::EndSplitMode() {
 }
 
 bool SplitDriver::ConvertSplitCommand(int targetFormat) {
+    outputs_.clear();
     if (!splitEntry_) return false;
     const TAudioItem& entry = *splitEntry_;
     const std::vector<int32_t> points = editor_.CheckedPoints();
@@ -90,6 +91,7 @@ bool SplitDriver::ConvertSegments(const TAudioItem& entry, const std::vector<std
         // A cancelled run stops here as well: the pipeline clears the cancel
         // request for every segment, so going on would convert the rest unseen.
         if (outcome != EntryOutcome::Finished) return false;
+        outputs_.push_back(output.path);
     }
     return true;
 }

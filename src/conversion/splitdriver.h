@@ -6,6 +6,7 @@
 #include "conversion/spliteditor.h"
 #include "settings/settings.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
     // The split driver. True when every segment was finished; a failure or
     // Cancel ends the run, and the segments written before it stay.
     bool ConvertSplitCommand(int targetFormat);
+    // The files the last run finished, in segment order.
+    const std::vector<std::string>& Outputs() const { return outputs_; }
 
 private:
     bool ConvertSegments(const TAudioItem& entry, const std::vector<std::pair<double, double>>& segments,
@@ -51,6 +54,7 @@ private:
     ModeDialog* dialog_;
     SplitEditor editor_;
     const TAudioItem* splitEntry_ = nullptr;
+    std::vector<std::string> outputs_;
 };
 
 } // namespace kelvora

@@ -161,8 +161,10 @@ TEST(SplitDriver, SegmentsHoldExactlyTheirSeconds) {
         ASSERT_TRUE(rig.driver.ConvertSplitCommand(TargetWav)) << c.name;
 
         const int n = static_cast<int>(c.seconds.size());
+        ASSERT_EQ(rig.driver.Outputs().size(), size_t(n)) << c.name;
         for (int i = 0; i < n; ++i) {
             const auto file = out / ("Track" + std::to_string(i + 1) + ".wav");
+            EXPECT_EQ(rig.driver.Outputs()[i], file.string());
             const int64_t to = c.seconds[i].second < 0 ? 200 * rate : c.seconds[i].second * rate;
             EXPECT_EQ(testsupport::DecodeS16(file), Slice(all, c.seconds[i].first * rate, to, 1)) << c.name << i;
         }
