@@ -1,15 +1,20 @@
 // kelvora-cli: the converter's engine from the command line.
 //   kelvora-cli probe FILE...
 //   kelvora-cli convert --to FORMAT [--out DIR] [--settings FILE]
-//                       [--start SEC --end SEC [--invert]] FILE...
+//                       [--start SEC --end SEC [--invert]] [--join IMAGE] FILE...
+//     (a .cue file stands for its tracks; --join joins every file or track
+//     into the image IMAGE, in the --to format or the settings' image format,
+//     and writes its CUE sheet)
 //   kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G] [--comment C] FILE...
 #include "audio_backend/libraryversions.h"
+#include "catalogue/cuereader.h"
 #include "catalogue/decoderkind.h"
 #include "catalogue/filelist.h"
 #include "catalogue/fileprobe.h"
 #include "catalogue/soundfontchoice.h"
 #include "conversion/batchdriver.h"
 #include "conversion/effectschain.h"
+#include "conversion/joindriver.h"
 #include "conversion/outputnaming.h"
 #include "conversion/pipeline.h"
 #include "conversion/progressmodel.h"
@@ -39,7 +44,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: kelvora-cli probe FILE...\n"
                  "       kelvora-cli convert --to wav|mp3|wma|ogg|ape|flac|wavpack|mpc|aac [--out DIR]\n"
-                 "                   [--settings FILE] [--start SEC --end SEC [--invert]] FILE...\n"
+                 "                   [--settings FILE] [--start SEC --end SEC [--invert]] [--join IMAGE] FILE...\n"
                  "       kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G]\n"
                  "                   [--comment C] FILE...\n");
     return 2;
@@ -125,12 +130,40 @@ bool ParseSeconds(const char* text, double& value) {
     return end && *end == 0 && end != text && value >= 0;
 }
 
+// --join: every row of the list into one image, and its sheet.
+bool Join(const fs::path& image, std::optional<int> target, Settings& settings, const FileList& list,
+          TagSaver& tagSaver, Pipeline& pipeline, ProgressModel& progress, ConsoleHost& host) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(image, ec).lexically_normal();
+    settings.efolder = absolute.parent_path().string();
+    settings.ecuename = absolute.filename().string();
+    if (target) settings.cueformatcom = *target - 1;
+    settings.ccuemfile = false;
+    CueCommand command;
+    command.settings = &settings;
+    for (size_t i = 0; i < list.Count(); ++i) command.Checked.push_back({*list.Row(i).Item, list.Row(i).Caption});
+    command.Tags = [&](const SheetEntry& entry) {
+        tagSaver.ReadFileInfo(entry.Item, TypeText(ExtensionOf(entry.Item.FileName)), entry.Caption);
+        return EntryTags{tagSaver.Fields().Title, tagSaver.Fields().Artist};
+    };
+    command.ShowInformation = [&](const std::string& text) { host.ShowInformation(text); };
+    JoinDriver driver(pipeline, &progress);
+    progress.SetRunning(true);
+    const CueCommandResult result = ConverttoCUE(command, driver, progress);
+    progress.SetRunning(false);
+    host.EndLine();
+    if (!result.Image.empty()) std::printf("%s\n", result.Image.c_str());
+    if (!result.Sheet.empty() && result.Sheet != result.Image) std::printf("%s\n", result.Sheet.c_str());
+    return result.Complete;
+}
+
 int Convert(int argc, char** argv) {
     std::optional<int> target;
     fs::path outDir = ".";
     std::optional<fs::path> settingsFile;
     std::optional<double> start, end;
     bool invert = false;
+    std::optional<fs::path> joinImage;
     std::vector<std::string> files;
     for (int i = 0; i < argc; ++i) {
         std::string arg = argv[i];
@@ -153,6 +186,10 @@ int Convert(int argc, char** argv) {
             (arg == "--start" ? start : end) = seconds;
         } else if (arg == "--invert") {
             invert = true;
+        } else if (arg == "--join") {
+            const char* v = value();
+            if (!v || !*v) return Usage();
+            joinImage = v;
         } else if (arg == "--") {
             for (++i; i < argc; ++i) files.emplace_back(argv[i]);
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
@@ -161,7 +198,9 @@ int Convert(int argc, char** argv) {
             files.push_back(arg);
         }
     }
-    if (!target || files.empty() || start.has_value() != end.has_value() || (invert && !start)) return Usage();
+    if ((!target && !joinImage) || files.empty() || start.has_value() != end.has_value() || (invert && !start) ||
+        (joinImage && start))
+        return Usage();
     if (start && *end <= *start) {
         std::fprintf(stderr, "kelvora-cli: --end must lie after --start\n");
         return 2;
@@ -180,6 +219,15 @@ int Convert(int argc, char** argv) {
     ConsoleHost host(isatty(STDERR_FILENO) != 0);
     ConversionState state;
     FileList list;
+    // A .cue file (or a file with a sheet in its APE tag) adds its tracks.
+    CueSheetTable cueSheets;
+    bool cueFailed = false;
+    CueReader cueReader(cueSheets, ListImportHooks(
+                                       list, [&](const std::string& t) { host.ShowInformation(t), cueFailed = true; },
+                                       [&](const std::string& t) { host.ShowError(t), cueFailed = true; }));
+    FileListHooks listHooks;
+    ConnectCueImport(listHooks, cueReader);
+    list.SetHooks(listHooks);
     ProgressModel progress(host, list, state, settings);
     host.Attach(&progress);
     PipelineHooks hooks;
@@ -188,7 +236,7 @@ int Convert(int argc, char** argv) {
     };
     EffectParameters effects;
     hooks.AttachEffects = EffectsHook(settings, effects);
-    TagSaver tagSaver;
+    TagSaver tagSaver(&cueSheets);
     bool tagsFailed = false;
     hooks.TransferTags = [&](int format, const TAudioItem& entry, const fs::path& out) {
         const TagSaveResult saved = tagSaver.TransferTags(settings.ctag, format, entry, out);
@@ -206,6 +254,8 @@ int Convert(int argc, char** argv) {
         default: break;
         }
     }
+    if (cueFailed) status = 1;
+    if (joinImage) return Join(*joinImage, target, settings, list, tagSaver, pipeline, progress, host) ? status : 1;
 
     BatchResult result;
     if (start) {

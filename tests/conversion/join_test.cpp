@@ -277,3 +277,46 @@ TEST(Join, FailuresCancelAndTheOtherCueCommands) {
         EXPECT_EQ(h.ui.status.size(), 0u);
     }
 }
+
+// kelvora-cli: a .cue file converts its tracks, one output each, named by
+// their titles; --join puts them back into one image with its sheet.
+TEST(Join, CommandLineTracksAndJoin) {
+    TempDir dir;
+    testsupport::MakeSignal(dir / "img.wav", 3.0, kRate, 2);
+    testsupport::WriteFile(dir / "img.cue", "FILE \"img.wav\" WAVE\r\n"
+                                            "  TRACK 01 AUDIO\r\n    TITLE \"One: a\"\r\n    INDEX 01 00:00:00\r\n"
+                                            "  TRACK 02 AUDIO\r\n    TITLE \"Two\"\r\n    INDEX 01 00:01:37\r\n");
+    const std::string cli = (testsupport::BuildDir() / "kelvora-cli").string();
+    const std::string settings = (dir / "none.ini").string();
+    auto r = testsupport::Run({cli, "convert", "--to", "wav", "--out", (dir / "out").string(), "--settings",
+                               settings, (dir / "img.cue").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const fs::path one = dir / "out" / "One_ a.wav", two = dir / "out" / "Two.wav";
+    EXPECT_EQ(r.out, one.string() + "\n" + two.string() + "\n");
+    // The samples themselves go through the default effects here; the cut
+    // positions are the sheet's.
+    const auto source = testsupport::DecodeS16(dir / "img.wav");
+    EXPECT_EQ(testsupport::DecodeS16(one).size(), Slice(source, 0, 112).size());
+    EXPECT_EQ(testsupport::DecodeS16(two).size(), Slice(source, 112, -1).size());
+
+    r = testsupport::Run({cli, "convert", "--to", "flac", "--join", (dir / "joined" / "Disc.ape").string(),
+                          "--settings", settings, one.string(), two.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const fs::path image = dir / "joined" / "Disc.flac", sheet = dir / "joined" / "Disc.cue";
+    EXPECT_EQ(r.out, image.string() + "\n" + sheet.string() + "\n");
+    const auto joined = testsupport::DecodeS16(image);
+    const size_t gap = 2 * kRate * 2; // the default gap of 2 s
+    ASSERT_EQ(joined.size(), source.size() + gap);
+    EXPECT_EQ(std::vector<int16_t>(joined.begin() + 112 * kFrameSamples, joined.begin() + 112 * kFrameSamples + gap),
+              std::vector<int16_t>(gap, 0));
+    EXPECT_NE(testsupport::ReadFile(sheet).find("FILE \"Disc.flac\" WAVE\r\n"), std::string::npos);
+    EXPECT_NE(testsupport::ReadFile(sheet).find("    INDEX 00 00:01:37\r\n    INDEX 01 00:03:37\r\n"),
+              std::string::npos);
+
+    // A sheet whose audio file is missing: its message, and a failure status.
+    testsupport::WriteFile(dir / "lost.cue", "FILE \"lost.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n");
+    r = testsupport::Run({cli, "convert", "--to", "wav", "--out", (dir / "out").string(), "--settings", settings,
+                          (dir / "lost.cue").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find((dir / "lost.wav").string() + " not exists"), std::string::npos) << r.err;
+}
