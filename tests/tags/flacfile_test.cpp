@@ -30,7 +30,7 @@ std::string StreamInfo(uint32_t rate, int channels, int bits, uint64_t samples) 
     d += static_cast<char>(rate >> 12);
     d += static_cast<char>(rate >> 4);
     d += static_cast<char>(((rate & 0xF) << 4) | ((channels - 1) << 1) | ((bits - 1) >> 4));
-    d += static_cast<char>(((bits - 1) & 0xF) << 4 | int(samples >> 32) & 0xF);
+    d += static_cast<char>((((bits - 1) & 0xF) << 4) | (int(samples >> 32) & 0xF));
     d += tagfixtures::BigEndian32(static_cast<uint32_t>(samples));
     d += std::string(16, '\0');
     return d;
