@@ -46,6 +46,9 @@ bool ParseDecimal(std::string_view text, int64_t& value) {
     return true;
 }
 
+// Far beyond any real sheet: a larger ".cue" file is not read into memory.
+constexpr uintmax_t kMaxSheetBytes = 16u << 20;
+
 std::string TimeError(std::string_view text) { return "Invalid CUE sheet time \"" + std::string(text) + "\""; }
 
 bool TimeFrames(std::string_view text, int64_t& seconds, int64_t& frames, std::string& error) {
@@ -148,6 +151,15 @@ CueParse ReadCueText(std::string_view text, bool fromFile, CueSheet& sheet) {
     sheet = CueSheet{};
     sheet.SingleFile = true;
     const auto lines = SplitLines(text);
+    // No track can be completed after the last INDEX 01 line; scans from
+    // there on would only walk to the end of the sheet again and again.
+    size_t lastIndex01 = 0;
+    for (size_t l = lines.size(); l-- > 0;) {
+        if (Has(lines[l], "INDEX 01")) {
+            lastIndex01 = l + 1;
+            break;
+        }
+    }
     int trackNo = 0;
     for (size_t l = 0; l < lines.size(); ++l) {
         const std::string& line = lines[l];
@@ -170,7 +182,7 @@ CueParse ReadCueText(std::string_view text, bool fromFile, CueSheet& sheet) {
         }
         char keyword[24];
         std::snprintf(keyword, sizeof keyword, "TRACK %.2d", trackNo + 1);
-        if (!Has(line, keyword)) continue;
+        if (!Has(line, keyword) || l + 1 >= lastIndex01) continue;
         // Scan on to this track's INDEX 01 line; its TITLE, PERFORMER and
         // INDEX 00 lines on the way belong to it.
         for (size_t s = l + 1; s < lines.size(); ++s) {
@@ -217,6 +229,12 @@ int CueReader::ParseIntoSlot(std::string_view text, bool fromFile, const fs::pat
 
 void CueReader::ReadCueFile(const fs::path& cuePath) {
     std::ifstream in(cuePath, std::ios::binary);
+    std::error_code sizeError;
+    const auto size = fs::file_size(cuePath, sizeError);
+    if (in && !sizeError && size > kMaxSheetBytes) {
+        if (hooks_.ShowError) hooks_.ShowError("Cannot add the CUE sheet \"" + cuePath.string() + "\": the file is too large");
+        return;
+    }
     if (!in) {
         if (hooks_.ShowError) {
             std::error_code ec(errno, std::generic_category());

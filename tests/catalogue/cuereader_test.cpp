@@ -194,6 +194,13 @@ TEST(CueText, KeywordTestsInTheirOrder) {
     ASSERT_EQ(ReadCueText(many, true, sheet), CueParse::Ok);
     EXPECT_EQ(sheet.TrackCount, 100);
     EXPECT_EQ(ReadCueText(many + TrackLines(101, "t", "00:00:00"), true, sheet), CueParse::TooManyTracks);
+
+    // A hostile sheet of TRACK lines that never complete ends at once
+    // rather than scanning to its end from every line.
+    std::string hostile;
+    for (int i = 0; i < 100000; ++i) hostile += "TRACK 01 AUDIO\n";
+    ASSERT_EQ(ReadCueText(hostile, true, sheet), CueParse::Ok);
+    EXPECT_EQ(sheet.TrackCount, 0);
 }
 
 TEST_F(CueReaderTest, TwelveTracksOfOneFileTwice) {
