@@ -85,6 +85,16 @@ void FileInfoReader::TakeID3v2(PropertyFields& fields, const TID3v2& tag) {
     TakeValues(fields, tag.Title(), tag.Artist(), tag.Album(), tag.Year(), tag.Genre(), tag.Comment());
 }
 
+void FileInfoReader::TakeCommentsOrID3v2(PropertyFields& fields, bool tookComments, int32_t commentKind,
+                                         bool hasID3v2, const TID3v2& v2) {
+    if (tookComments) {
+        fields.TagKind = commentKind;
+    } else if (hasID3v2) {
+        TakeID3v2(fields, v2);
+        fields.TagKind = commentKind + 1;
+    }
+}
+
 void FileInfoReader::TakeFirstOfThree(PropertyFields& fields, int32_t firstKind, const TAPETag& ape,
                                       const TID3v1& v1, const TID3v2& v2) {
     if (ape.Exists()) {
@@ -143,14 +153,10 @@ std::string FileInfoReader::ReadFileInfo(const TAudioItem& entry, std::string_vi
         open(FormatObject::FLAC, 6);
         info = "Sample:" + Num(flac.SampleRate) + " Hz " + Num(flac.BitsPerSample) + " Bit " + flac.ChannelMode() +
                " Ratio:" + RatioText(flac.Ratio());
-        if (flac.Exists) {
+        if (flac.Exists)
             TakeValues(fields, flac.Field("TITLE"), flac.Field("ARTIST"), flac.Field("ALBUM"), flac.Field("DATE"),
                        flac.Field("GENRE"), flac.Field("COMMENT"));
-            fields.TagKind = 6;
-        } else if (flac.ID3v2.Exists()) {
-            TakeID3v2(fields, flac.ID3v2);
-            fields.TagKind = 7;
-        }
+        TakeCommentsOrID3v2(fields, flac.Exists, 6, flac.ID3v2.Exists(), flac.ID3v2);
     } else if (type == "WV") {
         TWAVPackfile& wv = objects_.WAVPackfile;
         if (!wv.ReadFromFile(path) || !wv.IsValid) return {};
@@ -197,13 +203,8 @@ std::string FileInfoReader::ReadFileInfo(const TAudioItem& entry, std::string_vi
         if (!ogg.ReadFromFile(path) || !ogg.IsValid()) return {};
         open(FormatObject::OggVorbis, 16);
         info = "Sample:" + Num(ogg.SampleRate) + " Hz BitRate:" + Num(ogg.BitRate()) + " kbps " + ogg.ChannelMode();
-        if (ogg.Exists) {
-            TakeValues(fields, ogg.Title, ogg.Artist, ogg.Album, ogg.Year, ogg.Genre, ogg.Comment);
-            fields.TagKind = 16;
-        } else if (ogg.HasID3v2()) {
-            TakeID3v2(fields, ogg.ID3v2);
-            fields.TagKind = 17;
-        }
+        if (ogg.Exists) TakeValues(fields, ogg.Title, ogg.Artist, ogg.Album, ogg.Year, ogg.Genre, ogg.Comment);
+        TakeCommentsOrID3v2(fields, ogg.Exists, 16, ogg.HasID3v2(), ogg.ID3v2);
     } else if (TypeIs(type, {"MPC", "MP+", "MPP"})) {
         TMPEGplus& mpc = objects_.MPEGplus;
         if (!mpc.ReadFromFile(path) || !mpc.IsValid()) return {};

@@ -83,6 +83,10 @@ private:
     void TakeAPE(PropertyFields& fields, const TAPETag& tag);
     void TakeID3v1(PropertyFields& fields, const TID3v1& tag);
     void TakeID3v2(PropertyFields& fields, const TID3v2& tag);
+    // A format's own comments (already taken when tookComments), else its
+    // ID3v2 tag: kinds commentKind and commentKind + 1.
+    void TakeCommentsOrID3v2(PropertyFields& fields, bool tookComments, int32_t commentKind, bool hasID3v2,
+                             const TID3v2& v2);
     // APE, ID3v1, ID3v2 in this order; kinds firstKind, +1, +2.
     void TakeFirstOfThree(PropertyFields& fields, int32_t firstKind, const TAPETag& ape, const TID3v1& v1,
                           const TID3v2& v2);

@@ -51,6 +51,20 @@ KindTarget TargetOf(int32_t kind, FormatObjects& o) {
     }
 }
 
+// ID3v1 and ID3v2 take the six values through setters of the same names
+// (the ID3v1 year setter keeps 4 characters, its genre setter gives 255 for
+// a name outside the table; the ID3v2 setters trim).
+template <class Tag>
+bool SaveId3(Tag& tag, const PropertyFields& f, const std::string& genre, const fs::path& path) {
+    tag.SetTitle(f.Title);
+    tag.SetArtist(f.Artist);
+    tag.SetAlbum(f.Album);
+    tag.SetYear(f.Year);
+    tag.SetGenre(genre);
+    tag.SetComment(f.Comment);
+    return tag.SaveToFile(path);
+}
+
 } // namespace
 
 TagSaver::TagSaver(const CueSheetTable* sheets) : sheets_(sheets), reader_(objects_, genres_, sheets) {}
@@ -93,24 +107,8 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
         target.APE->SetValue("Comment", f.Comment);
         ok = target.APE->SaveToFile(path);
         break;
-    case TagGroup::ID3v1:
-        target.V1->SetTitle(f.Title);
-        target.V1->SetArtist(f.Artist);
-        target.V1->SetAlbum(f.Album);
-        target.V1->SetYear(f.Year);
-        target.V1->SetGenre(genre);
-        target.V1->SetComment(f.Comment);
-        ok = target.V1->SaveToFile(path);
-        break;
-    case TagGroup::ID3v2:
-        target.V2->SetTitle(f.Title);
-        target.V2->SetArtist(f.Artist);
-        target.V2->SetAlbum(f.Album);
-        target.V2->SetYear(f.Year);
-        target.V2->SetGenre(genre);
-        target.V2->SetComment(f.Comment);
-        ok = target.V2->SaveToFile(path);
-        break;
+    case TagGroup::ID3v1: ok = SaveId3(*target.V1, f, genre, path); break;
+    case TagGroup::ID3v2: ok = SaveId3(*target.V2, f, genre, path); break;
     case TagGroup::FLAC: {
         TFLACfile& flac = objects_.FLACfile;
         flac.SetField("TITLE", f.Title);
