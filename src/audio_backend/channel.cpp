@@ -169,6 +169,11 @@ void Channel::FireSyncsAt(int64_t frame) {
         SyncProc proc = it->proc;
         const int64_t before = positionFrames_;
         proc(*this);
+        // A jump to the sync's own position re-arms it; it has fired there
+        // already, and firing again would repeat the jump for ever.
+        it = std::find_if(syncs_.begin(), syncs_.end(), [&](const Sync& s) { return s.handle == handle; });
+        if (it != syncs_.end() && it->frame == positionFrames_)
+            it->armed = false;
         if (ended_ || positionFrames_ != before)
             return; // the caller re-evaluates at the new position
     }

@@ -207,6 +207,12 @@ TEST(Pipeline, RangesHoldExactlyTheirFrames) {
         ASSERT_EQ(h.pipeline.ConvertSelection(track, out, false, TargetWav, 0.0, 0.5), EntryOutcome::Finished);
         EXPECT_EQ(testsupport::DecodeS16(out), Slice(all, 39 * 588 + 22050, 129 * 588, 2));
     }
+    {   // an empty selection, inverted, is the whole file (the jump lands where it starts)
+        Harness h;
+        auto out = dir / "inverted-empty.wav";
+        ASSERT_EQ(h.pipeline.ConvertSelection(whole, out, false, TargetWav, 1.5, 1.5), EntryOutcome::Finished);
+        EXPECT_EQ(testsupport::DecodeS16(out), all);
+    }
     {   // a split segment
         Harness h;
         auto out = dir / "segment.wav";
