@@ -22,6 +22,9 @@ public:
     // Finishes the output: fixes the WAV header, or closes the program's
     // input and waits for it to exit. Safe to call twice.
     virtual void Stop() = 0;
+    // After Stop: true when the whole output was written and closed (for a
+    // program: it exited with status 0).
+    virtual bool Succeeded() const { return true; }
 };
 
 // A PCM WAV file of `bits` (8, 16, 24 or 32) integer bits at the channel's

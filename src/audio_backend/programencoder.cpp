@@ -167,6 +167,10 @@ bool ProgramEncoder::IsActive() const {
     return pid_ > 0;
 }
 
+bool ProgramEncoder::Succeeded() const {
+    return !failed_ && input_ < 0 && pid_ <= 0 && status_ != -1 && WIFEXITED(status_) && WEXITSTATUS(status_) == 0;
+}
+
 void ProgramEncoder::Stop() {
     if (input_ >= 0) {
         ::close(input_);

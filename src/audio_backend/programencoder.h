@@ -32,6 +32,8 @@ public:
     void Stop() override;
     // The program's exit status as waitpid reports it, once it has ended.
     int WaitStatus() const { return status_; }
+    // True once the program has taken all of its input and exited with 0.
+    bool Succeeded() const override;
 
 private:
     bool WriteAll(const char* data, size_t size);

@@ -34,7 +34,7 @@ public:
     bool IsActive() const override;
     void Stop() override;
     // False when a write, the header fix or the close failed.
-    bool Succeeded() const { return !failed_; }
+    bool Succeeded() const override { return !failed_; }
 
 private:
     FilePtr file_;

@@ -205,6 +205,12 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
     }
     AttachEffects();
     const EntryOutcome outcome = Pump(run);
+    if (outcome != EntryOutcome::Abandoned && !CloseOutput()) {
+        // The program failed at the end, or the file could not be completed.
+        ui_.ShowError("Encoder Write Data Error");
+        Abandon(output);
+        return EntryOutcome::Abandoned;
+    }
     if (outcome == EntryOutcome::Abandoned) {
         Abandon(output);
         return outcome;
@@ -262,6 +268,13 @@ EntryOutcome Pipeline::Pump(Run& run) {
         ui_.PumpMessages();
     }
     return EntryOutcome::Finished;
+}
+
+bool Pipeline::CloseOutput() {
+    if (state_.WmaEncoder) return state_.WmaEncoder->Close();
+    if (!state_.encoder) return true;
+    state_.encoder->Stop();
+    return state_.encoder->Succeeded();
 }
 
 void Pipeline::Finish(const Run& run) {

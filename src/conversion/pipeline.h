@@ -74,6 +74,8 @@ private:
     int Percent(const Run& run, int64_t pos) const;
     // Pulls blocks until the output stream ends, Cancel, or a failure.
     EntryOutcome Pump(Run& run);
+    // Closes the encoder's output; false when it was not finished whole.
+    bool CloseOutput();
     void Finish(const Run& run);
     void Abandon(const std::filesystem::path& output);
     void SetRangeEndSync(Channel& stream, int64_t position, SyncType type);

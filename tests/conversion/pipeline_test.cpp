@@ -274,6 +274,16 @@ TEST(Pipeline, FailuresShowTheirMessageAndReleaseTheEntry) {
         EXPECT_EQ(h.ui.lowered, 0); // totals are not adjusted for this failure
         EXPECT_FALSE(std::filesystem::exists(out));
     }
+    {   // an encoder that takes all of the audio and then fails is no success
+        Harness h;
+        h.target.command = {"sh", {"-c", "cat > \"$0\"; exit 1", "@OUT"}};
+        auto out = dir / "failed.flac";
+        EXPECT_EQ(h.pipeline.ConvertEntry(Probed(source), out, TargetFlac), EntryOutcome::Abandoned);
+        EXPECT_EQ(h.ui.errors, std::vector<std::string>{"Encoder Write Data Error"});
+        EXPECT_EQ(h.state.DoneCount, 0);
+        EXPECT_EQ(h.transfers, 0);
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
 }
 
 TEST(Pipeline, WmaAlwaysGoesThroughTheMixer) {
