@@ -28,6 +28,11 @@ std::string ShortestText(double value) {
     return text;
 }
 
+// The text of APE, TTA, OFR and AC-3 files.
+std::string ChannelRatioText(long long rate, long long bits, long long channels, double ratio) {
+    return "Sample:" + Num(rate) + " Hz " + Num(bits) + " bit Channel:" + Num(channels) + " Ratio:" + RatioText(ratio);
+}
+
 bool TypeIs(std::string_view type, std::initializer_list<std::string_view> names) {
     for (auto name : names)
         if (type == name) return true;
@@ -144,8 +149,7 @@ std::string FileInfoReader::ReadFileInfo(const TAudioItem& entry, std::string_vi
         TMonkey& ape = objects_.Monkey;
         if (!ape.ReadFromFile(path) || !ape.IsValid) return {};
         open(FormatObject::Monkey, 3);
-        info = "Sample:" + Num(ape.SampleRate) + " Hz " + Num(ape.BitsPerSample) + " bit Channel:" + Num(ape.Channels) +
-               " Ratio:" + RatioText(ape.Ratio());
+        info = ChannelRatioText(ape.SampleRate, ape.BitsPerSample, ape.Channels, ape.Ratio());
         TakeFirstOfThree(fields, 3, ape.APEtag, ape.ID3v1, ape.ID3v2);
     } else if (TypeIs(type, {"FLAC", "FLA"})) {
         TFLACfile& flac = objects_.FLACfile;
@@ -168,22 +172,19 @@ std::string FileInfoReader::ReadFileInfo(const TAudioItem& entry, std::string_vi
         TTTA& tta = objects_.TTA;
         if (!tta.ReadFromFile(path) || !tta.IsValid) return {};
         open(FormatObject::TTA, 9);
-        info = "Sample:" + Num(tta.SampleRate) + " Hz " + Num(tta.BitsPerSample) + " bit Channel:" + Num(tta.Channels) +
-               " Ratio:" + RatioText(tta.Ratio());
+        info = ChannelRatioText(tta.SampleRate, tta.BitsPerSample, tta.Channels, tta.Ratio());
         TakeFirstOfThree(fields, 9, tta.APEtag, tta.ID3v1, tta.ID3v2);
     } else if (type == "OFR") {
         TOptimFrog& ofr = objects_.OptimFrog;
         if (!ofr.ReadFromFile(path) || !ofr.IsValid()) return {};
         open(FormatObject::OptimFrog, 12);
-        info = "Sample:" + Num(ofr.SampleRate) + " Hz " + Num(ofr.BitsPerSample()) + " bit Channel:" +
-               Num(ofr.Channels()) + " Ratio:" + RatioText(ofr.Ratio());
+        info = ChannelRatioText(ofr.SampleRate, ofr.BitsPerSample(), ofr.Channels(), ofr.Ratio());
         TakeFirstOfThree(fields, 12, ofr.APEtag, ofr.ID3v1, ofr.ID3v2);
     } else if (type == "AC3") {
         TAC3& ac3 = objects_.AC3;
         if (!ac3.ReadFromFile(path) || !ac3.IsValid) return {};
         open(FormatObject::AC3, kTagKindNone);
-        info = "Sample:" + Num(ac3.SampleRate) + " Hz " + Num(ac3.BitsPerSample) + " bit Channel:" + Num(ac3.Channels) +
-               " Ratio:" + RatioText(ac3.Ratio());
+        info = ChannelRatioText(ac3.SampleRate, ac3.BitsPerSample, ac3.Channels, ac3.Ratio());
     } else if (type == "SPX") {
         TSpeex& spx = objects_.Speex;
         if (!spx.ReadFromFile(path) || !spx.IsValid()) return {};
