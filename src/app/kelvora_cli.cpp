@@ -5,6 +5,9 @@
 //     (a .cue file stands for its tracks; --join joins every file or track
 //     into the image IMAGE, in the --to format or the settings' image format,
 //     and writes its CUE sheet)
+//                       [--split SEC,SEC,...] FILE
+//     (--split cuts the one file or CUE track at the given whole seconds
+//     from the start of the file into Track1, Track2, ...)
 //   kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G] [--comment C] FILE...
 #include "audio_backend/libraryversions.h"
 #include "catalogue/cuereader.h"
@@ -18,6 +21,7 @@
 #include "conversion/outputnaming.h"
 #include "conversion/pipeline.h"
 #include "conversion/progressmodel.h"
+#include "conversion/splitdriver.h"
 #include "conversion/targetprofile.h"
 #include "settings/settings.h"
 #include "settings/settingslists.h"
@@ -45,6 +49,7 @@ int Usage() {
                  "usage: kelvora-cli probe FILE...\n"
                  "       kelvora-cli convert --to wav|mp3|wma|ogg|ape|flac|wavpack|mpc|aac [--out DIR]\n"
                  "                   [--settings FILE] [--start SEC --end SEC [--invert]] [--join IMAGE] FILE...\n"
+                 "       kelvora-cli convert --to FORMAT [--out DIR] [--settings FILE] --split SEC,SEC,... FILE\n"
                  "       kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G]\n"
                  "                   [--comment C] FILE...\n");
     return 2;
@@ -141,7 +146,7 @@ bool Join(const fs::path& image, std::optional<int> target, Settings& settings, 
     settings.ccuemfile = false;
     CueCommand command;
     command.settings = &settings;
-    for (size_t i = 0; i < list.Count(); ++i) command.Checked.push_back({*list.Row(i).Item, list.Row(i).Caption});
+    command.Checked = CheckedEntries(list);
     command.Tags = [&](const SheetEntry& entry) {
         tagSaver.ReadFileInfo(entry.Item, TypeText(ExtensionOf(entry.Item.FileName)), entry.Caption);
         return EntryTags{tagSaver.Fields().Title, tagSaver.Fields().Artist};
@@ -157,6 +162,52 @@ bool Join(const fs::path& image, std::optional<int> target, Settings& settings, 
     return result.Complete;
 }
 
+// "60,120,180": whole seconds above 0.
+bool ParseSplitPoints(const char* text, std::vector<int32_t>& points) {
+    points.clear();
+    const std::string list = text;
+    size_t from = 0;
+    for (;;) {
+        const size_t comma = list.find(',', from);
+        const std::string item = list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        if (item.empty() || item.size() > 9 || item.find_first_not_of("0123456789") != std::string::npos) return false;
+        const int32_t seconds = std::stoi(item);
+        if (seconds <= 0) return false;
+        points.push_back(seconds);
+        if (comma == std::string::npos) return true;
+        from = comma + 1;
+    }
+}
+
+// --split: the one row cut at the points, as the split editor and the
+// Convert command of split mode would do it.
+bool Split(const std::vector<int32_t>& points, int target, Settings& settings, const FileList& list,
+           ConversionState& state, ProgressModel& progress, const PipelineHooks& hooks, ConsoleHost& host) {
+    if (list.Count() != 1) {
+        std::fprintf(stderr, "kelvora-cli: --split takes one file or CUE track\n");
+        return false;
+    }
+    const TAudioItem& item = *list.Row(0).Item;
+    progress.SetFileCaption("Convert File:" + fs::path(item.FileName).filename().string());
+    SplitDriver driver(state, progress, hooks, settings, &progress);
+    driver.SplitAudio(item);
+    SplitEditor& editor = driver.Editor();
+    for (int32_t seconds : points) {
+        editor.hedit = seconds / 3600;
+        editor.medit = seconds % 3600 / 60;
+        editor.sedit = seconds % 60;
+        const std::string message = editor.Add(item.Duration);
+        if (!message.empty()) {
+            host.ShowError(message);
+            return false;
+        }
+    }
+    const bool finished = driver.ConvertSplitCommand(target);
+    host.EndLine();
+    for (const std::string& output : driver.Outputs()) std::printf("%s\n", output.c_str());
+    return finished;
+}
+
 int Convert(int argc, char** argv) {
     std::optional<int> target;
     fs::path outDir = ".";
@@ -164,6 +215,7 @@ int Convert(int argc, char** argv) {
     std::optional<double> start, end;
     bool invert = false;
     std::optional<fs::path> joinImage;
+    std::optional<std::vector<int32_t>> splitPoints;
     std::vector<std::string> files;
     for (int i = 0; i < argc; ++i) {
         std::string arg = argv[i];
@@ -190,6 +242,11 @@ int Convert(int argc, char** argv) {
             const char* v = value();
             if (!v || !*v) return Usage();
             joinImage = v;
+        } else if (arg == "--split") {
+            const char* v = value();
+            std::vector<int32_t> points;
+            if (!v || !ParseSplitPoints(v, points)) return Usage();
+            splitPoints = std::move(points);
         } else if (arg == "--") {
             for (++i; i < argc; ++i) files.emplace_back(argv[i]);
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
@@ -199,7 +256,7 @@ int Convert(int argc, char** argv) {
         }
     }
     if ((!target && !joinImage) || files.empty() || start.has_value() != end.has_value() || (invert && !start) ||
-        (joinImage && start))
+        (joinImage && start) || (splitPoints && (!target || start || joinImage)))
         return Usage();
     if (start && *end <= *start) {
         std::fprintf(stderr, "kelvora-cli: --end must lie after --start\n");
@@ -256,6 +313,7 @@ int Convert(int argc, char** argv) {
     }
     if (cueFailed) status = 1;
     if (joinImage) return Join(*joinImage, target, settings, list, tagSaver, pipeline, progress, host) ? status : 1;
+    if (splitPoints) return Split(*splitPoints, *target, settings, list, state, progress, hooks, host) ? status : 1;
 
     BatchResult result;
     if (start) {

@@ -184,6 +184,15 @@ JoinResult JoinDriver::Join(const std::vector<SheetEntry>& entries, const fs::pa
     return result;
 }
 
+std::vector<SheetEntry> CheckedEntries(const FileList& list) {
+    std::vector<SheetEntry> entries;
+    for (size_t i = 0; i < list.Count(); ++i) {
+        const FileRow& row = list.Row(i);
+        if (row.Checked && row.Item) entries.push_back({*row.Item, row.Caption});
+    }
+    return entries;
+}
+
 CueCommandResult ConverttoCUE(CueCommand& command, JoinDriver& driver, ConversionUi& ui) {
     Settings& settings = *command.settings;
     CueCommandResult result;

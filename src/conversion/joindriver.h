@@ -5,6 +5,7 @@
 // that picks between the join, the file-list sheet with its batch, and the
 // split sheet.
 #include "audio_backend/mixer.h"
+#include "catalogue/filelist.h"
 #include "conversion/cuewriter.h"
 #include "conversion/modedialog.h"
 #include "conversion/pipeline.h"
@@ -78,6 +79,9 @@ struct CueCommand {
     std::function<void(int targetFormat)> RunBatch;
     std::function<void(const std::string& text)> ShowInformation;
 };
+
+// The checked rows of the list in list order, as the sheet writers and the join take them.
+std::vector<SheetEntry> CheckedEntries(const FileList& list);
 
 struct CueCommandResult {
     std::string Image; // the joined image, empty when there is none

@@ -98,7 +98,7 @@ std::vector<CueListRow> ImportSheet(CueSheetTable& table, const fs::path& cue, b
     return rows;
 }
 
-CueCommand Command(Settings& settings, std::vector<SheetEntry> checked) {
+CueCommand CueCommandFor(Settings& settings, std::vector<SheetEntry> checked) {
     CueCommand command;
     command.settings = &settings;
     command.Checked = std::move(checked);
@@ -180,7 +180,7 @@ TEST(Join, ConvertToCueWithGapAndAFailedEntry) {
     settings.ecuegrap = 1;
     settings.ccueape2 = true;
     Harness h;
-    CueCommand command = Command(settings, entries);
+    CueCommand command = CueCommandFor(settings, entries);
     command.Tags = [](const SheetEntry& e) { return EntryTags{e.Caption == "a.wav" ? "Alpha" : "", ""}; };
     const CueCommandResult written = ConverttoCUE(command, h.driver, h.ui);
     const fs::path image = dir / "out" / "Disc.wav";
@@ -225,7 +225,7 @@ TEST(Join, FailuresCancelAndTheOtherCueCommands) {
     {   // No encoder: message, no image, no sheet.
         Harness h;
         h.encoderWorks = false;
-        CueCommand command = Command(settings, entries);
+        CueCommand command = CueCommandFor(settings, entries);
         const CueCommandResult result = ConverttoCUE(command, h.driver, h.ui);
         EXPECT_EQ(result.Image, "");
         EXPECT_EQ(result.Sheet, "");
@@ -237,7 +237,7 @@ TEST(Join, FailuresCancelAndTheOtherCueCommands) {
     {   // Cancel: the image as far as it got, the sheet for every entry.
         Harness h;
         h.ui.cancelAt = 2;
-        CueCommand command = Command(settings, entries);
+        CueCommand command = CueCommandFor(settings, entries);
         const CueCommandResult result = ConverttoCUE(command, h.driver, h.ui);
         EXPECT_EQ(result.Sheet, (dir / "out" / "CDImage.cue").string());
         EXPECT_FALSE(result.Complete);
@@ -250,7 +250,7 @@ TEST(Join, FailuresCancelAndTheOtherCueCommands) {
     {   // Nothing checked.
         Harness h;
         std::vector<std::string> infos;
-        CueCommand command = Command(settings, {});
+        CueCommand command = CueCommandFor(settings, {});
         command.ShowInformation = [&](const std::string& t) { infos.push_back(t); };
         EXPECT_EQ(ConverttoCUE(command, h.driver, h.ui).Sheet, "");
         EXPECT_EQ(infos, std::vector<std::string>{"Please select audio files to convert!"});
@@ -260,7 +260,7 @@ TEST(Join, FailuresCancelAndTheOtherCueCommands) {
         Settings multi = settings;
         multi.ccuemfile = true;
         int batchFormat = 0;
-        CueCommand command = Command(multi, entries);
+        CueCommand command = CueCommandFor(multi, entries);
         command.RunBatch = [&](int format) { batchFormat = format; };
         EXPECT_EQ(ConverttoCUE(command, h.driver, h.ui).Sheet, (dir / "out" / "CDImage.cue").string());
         EXPECT_EQ(batchFormat, TargetWav);
@@ -269,7 +269,7 @@ TEST(Join, FailuresCancelAndTheOtherCueCommands) {
     }
     {   // Split mode: the split sheet beside the file, nothing converted.
         Harness h;
-        CueCommand command = Command(settings, entries);
+        CueCommand command = CueCommandFor(settings, entries);
         command.SplitMode = true;
         command.SplitFile = dir / "a.wav";
         command.SplitPoints = {0.5};
