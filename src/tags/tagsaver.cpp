@@ -1,5 +1,8 @@
 #include "tags/tagsaver.h"
 
+#include <algorithm>
+
+#include "catalogue/cuereader.h"
 #include "catalogue/decoderkind.h"
 #include "tags/wmatags.h"
 
@@ -186,7 +189,14 @@ std::string TagSaver::CueCaption(const TAudioItem& entry) const {
     if (CaptionOf) return CaptionOf(entry);
     if (!sheets_ || entry.SheetIndex < 0 || entry.SheetIndex >= CueSheetTable::kSlots) return {};
     const CueSheet& sheet = (*sheets_)[entry.SheetIndex];
-    for (int i = 0; i < sheet.TrackCount && i < CueSheet::kMaxTracks; ++i) {
+    const int count = std::clamp(sheet.TrackCount, 0, CueSheet::kMaxTracks);
+    // The exact start tells tracks apart that begin within the same second.
+    for (int i = 0; i < count; ++i) {
+        const CueTrack& track = sheet.Tracks[static_cast<size_t>(i)];
+        int64_t seconds = 0, frames = 0;
+        if (ParseCueTime(track.Index01, seconds, frames) && frames == entry.TrackStartFrames) return track.Title;
+    }
+    for (int i = 0; i < count; ++i) {
         const CueTrack& track = sheet.Tracks[static_cast<size_t>(i)];
         if (track.Start == entry.TrackStart && track.Length == entry.TrackLength) return track.Title;
     }

@@ -52,7 +52,8 @@ public:
     static std::string_view FailureMessage(int32_t kind);
 
     // The row caption of a CUE-track entry (its track title). When unset,
-    // the track of the entry's sheet that starts and lasts as the entry does.
+    // the title of the entry's sheet track whose INDEX 01 is the entry's
+    // start (else the one that starts and lasts as the entry does).
     std::function<std::string(const TAudioItem&)> CaptionOf;
 
     PropertyFields& Fields() { return fields_; }

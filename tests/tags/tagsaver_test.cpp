@@ -224,20 +224,24 @@ TEST(TransferTags, CueTrackCarriesTheSheetValues) {
     sheet.Date = "1970";
     sheet.Genre = "Jazz";
     sheet.Comment = "Side A";
-    sheet.TrackCount = 2;
+    // Two tracks that start within the same second and last as long.
+    sheet.TrackCount = 3;
     sheet.Tracks[0] = {"", "First", "", "", "00:00:00", 0, 95};
-    sheet.Tracks[1] = {"", "Second", "", "", "01:35:00", 95, 120};
+    sheet.Tracks[1] = {"", "Second", "", "", "01:35:00", 95, 0};
+    sheet.Tracks[2] = {"", "Third", "", "", "01:35:40", 95, 0};
     TAudioItem track;
     track.EntryKind = EntryCueTrack;
     track.FileName = (dir / "image.flac").string();
     track.SheetIndex = 0;
     track.TrackStart = 95;
-    track.TrackLength = 120;
+    track.TrackLength = 0;
+    track.TrackStartFrames = 95 * 75 + 40;
+    track.TrackLengthFrames = 20;
 
     TagSaver saver(&sheets);
     auto output = tagfixtures::MakeMp3(dir, "track.mp3");
     ASSERT_TRUE(saver.TransferTags(true, 2, track, output).Ok);
-    EXPECT_EQ(SixValues(output), "ID3|Second|The Band|Live|1970|Jazz|Side A");
+    EXPECT_EQ(SixValues(output), "ID3|Third|The Band|Live|1970|Jazz|Side A");
 
     // The list's own caption wins when the owner gives it.
     saver.CaptionOf = [](const TAudioItem&) { return std::string("Row Caption"); };
