@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using tagreadback::SixValues;
@@ -89,6 +91,24 @@ TEST(TagsCli, ConversionCarriesTheSixValuesIntoEveryFormat) {
             EXPECT_GT(testsupport::DecodeS16(file).size(), 40000u);
         }
     }
+}
+
+TEST(TagsCli, CueTracksCarryTheirTitleAndTheSheetValues) {
+    TempDir dir;
+    testsupport::MakeSignal(dir / "image.flac", 3.0, 44100, 2);
+    testsupport::WriteFile(dir / "album.cue", "REM GENRE Jazz\nREM DATE 1970\nREM COMMENT \"Side A\"\n"
+                                              "PERFORMER \"The Band\"\nTITLE \"Live\"\nFILE \"image.flac\" WAVE\n"
+                                              "  TRACK 01 AUDIO\n    TITLE \"Opening\"\n    INDEX 01 00:00:00\n"
+                                              "  TRACK 02 AUDIO\n    TITLE \"Closing\"\n    INDEX 01 00:01:40\n");
+    auto r = testsupport::Run({Cli(), "convert", "--to", "mp3", "--out", (dir / "out").string(), "--settings",
+                               (dir / "kelv.ini").string(), (dir / "album.cue").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> outputs;
+    std::stringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) outputs.push_back(line);
+    ASSERT_EQ(outputs.size(), 2u) << r.out;
+    EXPECT_EQ(SixValues(outputs[0]), "ID3|Opening|The Band|Live|1970|Jazz|Side A");
+    EXPECT_EQ(SixValues(outputs[1]), "ID3|Closing|The Band|Live|1970|Jazz|Side A");
 }
 
 TEST(TagsCli, ListsOneLinePerFile) {
