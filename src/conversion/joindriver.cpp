@@ -61,6 +61,7 @@ void JoinDriver::JoinNext(MixerChannel& mixer) {
     // The gap comes before every entry after the first one in the image,
     // also after an entry that could not be opened.
     if (!mixer.AddChannel(std::move(source), flags::MixerDownmix | flags::StreamAutoFree, GapBytes)) {
+        current_ = nullptr; // the refused source is gone already
         state.RangeEndReached = true;
         return;
     }
