@@ -206,3 +206,34 @@ TEST(SplitDriver, FailureOrCancelEndsTheRun) {
         EXPECT_EQ(rig.ui.statuses.back(), "User Cancel Converting");
     }
 }
+
+TEST(SplitCommandLine, ConvertsTheSegmentsOfOneFile) {
+    TempDir dir;
+    const auto source = dir / "in put.flac";
+    testsupport::MakeSignal(source, 3.0, 44100, 2);
+    const auto all = testsupport::DecodeS16(source);
+    const auto settings = dir / "kelv.ini"; // no normaliser: the segments keep the samples
+    testsupport::WriteFile(settings, "[dsp]\nnormalize=0\n");
+    const std::string cli = (testsupport::BuildDir() / "kelvora-cli").string();
+    const auto out = dir / "out";
+    auto split = [&](const std::string& points) {
+        return testsupport::Run({cli, "convert", "--to", "wav", "--settings", settings.string(), "--out", out.string(),
+                                 "--split", points, source.string()});
+    };
+
+    const auto r = split("2,1");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, (out / "Track1.wav").string() + "\n" + (out / "Track2.wav").string() + "\n" +
+                         (out / "Track3.wav").string() + "\n");
+    EXPECT_EQ(testsupport::DecodeS16(out / "Track1.wav"), Slice(all, 0, 44100, 2));
+    EXPECT_EQ(testsupport::DecodeS16(out / "Track2.wav"), Slice(all, 44100, 88200, 2));
+    EXPECT_EQ(testsupport::DecodeS16(out / "Track3.wav"), Slice(all, 88200, 3 * 44100, 2));
+
+    std::filesystem::remove_all(out);
+    const auto refused = split("1,1");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("time-stamp have added"), std::string::npos) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(out / "Track1.wav"));
+    EXPECT_EQ(split("3").exitCode, 1); // not below the length
+    for (const char* bad : {"", "1,,2", "-1", "0", "1.5", "x"}) EXPECT_EQ(split(bad).exitCode, 2) << bad;
+}
