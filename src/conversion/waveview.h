@@ -22,6 +22,7 @@ public:
     // positioned at a CUE track's start with a sync at its end, and
     // BytesPerPixel for the bar. Empty on success, else the message to show
     // ("Not Find " + path, "Error creating stream!"); the view is then closed.
+    // Open and Close must not run while a scan works on the view.
     std::string Open(const TAudioItem& entry);
     void Close();
     bool IsOpen() const { return WaveChannel != nullptr; }

@@ -81,7 +81,13 @@ TEST(WaveformScan, TenSecondFileFillsOneColumnPerReading) {
     ASSERT_EQ(view.Open(Probed(source)), "");
     EXPECT_EQ(view.BytesPerPixel, 3528u); // exactly 0.02 s of 16-bit stereo
     RecordingHandOver handOver;
-    TScanThread(view, handOver).Wait();
+    TScanThread scan(view, handOver);
+    // The repaint timer's reads, on this thread while the scan writes.
+    uint64_t painted = 0;
+    while (!scan.Finished())
+        for (int i = 0; i < BarWidth; ++i) painted += view.Levels.Left(i) + view.Levels.Right(i);
+    scan.Wait();
+    (void)painted;
 
     // 500 readings reach column 500, past the bar: columns 1..499 hold the
     // first 499 readings.
