@@ -42,38 +42,44 @@ struct CutRig {
 TEST(CutDriver, SelectionAndItsInverseHoldExactlyTheirFrames) {
     TempDir dir;
     const auto source = dir / "source.flac";
-    testsupport::MakeSignal(source, 5.0, 44100, 2);
+    testsupport::MakeSignal(source, 5.0, 44100, 2); // 250 of the bar's columns
     const auto all = testsupport::DecodeS16(source);
     const int64_t frames = static_cast<int64_t>(all.size() / 2);
 
     struct Case {
         int cpartcom;
+        int64_t from, to; // the selection's columns
         std::vector<std::pair<int64_t, int64_t>> kept; // frame ranges of the output
     } cases[] = {
-        {0, {{50 * 882, 125 * 882}}},
-        {1, {{0, 50 * 882}, {125 * 882, frames}}},
+        {0, 50, 125, {{50 * 882, 125 * 882}}},
+        {1, 50, 125, {{0, 50 * 882}, {125 * 882, frames}}},
+        // dragged on past the end of the audio (a file shorter than the bar)
+        {0, 200, 400, {{200 * 882, frames}}},
+        {1, 200, 400, {{0, 200 * 882}}},
     };
+    int run = 0;
     for (const auto& c : cases) {
-        CutRig rig(Probed(source), dir / ("out" + std::to_string(c.cpartcom)));
+        const auto outDir = dir / ("out" + std::to_string(run++));
+        CutRig rig(Probed(source), outDir);
         rig.settings.cpartcom = c.cpartcom;
         ASSERT_EQ(rig.driver.CutAudio(rig.entry, "source", rig.handOver), "");
         ASSERT_TRUE(rig.driver.CutMode());
         rig.driver.Scan()->Wait();
         EXPECT_EQ(rig.handOver.finished, 1);
 
-        rig.driver.SetSelection(125, 50); // dragged right to left
+        rig.driver.SetSelection(c.to, c.from); // dragged right to left
         ASSERT_TRUE(rig.driver.HasSelection());
-        EXPECT_EQ(rig.driver.SelectionStartBytes(), 50 * 3528);
-        EXPECT_EQ(rig.driver.SelectionEndBytes(), 125 * 3528);
-        ASSERT_TRUE(rig.driver.ConvertSelectionCommand(TargetWav)) << c.cpartcom;
+        EXPECT_EQ(rig.driver.SelectionStartBytes(), c.from * 3528);
+        EXPECT_EQ(rig.driver.SelectionEndBytes(), c.to * 3528);
+        ASSERT_TRUE(rig.driver.ConvertSelectionCommand(TargetWav)) << c.cpartcom << " from column " << c.from;
 
         std::vector<int16_t> expected;
         for (auto [from, to] : c.kept) {
             const auto part = Slice(all, from, to, 2);
             expected.insert(expected.end(), part.begin(), part.end());
         }
-        const auto output = dir / ("out" + std::to_string(c.cpartcom)) / "source.wav";
-        EXPECT_EQ(testsupport::DecodeS16(output), expected) << c.cpartcom;
+        const auto output = outDir / "source.wav";
+        EXPECT_EQ(testsupport::DecodeS16(output), expected) << c.cpartcom << " from column " << c.from;
         EXPECT_EQ(rig.ui.caption, "Convert Audio Files to WAV Files");
         EXPECT_EQ(rig.ui.fileCaption, "Convert File:source.flac");
         EXPECT_EQ(rig.ui.statuses.front(), "Converting");
