@@ -1,5 +1,6 @@
 #include "conversion/cutdriver.h"
 
+#include "conversion/batchdriver.h"
 #include "conversion/outputnaming.h"
 
 #include <filesystem>
@@ -9,9 +10,7 @@ namespace kelvora {
 namespace fs = std::filesystem;
 
 std::string SelectionCaption(int targetFormat) {
-    static const char* const names[] = {"WAV", "MP3", "WMA", "OGG", "APE", "FLAC", "WavPack", "MPC", "AAC/MP4"};
-    if (targetFormat < TargetWav || targetFormat > TargetAac) return "Convert Audio Files";
-    return std::string("Convert Audio Files to ") + names[targetFormat - 1] + " Files";
+    return targetFormat == TargetAac ? "Convert Audio Files to AAC/MP4 Files" : BatchCaption(targetFormat);
 }
 
 CutDriver::CutDriver(ConversionState& state, ConversionUi& ui, PipelineHooks hooks, Settings& settings,

@@ -13,8 +13,8 @@
 
 namespace kelvora {
 
-// The progress dialog's caption for a target; the cut driver's own wording
-// for AAC/MP4.
+// The progress dialog's caption for a target: the batch's, but for AAC/MP4
+// the cut driver's own wording; empty for an unknown code.
 std::string SelectionCaption(int targetFormat);
 
 class CutDriver {
