@@ -12,6 +12,7 @@ constexpr uint32_t EndColumn = std::numeric_limits<uint32_t>::max();
 } // namespace
 
 void ScanLevels(WaveView& view, ScanHandOver& handOver, const std::atomic<bool>& abandon) {
+    if (!view.WaveChannel) return; // nothing opened: nothing to scan or play
     view.ScanStop = false;
     view.Levels.Clear();
     Channel& stream = *view.WaveChannel;
