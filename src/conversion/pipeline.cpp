@@ -185,7 +185,15 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
         return EntryOutcome::Abandoned;
     }
     TargetProfile profile;
-    const bool prepared = PrepareTarget(targetFormat, output, profile);
+    bool prepared = false;
+    std::error_code ec;
+    if (fs::equivalent(output, fs::path(entry.FileName), ec)) {
+        // Writing there would destroy the audio being read (a CUE track or a
+        // split segment named like its own file): nothing is opened for it.
+        if (hooks_.ResolveTarget) hooks_.ResolveTarget(targetFormat, output, profile);
+    } else {
+        prepared = PrepareTarget(targetFormat, output, profile);
+    }
     Run run;
     run.length = source->GetLength();
     Channel* sourceStream = source.get();

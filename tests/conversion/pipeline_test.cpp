@@ -274,6 +274,17 @@ TEST(Pipeline, FailuresShowTheirMessageAndReleaseTheEntry) {
         EXPECT_EQ(h.ui.lowered, 0); // totals are not adjusted for this failure
         EXPECT_FALSE(std::filesystem::exists(out));
     }
+    {   // an output that is the source itself, however spelt, is refused and the source kept
+        Harness h;
+        h.target.command = {"flac", {"-f", "-s", "-o", "@OUT", "-"}};
+        const auto before = testsupport::DecodeS16(source);
+        EXPECT_EQ(h.pipeline.ConvertEntry(Probed(source), dir / "." / "source.flac", TargetFlac),
+                  EntryOutcome::Abandoned);
+        EXPECT_EQ(h.ui.errors, std::vector<std::string>{"Couldn't useFLAC Encoder"});
+        EXPECT_EQ(h.ui.lowered, 100);
+        EXPECT_EQ(h.transfers, 0);
+        EXPECT_EQ(testsupport::DecodeS16(source), before);
+    }
     {   // an encoder that takes all of the audio and then fails is no success
         Harness h;
         h.target.command = {"sh", {"-c", "cat > \"$0\"; exit 1", "@OUT"}};
