@@ -471,7 +471,9 @@ bool FFmpegDecoder::DecodeTo(int64_t frame, bool fromStart) {
     } else {
         const int64_t ts = basePts_ + av_rescale_q(frame - preroll_, AVRational{1, rate_}, stream_->time_base);
         if (av_seek_frame(format_.get(), stream_->index, ts, AVSEEK_FLAG_BACKWARD) < 0) return false;
-        avcodec_flush_buffers(codec_.get());
+        // A fresh decoder, not a flushed one: a flush of libavcodec's frame
+        // threads can leave avcodec_send_packet waiting for ever (FLAC).
+        if (!OpenCodec()) return false;
         inputEnded_ = decoderEnded_ = false;
         // The first frames out of a flushed decoder may carry no timestamp.
         index = -1;
