@@ -96,7 +96,19 @@ void WalkFrames(std::string_view tag, size_t start, int64_t limit, int version, 
 // The text of a frame's data as the fields use it: encoding byte first.
 std::string PlainText(std::string_view data) {
     std::string text;
-    if (!data.empty() && data[0] == 1) {
+    if (!data.empty() && data[0] == 3) {
+        // UTF-8 (version 2.4)
+        std::string_view bytes = data.substr(1);
+        text = std::string(bytes.substr(0, bytes.find('\0')));
+        const std::string bom = "\xEF\xBB\xBF";
+        if (text.rfind(bom, 0) == 0) text.erase(0, bom.size());
+    } else if (!data.empty() && data[0] == 2) {
+        // UTF-16 big-endian without a byte-order mark (version 2.4)
+        std::string_view units = data.substr(1);
+        size_t end = 0;
+        while (end + 1 < units.size() && (units[end] != 0 || units[end + 1] != 0)) end += 2;
+        text = Utf16ToUtf8(units.substr(0, end), true);
+    } else if (!data.empty() && data[0] == 1) {
         std::string_view units = data.substr(1);
         bool bigEndian = false;
         if (units.size() >= 2) {
@@ -124,7 +136,7 @@ std::string DescribedText(std::string_view data, size_t skip) {
     char encoding = data[0];
     std::string_view rest = data.size() > skip ? data.substr(skip) : std::string_view{};
     size_t cut = std::string_view::npos;
-    if (encoding == 1) {
+    if (encoding == 1 || encoding == 2) {
         for (size_t i = 0; i + 1 < rest.size(); i += 2)
             if (rest[i] == 0 && rest[i + 1] == 0) {
                 cut = i + 2;
@@ -222,7 +234,7 @@ void TID3v2::Parse(std::string_view tag, int64_t fileSize) {
             if (frame.Flags & 0x02) data = Resync(data);
             if (frame.Flags & 0x01) data.erase(0, std::min<size_t>(4, data.size())); // data length indicator
         }
-        if (data.empty() || (data[0] != 0 && data[0] != 1)) return;
+        if (data.empty() || static_cast<unsigned char>(data[0]) > 3) return;
         for (size_t i = 0; i < kSlots.size(); ++i)
             if (frame.ID == (version == 2 ? kSlots[i].v2 : kSlots[i].v3)) slots[i] = data;
     });

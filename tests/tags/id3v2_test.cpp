@@ -116,9 +116,13 @@ TEST(ID3v2, VersionsEncodingsAndFallbacks) {
         // 200 bytes: syncsafe 00 00 01 48; read as a plain number it would be 328
         {"2.4 syncsafe frame size", Tag(4, Frame(4, "TIT2", Latin(title199)) + Frame(4, "TDRC", Latin("2004-05-01"))),
          title199, "2004"},
-        {"UTF-8 frame absent, content group used",
-         Tag(4, Frame(4, "TIT2", Bytes({3}) + "utf8") + Frame(4, "TIT1", Latin("Group"))), "Group", ""},
-        {"big-endian UTF-16 (encoding 2) absent", Tag(3, Frame(3, "TIT2", Bytes({2, 0, 'x'}))), "", ""},
+        {"UTF-8 frame (2.4)", Tag(4, Frame(4, "TIT2", Bytes({3}) + "utf8 \xE2\x98\x83") + Frame(4, "TIT1", Latin("Group"))),
+         "utf8 \xE2\x98\x83", ""},
+        {"empty UTF-8 frame, content group used",
+         Tag(4, Frame(4, "TIT2", Bytes({3})) + Frame(4, "TIT1", Latin("Group"))), "Group", ""},
+        {"big-endian UTF-16 without a mark (encoding 2)", Tag(4, Frame(4, "TIT2", Bytes({2, 0, 'x', 0x26, 0x03}))),
+         "x\xE2\x98\x83", ""},
+        {"unknown encoding ignored", Tag(3, Frame(3, "TIT2", Bytes({7, 'x'}))), "", ""},
         {"UTF-16 with big-endian BOM", Tag(3, Frame(3, "TIT2", Bytes({1, 0xFE, 0xFF, 0, 'B', 0, 'E'}))), "BE", ""},
         {"frame read whole", Tag(3, Frame(3, "TIT2", Latin(std::string(1999, 'w'))) + Frame(3, "TYER", Latin("2001"))),
          std::string(1999, 'w'), "2001"},
@@ -220,8 +224,9 @@ TEST(ID3v2, SaveKeepsOtherFramesAndTheTagVersion) {
 
         TID3v2 id3;
         ASSERT_TRUE(id3.ReadFromFile(mp3));
-        // a 2.4 UTF-8 title is not read, and an untouched field leaves its frame alone
-        EXPECT_EQ(id3.Title(), version == 3 ? "Old \xE2\x98\x83" : "");
+        // the title is read in either version (2.4 stores it as UTF-8), and an
+        // untouched field leaves its frame alone
+        EXPECT_EQ(id3.Title(), "Old \xE2\x98\x83");
         if (version == 3) id3.SetTitle("New");
         id3.SetArtist("N\xC3\xA9w \xE2\x98\x83");
         ASSERT_TRUE(id3.SaveToFile(mp3));
