@@ -30,6 +30,7 @@
 #include "tags/tagsaver.h"
 #include "tags/tagscommand.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -264,10 +265,19 @@ int Convert(int argc, char** argv) {
     }
 
     Settings settings = LoadSettings(settingsFile ? *settingsFile : fs::path(SettingsFilePath()), DefaultSettings());
+    // The sound font serves MIDI files only, and loading it takes a moment
+    // (and every core for a while): a batch without them goes without it. A
+    // CUE sheet may name MIDI files.
+    const bool midi = std::any_of(files.begin(), files.end(), [](const std::string& file) {
+        const std::string ext = ExtensionOf(file);
+        return KindOfExtension(ext) == kinds::Midi || UpperCase(ext) == ".CUE";
+    });
     SoundFontChoice soundFont;
-    soundFont.InitFromDefault();
     std::error_code fontError;
-    if (!settings.esf2.empty() && fs::is_regular_file(settings.esf2, fontError)) soundFont.SetSoundFont(settings.esf2);
+    if (midi) {
+        soundFont.InitFromDefault();
+        if (!settings.esf2.empty() && fs::is_regular_file(settings.esf2, fontError)) soundFont.SetSoundFont(settings.esf2);
+    }
     std::error_code ec;
     // --out is the output folder; the batch creates it and names the files
     // in it by the settings' naming rule.

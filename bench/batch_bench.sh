@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Per-entry overhead of a batch: 50 short FLAC files (5 s each) converted to
+# MP3 by one kelvora-cli convert run (the list model and the batch driver),
+# against `flac -dc | lame` run for each file with the same lame switches.
+# Prints the medians and the ratio kelvora / reference (lower is better).
+#   bench/batch_bench.sh [RUNS]      (default 3 runs per side)
+# KELVORA_BUILD names the build folder (default: build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-3}
+build=${KELVORA_BUILD:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target kelvora-cli >/dev/null
+cli=$PWD/$build/kelvora-cli
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Every effect off, so that both sides do the same work; the default MP3
+# settings give lame "--preset standard -m f".
+cat > "$work/kelv.ini" <<'INI'
+[dsp]
+normalize=0
+lowpass=0
+highpass=0
+bandpass=0
+[equ]
+enbale=0
+gain=0
+INI
+
+echo "making inputs..."
+mkdir -p "$work/in"
+sox -n -r 44100 -c 2 -b 16 "$work/tone.flac" synth 5 pinknoise sine 220-880 vol 0.4
+files=()
+for i in $(seq -w 1 50); do
+  cp "$work/tone.flac" "$work/in/track$i.flac"
+  files+=("$work/in/track$i.flac")
+done
+
+reference() {
+  local f
+  for f in "${files[@]}"; do
+    flac -s -dc "$f" | lame --silent --preset standard -m f - "$work/ref/$(basename "$f" .flac).mp3"
+  done
+}
+
+# wall-clock seconds of one run of a command, into fresh output folders
+seconds() {
+  rm -rf "$work/out" "$work/ref" && mkdir -p "$work/out" "$work/ref"
+  local start end
+  start=$(date +%s.%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc -l
+}
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+# The two sides take turns, so that a change in the machine's load falls on both.
+ks=() rs=()
+for _ in $(seq "$runs"); do
+  ks+=("$(seconds "$cli" convert --to mp3 --out "$work/out" --settings "$work/kelv.ini" "${files[@]}")")
+  converted=$(find "$work/out" -name '*.mp3' | wc -l)
+  [ "$converted" -eq 50 ] || { echo "kelvora-cli converted $converted of 50 files" >&2; exit 1; }
+  rs+=("$(seconds reference)")
+done
+k=$(median "${ks[@]}")
+r=$(median "${rs[@]}")
+printf '%-38s kelvora %7.3fs  reference %7.3fs  ratio %5.2f  (target <= 1.1)\n' \
+  "50 x 5 s FLAC -> MP3 vs flac|lame" "$k" "$r" "$(echo "$k / $r" | bc -l)"
