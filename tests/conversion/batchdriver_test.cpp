@@ -1,5 +1,6 @@
 #include "conversion/batchdriver.h"
 
+#include "conversion/joindriver.h"
 #include "conversion/outputfolder.h"
 #include "conversion/targetprofile.h"
 
@@ -321,6 +322,36 @@ TEST(BatchDriver, ConvertRunsTheDefaultFormatOrAnotherDriver) {
             EXPECT_TRUE(fs::exists(b.Out(c.output)));
         }
     }
+}
+
+// The default-format choice "Cue" runs the real Convert to CUE: the checked
+// entries joined into one image with its sheet.
+TEST(BatchDriver, ConvertWithTheDefaultOnCueJoinsTheCheckedEntries) {
+    Batch b;
+    b.Uncheck(1);
+    b.settings.cdefaultformatcom = 9;
+    b.settings.cueformatcom = 0; // WAV image
+    b.settings.ecuename = "Image.wav";
+    b.settings.ccuegrap = false;
+    b.settings.ccuemfile = false;
+    b.settings.ccueape2 = false;
+    JoinDriver join(b.pipeline, &b.progress);
+    CueCommandResult joined;
+    b.driver.SetConvertToCue([&] {
+        CueCommand command;
+        command.settings = &b.settings;
+        command.Checked = CheckedEntries(b.list);
+        command.Tags = [](const SheetEntry&) { return EntryTags{}; };
+        command.RunBatch = [&](int target) { b.driver.ConvertCommand(target); };
+        command.ShowInformation = [&](const std::string& text) { b.host.ShowInformation(text); };
+        joined = ConverttoCUE(command, join, b.progress);
+    });
+    const BatchResult result = b.driver.Convert1Click();
+    EXPECT_EQ(result.Ended, BatchResult::End::HandedOver);
+    EXPECT_TRUE(joined.Complete) << testing::PrintToString(b.host.errors);
+    EXPECT_EQ(joined.Image, b.Out("Image.wav").string());
+    EXPECT_EQ(b.Frames(b.Out("Image.wav")), 2u * 44100);
+    EXPECT_TRUE(fs::exists(b.Out("Image.cue")));
 }
 
 TEST(BatchDriver, NamesByTrackNumberAndByCueTrackTitle) {
