@@ -161,6 +161,17 @@ public:
         }
         frameSize_ = frame_->nb_samples;
         open_ = true;
+        // Decoders drop the first frame of a stream (the encoder announces it
+        // as priming): one frame of silence goes first, so that the audio
+        // starts with its own first sample and the stream still holds all of
+        // it at the end.
+        if (av_frame_make_writable(frame_.get()) < 0) return Fail();
+        for (int c = 0; c < chans_; ++c)
+            std::memset(frame_->data[c], 0, sizeof(float) * static_cast<size_t>(frameSize_));
+        if (!SendFrame(frameSize_)) {
+            SetError(error, "Cannot write file \"" + path.string() + "\".");
+            return false;
+        }
         return true;
     }
 

@@ -101,3 +101,36 @@ TEST(WmaEncoder, UncreatableFileFailsWithItsReason) {
     EXPECT_FALSE(WmaEncodeOpenFile(44100, 2, wmaflags::Standard, 128000, path, &error));
     EXPECT_EQ(error.rfind("Cannot create file \"" + path.string() + "\". ", 0), 0u) << error;
 }
+
+TEST(WmaEncoder, EveryInputSampleComesOutInPlace) {
+    // A second of silence with a 50 ms tone at each end: the decoded stream
+    // starts with the first tone and still holds the last one.
+    for (const int rate : {44100, 22050, 8000}) {
+        SCOPED_TRACE(rate);
+        TempDir dir;
+        const auto path = dir / "edges.wma";
+        auto enc = WmaEncodeOpenFile(rate, 1, wmaflags::Standard, 32000, path);
+        ASSERT_TRUE(enc);
+        const int frames = rate, edge = rate / 20;
+        std::string pcm;
+        for (int i = 0; i < frames; ++i) {
+            const bool loud = i < edge || i >= frames - edge;
+            const int16_t s = loud ? int16_t(std::lrint(16000 * std::sin(2 * M_PI * 440 * i / rate))) : 0;
+            pcm.append(reinterpret_cast<const char*>(&s), 2);
+        }
+        ASSERT_TRUE(enc->Write(pcm.data(), uint32_t(pcm.size())));
+        ASSERT_TRUE(enc->Close());
+
+        const auto decoded = testsupport::DecodeS16(path);
+        ASSERT_GE(decoded.size(), size_t(frames));
+        auto rms = [&](int from, int to) {
+            double sum = 0;
+            for (int i = from; i < to; ++i) sum += double(decoded[size_t(i)]) * decoded[size_t(i)];
+            return std::sqrt(sum / (to - from));
+        };
+        const double toneRms = 16000 / std::sqrt(2.0);
+        EXPECT_NEAR(rms(edge / 5, edge * 4 / 5), toneRms, toneRms * 0.2);
+        EXPECT_NEAR(rms(frames - edge * 4 / 5, frames - edge / 5), toneRms, toneRms * 0.2);
+        EXPECT_LT(rms(edge * 2, frames - edge * 2), toneRms * 0.05);
+    }
+}
