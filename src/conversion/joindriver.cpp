@@ -138,6 +138,17 @@ JoinResult JoinDriver::Join(const std::vector<SheetEntry>& entries, const fs::pa
     seconds_.clear();
     for (const auto& e : entries) seconds_.push_back(EntryJoinSeconds(e.Item));
 
+    // The image must not be one of the files it is made from: writing it
+    // would destroy audio still to be read.
+    for (const auto& e : entries) {
+        std::error_code same;
+        if (fs::equivalent(image, fs::path(e.Item.FileName), same)) {
+            ui.LowerTotalMax(100);
+            ui.ShowError("Couldn't use Encoder");
+            return result;
+        }
+    }
+
     std::unique_ptr<Channel> first = OpenFromIndex();
     if (!first) return result;
     const TAudioItem& firstItem = entries[JoinIndex].Item;
@@ -161,6 +172,11 @@ JoinResult JoinDriver::Join(const std::vector<SheetEntry>& entries, const fs::pa
 
     result.Outcome = Pull();
     current_ = nullptr;
+    if (result.Outcome != JoinOutcome::Failed && !pipeline_.CloseOutput()) {
+        // The encoder failed at the end, or the image could not be completed.
+        ui.ShowError("Encoder Write Data Error");
+        result.Outcome = JoinOutcome::Failed;
+    }
     if (result.Outcome == JoinOutcome::Failed) {
         // A half-written image is not left looking like a finished one.
         state.ReleaseEntry();
@@ -172,7 +188,6 @@ JoinResult JoinDriver::Join(const std::vector<SheetEntry>& entries, const fs::pa
         ui.SetOneBar(100);
         ui.SetTotalBar(static_cast<int>(JoinIndex) * 100 + 100);
     }
-    if (state.WmaEncoder) state.WmaEncoder->Close();
     if (state.OutputStream) state.OutputStream->SetState(ActiveState::Stopped);
     state.ReleaseEntry();
     // Entries a Cancel never reached are still listed with their own length;

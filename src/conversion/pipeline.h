@@ -56,6 +56,8 @@ public:
                           bool forceMixer);
     bool StartEncoder(const std::filesystem::path& output, const TargetProfile& profile);
     void AttachEffects();
+    // Closes the encoder's output; false when it was not finished whole.
+    bool CloseOutput();
     // Byte positions of a CUE-track entry's bounds in a stream (end -1: the end of the file).
     static void CueTrackBounds(const TAudioItem& entry, const Channel& stream, int64_t& start, int64_t& end);
 
@@ -74,8 +76,6 @@ private:
     int Percent(const Run& run, int64_t pos) const;
     // Pulls blocks until the output stream ends, Cancel, or a failure.
     EntryOutcome Pump(Run& run);
-    // Closes the encoder's output; false when it was not finished whole.
-    bool CloseOutput();
     void Finish(const Run& run);
     void Abandon(const std::filesystem::path& output);
     void SetRangeEndSync(Channel& stream, int64_t position, SyncType type);

@@ -49,6 +49,7 @@ struct Harness {
     ConversionState state;
     JoinUi ui;
     bool encoderWorks = true;
+    CommandLine command{"/nonexistent/encoder", {}};
     Pipeline pipeline{state, ui, Hooks()};
     Dialog dialog;
     JoinDriver driver{pipeline, &dialog};
@@ -61,7 +62,7 @@ struct Harness {
             p.OutRate = kRate;
             p.OutBits = 16;
             p.OutChans = 2;
-            p.Command.program = "/nonexistent/encoder";
+            p.Command = command;
             return encoderWorks;
         };
         return hooks;
@@ -246,6 +247,31 @@ TEST(Join, FailuresCancelAndTheOtherCueCommands) {
         const std::string sheet = testsupport::ReadFile(dir / "out" / "CDImage.cue");
         EXPECT_NE(sheet.find("FILE \"CDImage.wav\" WAVE\r\n"), std::string::npos);
         EXPECT_NE(sheet.find("  TRACK 02 AUDIO\r\n    TITLE \"b\"\r\n    INDEX 01 00:01:00\r\n"), std::string::npos);
+    }
+    {   // An image named like one of its own sources is refused, and the source kept.
+        Harness h;
+        Settings own = settings;
+        own.efolder = dir.path().string();
+        own.ecuename = "a.wav";
+        const auto before = testsupport::ReadFile(dir / "a.wav");
+        CueCommand command = CueCommandFor(own, entries);
+        const CueCommandResult result = ConverttoCUE(command, h.driver, h.ui);
+        EXPECT_EQ(result.Image, "");
+        EXPECT_EQ(result.Sheet, "");
+        EXPECT_EQ(h.ui.errors, std::vector<std::string>{"Couldn't use Encoder"});
+        EXPECT_EQ(testsupport::ReadFile(dir / "a.wav"), before);
+    }
+    {   // An encoder that takes everything and then fails: no image, no sheet.
+        Harness h;
+        h.command = {"/usr/bin/python3", {"-c", "import sys; sys.stdin.buffer.read(); sys.exit(3)"}};
+        Settings mp3 = settings;
+        mp3.cueformatcom = 1;
+        mp3.ecuename = "Failing.mp3";
+        CueCommand command = CueCommandFor(mp3, entries);
+        const CueCommandResult result = ConverttoCUE(command, h.driver, h.ui);
+        EXPECT_EQ(result.Sheet, "");
+        EXPECT_EQ(h.ui.errors, std::vector<std::string>{"Encoder Write Data Error"});
+        EXPECT_FALSE(fs::exists(dir / "out" / "Failing.cue"));
     }
     {   // Nothing checked.
         Harness h;
