@@ -102,6 +102,9 @@ std::unique_ptr<ProgramEncoder> ProgramEncoder::Start(const CommandLine& command
         return fail("Cannot start \"" + program.string() + "\". " + std::strerror(rc));
     }
     fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+    // A larger pipe lets decoding run ahead of the encoder instead of taking
+    // turns with it (the default holds only 64 KiB, a third of a second).
+    fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
     auto encoder = std::make_unique<ProgramEncoder>(pid, fds[1], bits, info, stallTimeout);
     const std::string header = WavHeader(info.freq, info.chans, bits, 0xFFFFFFFFu);
     encoder->WriteAll(header.data(), header.size());
