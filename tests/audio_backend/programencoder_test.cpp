@@ -105,7 +105,7 @@ TEST(ProgramEncoder, ProgramThatStopsReadingIsGivenUpAndStopDoesNotHang) {
     const ChannelInfo info{44100, 2, 0, SampleFormat::Int16, 0};
     auto enc = ProgramEncoder::Start(CommandLine{"sleep", {"600"}}, 16, info, std::chrono::milliseconds(50), nullptr);
     ASSERT_TRUE(enc);
-    std::vector<int16_t> block(1 << 18); // larger than any pipe buffer
+    std::vector<int16_t> block(1 << 21); // 4 MiB: larger than any pipe buffer (at most 1 MiB)
     enc->Consume(block.data(), uint32_t(block.size() * 2), info);
     EXPECT_FALSE(enc->IsActive());
     enc->Stop(); // sleep never reads nor exits on its own: it is killed
