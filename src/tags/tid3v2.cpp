@@ -99,15 +99,19 @@ std::string PlainText(std::string_view data) {
     if (!data.empty() && data[0] == 3) {
         // UTF-8 (version 2.4)
         std::string_view bytes = data.substr(1);
-        text = std::string(bytes.substr(0, bytes.find('\0')));
-        const std::string bom = "\xEF\xBB\xBF";
-        if (text.rfind(bom, 0) == 0) text.erase(0, bom.size());
+        bytes = bytes.substr(0, bytes.find('\0'));
+        // Text that claims UTF-8 but is not is read as single-byte text.
+        text = IsValidUtf8(bytes) ? std::string(bytes) : Cp1252ToUtf8(bytes);
+        const std::string bom = "\xEF\xBB\xBF"; // as in the UTF-16 encodings: a mark is not text
+        for (size_t at; (at = text.find(bom)) != std::string::npos;) text.erase(at, bom.size());
     } else if (!data.empty() && data[0] == 2) {
         // UTF-16 big-endian without a byte-order mark (version 2.4)
         std::string_view units = data.substr(1);
         size_t end = 0;
         while (end + 1 < units.size() && (units[end] != 0 || units[end + 1] != 0)) end += 2;
         text = Utf16ToUtf8(units.substr(0, end), true);
+        const std::string bom = "\xEF\xBB\xBF"; // as in encoding 1: a mark is not text
+        for (size_t at; (at = text.find(bom)) != std::string::npos;) text.erase(at, bom.size());
     } else if (!data.empty() && data[0] == 1) {
         std::string_view units = data.substr(1);
         bool bigEndian = false;

@@ -72,9 +72,13 @@ for f in "${sources[@]}"; do
   fi
 done
 wait
+# An archive, so that a target pulls in only the units it uses (the tag
+# saver and file information units also need the rest of the engine).
+rm -f "$out/obj/libtags.a"
+ar rcs "$out/obj/libtags.a" "${objects[@]}"
 for n in "${targets[@]}"; do
   echo "building $n"
-  clang++ "${cflags[@]}" -fsanitize=fuzzer,address,undefined "$here/${n}_fuzz.cpp" "${objects[@]}" "${libs[@]}" \
+  clang++ "${cflags[@]}" -fsanitize=fuzzer,address,undefined "$here/${n}_fuzz.cpp" "$out/obj/libtags.a" "${libs[@]}" \
     -o "$out/bin/$n"
 done
 
