@@ -317,10 +317,10 @@ bool FFmpegDecoder::OpenCodec() {
     if (!codec_ || avcodec_parameters_to_context(codec_.get(), stream_->codecpar) < 0) return false;
     codec_->pkt_timebase = stream_->time_base;
     // Frame threads help the lossless codecs that have them (FLAC) and change
-    // nothing in the output. Two are enough to keep decoding beside the
-    // writer; more cost more to start (twice per entry: probe and convert)
-    // than they save on short files.
-    codec_->thread_count = 2;
+    // nothing in the output. Three keep decoding ahead of the writer; more
+    // cost more to start (twice per entry: probe and convert) than they save
+    // on short files.
+    codec_->thread_count = 3;
     codec_->thread_type = FF_THREAD_FRAME;
     return avcodec_open2(codec_.get(), decoderCodec_, nullptr) >= 0;
 }
