@@ -92,15 +92,8 @@ private:
 
 bool ProbeEntry(FileProbe& probe, const fs::path& path, TAudioItem& item, ProbeResult& result) {
     if (!probe.ProbeFile(ExtensionOf(path), path, result)) return false;
-    item = TAudioItem{};
-    item.EntryKind = EntryWholeFile;
-    item.Kind = result.Kind;
     std::error_code ec;
-    item.FileName = fs::absolute(path, ec).string();
-    item.Duration = result.Duration;
-    item.SampleRate = result.SampleRate;
-    item.Bits = result.Bits;
-    item.Channels = result.Channels;
+    item = WholeFileItem(fs::absolute(path, ec).string(), result);
     return true;
 }
 

@@ -43,14 +43,7 @@ AddOutcome FileList::AddAudioFile(const std::string& path) {
     row.Columns[FileRow::Size] = SizeTextFor(probed.Kind, probed.Duration, path);
     row.Columns[FileRow::Type] = TypeText(ext);
     row.Columns[FileRow::Information] = InfoText(probed.SampleRate, probed.Channels, probed.Bits);
-    row.Item = std::make_unique<TAudioItem>();
-    row.Item->Kind = probed.Kind;
-    row.Item->EntryKind = EntryWholeFile;
-    row.Item->FileName = path;
-    row.Item->Duration = probed.Duration;
-    row.Item->SampleRate = probed.SampleRate;
-    row.Item->Bits = probed.Bits;
-    row.Item->Channels = probed.Channels;
+    row.Item = std::make_unique<TAudioItem>(WholeFileItem(path, probed));
     AddRow(std::move(row));
     return AddOutcome::Added;
 }

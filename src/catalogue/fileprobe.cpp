@@ -32,6 +32,18 @@ bool FileProbe::ProbeFile(const std::string& ext, const fs::path& path, ProbeRes
     return true;
 }
 
+TAudioItem WholeFileItem(const std::string& fileName, const ProbeResult& probed) {
+    TAudioItem item;
+    item.EntryKind = EntryWholeFile;
+    item.Kind = probed.Kind;
+    item.FileName = fileName;
+    item.Duration = probed.Duration;
+    item.SampleRate = probed.SampleRate;
+    item.Bits = probed.Bits;
+    item.Channels = probed.Channels;
+    return item;
+}
+
 std::string FormatSize(int64_t bytes) {
     if (bytes <= 1024) return std::to_string(bytes) + " Bytes";
     if (bytes <= 1048576) return std::to_string(bytes / 1024) + " KB";

@@ -32,6 +32,9 @@ private:
     std::unique_ptr<Channel> channel_;
 };
 
+// The record of a whole-file row for a probed file.
+TAudioItem WholeFileItem(const std::string& fileName, const ProbeResult& probed);
+
 // "Size" texts: FormatSize by the whole 64-bit size; FileSizeText of a file
 // on disk (empty when it cannot be found); CdTrackSizeText for a CD track, the
 // size of the audio it stands for.

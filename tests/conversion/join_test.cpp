@@ -74,13 +74,7 @@ SheetEntry Probed(const fs::path& path) {
     ProbeResult r;
     EXPECT_TRUE(probe.ProbeFile(ExtensionOf(path), path, r)) << path;
     SheetEntry e;
-    e.Item.EntryKind = EntryWholeFile;
-    e.Item.Kind = r.Kind;
-    e.Item.FileName = path.string();
-    e.Item.Duration = r.Duration;
-    e.Item.SampleRate = r.SampleRate;
-    e.Item.Bits = r.Bits;
-    e.Item.Channels = r.Channels;
+    e.Item = WholeFileItem(path.string(), r);
     e.Caption = path.filename().string();
     return e;
 }

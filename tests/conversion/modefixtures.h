@@ -22,15 +22,7 @@ inline TAudioItem Probed(const std::filesystem::path& path) {
     FileProbe probe;
     ProbeResult r;
     EXPECT_TRUE(probe.ProbeFile(ExtensionOf(path), path, r)) << path;
-    TAudioItem item;
-    item.EntryKind = EntryWholeFile;
-    item.Kind = r.Kind;
-    item.FileName = path.string();
-    item.Duration = r.Duration;
-    item.SampleRate = r.SampleRate;
-    item.Bits = r.Bits;
-    item.Channels = r.Channels;
-    return item;
+    return WholeFileItem(path.string(), r);
 }
 
 // The entry as a CUE track of its file, bounds in CD frames (1/75 s).

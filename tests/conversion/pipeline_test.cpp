@@ -3,6 +3,7 @@
 #include "catalogue/decoderkind.h"
 #include "catalogue/fileprobe.h"
 
+#include "modefixtures.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <functional>
 
 using namespace kelvora;
+using modefixtures::Probed;
 using testsupport::TempDir;
 
 namespace {
@@ -31,21 +33,6 @@ public:
     std::vector<std::string> errors;
     ConversionState* state = nullptr;
 };
-
-TAudioItem Probed(const std::filesystem::path& path) {
-    FileProbe probe;
-    ProbeResult r;
-    EXPECT_TRUE(probe.ProbeFile(ExtensionOf(path), path, r)) << path;
-    TAudioItem item;
-    item.EntryKind = EntryWholeFile;
-    item.Kind = r.Kind;
-    item.FileName = path.string();
-    item.Duration = r.Duration;
-    item.SampleRate = r.SampleRate;
-    item.Bits = r.Bits;
-    item.Channels = r.Channels;
-    return item;
-}
 
 struct Target {
     int format = TargetWav;
