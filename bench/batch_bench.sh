@@ -9,24 +9,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-3}
 build=${KELVORA_BUILD:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target kelvora-cli >/dev/null
-cli=$PWD/$build/kelvora-cli
+. bench/common.sh
+bench_build "$build"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Every effect off, so that both sides do the same work; the default MP3
 # settings give lame "--preset standard -m f".
-cat > "$work/kelv.ini" <<'INI'
-[dsp]
-normalize=0
-lowpass=0
-highpass=0
-bandpass=0
-[equ]
-enbale=0
-gain=0
-INI
+effects_off_ini "$work/kelv.ini"
 
 echo "making inputs..."
 mkdir -p "$work/in"
@@ -53,7 +43,6 @@ seconds() {
   end=$(date +%s.%N)
   echo "$end - $start" | bc -l
 }
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 # The two sides take turns, so that a change in the machine's load falls on both.
 ks=() rs=()

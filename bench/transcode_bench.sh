@@ -7,23 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 command -v /usr/bin/time >/dev/null || apt-get install -y -qq time >/dev/null
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target kelvora-cli >/dev/null
-cli=$PWD/build/kelvora-cli
+. bench/common.sh
+bench_build build
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Every effect off, so that both sides do the same work.
-cat > "$work/kelv.ini" <<'INI'
-[dsp]
-normalize=0
-lowpass=0
-highpass=0
-bandpass=0
-[equ]
-enbale=0
-gain=0
-INI
+effects_off_ini "$work/kelv.ini"
 
 echo "making inputs..."
 sox -n -r 44100 -c 2 -b 16 "$work/in10.flac" synth 600 pinknoise sine 220-880 vol 0.4
@@ -39,7 +28,7 @@ median_time() {
     end=$(date +%s.%N)
     times+=("$(echo "$end - $start" | bc -l)")
   done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+  median "${times[@]}"
 }
 
 report() { # name kelvora reference target
