@@ -18,12 +18,67 @@ constexpr std::array<int, 3> kBits8to24{8, 16, 24};
 constexpr std::array<int, 2> kBits8and16{8, 16};
 constexpr std::array<int, 2> kBits16and24{16, 24};
 
+const std::span<const int> kFirstSevenRates(kWavRates.data(), 7); // 8000 .. 48000
+
+// How a target's channel box maps to a channel count.
+enum class ChannelRule {
+    IndexPlusOne, // "Mono", "Stereo"
+    Mp3Mode,      // five channel modes; the last, "Mono", is one channel
+    WavPackMode,  // "Mono", then two joint-stereo modes
+};
+
+// The sample-rate, bit-depth and channel boxes of one target.
+struct FormatChoices {
+    std::span<const int> rates;
+    int Settings::*rate;
+    std::span<const int> bits;
+    int Settings::*bit;
+    int Settings::*channel;
+    ChannelRule rule;
+};
+
+const FormatChoices* ChoicesOf(int targetFormat) {
+    static const FormatChoices table[] = {
+        {kWavRates, &Settings::wavsamplecom, kBits8to32, &Settings::wavbitcom, &Settings::wavchannelcom,
+         ChannelRule::IndexPlusOne},
+        {kFirstSevenRates, &Settings::mp3samplecom, kBits8and16, &Settings::mp3bitcom, &Settings::mp3channelcom,
+         ChannelRule::Mp3Mode},
+        {kWmaRates, &Settings::wmasamplecom, kBits8to24, &Settings::wmabitcom, &Settings::wmachannelcom,
+         ChannelRule::IndexPlusOne},
+        {kFirstSevenRates, &Settings::oggsamplecom, kBits8and16, &Settings::oggbitcom, &Settings::oggchannelcom,
+         ChannelRule::IndexPlusOne},
+        {kWavRates, &Settings::apesamplecom, kBits16and24, &Settings::apebitcom, &Settings::apechannelcom,
+         ChannelRule::IndexPlusOne},
+        {kUpTo96k, &Settings::flacsamplecom, kBits8to24, &Settings::flacbitcom, &Settings::flacchannelcom,
+         ChannelRule::IndexPlusOne},
+        {kUpTo96k, &Settings::wpsamplecom, kBits8and16, &Settings::wpbitcom, &Settings::wpchannelcom,
+         ChannelRule::WavPackMode},
+        {kMpcRates, &Settings::mpcsamplecom, kBits8to32, &Settings::mpcbitcom, &Settings::mpcchannelcom,
+         ChannelRule::IndexPlusOne},
+        {kUpTo96k, &Settings::aacsamplecom, kBits8to32, &Settings::aacbitcom, &Settings::aacchannelcom,
+         ChannelRule::IndexPlusOne},
+    };
+    if (targetFormat < TargetWav || targetFormat > TargetAac) return nullptr;
+    return &table[targetFormat - TargetWav];
+}
+
+// A choice outside its list leaves the value as it was.
 void Pick(std::span<const int> items, int index, int& value) {
     if (index >= 0 && static_cast<size_t>(index) < items.size()) value = items[static_cast<size_t>(index)];
 }
 
-void PickChannels(int index, int count, int& value) {
-    if (index >= 0 && index < count) value = index + 1;
+void PickChannels(ChannelRule rule, int index, int& value) {
+    switch (rule) {
+    case ChannelRule::IndexPlusOne:
+        if (index >= 0 && index < 2) value = index + 1;
+        break;
+    case ChannelRule::Mp3Mode:
+        if (index >= 0 && index <= 4) value = index == 4 ? 1 : 2;
+        break;
+    case ChannelRule::WavPackMode:
+        if (index >= 0 && index <= 2) value = index == 0 ? 1 : 2;
+        break;
+    }
 }
 
 } // namespace
@@ -44,55 +99,12 @@ std::string TargetLabel(int targetFormat) {
 }
 
 bool ResolveOutputFormat(const Settings& s, int targetFormat, TargetProfile& p) {
-    const std::span<const int> wavFirstSeven(kWavRates.data(), 7);
-    switch (targetFormat) {
-    case TargetWav:
-        Pick(kWavRates, s.wavsamplecom, p.OutRate);
-        Pick(kBits8to32, s.wavbitcom, p.OutBits);
-        PickChannels(s.wavchannelcom, 2, p.OutChans);
-        return true;
-    case TargetMp3:
-        Pick(wavFirstSeven, s.mp3samplecom, p.OutRate);
-        Pick(kBits8and16, s.mp3bitcom, p.OutBits);
-        if (s.mp3channelcom >= 0 && s.mp3channelcom <= 4) p.OutChans = s.mp3channelcom == 4 ? 1 : 2;
-        return true;
-    case TargetWma:
-        Pick(kWmaRates, s.wmasamplecom, p.OutRate);
-        Pick(kBits8to24, s.wmabitcom, p.OutBits);
-        PickChannels(s.wmachannelcom, 2, p.OutChans);
-        return true;
-    case TargetOgg:
-        Pick(wavFirstSeven, s.oggsamplecom, p.OutRate);
-        Pick(kBits8and16, s.oggbitcom, p.OutBits);
-        PickChannels(s.oggchannelcom, 2, p.OutChans);
-        return true;
-    case TargetApe:
-        Pick(kWavRates, s.apesamplecom, p.OutRate);
-        Pick(kBits16and24, s.apebitcom, p.OutBits);
-        PickChannels(s.apechannelcom, 2, p.OutChans);
-        return true;
-    case TargetFlac:
-        Pick(kUpTo96k, s.flacsamplecom, p.OutRate);
-        Pick(kBits8to24, s.flacbitcom, p.OutBits);
-        PickChannels(s.flacchannelcom, 2, p.OutChans);
-        return true;
-    case TargetWavPack:
-        Pick(kUpTo96k, s.wpsamplecom, p.OutRate);
-        Pick(kBits8and16, s.wpbitcom, p.OutBits);
-        if (s.wpchannelcom >= 0 && s.wpchannelcom <= 2) p.OutChans = s.wpchannelcom == 0 ? 1 : 2;
-        return true;
-    case TargetMpc:
-        Pick(kMpcRates, s.mpcsamplecom, p.OutRate);
-        Pick(kBits8to32, s.mpcbitcom, p.OutBits);
-        PickChannels(s.mpcchannelcom, 2, p.OutChans);
-        return true;
-    case TargetAac:
-        Pick(kUpTo96k, s.aacsamplecom, p.OutRate);
-        Pick(kBits8to32, s.aacbitcom, p.OutBits);
-        PickChannels(s.aacchannelcom, 2, p.OutChans);
-        return true;
-    default: return false;
-    }
+    const FormatChoices* choices = ChoicesOf(targetFormat);
+    if (!choices) return false;
+    Pick(choices->rates, s.*(choices->rate), p.OutRate);
+    Pick(choices->bits, s.*(choices->bit), p.OutBits);
+    PickChannels(choices->rule, s.*(choices->channel), p.OutChans);
+    return true;
 }
 
 bool ResolveTarget(const Settings& s, int targetFormat, const std::filesystem::path& output, TargetProfile& p) {
