@@ -10,7 +10,7 @@ namespace kelvora {
 namespace fs = std::filesystem;
 
 JoinDriver::JoinDriver(Pipeline& pipeline, ModeDialog* dialog)
-    : pipeline_(pipeline), dialog_(dialog), buffer_(Pipeline::BlockBytes) {}
+    : pipeline_(pipeline), dialog_(dialog) {}
 
 std::unique_ptr<Channel> JoinDriver::OpenJoinSource(const TAudioItem& entry) {
     ConversionUi& ui = pipeline_.Ui();
@@ -83,31 +83,17 @@ int JoinDriver::Percent() const {
 JoinOutcome JoinDriver::Pull() {
     ConversionState& state = pipeline_.State();
     ConversionUi& ui = pipeline_.Ui();
-    Channel& output = *state.OutputStream;
-    while (output.IsActive() != ActiveState::Stopped) {
-        const int64_t n = output.GetData(buffer_.data(), Pipeline::BlockBytes);
-        if (n < 0) {
-            ui.ShowError("Error Get Data!");
-            return JoinOutcome::Failed;
-        }
-        if (state.WmaEncoder) {
-            if (n > 0 && !state.WmaEncoder->Write(buffer_.data(), static_cast<uint32_t>(n))) {
-                ui.ShowError("Encoder Write Data Error");
-                return JoinOutcome::Failed;
-            }
-        } else if (!state.encoder || !state.encoder->IsActive()) {
-            ui.ShowError("Encoder Write Data Error");
-            return JoinOutcome::Failed;
-        }
-        if (state.CancelRequested) {
-            ui.SetStatus("User Cancel Converting");
-            return JoinOutcome::Cancelled;
-        }
-        const int p = std::clamp(Percent(), 0, 100);
-        ui.SetOneBar(p);
-        ui.SetTotalBar(static_cast<int>(JoinIndex) * 100 + p);
-        if (state.RangeEndReached) break;
-        ui.PumpMessages();
+    const EntryOutcome outcome = pipeline_.PullBlocks(
+        [&] {
+            const int p = std::clamp(Percent(), 0, 100);
+            ui.SetOneBar(p);
+            ui.SetTotalBar(static_cast<int>(JoinIndex) * 100 + p);
+        },
+        [&] { return state.RangeEndReached; });
+    switch (outcome) {
+    case EntryOutcome::Abandoned: return JoinOutcome::Failed;
+    case EntryOutcome::Cancelled: return JoinOutcome::Cancelled;
+    case EntryOutcome::Finished: break;
     }
     return JoinOutcome::Finished;
 }

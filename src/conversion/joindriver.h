@@ -64,7 +64,6 @@ private:
     bool currentIsTrack_ = false;
     std::vector<bool> opened_;
     std::vector<double> seconds_;
-    std::vector<char> buffer_;
 };
 
 // What "Convert to CUE" needs from the main window.

@@ -247,7 +247,7 @@ int Pipeline::Percent(const Run& run, int64_t pos) const {
     return 0;
 }
 
-EntryOutcome Pipeline::Pump(Run& run) {
+EntryOutcome Pipeline::PullBlocks(const std::function<void()>& progress, const std::function<bool()>& stopWhen) {
     Channel& output = *state_.OutputStream;
     while (output.IsActive() != ActiveState::Stopped) {
         const int64_t n = output.GetData(buffer_.data(), BlockBytes);
@@ -268,14 +268,21 @@ EntryOutcome Pipeline::Pump(Run& run) {
             ui_.SetStatus("User Cancel Converting");
             return EntryOutcome::Cancelled;
         }
-        const int p = std::clamp(Percent(run, state_.SourceStream->GetPosition()), 0, 100);
-        ui_.SetOneBar(p);
-        ui_.SetTotalBar(state_.ProgressBase + p);
-        // A range that reached its end has been closed exactly there by its
-        // sync; the loop drains what the mixer still holds and ends with it.
+        progress();
+        if (stopWhen && stopWhen()) break;
         ui_.PumpMessages();
     }
     return EntryOutcome::Finished;
+}
+
+EntryOutcome Pipeline::Pump(Run& run) {
+    // A range that reached its end has been closed exactly there by its sync;
+    // the loop drains what the mixer still holds and ends with it.
+    return PullBlocks([&] {
+        const int p = std::clamp(Percent(run, state_.SourceStream->GetPosition()), 0, 100);
+        ui_.SetOneBar(p);
+        ui_.SetTotalBar(state_.ProgressBase + p);
+    });
 }
 
 bool Pipeline::CloseOutput() {

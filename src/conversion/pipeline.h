@@ -58,6 +58,11 @@ public:
     void AttachEffects();
     // Closes the encoder's output; false when it was not finished whole.
     bool CloseOutput();
+    // The pull loop: 19200-byte blocks from the output stream into the
+    // encoder until the stream ends, Cancel, a failure (with its message), or
+    // stopWhen() says so; progress() runs after every block, then the message
+    // pump.
+    EntryOutcome PullBlocks(const std::function<void()>& progress, const std::function<bool()>& stopWhen = {});
     // Byte positions of a CUE-track entry's bounds in a stream (end -1: the end of the file).
     static void CueTrackBounds(const TAudioItem& entry, const Channel& stream, int64_t& start, int64_t& end);
 
