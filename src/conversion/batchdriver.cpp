@@ -88,7 +88,7 @@ BatchResult BatchDriver::ConvertCommand(int targetFormat) {
             break;
         }
         const std::string nameBase = entry.EntryKind == EntryCueTrack ? SanitizeFileName(row.Caption) : entry.FileName;
-        const OutputPathResult output = OutputPathFor(nameBase, targetFormat, settings_, state_.DoneCount);
+        const OutputPathResult output = OutputPathFor(nameBase, targetFormat, settings_, state_.DoneCount, entry.FileName);
         if (!output.error.empty()) {
             host.ShowError(output.error);
             result.Ended = BatchResult::End::NoFolder;

@@ -127,7 +127,7 @@ std::string FileListSheetText(const std::vector<SheetEntry>& entries, Settings& 
         const SheetEntry& entry = entries[k];
         const std::string base =
             entry.Item.EntryKind == EntryCueTrack ? SanitizeFileName(entry.Caption) : entry.Item.FileName;
-        const OutputPathResult out = OutputPathFor(base, format, settings, static_cast<int>(k));
+        const OutputPathResult out = OutputPathFor(base, format, settings, static_cast<int>(k), entry.Item.FileName);
         sheet.Line("FILE " + Q(fs::path(out.path).filename().string()) + " WAVE");
         sheet.Track(static_cast<int>(k + 1));
         sheet.TitleAndPerformer(entry, tags);

@@ -60,7 +60,7 @@ bool CutDriver::ConvertSelectionCommand(int targetFormat) {
     state_.ProgressBase = 0;
 
     const std::string nameBase = entry.EntryKind == EntryCueTrack ? SanitizeFileName(caption_) : entry.FileName;
-    const OutputPathResult output = OutputPathFor(nameBase, targetFormat, settings_, state_.DoneCount);
+    const OutputPathResult output = OutputPathFor(nameBase, targetFormat, settings_, state_.DoneCount, entry.FileName);
     if (!output.ok()) {
         if (!output.error.empty()) ui_.ShowError(output.error);
         return false;

@@ -63,7 +63,8 @@ bool IsSameFile(const std::string& candidate, const std::string& nameBase) {
 
 } // namespace
 
-OutputPathResult OutputPathFor(const std::string& nameBase, int targetFormat, Settings& settings, int doneCount) {
+OutputPathResult OutputPathFor(const std::string& nameBase, int targetFormat, Settings& settings, int doneCount,
+                               const std::string& sourceFile) {
     OutputPathResult result;
     settings.efolder = IncludeTrailingSlash(settings.efolder);
     const std::string& folder = settings.efolder;
@@ -90,7 +91,7 @@ OutputPathResult OutputPathFor(const std::string& nameBase, int targetFormat, Se
             ++n;
             continue;
         }
-        if (IsSameFile(path, nameBase)) {
+        if (IsSameFile(path, nameBase) || (!sourceFile.empty() && IsSameFile(path, sourceFile))) {
             ++n;
             continue;
         }

@@ -21,8 +21,11 @@ struct OutputPathResult {
 
 // settings.efolder is the output folder (given a trailing "/" here);
 // doneCount is the running track number of naming rule 1. The name base is a
-// file path or a bare title. Creates the folder with every missing level.
-OutputPathResult OutputPathFor(const std::string& nameBase, int targetFormat, Settings& settings, int doneCount);
+// file path or a bare title; sourceFile, when given, is the file the output
+// is made from (a CUE track's image, a split file), which the path must not
+// be either. Creates the folder with every missing level.
+OutputPathResult OutputPathFor(const std::string& nameBase, int targetFormat, Settings& settings, int doneCount,
+                               const std::string& sourceFile = {});
 
 // Replaces NUL ' \ / : * ? " < > | and the full stop with "_".
 std::string SanitizeFileName(std::string text);

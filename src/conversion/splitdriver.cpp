@@ -81,7 +81,7 @@ bool SplitDriver::ConvertSegments(const TAudioItem& entry, const std::vector<std
                                   int targetFormat) {
     for (size_t i = 0; i < segments.size(); ++i) {
         const OutputPathResult output =
-            OutputPathFor("Track" + std::to_string(i + 1), targetFormat, settings_, state_.DoneCount);
+            OutputPathFor("Track" + std::to_string(i + 1), targetFormat, settings_, state_.DoneCount, entry.FileName);
         if (!output.ok()) {
             if (!output.error.empty()) ui_.ShowError(output.error);
             return false;

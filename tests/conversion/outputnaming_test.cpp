@@ -41,6 +41,9 @@ TEST(OutputNaming, RuleZeroKeepsTheNameAndNumbersCollisions) {
     s.coverwrite = true;
     EXPECT_EQ(OutputPathFor(out + "/a.mp3", TargetMp3, s, 0).path, out + "/a_1.mp3");
     EXPECT_EQ(OutputPathFor(out + "/../out/a.mp3", TargetMp3, s, 0).path, out + "/a_1.mp3");
+    // A CUE track titled like its own image becomes a numbered file beside it.
+    Touch(out + "/Album.wav");
+    EXPECT_EQ(OutputPathFor("Album", TargetWav, s, 0, out + "/Album.wav").path, out + "/Album_1.wav");
     // A bare name without extension gets one.
     EXPECT_EQ(OutputPathFor("Track2", TargetWav, s, 0).path, out + "/Track2.wav");
 }
