@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,8 +97,8 @@ std::unique_ptr<ProgramEncoder> ProgramEncoder::Start(const CommandLine& command
 
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, program.c_str(), &actions.actions, &attr.attr, argv.data(), environ);
-    ::close(fds[0]);
     if (rc != 0) {
+        ::close(fds[0]);
         ::close(fds[1]);
         return fail("Cannot start \"" + program.string() + "\". " + std::strerror(rc));
     }
@@ -106,6 +107,9 @@ std::unique_ptr<ProgramEncoder> ProgramEncoder::Start(const CommandLine& command
     // turns with it (the default holds only 64 KiB, a third of a second).
     fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
     auto encoder = std::make_unique<ProgramEncoder>(pid, fds[1], bits, info, stallTimeout);
+    // Our copy of the read end tells, once the program has exited, whether it
+    // left audio unread (a program that stops early, even with status 0).
+    encoder->readEnd_ = fds[0];
     const std::string header = WavHeader(info.freq, info.chans, bits, 0xFFFFFFFFu);
     encoder->WriteAll(header.data(), header.size());
     return encoder;
@@ -129,7 +133,10 @@ bool ProgramEncoder::WriteAll(const char* data, size_t size) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN) return !(failed_ = true); // EPIPE: the program has gone
+        if (n < 0 && errno != EAGAIN) return !(failed_ = true);
+        // A full pipe: has the program gone? (Our read end keeps EPIPE away.)
+        Reap(false);
+        if (pid_ <= 0) return !(failed_ = true);
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastProgress);
         if (waited >= stallTimeout_) {
             stalled_ = true;
@@ -181,6 +188,12 @@ void ProgramEncoder::Stop() {
     }
     if (stalled_ && pid_ > 0) kill(pid_, SIGKILL);
     Reap(true);
+    if (readEnd_ >= 0) {
+        int unread = 0;
+        if (ioctl(readEnd_, FIONREAD, &unread) == 0 && unread > 0) failed_ = true;
+        ::close(readEnd_);
+        readEnd_ = -1;
+    }
 }
 
 std::unique_ptr<Encoder> MakeProgramEncoder(const CommandLine& command, int bits, const ChannelInfo& info,

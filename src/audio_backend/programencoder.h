@@ -41,6 +41,7 @@ private:
 
     mutable pid_t pid_;
     int input_;
+    int readEnd_ = -1;
     int bits_;
     ChannelInfo info_;
     std::chrono::milliseconds stallTimeout_;

@@ -84,8 +84,8 @@ TEST(ProgramEncoder, MissingProgramGivesNull) {
 }
 
 TEST(ProgramEncoder, ProgramEndingMidStreamMakesItInactive) {
-    // head leaves after 1000 bytes; the writes that follow meet a closed pipe
-    // (EPIPE), which must neither hang nor raise SIGPIPE in this process.
+    // head leaves after 1000 bytes; the writes that follow must neither hang
+    // nor raise SIGPIPE in this process.
     const ChannelInfo info{44100, 2, 0, SampleFormat::Int16, 0};
     std::vector<int16_t> block(32768, 1000);
     auto enc = MakeProgramEncoder(CommandLine{"head", {"-c", "1000"}}, 16, info);
@@ -99,6 +99,24 @@ TEST(ProgramEncoder, ProgramEndingMidStreamMakesItInactive) {
     EXPECT_LT(blocks, 2000);
     enc->Consume(block.data(), uint32_t(block.size() * 2), info); // ignored once inactive
     enc->Stop();
+}
+
+TEST(ProgramEncoder, ProgramThatExitsWellBeforeReadingEverythingDidNotSucceed) {
+    // The whole stream fits in the pipe, so every write succeeds; head still
+    // leaves most of it unread and exits with 0.
+    const ChannelInfo info{44100, 2, 0, SampleFormat::Int16, 0};
+    std::vector<int16_t> block(8192, 1000);
+    auto enc = MakeProgramEncoder(CommandLine{"head", {"-c", "1000"}}, 16, info);
+    ASSERT_TRUE(enc);
+    enc->Consume(block.data(), uint32_t(block.size() * 2), info);
+    enc->Stop();
+    EXPECT_FALSE(enc->Succeeded());
+
+    auto whole = MakeProgramEncoder(CommandLine{"cat", {}}, 16, info); // reads everything
+    ASSERT_TRUE(whole);
+    whole->Consume(block.data(), uint32_t(block.size() * 2), info);
+    whole->Stop();
+    EXPECT_TRUE(whole->Succeeded());
 }
 
 TEST(ProgramEncoder, ProgramThatStopsReadingIsGivenUpAndStopDoesNotHang) {
