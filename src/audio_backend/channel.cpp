@@ -3,6 +3,9 @@
 #include "audio_backend/effect.h"
 #include "audio_backend/encoder.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -47,7 +50,21 @@ void ConvertFromFloat(const float* in, void* out, int64_t samples, SampleFormat 
         return;
     case SampleFormat::Int16: {
         auto* o = static_cast<int16_t*>(out);
-        for (int64_t i = 0; i < samples; ++i) {
+        int64_t i = 0;
+#if defined(__SSE2__)
+        // Eight at a time: the same rule as the loop below (cvtps rounds to
+        // nearest, ties to even; NaN is masked to 0 first).
+        const __m128 scale = _mm_set1_ps(32768.0f), low = _mm_set1_ps(-32768.0f), high = _mm_set1_ps(32767.0f);
+        for (; i + 8 <= samples; i += 8) {
+            __m128 a = _mm_mul_ps(_mm_loadu_ps(in + i), scale);
+            __m128 b = _mm_mul_ps(_mm_loadu_ps(in + i + 4), scale);
+            a = _mm_min_ps(_mm_max_ps(_mm_and_ps(a, _mm_cmpord_ps(a, a)), low), high);
+            b = _mm_min_ps(_mm_max_ps(_mm_and_ps(b, _mm_cmpord_ps(b, b)), low), high);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i),
+                             _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b)));
+        }
+#endif
+        for (; i < samples; ++i) {
             float v = in[i] * 32768.0f;
             // The comparisons are written so that NaN falls through to 0.
             if (v >= 32767.0f)

@@ -1,9 +1,6 @@
 #include "audio_backend/wavfileencoder.h"
 
 #include <algorithm>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -39,37 +36,6 @@ constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36;
 
 } // namespace
 
-namespace {
-
-// The common case, float samples to 16-bit, with the same rounding (ties to
-// even), NaN and clipping rules as the general path; four at a time where SSE2
-// is there (every x86-64).
-void FloatToInt16(const float* in, uint32_t samples, int16_t* out) {
-    uint32_t i = 0;
-#if defined(__SSE2__)
-    const __m128 scale = _mm_set1_ps(32768.0f), low = _mm_set1_ps(-32768.0f), high = _mm_set1_ps(32767.0f);
-    for (; i + 8 <= samples; i += 8) {
-        __m128 a = _mm_mul_ps(_mm_loadu_ps(in + i), scale);
-        __m128 b = _mm_mul_ps(_mm_loadu_ps(in + i + 4), scale);
-        a = _mm_and_ps(a, _mm_cmpord_ps(a, a)); // NaN becomes 0
-        b = _mm_and_ps(b, _mm_cmpord_ps(b, b));
-        a = _mm_min_ps(_mm_max_ps(a, low), high);
-        b = _mm_min_ps(_mm_max_ps(b, low), high);
-        // cvtps rounds in the current mode: to nearest, ties to even
-        const __m128i packed = _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
-    }
-#endif
-    for (; i < samples; ++i) {
-        float v = in[i] * 32768.0f;
-        v = v == v ? v : 0.0f;
-        v = std::min(std::max(v, -32768.0f), 32767.0f);
-        out[i] = static_cast<int16_t>(std::nearbyint(v));
-    }
-}
-
-} // namespace
-
 void AppendIntegerPcm(const void* data, uint32_t bytes, SampleFormat format, int bits, std::string& out) {
     const auto* in = static_cast<const uint8_t*>(data);
     const int inBytes = BytesPerSample(format);
@@ -84,7 +50,8 @@ void AppendIntegerPcm(const void* data, uint32_t bytes, SampleFormat format, int
     }
     if (format == SampleFormat::Float32 && bits == 16 && reinterpret_cast<uintptr_t>(in) % alignof(float) == 0 &&
         reinterpret_cast<uintptr_t>(dst) % alignof(int16_t) == 0) {
-        FloatToInt16(reinterpret_cast<const float*>(in), samples, reinterpret_cast<int16_t*>(dst));
+        // the channel's own conversion, which this one matches
+        ConvertFromFloat(reinterpret_cast<const float*>(in), dst, samples, SampleFormat::Int16);
         return;
     }
     const double scale = std::ldexp(1.0, bits - 1);
