@@ -27,8 +27,8 @@
 #include "settings/settingslists.h"
 #include "settings/settingsstore.h"
 #include "settings/userfolders.h"
-#include "tags/tagsaver.h"
-#include "tags/tagscommand.h"
+#include "entrytags/tagsaver.h"
+#include "app/tagscommand.h"
 
 #include <algorithm>
 #include <cstdio>

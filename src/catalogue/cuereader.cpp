@@ -3,7 +3,7 @@
 #include "catalogue/decoderkind.h"
 #include "catalogue/filelist.h"
 #include "tags/tapetag.h"
-#include "tags/textcodec.h"
+#include "encoding/textcodec.h"
 
 #include <algorithm>
 #include <cmath>

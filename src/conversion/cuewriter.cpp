@@ -2,7 +2,7 @@
 
 #include "conversion/outputnaming.h"
 #include "tags/tapetag.h"
-#include "tags/textcodec.h"
+#include "encoding/textcodec.h"
 
 #include <cerrno>
 #include <cmath>

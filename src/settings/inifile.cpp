@@ -1,6 +1,6 @@
 #include "settings/inifile.h"
 
-#include "tags/textcodec.h"
+#include "encoding/textcodec.h"
 
 #include <cerrno>
 #include <cstdio>

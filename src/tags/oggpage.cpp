@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "tags/bytefields.h"
+#include "encoding/bytefields.h"
 #include "tags/tagio.h"
 
 namespace kelvora {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "tags/bytefields.h"
+#include "encoding/bytefields.h"
 #include "tags/tagio.h"
 #include "tags/ttntfilestream.h"
 

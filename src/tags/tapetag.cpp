@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "tags/tagio.h"
-#include "tags/textcodec.h"
+#include "encoding/textcodec.h"
 #include "tags/ttntfilestream.h"
 
 namespace kelvora {

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "tags/tagio.h"
-#include "tags/textcodec.h"
+#include "encoding/textcodec.h"
 #include "tags/ttntfilestream.h"
 
 namespace kelvora {

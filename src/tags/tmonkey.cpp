@@ -1,6 +1,6 @@
 #include "tags/tmonkey.h"
 
-#include "tags/bytefields.h"
+#include "encoding/bytefields.h"
 #include "tags/headertags.h"
 #include "tags/tagio.h"
 #include "tags/ttntfilestream.h"

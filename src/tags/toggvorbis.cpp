@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "tags/bytefields.h"
+#include "encoding/bytefields.h"
 #include "tags/tagio.h"
-#include "tags/textcodec.h"
+#include "encoding/textcodec.h"
 #include "tags/ttntfilestream.h"
 #include "tags/tvorbiscomment.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "tags/bytefields.h"
+#include "encoding/bytefields.h"
 #include "tags/headertags.h"
 #include "tags/tagio.h"
 #include "tags/ttntfilestream.h"

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "tags/bytefields.h"
+#include "encoding/bytefields.h"
 #include "tags/oggpage.h"
 #include "tags/tagio.h"
-#include "tags/textcodec.h"
+#include "encoding/textcodec.h"
 #include "tags/ttntfilestream.h"
 
 namespace kelvora {

@@ -1,6 +1,6 @@
 #include "tags/ttta.h"
 
-#include "tags/bytefields.h"
+#include "encoding/bytefields.h"
 #include "tags/headertags.h"
 #include "tags/tagio.h"
 #include "tags/ttntfilestream.h"

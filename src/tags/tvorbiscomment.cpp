@@ -1,6 +1,6 @@
 #include "tags/tvorbiscomment.h"
 
-#include "tags/bytefields.h"
+#include "encoding/bytefields.h"
 
 namespace kelvora {
 

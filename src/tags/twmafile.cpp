@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "tags/bytefields.h"
+#include "encoding/bytefields.h"
 #include "tags/tagio.h"
-#include "tags/textcodec.h"
+#include "encoding/textcodec.h"
 #include "tags/ttntfilestream.h"
 
 namespace kelvora {

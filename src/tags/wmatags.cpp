@@ -7,7 +7,7 @@
 #include <taglib/asffile.h>
 #include <taglib/asftag.h>
 
-#include "tags/bytefields.h"
+#include "encoding/bytefields.h"
 #include "tags/tagio.h"
 #include "tags/ttntfilestream.h"
 #include "tags/twmafile.h"

@@ -3,7 +3,7 @@
 #include "catalogue/filelist.h"
 #include "catalogue/fileprobe.h"
 #include "tags/tapetag.h"
-#include "tags/textcodec.h"
+#include "encoding/textcodec.h"
 
 #include "support/testsupport.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "tags/textcodec.h"
+#include "encoding/textcodec.h"
 #include "tags/tid3v2.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -51,7 +51,7 @@ cflags+=($(pkg-config --cflags taglib))
 # shellcheck disable=SC2207
 libs=($(pkg-config --libs taglib))
 sources=()
-for f in "$root"/src/tags/*.cpp; do
+for f in "$root"/src/tags/*.cpp "$root"/src/encoding/*.cpp; do
   case "$(basename "$f")" in tfrm*|*widget.cpp) continue ;; esac
   sources+=("$f")
 done

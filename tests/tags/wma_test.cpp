@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "streamfixtures.h"
-#include "tags/bytefields.h"
+#include "encoding/bytefields.h"
 #include "tags/twmafile.h"
 #include "tags/wmatags.h"
 

@@ -1,4 +1,4 @@
-#include "tags/fileinfo.h"
+#include "entrytags/fileinfo.h"
 
 #include <cmath>
 #include <cstdio>

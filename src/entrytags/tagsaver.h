@@ -11,7 +11,7 @@
 
 #include "catalogue/cuesheettable.h"
 #include "catalogue/taudioitem.h"
-#include "tags/fileinfo.h"
+#include "entrytags/fileinfo.h"
 #include "tags/formatobjects.h"
 #include "tags/genrelist.h"
 

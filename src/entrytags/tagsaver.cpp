@@ -1,4 +1,4 @@
-#include "tags/tagsaver.h"
+#include "entrytags/tagsaver.h"
 
 #include <algorithm>
 

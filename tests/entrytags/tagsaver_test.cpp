@@ -1,6 +1,6 @@
 // SaveTags for each kind of tag, its failure messages, and the tag transfer
 // after a conversion, checked by mutagen, flac -t and the decoded audio.
-#include "tags/tagsaver.h"
+#include "entrytags/tagsaver.h"
 
 #include <gtest/gtest.h>
 

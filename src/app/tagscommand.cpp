@@ -1,11 +1,11 @@
-#include "tags/tagscommand.h"
+#include "app/tagscommand.h"
 
 #include <filesystem>
 #include <optional>
 #include <string_view>
 
 #include "catalogue/decoderkind.h"
-#include "tags/tagsaver.h"
+#include "entrytags/tagsaver.h"
 
 namespace kelvora {
 

@@ -1,4 +1,4 @@
-#include "tags/textcodec.h"
+#include "encoding/textcodec.h"
 
 #include <cstdint>
 

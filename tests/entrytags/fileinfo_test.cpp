@@ -1,6 +1,6 @@
 // ReadFileInfo: the reader by type, the information texts, the tag that is
 // preferred and the TagKind it sets; the genre list; CUE-track entries.
-#include "tags/fileinfo.h"
+#include "entrytags/fileinfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,19 @@
+#include "gui/guiapplication.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+namespace kelvora {
+
+int RunKelvora(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Kelvora");
+    QApplication::setApplicationVersion(KELVORA_VERSION);
+    QMainWindow window;
+    window.setWindowTitle("Kelvora");
+    window.resize(663, 421);
+    window.show();
+    return app.exec();
+}
+
+} // namespace kelvora
