@@ -9,26 +9,15 @@
 //     (--split cuts the one file or CUE track at the given whole seconds
 //     from the start of the file into Track1, Track2, ...)
 //   kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G] [--comment C] FILE...
+#include "app/tagscommand.h"
 #include "audio_backend/libraryversions.h"
-#include "catalogue/cuereader.h"
 #include "catalogue/decoderkind.h"
 #include "catalogue/filelist.h"
 #include "catalogue/fileprobe.h"
-#include "catalogue/soundfontchoice.h"
-#include "conversion/batchdriver.h"
-#include "conversion/effectschain.h"
-#include "conversion/joindriver.h"
 #include "conversion/outputnaming.h"
-#include "conversion/pipeline.h"
-#include "conversion/progressmodel.h"
-#include "conversion/splitdriver.h"
-#include "conversion/targetprofile.h"
-#include "settings/settings.h"
-#include "settings/settingslists.h"
+#include "session/convertersession.h"
 #include "settings/settingsstore.h"
 #include "settings/userfolders.h"
-#include "entrytags/tagsaver.h"
-#include "app/tagscommand.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -68,6 +57,11 @@ public:
         std::fprintf(stderr, "%s: %s\n", Name().c_str(), message.c_str());
     }
     void ShowInformation(const std::string& message) override { EndLine(), std::fprintf(stderr, "%s\n", message.c_str()); }
+    void PumpMessages() override {}
+    void StopPlayer() override {}
+    void SetMainWindowEnabled(bool) override {}
+    void OpenFolder(const std::string&) override {}
+    void CloseSplitEditor() override {}
     void ProgressChanged() override {
         if (!progress_ || !model_ || model_->OneBar() == last_ || !model_->Running()) return;
         last_ = model_->OneBar();
@@ -130,26 +124,15 @@ bool ParseSeconds(const char* text, double& value) {
 }
 
 // --join: every row of the list into one image, and its sheet.
-bool Join(const fs::path& image, std::optional<int> target, Settings& settings, const FileList& list,
-          TagSaver& tagSaver, Pipeline& pipeline, ProgressModel& progress, ConsoleHost& host) {
+bool Join(const fs::path& image, std::optional<int> target, ConverterSession& session, ConsoleHost& host) {
+    Settings& settings = session.CurrentSettings();
     std::error_code ec;
     const fs::path absolute = fs::absolute(image, ec).lexically_normal();
     settings.efolder = absolute.parent_path().string();
     settings.ecuename = absolute.filename().string();
     if (target) settings.cueformatcom = *target - 1;
     settings.ccuemfile = false;
-    CueCommand command;
-    command.settings = &settings;
-    command.Checked = CheckedEntries(list);
-    command.Tags = [&](const SheetEntry& entry) {
-        tagSaver.ReadFileInfo(entry.Item, TypeText(ExtensionOf(entry.Item.FileName)), entry.Caption);
-        return EntryTags{tagSaver.Fields().Title, tagSaver.Fields().Artist};
-    };
-    command.ShowInformation = [&](const std::string& text) { host.ShowInformation(text); };
-    JoinDriver driver(pipeline, &progress);
-    progress.SetRunning(true);
-    const CueCommandResult result = ConverttoCUE(command, driver, progress);
-    progress.SetRunning(false);
+    const CueCommandResult result = session.ConverttoCUE();
     host.EndLine();
     if (!result.Image.empty()) std::printf("%s\n", result.Image.c_str());
     if (!result.Sheet.empty() && result.Sheet != result.Image) std::printf("%s\n", result.Sheet.c_str());
@@ -175,15 +158,14 @@ bool ParseSplitPoints(const char* text, std::vector<int32_t>& points) {
 
 // --split: the one row cut at the points, as the split editor and the
 // Convert command of split mode would do it.
-bool Split(const std::vector<int32_t>& points, int target, Settings& settings, const FileList& list,
-           ConversionState& state, ProgressModel& progress, const PipelineHooks& hooks, ConsoleHost& host) {
+bool Split(const std::vector<int32_t>& points, int target, ConverterSession& session, ConsoleHost& host) {
+    const FileList& list = session.List();
     if (list.Count() != 1) {
         std::fprintf(stderr, "kelvora-cli: --split takes one file or CUE track\n");
         return false;
     }
     const TAudioItem& item = *list.Row(0).Item;
-    progress.SetFileCaption("Convert File:" + fs::path(item.FileName).filename().string());
-    SplitDriver driver(state, progress, hooks, settings, &progress);
+    SplitDriver& driver = session.Modes().Split();
     driver.SplitAudio(item);
     SplitEditor& editor = driver.Editor();
     for (int32_t seconds : points) {
@@ -196,10 +178,36 @@ bool Split(const std::vector<int32_t>& points, int target, Settings& settings, c
             return false;
         }
     }
-    const bool finished = driver.ConvertSplitCommand(target);
+    const BatchResult run = session.ConvertCommand(target);
     host.EndLine();
     for (const std::string& output : driver.Outputs()) std::printf("%s\n", output.c_str());
-    return finished;
+    return run.Ended == BatchResult::End::HandedOver && driver.Outputs().size() == points.size() + 1;
+}
+
+// --start/--end: the selection (or all but it) of every file, each into its
+// own output, under one run guard.
+BatchResult ConvertSelections(ConverterSession& session, int target, double start, double end, bool invert) {
+    BatchResult result;
+    const FileList& list = session.List();
+    ProgressModel& progress = session.Progress();
+    const RunGuard run(progress);
+    if (!run.Held() || list.Empty()) return result;
+    result.Ended = BatchResult::End::RanOut;
+    for (size_t i = 0; i < list.Count(); ++i) {
+        const TAudioItem& item = *list.Row(i).Item;
+        const OutputPathResult output = OutputPathFor(item.FileName, target, session.CurrentSettings(),
+                                                      static_cast<int>(result.Entries.size()));
+        if (!output.ok()) {
+            if (!output.error.empty()) progress.Host().ShowError(output.error);
+            result.Ended = BatchResult::End::NoFolder;
+            break;
+        }
+        progress.SetFileCaption("Convert File:" + fs::path(item.FileName).filename().string());
+        const EntryOutcome outcome =
+            session.MainPipeline().ConvertSelection(item, fs::path(output.path), !invert, target, start, end);
+        result.Entries.push_back({item.FileName, output.path, outcome});
+    }
+    return result;
 }
 
 int Convert(int argc, char** argv) {
@@ -258,6 +266,14 @@ int Convert(int argc, char** argv) {
     }
 
     Settings settings = LoadSettings(settingsFile ? *settingsFile : fs::path(SettingsFilePath()), DefaultSettings());
+    std::error_code ec;
+    // --out is the output folder; the batch creates it and names the files
+    // in it by the settings' naming rule.
+    settings.efolder = fs::absolute(outDir, ec).lexically_normal().string();
+
+    ConsoleHost host(isatty(STDERR_FILENO) != 0);
+    ConverterSession session(host, std::move(settings));
+    host.Attach(&session.Progress());
     // The sound font serves MIDI files only, and loading it takes a moment
     // (and every core for a while): a batch without them goes without it. A
     // CUE sheet may name MIDI files.
@@ -265,46 +281,11 @@ int Convert(int argc, char** argv) {
         const std::string ext = ExtensionOf(file);
         return KindOfExtension(ext) == kinds::Midi || UpperCase(ext) == ".CUE";
     });
-    SoundFontChoice soundFont;
-    std::error_code fontError;
-    if (midi) {
-        soundFont.InitFromDefault();
-        if (!settings.esf2.empty() && fs::is_regular_file(settings.esf2, fontError)) soundFont.SetSoundFont(settings.esf2);
-    }
-    std::error_code ec;
-    // --out is the output folder; the batch creates it and names the files
-    // in it by the settings' naming rule.
-    settings.efolder = fs::absolute(outDir, ec).lexically_normal().string();
+    if (midi) session.LoadSoundFont();
 
-    ConsoleHost host(isatty(STDERR_FILENO) != 0);
-    ConversionState state;
-    FileList list;
-    // A .cue file (or a file with a sheet in its APE tag) adds its tracks.
-    CueSheetTable cueSheets;
-    bool cueFailed = false;
-    CueReader cueReader(cueSheets, ListImportHooks(
-                                       list, [&](const std::string& t) { host.ShowInformation(t), cueFailed = true; },
-                                       [&](const std::string& t) { host.ShowError(t), cueFailed = true; }));
-    FileListHooks listHooks;
-    ConnectCueImport(listHooks, cueReader);
-    list.SetHooks(listHooks);
-    ProgressModel progress(host, list, state, settings);
-    host.Attach(&progress);
-    PipelineHooks hooks;
-    hooks.ResolveTarget = [&settings](int format, const fs::path& out, TargetProfile& profile) {
-        return ResolveTarget(settings, format, out, profile);
-    };
-    EffectParameters effects;
-    hooks.AttachEffects = EffectsHook(settings, effects);
-    TagSaver tagSaver(&cueSheets);
-    bool tagsFailed = false;
-    hooks.TransferTags = [&](int format, const TAudioItem& entry, const fs::path& out) {
-        const TagSaveResult saved = tagSaver.TransferTags(settings.ctag, format, entry, out);
-        if (!saved.Ok) host.ShowError(saved.Message), tagsFailed = true;
-    };
-    Pipeline pipeline(state, progress, hooks);
-
-    // The files become the list's rows, all checked, as if added one by one.
+    // The files become the list's rows, all checked, as if added one by one;
+    // a .cue file (or a file with a sheet in its APE tag) adds its tracks.
+    FileList& list = session.List();
     int status = 0;
     for (const auto& file : files) {
         const std::string path = fs::absolute(file, ec).lexically_normal().string();
@@ -314,39 +295,17 @@ int Convert(int argc, char** argv) {
         default: break;
         }
     }
-    if (cueFailed) status = 1;
-    if (joinImage) return Join(*joinImage, target, settings, list, tagSaver, pipeline, progress, host) ? status : 1;
-    if (splitPoints) return Split(*splitPoints, *target, settings, list, state, progress, hooks, host) ? status : 1;
+    if (session.CueFailures() > 0) status = 1;
+    if (joinImage) return Join(*joinImage, target, session, host) && session.TagFailures() == 0 ? status : 1;
+    if (splitPoints) return Split(*splitPoints, *target, session, host) ? status : 1;
 
-    BatchResult result;
-    if (start) {
-        // A selection of every file, each into its own output.
-        result.Ended = list.Empty() ? BatchResult::End::NotStarted : BatchResult::End::RanOut;
-        for (size_t i = 0; i < list.Count(); ++i) {
-            const TAudioItem& item = *list.Row(i).Item;
-            const OutputPathResult output =
-                OutputPathFor(item.FileName, *target, settings, static_cast<int>(result.Entries.size()));
-            if (!output.ok()) {
-                if (!output.error.empty()) host.ShowError(output.error);
-                result.Ended = BatchResult::End::NoFolder;
-                break;
-            }
-            progress.SetFileCaption("Convert File:" + fs::path(item.FileName).filename().string());
-            progress.SetRunning(true);
-            const EntryOutcome outcome =
-                pipeline.ConvertSelection(item, fs::path(output.path), !invert, *target, *start, *end);
-            progress.SetRunning(false);
-            result.Entries.push_back({item.FileName, output.path, outcome});
-        }
-    } else {
-        BatchDriver batch(list, settings, state, pipeline, progress);
-        result = batch.ConvertCommand(*target);
-    }
+    const BatchResult result =
+        start ? ConvertSelections(session, *target, *start, *end, invert) : session.ConvertCommand(*target);
     host.EndLine();
     for (const BatchEntryResult& entry : result.Entries)
         if (entry.Outcome == EntryOutcome::Finished) std::printf("%s\n", entry.Output.c_str());
     if (!result.AllFinished()) status = 1;
-    return tagsFailed ? 1 : status;
+    return session.TagFailures() > 0 ? 1 : status;
 }
 
 } // namespace

@@ -53,7 +53,10 @@ void FileList::AddRow(FileRow row) {
     row.Highlighted = false;
     row.Focused = false;
     if (!row.Item) row.Item = std::make_unique<TAudioItem>();
+    const size_t at = rows_.size();
+    if (events_.RowsAboutToBeInserted) events_.RowsAboutToBeInserted(at, at);
     rows_.push_back(std::move(row));
+    if (events_.RowsInserted) events_.RowsInserted(at, at);
     checkedCount_ += 1;
     ShowCount();
 }
@@ -139,11 +142,19 @@ void FileList::LeaveModesFor(const TAudioItem* item) {
 }
 
 void FileList::Delete() {
+    if (Locked()) return;
     if (!rows_.empty()) {
-        for (size_t i = rows_.size(); i-- > 0;) {
-            if (!rows_[i].Highlighted) continue;
-            LeaveModesFor(rows_[i].Item.get());
-            rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
+        // From the end, one run of adjacent highlighted rows at a time.
+        for (size_t end = rows_.size(); end-- > 0;) {
+            if (!rows_[end].Highlighted) continue;
+            size_t first = end;
+            while (first > 0 && rows_[first - 1].Highlighted) --first;
+            for (size_t i = first; i <= end; ++i) LeaveModesFor(rows_[i].Item.get());
+            if (events_.RowsAboutToBeRemoved) events_.RowsAboutToBeRemoved(first, end);
+            rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(first),
+                        rows_.begin() + static_cast<std::ptrdiff_t>(end) + 1);
+            if (events_.RowsRemoved) events_.RowsRemoved(first, end);
+            end = first;
         }
         Recount();
         ShowCount();
@@ -152,10 +163,17 @@ void FileList::Delete() {
 }
 
 void FileList::ClearFileList() {
-    rows_.clear();
+    if (Locked()) return;
+    // The modes let go of their entries before the rows that own them go.
     if (modes_) {
         if (modes_->CutModeOn() && modes_->CutEntry()) modes_->LeaveCutMode();
         if (modes_->SplitModeOn() && modes_->SplitEntry()) modes_->LeaveSplitMode();
+    }
+    if (!rows_.empty()) {
+        const size_t last = rows_.size() - 1;
+        if (events_.RowsAboutToBeRemoved) events_.RowsAboutToBeRemoved(0, last);
+        rows_.clear();
+        if (events_.RowsRemoved) events_.RowsRemoved(0, last);
     }
     checkedCount_ = 0;
     ShowCount();
@@ -167,6 +185,7 @@ void FileList::ClearFileList() {
 void FileList::SelectAll() {
     if (rows_.empty()) return;
     for (FileRow& r : rows_) r.Checked = r.Highlighted = true;
+    ChangedAll(RowCheck | RowHighlight);
     checkedCount_ = static_cast<int32_t>(rows_.size());
     ShowCount();
     UpdateCommands();
@@ -175,6 +194,7 @@ void FileList::SelectAll() {
 void FileList::SelectNone() {
     if (rows_.empty()) return;
     for (FileRow& r : rows_) r.Checked = r.Highlighted = false;
+    ChangedAll(RowCheck | RowHighlight);
     checkedCount_ = 0;
     ShowCount();
     UpdateCommands();
@@ -183,6 +203,7 @@ void FileList::SelectNone() {
 void FileList::InvertSelection() {
     if (rows_.empty()) return;
     for (FileRow& r : rows_) r.Highlighted = r.Checked = !r.Checked;
+    ChangedAll(RowCheck | RowHighlight);
     Recount();
     ShowCount();
     UpdateCommands();
@@ -198,13 +219,47 @@ void FileList::ListClicked() {
 
 void FileList::UncheckAll() {
     for (FileRow& r : rows_) r.Checked = false;
+    ChangedAll(RowCheck);
     checkedCount_ = 0;
     ShowCount();
     UpdateCommands();
 }
 
+void FileList::SetChecked(size_t index, bool checked) {
+    if (index >= rows_.size() || rows_[index].Checked == checked) return;
+    rows_[index].Checked = checked;
+    Changed(index, index, RowCheck);
+}
+
+void FileList::SetHighlighted(size_t index, bool highlighted) {
+    if (index >= rows_.size() || rows_[index].Highlighted == highlighted) return;
+    rows_[index].Highlighted = highlighted;
+    Changed(index, index, RowHighlight);
+}
+
+void FileList::SetHighlightedRows(const std::vector<bool>& highlighted) {
+    for (size_t i = 0; i < rows_.size(); ++i) SetHighlighted(i, i < highlighted.size() && highlighted[i]);
+}
+
 void FileList::SetFocused(int index) {
-    for (size_t i = 0; i < rows_.size(); ++i) rows_[i].Focused = static_cast<int>(i) == index;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const bool focused = static_cast<int>(i) == index;
+        if (rows_[i].Focused == focused) continue;
+        rows_[i].Focused = focused;
+        Changed(i, i, RowFocus);
+    }
+}
+
+void FileList::SetCaption(size_t index, std::string caption) {
+    if (index >= rows_.size()) return;
+    rows_[index].Caption = std::move(caption);
+    Changed(index, index, RowCaption);
+}
+
+void FileList::SetColumns(size_t index, std::array<std::string, 4> columns) {
+    if (index >= rows_.size()) return;
+    rows_[index].Columns = std::move(columns);
+    Changed(index, index, RowColumns);
 }
 
 int FileList::FocusedIndex() const {
@@ -222,10 +277,12 @@ int FileList::SelectedIndex() const {
 void FileList::MoveRow(size_t from, size_t before) {
     before = std::min(before, rows_.size());
     const size_t to = before > from ? before - 1 : before;
-    if (to == from) return;
+    if (to == from || Locked()) return;
+    if (events_.RowAboutToBeMoved) events_.RowAboutToBeMoved(from, before);
     FileRow moving = std::move(rows_[from]);
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(from));
     rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(to), std::move(moving));
+    if (events_.RowMoved) events_.RowMoved(from, to);
     SetFocused(static_cast<int>(to));
 }
 

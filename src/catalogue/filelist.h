@@ -2,9 +2,11 @@
 // The file list behind the main window: one row per audio file or CUE
 // track, each owning its TAudioItem, with the check marks that choose what a
 // batch converts, the highlighted rows that Delete removes, and the focused
-// row that the reordering commands move. The window draws the rows and
-// forwards its commands here; what it must show in return (the count text,
-// the enabled state of its commands) comes back through the hooks.
+// row that the reordering commands move. The list is the one owner of this
+// state: a view draws the rows, forwards its user's clicks here, and follows
+// the row events (insert, remove, move, change) one to one; what it must
+// show besides (the count text, the enabled state of its commands) comes
+// back through the hooks.
 #include "catalogue/commandstates.h"
 #include "catalogue/editmodes.h"
 #include "catalogue/fileprobe.h"
@@ -46,6 +48,33 @@ struct FileListHooks {
     // A file whose APE tag holds a "Cuesheet" item: add the sheet's tracks
     // instead of the file. Without this hook such a file adds nothing.
     std::function<void(const std::filesystem::path& audio)> ImportEmbeddedCue;
+    // True while a conversion reads the rows' entries: Delete, Clear and the
+    // moves then do nothing, so no entry a run holds can go away under it.
+    std::function<bool()> RowsLocked;
+};
+
+// What changed in the rows of a RowsChanged event (a bit set).
+enum RowChange : unsigned {
+    RowCheck = 1,       // the check mark
+    RowCaption = 2,     // the caption (file name or track title)
+    RowColumns = 4,     // the sub-items
+    RowHighlight = 8,   // the selection
+    RowFocus = 16,      // the focused row
+};
+
+// The list's row events, in the shape a Qt item model forwards one to one
+// (beginInsertRows/endInsertRows and so on). Indexes are inclusive ranges.
+struct FileListEvents {
+    std::function<void(size_t first, size_t last)> RowsAboutToBeInserted;
+    std::function<void(size_t first, size_t last)> RowsInserted;
+    std::function<void(size_t first, size_t last)> RowsAboutToBeRemoved;
+    std::function<void(size_t first, size_t last)> RowsRemoved;
+    // The row at `from` is about to land in front of the row now at
+    // `before` (Count() for the end), as beginMoveRows takes it.
+    std::function<void(size_t from, size_t before)> RowAboutToBeMoved;
+    // The row has moved: it is now at `to`.
+    std::function<void(size_t from, size_t to)> RowMoved;
+    std::function<void(size_t first, size_t last, unsigned changes)> RowsChanged;
 };
 
 // What AddAudioFile did with a path.
@@ -69,6 +98,8 @@ public:
     explicit FileList(FileListHooks hooks = {}, EditModes* modes = nullptr);
 
     void SetHooks(FileListHooks hooks) { hooks_ = std::move(hooks); }
+    FileListHooks& Hooks() { return hooks_; }
+    void SetEvents(FileListEvents events) { events_ = std::move(events); }
     void SetEditModes(EditModes* modes) { modes_ = modes; }
 
     // One file, or the tracks of a CUE sheet; does not call UpdateCommands.
@@ -116,10 +147,15 @@ public:
     size_t Count() const { return rows_.size(); }
     bool Empty() const { return rows_.empty(); }
     const FileRow& Row(size_t index) const { return rows_[index]; }
-    // The window mirrors the list view's own state changes with these.
-    void SetChecked(size_t index, bool checked) { rows_[index].Checked = checked; }
-    void SetHighlighted(size_t index, bool highlighted) { rows_[index].Highlighted = highlighted; }
+    // A view's clicks change the rows through these (each announces its
+    // change); ListClicked then recounts.
+    void SetChecked(size_t index, bool checked);
+    void SetHighlighted(size_t index, bool highlighted);
+    // Highlights exactly the rows whose flags are set (a view's new selection).
+    void SetHighlightedRows(const std::vector<bool>& highlighted);
     void SetFocused(int index); // -1: no row
+    void SetCaption(size_t index, std::string caption);
+    void SetColumns(size_t index, std::array<std::string, 4> columns);
     int FocusedIndex() const;
     // The first highlighted row (the one Play and Property act on), -1 when none.
     int SelectedIndex() const;
@@ -132,8 +168,16 @@ private:
     // that was at `before` (rows_.size() for the end).
     void MoveRow(size_t from, size_t before);
     void LeaveModesFor(const TAudioItem* item);
+    bool Locked() const { return hooks_.RowsLocked && hooks_.RowsLocked(); }
+    void Changed(size_t first, size_t last, unsigned changes) {
+        if (events_.RowsChanged && first <= last && last < rows_.size()) events_.RowsChanged(first, last, changes);
+    }
+    void ChangedAll(unsigned changes) {
+        if (!rows_.empty()) Changed(0, rows_.size() - 1, changes);
+    }
 
     FileListHooks hooks_;
+    FileListEvents events_;
     EditModes* modes_;
     std::vector<FileRow> rows_;
     int32_t checkedCount_ = 0;

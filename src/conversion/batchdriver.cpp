@@ -41,6 +41,7 @@ BatchResult BatchDriver::Convert1Click() {
 BatchResult BatchDriver::ConvertCommand(int targetFormat) {
     BatchResult result;
     if (targetFormat < TargetWav || targetFormat > TargetAac || progress_.Running()) return result;
+    // A mode's driver takes the run guard itself.
     if (modes_ && modes_->CutModeOn() && modes_->HasSelection()) {
         modes_->ConvertSelection(targetFormat);
         result.Ended = BatchResult::End::HandedOver;
@@ -51,6 +52,8 @@ BatchResult BatchDriver::ConvertCommand(int targetFormat) {
         result.Ended = BatchResult::End::HandedOver;
         return result;
     }
+    const RunGuard run(progress_);
+    if (!run.Held()) return result;
     ProgressHost& host = progress_.Host();
     if (list_.Empty()) {
         host.ShowInformation("Please add audio file to list!");
@@ -70,11 +73,10 @@ BatchResult BatchDriver::ConvertCommand(int targetFormat) {
 
     state_.DoneCount = 0;
     state_.ProgressBase = 0;
-    progress_.SetStatus("Converting");
+    host.SetStatus("Converting");
     progress_.SetTotalBar(0);
     progress_.SetTotalMax(100 * checked);
     progress_.SetCaption(BatchCaption(targetFormat));
-    progress_.SetRunning(true);
     result.Ended = BatchResult::End::RanOut;
     // Every mark is read again when its row comes up: Cancel clears them
     // all, and the loop then runs out.
@@ -110,7 +112,6 @@ BatchResult BatchDriver::ConvertCommand(int targetFormat) {
         if (done.Outcome == EntryOutcome::Abandoned && progress_.Lowered() == lowered) progress_.LowerTotalMax(100);
         result.Entries.push_back(std::move(done));
     }
-    progress_.SetRunning(false);
     return result;
 }
 

@@ -1,23 +1,71 @@
 #pragma once
-// What the pipeline needs from the window around it: the two progress gauges
-// of the progress dialog, the status bar, message boxes, and a message pump
-// that keeps the interface alive (and lets Cancel be seen) between blocks.
-// The progress dialog implements it; kelvora-cli has a console version.
+// The two sides of a conversion's user interface.
+//
+// ProgressHost is what the main window provides: the status bar, message
+// boxes, the message pump that keeps the interface alive (and lets Cancel be
+// seen) between blocks, the player, its own enabled state, the file manager
+// and the split editor. The main window implements it; kelvora-cli has a
+// console version.
+//
+// ConversionUi is the progress dialog as the pipeline and the drivers see
+// it: its caption and file line, the two gauges, showing it, and the run
+// guard that every driver holds for the length of its run. ProgressModel
+// implements it over a ProgressHost.
+//
+// Every operation is pure: an implementation that forgets one does not build.
 #include <string>
 
 namespace kelvora {
 
+class ProgressHost {
+public:
+    virtual ~ProgressHost() = default;
+    virtual void SetStatus(const std::string& text) = 0; // status-bar panel 0
+    virtual void ShowError(const std::string& message) = 0;
+    virtual void ShowInformation(const std::string& message) = 0;
+    virtual void PumpMessages() = 0;
+    virtual void StopPlayer() = 0;
+    virtual void SetMainWindowEnabled(bool enabled) = 0;
+    virtual void OpenFolder(const std::string& folder) = 0; // the file manager, on OK
+    virtual void CloseSplitEditor() = 0;
+    virtual void ProgressChanged() = 0; // the dialog's state changed: redraw it
+};
+
 class ConversionUi {
 public:
     virtual ~ConversionUi() = default;
-    virtual void SetOneBar(int percent) = 0;   // the current entry
-    virtual void SetTotalBar(int position) = 0; // the whole batch, 100 per entry
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual void SetFileCaption(const std::string& text) = 0; // "Convert File:" + name
+    virtual void SetOneBar(int percent) = 0;                  // the current entry
+    virtual void SetTotalBar(int position) = 0;               // the whole batch, 100 per entry
+    virtual void SetTotalMax(int maximum) = 0;
     virtual void LowerTotalMax(int amount) = 0; // an entry produced nothing
-    virtual void SetStatus(const std::string& text) = 0; // status bar panel 0
-    virtual void SetFileCaption(const std::string&) {}    // "Convert File:" + name
-    virtual void ShowError(const std::string& message) = 0;
-    virtual void PumpMessages() {}
-    virtual void StopPlayer() {}
+    virtual void ShowDialog() = 0;              // shows the progress dialog if it is hidden
+    // The run guard (see RunGuard): false when a run is already going on.
+    virtual bool BeginRun() = 0;
+    virtual void EndRun() = 0;
+    virtual bool Running() const = 0;
+    virtual ProgressHost& Host() = 0;
+};
+
+// Held by a driver for the length of its run. While one is held, the
+// progress dialog's close box means Cancel, the main window stays disabled,
+// and every further conversion command is refused: a run's entries, streams
+// and state are never touched by a second one started from the message pump.
+class [[nodiscard]] RunGuard {
+public:
+    explicit RunGuard(ConversionUi& ui) : ui_(ui), held_(ui.BeginRun()) {}
+    ~RunGuard() {
+        if (held_) ui_.EndRun();
+    }
+    RunGuard(const RunGuard&) = delete;
+    RunGuard& operator=(const RunGuard&) = delete;
+    // False: another run holds the guard, and this command must not start.
+    bool Held() const { return held_; }
+
+private:
+    ConversionUi& ui_;
+    bool held_;
 };
 
 } // namespace kelvora

@@ -14,15 +14,14 @@ std::string SelectionCaption(int targetFormat) {
 }
 
 CutDriver::CutDriver(ConversionState& state, ConversionUi& ui, PipelineHooks hooks, Settings& settings,
-                     int barWidth, ModeDialog* dialog)
-    : state_(state), ui_(ui), pipeline_(state, ui, std::move(hooks)), settings_(settings), dialog_(dialog),
-      view_(barWidth) {}
+                     int barWidth)
+    : state_(state), ui_(ui), pipeline_(state, ui, std::move(hooks)), settings_(settings), view_(barWidth) {}
 
 CutDriver::~CutDriver() { EndCutMode(); }
 
 std::string CutDriver::CutAudio(const TAudioItem& entry, const std::string& caption, ScanHandOver& handOver) {
     EndCutMode();
-    ui_.StopPlayer();
+    ui_.Host().StopPlayer();
     std::string error = view_.Open(entry);
     if (!error.empty()) return error;
     waveEntry_ = &entry;
@@ -48,13 +47,15 @@ void CutDriver::SetSelection(int64_t anchorColumn, int64_t column) {
 
 bool CutDriver::ConvertSelectionCommand(int targetFormat) {
     if (!(SelectionStart < SelectionEnd) || !waveEntry_) return false;
+    const RunGuard run(ui_);
+    if (!run.Held()) return false;
     const TAudioItem& entry = *waveEntry_;
     std::error_code ec;
     if (!fs::exists(fs::path(entry.FileName), ec)) {
-        ui_.ShowError("Not Find " + entry.FileName);
+        ui_.Host().ShowError("Not Find " + entry.FileName);
         return false;
     }
-    ui_.SetStatus("Converting");
+    ui_.Host().SetStatus("Converting");
     ui_.SetFileCaption("Convert File:" + fs::path(entry.FileName).filename().string());
     state_.DoneCount = 0;
     state_.ProgressBase = 0;
@@ -62,25 +63,21 @@ bool CutDriver::ConvertSelectionCommand(int targetFormat) {
     const std::string nameBase = entry.EntryKind == EntryCueTrack ? SanitizeFileName(caption_) : entry.FileName;
     const OutputPathResult output = OutputPathFor(nameBase, targetFormat, settings_, state_.DoneCount, entry.FileName);
     if (!output.ok()) {
-        if (!output.error.empty()) ui_.ShowError(output.error);
+        if (!output.error.empty()) ui_.Host().ShowError(output.error);
         return false;
     }
-    if (dialog_) {
-        dialog_->SetCaption(SelectionCaption(targetFormat));
-        dialog_->SetTotalMax(100);
-    }
+    ui_.SetCaption(SelectionCaption(targetFormat));
+    ui_.SetTotalMax(100);
     ui_.SetOneBar(0);
     ui_.SetTotalBar(0);
-    if (dialog_) dialog_->ShowDialog();
+    ui_.ShowDialog();
 
     // Columns become seconds through the stream they were measured in.
     const double start = view_.ColumnSeconds(SelectionStart);
     const double end = view_.ColumnSeconds(SelectionEnd);
     const bool selectedPart = settings_.cpartcom != 1;
-    if (dialog_) dialog_->SetRunning(true);
     const EntryOutcome outcome =
         pipeline_.ConvertSelection(entry, fs::path(output.path), selectedPart, targetFormat, start, end);
-    if (dialog_) dialog_->SetRunning(false);
     return outcome == EntryOutcome::Finished;
 }
 

@@ -2,7 +2,6 @@
 // Cut mode: one entry's waveform on the bar, a selection dragged over it in
 // pixel columns, and the selection driver that converts the selected part,
 // or everything but it, into one output file.
-#include "conversion/modedialog.h"
 #include "conversion/pipeline.h"
 #include "conversion/tscanthread.h"
 #include "conversion/waveview.h"
@@ -19,8 +18,7 @@ std::string SelectionCaption(int targetFormat);
 
 class CutDriver {
 public:
-    CutDriver(ConversionState& state, ConversionUi& ui, PipelineHooks hooks, Settings& settings, int barWidth,
-              ModeDialog* dialog = nullptr);
+    CutDriver(ConversionState& state, ConversionUi& ui, PipelineHooks hooks, Settings& settings, int barWidth);
     ~CutDriver();
 
     // "Cut Audio" once the row is checked: the player stopped, cut mode on
@@ -45,7 +43,8 @@ public:
     // ConvertCommand's first test: cut mode on and a selection made.
     bool HasSelection() const { return CutMode() && SelectionReady; }
 
-    // The selection driver. True when an output file was finished.
+    // The selection driver. True when an output file was finished; false
+    // at once while another run holds the guard.
     bool ConvertSelectionCommand(int targetFormat);
 
     WaveView& View() { return view_; }
@@ -59,7 +58,6 @@ private:
     ConversionUi& ui_;
     Pipeline pipeline_;
     Settings& settings_;
-    ModeDialog* dialog_;
     const TAudioItem* waveEntry_ = nullptr;
     std::string caption_;
     WaveView view_;

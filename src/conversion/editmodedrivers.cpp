@@ -3,8 +3,8 @@
 namespace kelvora {
 
 EditModeDrivers::EditModeDrivers(ConversionState& state, ConversionUi& ui, PipelineHooks hooks, Settings& settings,
-                                 int barWidth, ModeDialog* dialog)
-    : dialog_(dialog), cut_(state, ui, hooks, settings, barWidth, dialog), split_(state, ui, hooks, settings, dialog) {}
+                                 int barWidth)
+    : ui_(ui), cut_(state, ui, hooks, settings, barWidth), split_(state, ui, hooks, settings) {}
 
 int EditModeDrivers::CheckSelectedRow(FileList& list) {
     const int row = list.SelectedIndex();
@@ -31,7 +31,7 @@ int EditModeDrivers::SplitAudio1Click(FileList& list) {
 
 void EditModeDrivers::LeaveSplitMode() {
     split_.EndSplitMode();
-    if (dialog_) dialog_->CloseSplitEditor();
+    ui_.Host().CloseSplitEditor();
 }
 
 } // namespace kelvora

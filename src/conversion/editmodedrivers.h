@@ -12,9 +12,8 @@ namespace kelvora {
 
 class EditModeDrivers : public EditModes {
 public:
-    // dialog is the progress dialog (it also closes the split editor).
-    EditModeDrivers(ConversionState& state, ConversionUi& ui, PipelineHooks hooks, Settings& settings, int barWidth,
-                    ModeDialog* dialog = nullptr);
+    // ui is the progress dialog (its host also closes the split editor).
+    EditModeDrivers(ConversionState& state, ConversionUi& ui, PipelineHooks hooks, Settings& settings, int barWidth);
 
     // "Cut Audio": nothing without a selected row; an unchecked row is
     // checked first. Returns the message to show, empty when none.
@@ -41,7 +40,7 @@ private:
     // The selected row, checked (with the list's recount) if it was not; -1 for none.
     static int CheckSelectedRow(FileList& list);
 
-    ModeDialog* dialog_;
+    ConversionUi& ui_;
     CutDriver cut_;
     SplitDriver split_;
 };

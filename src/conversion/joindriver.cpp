@@ -9,8 +9,7 @@ namespace kelvora {
 
 namespace fs = std::filesystem;
 
-JoinDriver::JoinDriver(Pipeline& pipeline, ModeDialog* dialog)
-    : pipeline_(pipeline), dialog_(dialog) {}
+JoinDriver::JoinDriver(Pipeline& pipeline) : pipeline_(pipeline) {}
 
 std::unique_ptr<Channel> JoinDriver::OpenJoinSource(const TAudioItem& entry) {
     ConversionUi& ui = pipeline_.Ui();
@@ -18,7 +17,7 @@ std::unique_ptr<Channel> JoinDriver::OpenJoinSource(const TAudioItem& entry) {
     std::unique_ptr<Channel> source = pipeline_.OpenSource(entry);
     if (!source) {
         ui.LowerTotalMax(100);
-        ui.ShowError("Error creating stream!");
+        ui.Host().ShowError("Error creating stream!");
         return nullptr;
     }
     currentIsTrack_ = entry.EntryKind == EntryCueTrack;
@@ -103,18 +102,18 @@ JoinResult JoinDriver::Join(const std::vector<SheetEntry>& entries, const fs::pa
     ConversionState& state = pipeline_.State();
     ConversionUi& ui = pipeline_.Ui();
     JoinResult result;
-    ui.StopPlayer();
+    const RunGuard run(ui);
+    if (!run.Held()) return result;
+    ui.Host().StopPlayer();
     state.ReleaseEntry();
     state.DoneCount = 0;
     state.ProgressBase = 0;
     state.CancelRequested = false;
     state.RangeEndReached = false;
-    ui.SetStatus("Converting");
-    if (dialog_) {
-        dialog_->SetTotalMax(100 * static_cast<int>(entries.size()));
-        dialog_->SetCaption("Convert Audio Files to CUE Files");
-        dialog_->ShowDialog();
-    }
+    ui.Host().SetStatus("Converting");
+    ui.SetTotalMax(100 * static_cast<int>(entries.size()));
+    ui.SetCaption("Convert Audio Files to CUE Files");
+    ui.ShowDialog();
 
     JoinEntries = &entries;
     JoinIndex = 0;
@@ -130,7 +129,7 @@ JoinResult JoinDriver::Join(const std::vector<SheetEntry>& entries, const fs::pa
         std::error_code same;
         if (fs::equivalent(image, fs::path(e.Item.FileName), same)) {
             ui.LowerTotalMax(100);
-            ui.ShowError("Couldn't use Encoder");
+            ui.Host().ShowError("Couldn't use Encoder");
             return result;
         }
     }
@@ -143,7 +142,7 @@ JoinResult JoinDriver::Join(const std::vector<SheetEntry>& entries, const fs::pa
         state.ReleaseEntry();
         current_ = nullptr;
         ui.LowerTotalMax(100);
-        ui.ShowError("Couldn't use Encoder");
+        ui.Host().ShowError("Couldn't use Encoder");
         std::error_code ec;
         fs::remove(image, ec);
         return result;
@@ -160,11 +159,12 @@ JoinResult JoinDriver::Join(const std::vector<SheetEntry>& entries, const fs::pa
     current_ = nullptr;
     if (result.Outcome != JoinOutcome::Failed && !pipeline_.CloseOutput()) {
         // The encoder failed at the end, or the image could not be completed.
-        ui.ShowError("Encoder Write Data Error");
+        ui.Host().ShowError("Encoder Write Data Error");
         result.Outcome = JoinOutcome::Failed;
     }
-    if (result.Outcome == JoinOutcome::Failed) {
-        // A half-written image is not left looking like a finished one.
+    if (result.Outcome != JoinOutcome::Finished) {
+        // A half-written image, failed or cancelled, is not left looking
+        // like a finished one.
         state.ReleaseEntry();
         std::error_code ec;
         fs::remove(image, ec);
@@ -198,9 +198,10 @@ std::vector<SheetEntry> CheckedEntries(const FileList& list) {
 CueCommandResult ConverttoCUE(CueCommand& command, JoinDriver& driver, ConversionUi& ui) {
     Settings& settings = *command.settings;
     CueCommandResult result;
+    if (ui.Running()) return result;
     auto written = [&](const SheetWriteResult& sheet) {
         if (!sheet.ok()) {
-            ui.ShowError(sheet.error);
+            ui.Host().ShowError(sheet.error);
             result.Complete = false;
         } else {
             result.Sheet = sheet.path;
@@ -212,7 +213,7 @@ CueCommandResult ConverttoCUE(CueCommand& command, JoinDriver& driver, Conversio
         return written(WriteSplitSheet(command.SplitFile, command.SplitPoints));
     }
     if (command.Checked.empty()) {
-        if (command.ShowInformation) command.ShowInformation("Please select audio files to convert!");
+        ui.Host().ShowInformation("Please select audio files to convert!");
         return result;
     }
     const int format = settings.cueformatcom + 1;
@@ -220,17 +221,18 @@ CueCommandResult ConverttoCUE(CueCommand& command, JoinDriver& driver, Conversio
         result.Complete = true;
         written(WriteFileListSheet(command.Checked, settings, command.Tags));
         if (result.Sheet.empty()) return result;
-        if (command.RunBatch) command.RunBatch(format);
+        // The sheet lists the batch's outputs: it is complete only when they all are.
+        if (command.RunBatch && !command.RunBatch(format)) result.Complete = false;
         return result;
     }
     const OutputPathResult image = OutputPathFor(settings.ecuename, format, settings, 0);
     if (!image.ok()) {
-        ui.ShowError(image.error.empty() ? "Cannot create " + settings.efolder : image.error);
+        ui.Host().ShowError(image.error.empty() ? "Cannot create " + settings.efolder : image.error);
         return result;
     }
     const JoinResult joined =
         driver.Join(command.Checked, image.path, format, settings.ccuegrap ? settings.ecuegrap : 0);
-    if (joined.Outcome == JoinOutcome::Failed) return result;
+    if (joined.Outcome != JoinOutcome::Finished) return result;
     result.Image = image.path;
     result.Complete = joined.Outcome == JoinOutcome::Finished && joined.Joined.size() == command.Checked.size();
     return written(WriteJoinSheet(image.path, joined.Joined, settings, command.Tags, joined.Seconds));

@@ -7,7 +7,6 @@
 #include "audio_backend/mixer.h"
 #include "catalogue/filelist.h"
 #include "conversion/cuewriter.h"
-#include "conversion/modedialog.h"
 #include "conversion/pipeline.h"
 #include "settings/settings.h"
 
@@ -32,11 +31,12 @@ struct JoinResult {
 
 class JoinDriver {
 public:
-    // dialog: the progress dialog's caption, total maximum and showing (may be null).
-    explicit JoinDriver(Pipeline& pipeline, ModeDialog* dialog = nullptr);
+    // The progress dialog is the pipeline's ConversionUi.
+    explicit JoinDriver(Pipeline& pipeline);
 
     // Joins the entries into the image path in the target format; gapSeconds
-    // 0 for no gap.
+    // 0 for no gap. A failed or cancelled join leaves no image; while another
+    // run holds the guard nothing starts (Failed, nothing joined).
     JoinResult Join(const std::vector<SheetEntry>& entries, const std::filesystem::path& image, int targetFormat,
                     double gapSeconds);
 
@@ -53,7 +53,6 @@ private:
     JoinOutcome Pull();
 
     Pipeline& pipeline_;
-    ModeDialog* dialog_;
     const std::vector<SheetEntry>* JoinEntries = nullptr;
     size_t JoinIndex = 0;
     int64_t GapBytes = 0;
@@ -74,9 +73,9 @@ struct CueCommand {
     bool SplitMode = false;
     std::filesystem::path SplitFile;  // the split entry's file
     std::vector<double> SplitPoints;  // its checked points in list order
-    // The batch Convert command for a target format.
-    std::function<void(int targetFormat)> RunBatch;
-    std::function<void(const std::string& text)> ShowInformation;
+    // The batch Convert command for a target format; true when every entry
+    // of it was finished.
+    std::function<bool(int targetFormat)> RunBatch;
 };
 
 // The checked rows of the list in list order, as the sheet writers and the join take them.
@@ -88,7 +87,8 @@ struct CueCommandResult {
     bool Complete = false; // the sheet was written and nothing failed or was cancelled
 };
 
-// ConverttoCUE1Click's engine part.
+// ConverttoCUE1Click's engine part. Refused (nothing written) while another
+// run holds the guard.
 CueCommandResult ConverttoCUE(CueCommand& command, JoinDriver& driver, ConversionUi& ui);
 
 } // namespace kelvora

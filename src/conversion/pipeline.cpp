@@ -172,7 +172,7 @@ EntryOutcome Pipeline::ConvertSelection(const TAudioItem& entry, const fs::path&
 
 EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, int targetFormat,
                                const std::function<void(Run&)>& setUpRange) {
-    ui_.StopPlayer();
+    ui_.Host().StopPlayer();
     state_.CancelRequested = false;
     state_.RangeEndReached = false;
     state_.IsCueTrack = entry.EntryKind == EntryCueTrack;
@@ -181,7 +181,7 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
     std::unique_ptr<Channel> source = OpenSource(entry);
     if (!source) {
         ui_.LowerTotalMax(100);
-        ui_.ShowError("Error creating stream!");
+        ui_.Host().ShowError("Error creating stream!");
         return EntryOutcome::Abandoned;
     }
     TargetProfile profile;
@@ -200,7 +200,7 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
     if (!prepared || !MakeOutputStream(std::move(source), entry, profile, false)) {
         state_.ReleaseEntry();
         ui_.LowerTotalMax(100);
-        ui_.ShowError("Couldn't use" + profile.Label + " Encoder");
+        ui_.Host().ShowError("Couldn't use" + profile.Label + " Encoder");
         return EntryOutcome::Abandoned;
     }
     state_.SourceStream = sourceStream;
@@ -208,18 +208,19 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
     if (!StartEncoder(output, profile)) {
         state_.ReleaseEntry();
         ui_.LowerTotalMax(100);
-        ui_.ShowError("Couldn't use" + profile.Label + " Encoder");
+        ui_.Host().ShowError("Couldn't use" + profile.Label + " Encoder");
         return EntryOutcome::Abandoned;
     }
     AttachEffects();
     const EntryOutcome outcome = Pump(run);
     if (outcome != EntryOutcome::Abandoned && !CloseOutput()) {
         // The program failed at the end, or the file could not be completed.
-        ui_.ShowError("Encoder Write Data Error");
+        ui_.Host().ShowError("Encoder Write Data Error");
         Abandon(output);
         return EntryOutcome::Abandoned;
     }
-    if (outcome == EntryOutcome::Abandoned) {
+    if (outcome != EntryOutcome::Finished) {
+        // A cancelled entry is as incomplete as a failed one.
         Abandon(output);
         return outcome;
     }
@@ -252,25 +253,25 @@ EntryOutcome Pipeline::PullBlocks(const std::function<void()>& progress, const s
     while (output.IsActive() != ActiveState::Stopped) {
         const int64_t n = output.GetData(buffer_.data(), BlockBytes);
         if (n < 0) {
-            ui_.ShowError("Error Get Data!");
+            ui_.Host().ShowError("Error Get Data!");
             return EntryOutcome::Abandoned;
         }
         if (state_.WmaEncoder) {
             if (n > 0 && !state_.WmaEncoder->Write(buffer_.data(), static_cast<uint32_t>(n))) {
-                ui_.ShowError("Encoder Write Data Error");
+                ui_.Host().ShowError("Encoder Write Data Error");
                 return EntryOutcome::Abandoned;
             }
         } else if (!state_.encoder || !state_.encoder->IsActive()) {
-            ui_.ShowError("Encoder Write Data Error");
+            ui_.Host().ShowError("Encoder Write Data Error");
             return EntryOutcome::Abandoned;
         }
         if (state_.CancelRequested) {
-            ui_.SetStatus("User Cancel Converting");
+            ui_.Host().SetStatus("User Cancel Converting");
             return EntryOutcome::Cancelled;
         }
         progress();
         if (stopWhen && stopWhen()) break;
-        ui_.PumpMessages();
+        ui_.Host().PumpMessages();
     }
     return EntryOutcome::Finished;
 }

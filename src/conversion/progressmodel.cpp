@@ -72,17 +72,34 @@ void ProgressModel::OkClick() {
 
 void ProgressModel::CloseBoxClick() {
     if (!visible_) return;
-    // Closing the dialog of a running batch would leave it going on unseen
-    // behind an enabled main window: that close is a Cancel.
-    if (running_ && cancelEnabled_)
-        CancelClick();
-    else
-        Close();
+    // Closing the dialog of a running conversion would leave it going on
+    // unseen behind an enabled main window: that close is a Cancel.
+    if (running_) {
+        list_.UncheckAll();
+        state_.CancelRequested = true;
+    }
+    Close();
+}
+
+bool ProgressModel::BeginRun() {
+    if (running_) return false;
+    running_ = true;
+    host_.SetMainWindowEnabled(false);
+    Changed();
+    return true;
+}
+
+void ProgressModel::EndRun() {
+    running_ = false;
+    if (!visible_) host_.SetMainWindowEnabled(true);
+    Changed();
 }
 
 void ProgressModel::Close() {
     visible_ = false;
-    host_.SetMainWindowEnabled(true);
+    // A cancelled run still finishes its block: the window stays disabled
+    // until it lets go of the guard.
+    if (!running_) host_.SetMainWindowEnabled(true);
     timerRunning_ = false;
     cancelEnabled_ = false;
     okEnabled_ = true;

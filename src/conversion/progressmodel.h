@@ -1,13 +1,12 @@
 #pragma once
 // The progress dialog's behaviour without the dialog: its captions, the two
 // gauges, the elapsed-time clock and completion test of its one-second timer,
-// the effect marks, and its Cancel, OK and close box. The pipeline and the
-// drivers write into it as their ConversionUi and ModeDialog; the window
+// the effect marks, the run guard, and its Cancel, OK and close box. The
+// pipeline and the drivers write into it as their ConversionUi; the window
 // draws what it holds and drives Tick() from a real timer while
 // TimerRunning() (tests call Tick() themselves).
 #include "conversion/conversionstate.h"
 #include "conversion/conversionui.h"
-#include "conversion/modedialog.h"
 #include "settings/settings.h"
 
 #include <array>
@@ -17,22 +16,7 @@ namespace kelvora {
 
 class FileList;
 
-// What the progress dialog needs from the main window.
-class ProgressHost {
-public:
-    virtual ~ProgressHost() = default;
-    virtual void SetStatus(const std::string& text) = 0; // status-bar panel 0
-    virtual void ShowError(const std::string& message) = 0;
-    virtual void ShowInformation(const std::string& message) = 0;
-    virtual void PumpMessages() {}
-    virtual void StopPlayer() {}
-    virtual void SetMainWindowEnabled(bool) {}
-    virtual void OpenFolder(const std::string&) {} // the file manager, on OK
-    virtual void CloseSplitEditor() {}
-    virtual void ProgressChanged() {} // the dialog's state changed: redraw it
-};
-
-class ProgressModel : public ConversionUi, public ModeDialog {
+class ProgressModel : public ConversionUi {
 public:
     static constexpr const char* DefaultCaption = "Convert Audio Files";
     static constexpr const char* GaugeSuffix = "% Done";
@@ -54,29 +38,25 @@ public:
     void CancelClick();
     // Opens the output folder when copen is set, closes.
     void OkClick();
-    // The window's close box: Cancel while a batch runs, else a plain close.
+    // The window's close box: Cancel while a run holds the guard, else a
+    // plain close.
     void CloseBoxClick();
 
-    // Set by the drivers around their loop.
-    void SetRunning(bool running) { running_ = running; }
-
-    // ModeDialog
-    void SetCaption(const std::string& caption) override;
-    void SetTotalMax(int maximum) override;
-    void ShowDialog() override;
-    void CloseSplitEditor() override { host_.CloseSplitEditor(); }
-
     // ConversionUi
+    void SetCaption(const std::string& caption) override;
+    void SetFileCaption(const std::string& text) override;
     void SetOneBar(int percent) override;
     void SetTotalBar(int position) override;
+    void SetTotalMax(int maximum) override;
     void LowerTotalMax(int amount) override;
-    void SetStatus(const std::string& text) override { host_.SetStatus(text); }
-    void SetFileCaption(const std::string& text) override;
-    void ShowError(const std::string& message) override { host_.ShowError(message); }
-    void PumpMessages() override { host_.PumpMessages(); }
-    void StopPlayer() override { host_.StopPlayer(); }
+    void ShowDialog() override;
+    // Taking the guard disables the main window; it is enabled again when
+    // the run ends with the dialog closed, or when the dialog closes after it.
+    bool BeginRun() override;
+    void EndRun() override;
+    bool Running() const override { return running_; }
+    ProgressHost& Host() override { return host_; }
 
-    ProgressHost& Host() { return host_; }
     const std::string& Caption() const { return caption_; }
     const std::string& FileText() const { return fileText_; } // lname
     const std::string& TimeText() const { return timeText_; } // ltime
@@ -90,7 +70,6 @@ public:
     bool TimerRunning() const { return timerRunning_; }
     bool OkEnabled() const { return okEnabled_; }
     bool CancelEnabled() const { return cancelEnabled_; }
-    bool Running() const { return running_; }
     const std::array<bool, EffectCount>& EffectMarks() const { return marks_; }
 
     // "Used time:" and the seconds as "nn:ss" (minutes within the hour).

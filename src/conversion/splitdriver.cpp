@@ -38,10 +38,8 @@ std::vector<std::pair<double, double>> SplitSegments(const TAudioItem& entry, co
     return segments;
 }
 
-SplitDriver::SplitDriver(ConversionState& state, ConversionUi& ui, PipelineHooks hooks, Settings& settings,
-                         ModeDialog* dialog)
-    : state_(state), ui_(ui), pipeline_(state, ui, WithoutTagTransfer(std::move(hooks))), settings_(settings),
-      dialog_(dialog) {}
+SplitDriver::SplitDriver(ConversionState& state, ConversionUi& ui, PipelineHooks hooks, Settings& settings)
+    : state_(state), ui_(ui), pipeline_(state, ui, WithoutTagTransfer(std::move(hooks))), settings_(settings) {}
 
 void SplitDriver::SplitAudio(const TAudioItem& entry) {
     splitEntry_ = &entry;
@@ -54,27 +52,24 @@ void SplitDriver::EndSplitMode() {
 }
 
 bool SplitDriver::ConvertSplitCommand(int targetFormat) {
-    outputs_.clear();
     if (!splitEntry_) return false;
+    const RunGuard run(ui_);
+    if (!run.Held()) return false;
+    outputs_.clear();
     const TAudioItem& entry = *splitEntry_;
     const std::vector<int32_t> points = editor_.CheckedPoints();
     const int n = static_cast<int>(points.size());
 
-    if (dialog_) dialog_->CloseSplitEditor();
+    ui_.Host().CloseSplitEditor();
     state_.DoneCount = 0;
     state_.ProgressBase = 0;
-    ui_.SetStatus("Converting");
+    ui_.Host().SetStatus("Converting");
     ui_.SetFileCaption("Convert File:" + fs::path(entry.FileName).filename().string());
     ui_.SetTotalBar(0);
-    if (dialog_) {
-        dialog_->SetTotalMax(100 * n + 100);
-        dialog_->SetCaption("Convert and Split Audio Files");
-        dialog_->ShowDialog();
-        dialog_->SetRunning(true);
-    }
-    const bool finished = ConvertSegments(entry, SplitSegments(entry, points), targetFormat);
-    if (dialog_) dialog_->SetRunning(false);
-    return finished;
+    ui_.SetTotalMax(100 * n + 100);
+    ui_.SetCaption("Convert and Split Audio Files");
+    ui_.ShowDialog();
+    return ConvertSegments(entry, SplitSegments(entry, points), targetFormat);
 }
 
 bool SplitDriver::ConvertSegments(const TAudioItem& entry, const std::vector<std::pair<double, double>>& segments,
@@ -83,7 +78,7 @@ bool SplitDriver::ConvertSegments(const TAudioItem& entry, const std::vector<std
         const OutputPathResult output =
             OutputPathFor("Track" + std::to_string(i + 1), targetFormat, settings_, state_.DoneCount, entry.FileName);
         if (!output.ok()) {
-            if (!output.error.empty()) ui_.ShowError(output.error);
+            if (!output.error.empty()) ui_.Host().ShowError(output.error);
             return false;
         }
         const EntryOutcome outcome = pipeline_.ConvertSegment(entry, fs::path(output.path), targetFormat,

@@ -1,7 +1,6 @@
 #pragma once
 // Split mode: one entry, the split editor's points, and the split driver that
 // writes one output file per segment between the checked points.
-#include "conversion/modedialog.h"
 #include "conversion/pipeline.h"
 #include "conversion/spliteditor.h"
 #include "settings/settings.h"
@@ -21,8 +20,7 @@ std::vector<std::pair<double, double>> SplitSegments(const TAudioItem& entry, co
 class SplitDriver {
 public:
     // Segments get no tag transfer: hooks.TransferTags is not used.
-    SplitDriver(ConversionState& state, ConversionUi& ui, PipelineHooks hooks, Settings& settings,
-                ModeDialog* dialog = nullptr);
+    SplitDriver(ConversionState& state, ConversionUi& ui, PipelineHooks hooks, Settings& settings);
 
     // "Split Audio" once the row is checked (the window starts playing it and
     // shows the editor): the entry becomes the split entry, every point is
@@ -38,7 +36,8 @@ public:
     const SplitEditor& Editor() const { return editor_; }
 
     // The split driver. True when every segment was finished; a failure or
-    // Cancel ends the run, and the segments written before it stay.
+    // Cancel ends the run, and the segments written before it stay. False
+    // at once while another run holds the guard.
     bool ConvertSplitCommand(int targetFormat);
     // The files the last run finished, in segment order.
     const std::vector<std::string>& Outputs() const { return outputs_; }
@@ -51,7 +50,6 @@ private:
     ConversionUi& ui_;
     Pipeline pipeline_;
     Settings& settings_;
-    ModeDialog* dialog_;
     SplitEditor editor_;
     const TAudioItem* splitEntry_ = nullptr;
     std::vector<std::string> outputs_;

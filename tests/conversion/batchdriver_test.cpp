@@ -4,6 +4,7 @@
 #include "conversion/outputfolder.h"
 #include "conversion/targetprofile.h"
 
+#include "support/recordingui.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -19,25 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The main window as the batch sees it: records what it is told to show.
-class RecordingHost : public ProgressHost {
-public:
-    void SetStatus(const std::string& text) override { statuses.push_back(text); }
-    void ShowError(const std::string& message) override { errors.push_back(message); }
-    void ShowInformation(const std::string& message) override { informations.push_back(message); }
-    void PumpMessages() override {
-        if (onPump) onPump();
-    }
-    void SetMainWindowEnabled(bool enabled) override { mainEnabled = enabled; }
-    void OpenFolder(const std::string& folder) override { opened.push_back(folder); }
-
-    bool Showed(const std::string& status) const {
-        return std::find(statuses.begin(), statuses.end(), status) != statuses.end();
-    }
-
-    std::vector<std::string> statuses, errors, informations, opened;
-    bool mainEnabled = true;
-    std::function<void()> onPump;
-};
+using RecordingHost = testsupport::RecordingUi;
 
 // Three one-second WAV sources a, b, c in a fresh folder, the output folder
 // out/, and the batch driver on the real pipeline with every effect off.
@@ -201,12 +184,10 @@ TEST(BatchDriver, CancelDuringTheSecondOfThree) {
         EXPECT_EQ(result.Entries[1].Outcome, EntryOutcome::Cancelled);
         EXPECT_FALSE(result.AllFinished());
         EXPECT_EQ(b.Frames(b.Out("a.wav")), 44100u);
-        const size_t partial = b.Frames(b.Out("b.wav"));
-        EXPECT_GT(partial, 0u);
-        EXPECT_LT(partial, 44100u / 2);
+        // The cancelled entry leaves nothing that could pass for a finished file.
+        EXPECT_FALSE(fs::exists(b.Out("b.wav")));
         EXPECT_FALSE(fs::exists(b.Out("c.wav")));
-        // The partial output is closed normally and gets its tags.
-        EXPECT_EQ(b.tagged, (std::vector<std::string>{"a.wav", "b.wav"}));
+        EXPECT_EQ(b.tagged, (std::vector<std::string>{"a.wav"}));
         EXPECT_EQ(b.list.RecountChecked(), 0);
         EXPECT_EQ(b.list.CheckedCount(), 0);
         EXPECT_TRUE(b.state.CancelRequested);
@@ -335,15 +316,14 @@ TEST(BatchDriver, ConvertWithTheDefaultOnCueJoinsTheCheckedEntries) {
     b.settings.ccuegrap = false;
     b.settings.ccuemfile = false;
     b.settings.ccueape2 = false;
-    JoinDriver join(b.pipeline, &b.progress);
+    JoinDriver join(b.pipeline);
     CueCommandResult joined;
     b.driver.SetConvertToCue([&] {
         CueCommand command;
         command.settings = &b.settings;
         command.Checked = CheckedEntries(b.list);
         command.Tags = [](const SheetEntry&) { return EntryTags{}; };
-        command.RunBatch = [&](int target) { b.driver.ConvertCommand(target); };
-        command.ShowInformation = [&](const std::string& text) { b.host.ShowInformation(text); };
+        command.RunBatch = [&](int target) { return b.driver.ConvertCommand(target).AllFinished(); };
         joined = ConverttoCUE(command, join, b.progress);
     });
     const BatchResult result = b.driver.Convert1Click();

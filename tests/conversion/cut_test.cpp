@@ -24,7 +24,7 @@ struct NoHandOver : ScanHandOver {
 struct CutRig {
     CutRig(const TAudioItem& item, const std::filesystem::path& out)
         : entry(item), settings(modefixtures::OutputSettings(out)),
-          driver(state, ui, modefixtures::WavHooks(entry, &transfers), settings, 500, &ui) {
+          driver(state, ui, modefixtures::WavHooks(entry, &transfers), settings, 500) {
         ui.state = &state;
     }
     TAudioItem entry;
@@ -146,14 +146,9 @@ TEST(CutDriver, CaptionsFollowTheTarget) {
 }
 
 namespace {
-struct Host : ProgressHost {
-    void SetStatus(const std::string& text) override { status = text; }
-    void ShowError(const std::string& message) override { errors.push_back(message); }
-    void ShowInformation(const std::string& message) override { errors.push_back(message); }
-    void CloseSplitEditor() override { ++editorClosed; }
-    std::string status;
-    std::vector<std::string> errors;
-    int editorClosed = 0;
+// The main window, through the recorder's host side.
+struct Host : testsupport::RecordingUi {
+    const std::string& status() const { return statuses.back(); }
 };
 } // namespace
 
@@ -172,7 +167,7 @@ TEST(EditModeDrivers, ListRowsEnterAndLeaveTheModes) {
     ASSERT_EQ(list.AddAudioFile(source.string()), AddOutcome::Added);
     const TAudioItem& item = *list.Row(0).Item;
     const PipelineHooks hooks = modefixtures::WavHooks(item);
-    EditModeDrivers modes(state, progress, hooks, settings, 500, &progress);
+    EditModeDrivers modes(state, progress, hooks, settings, 500);
     list.SetEditModes(&modes);
     Pipeline pipeline(state, progress, hooks);
     BatchDriver batch(list, settings, state, pipeline, progress, &modes);

@@ -5,6 +5,7 @@
 #include "catalogue/fileprobe.h"
 #include "conversion/cuewriter.h"
 
+#include "support/recordingui.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -18,32 +19,7 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int64_t kFrameSamples = kRate / 75 * 2; // samples (both channels) in one CD frame
 
-class JoinUi : public ConversionUi {
-public:
-    void SetOneBar(int p) override {
-        oneBar = p;
-        if (cancelAt >= 0 && ++bars >= cancelAt) state->CancelRequested = true;
-    }
-    void SetTotalBar(int p) override {
-        maxTotal = std::max(maxTotal, p);
-        totalBar = p;
-    }
-    void LowerTotalMax(int amount) override { lowered += amount; }
-    void SetStatus(const std::string& text) override { status.push_back(text); }
-    void SetFileCaption(const std::string& text) override { captions.push_back(text); }
-    void ShowError(const std::string& message) override { errors.push_back(message); }
-    int oneBar = -1, totalBar = -1, maxTotal = -1, lowered = 0, bars = 0, cancelAt = -1;
-    std::vector<std::string> status, captions, errors;
-    ConversionState* state = nullptr;
-};
-
-struct Dialog : ModeDialog {
-    void SetCaption(const std::string& text) override { caption = text; }
-    void SetTotalMax(int max) override { totalMax = max; }
-    void ShowDialog() override { ++shown; }
-    std::string caption;
-    int totalMax = 0, shown = 0;
-};
+using JoinUi = testsupport::RecordingUi;
 
 struct Harness {
     ConversionState state;
@@ -51,8 +27,7 @@ struct Harness {
     bool encoderWorks = true;
     CommandLine command{"/nonexistent/encoder", {}};
     Pipeline pipeline{state, ui, Hooks()};
-    Dialog dialog;
-    JoinDriver driver{pipeline, &dialog};
+    JoinDriver driver{pipeline};
 
     Harness() { ui.state = &state; }
     PipelineHooks Hooks() {
@@ -148,9 +123,9 @@ TEST(Join, SplitThroughTheSheetAndJoinBackAreExact) {
     for (const auto& row : rows) tracks.push_back(FromRow(row));
     ASSERT_EQ(h.driver.Join(tracks, direct, TargetWav, 0).Outcome, JoinOutcome::Finished);
     EXPECT_EQ(testsupport::DecodeS16(direct), source);
-    EXPECT_EQ(h.dialog.caption, "Convert Audio Files to CUE Files");
-    EXPECT_EQ(h.dialog.totalMax, 300);
-    EXPECT_EQ(h.dialog.shown, 2);
+    EXPECT_EQ(h.ui.caption, "Convert Audio Files to CUE Files");
+    EXPECT_EQ(h.ui.totalMax, 300);
+    EXPECT_EQ(h.ui.shown, 2);
     EXPECT_EQ(h.ui.totalBar, 300);
     EXPECT_LE(h.ui.maxTotal, 300);
     EXPECT_EQ(h.ui.captions.back(), "Convert File:image.flac");
@@ -184,7 +159,7 @@ TEST(Join, ConvertToCueWithGapAndAFailedEntry) {
     EXPECT_FALSE(written.Complete);
     EXPECT_EQ(h.ui.errors, std::vector<std::string>{"Error creating stream!"});
     EXPECT_EQ(h.ui.lowered, 100);
-    EXPECT_EQ(h.ui.status.front(), "Converting");
+    EXPECT_EQ(h.ui.statuses.front(), "Converting");
     EXPECT_FALSE(fs::exists(dir / "out" / "Disc.cue"));
 
     const auto a = testsupport::DecodeS16(dir / "a.wav");
@@ -229,18 +204,17 @@ TEST(Join, FailuresCancelAndTheOtherCueCommands) {
         EXPECT_FALSE(fs::exists(dir / "out" / "CDImage.wav"));
         EXPECT_FALSE(fs::exists(dir / "out" / "CDImage.cue"));
     }
-    {   // Cancel: the image as far as it got, the sheet for every entry.
+    {   // Cancel: no image and no sheet.
         Harness h;
-        h.ui.cancelAt = 2;
+        h.ui.cancelAtBar = 2;
         CueCommand command = CueCommandFor(settings, entries);
         const CueCommandResult result = ConverttoCUE(command, h.driver, h.ui);
-        EXPECT_EQ(result.Sheet, (dir / "out" / "CDImage.cue").string());
+        EXPECT_EQ(result.Image, "");
+        EXPECT_EQ(result.Sheet, "");
         EXPECT_FALSE(result.Complete);
-        EXPECT_EQ(h.ui.status.back(), "User Cancel Converting");
-        EXPECT_LT(testsupport::FfProbe(dir / "out" / "CDImage.wav").duration, 1.0);
-        const std::string sheet = testsupport::ReadFile(dir / "out" / "CDImage.cue");
-        EXPECT_NE(sheet.find("FILE \"CDImage.wav\" WAVE\r\n"), std::string::npos);
-        EXPECT_NE(sheet.find("  TRACK 02 AUDIO\r\n    TITLE \"b\"\r\n    INDEX 01 00:01:00\r\n"), std::string::npos);
+        EXPECT_EQ(h.ui.statuses.back(), "User Cancel Converting");
+        EXPECT_FALSE(fs::exists(dir / "out" / "CDImage.wav"));
+        EXPECT_FALSE(fs::exists(dir / "out" / "CDImage.cue"));
     }
     {   // An image named like one of its own sources is refused, and the source kept.
         Harness h;
@@ -269,11 +243,9 @@ TEST(Join, FailuresCancelAndTheOtherCueCommands) {
     }
     {   // Nothing checked.
         Harness h;
-        std::vector<std::string> infos;
         CueCommand command = CueCommandFor(settings, {});
-        command.ShowInformation = [&](const std::string& t) { infos.push_back(t); };
         EXPECT_EQ(ConverttoCUE(command, h.driver, h.ui).Sheet, "");
-        EXPECT_EQ(infos, std::vector<std::string>{"Please select audio files to convert!"});
+        EXPECT_EQ(h.ui.informations, std::vector<std::string>{"Please select audio files to convert!"});
     }
     {   // One sheet per output file, then the batch for the image format.
         Harness h;
@@ -281,7 +253,10 @@ TEST(Join, FailuresCancelAndTheOtherCueCommands) {
         multi.ccuemfile = true;
         int batchFormat = 0;
         CueCommand command = CueCommandFor(multi, entries);
-        command.RunBatch = [&](int format) { batchFormat = format; };
+        command.RunBatch = [&](int format) {
+            batchFormat = format;
+            return true;
+        };
         EXPECT_EQ(ConverttoCUE(command, h.driver, h.ui).Sheet, (dir / "out" / "CDImage.cue").string());
         EXPECT_EQ(batchFormat, TargetWav);
         EXPECT_NE(testsupport::ReadFile(dir / "out" / "CDImage.cue").find("FILE \"b.wav\" WAVE\r\n"),
@@ -294,7 +269,7 @@ TEST(Join, FailuresCancelAndTheOtherCueCommands) {
         command.SplitFile = dir / "a.wav";
         command.SplitPoints = {0.5};
         EXPECT_EQ(ConverttoCUE(command, h.driver, h.ui).Sheet, (dir / "a.cue").string());
-        EXPECT_EQ(h.ui.status.size(), 0u);
+        EXPECT_EQ(h.ui.statuses.size(), 0u);
     }
 }
 

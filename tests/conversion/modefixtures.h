@@ -3,10 +3,10 @@
 // that records what the drivers show, and WAV targets in the source's format.
 #include "catalogue/decoderkind.h"
 #include "catalogue/fileprobe.h"
-#include "conversion/modedialog.h"
 #include "conversion/pipeline.h"
 #include "settings/settings.h"
 
+#include "support/recordingui.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -35,29 +35,7 @@ inline TAudioItem CueTrackOf(TAudioItem entry, int64_t startFrames, int64_t leng
     return entry;
 }
 
-// The progress dialog, status bar and message boxes in one recorder; can
-// press Cancel at a given message pump.
-class RecordingUi : public ConversionUi, public ModeDialog {
-public:
-    void SetOneBar(int p) override { oneBar = p; }
-    void SetTotalBar(int p) override { totalBar = p; }
-    void LowerTotalMax(int amount) override { totalMax -= amount; }
-    void SetStatus(const std::string& text) override { statuses.push_back(text); }
-    void SetFileCaption(const std::string& text) override { fileCaption = text; }
-    void ShowError(const std::string& message) override { errors.push_back(message); }
-    void PumpMessages() override {
-        if (++pumps == cancelAtPump && state) state->CancelRequested = true;
-    }
-    void SetCaption(const std::string& text) override { caption = text; }
-    void SetTotalMax(int maximum) override { totalMax = maximum; }
-    void ShowDialog() override { ++shown; }
-    void CloseSplitEditor() override { ++editorClosed; }
-
-    int oneBar = -1, totalBar = -1, totalMax = 0, shown = 0, editorClosed = 0, pumps = 0, cancelAtPump = -1;
-    std::string caption, fileCaption;
-    std::vector<std::string> statuses, errors;
-    ConversionState* state = nullptr;
-};
+using RecordingUi = testsupport::RecordingUi;
 
 // WAV output at the source's rate, bits and channels: no mixer, so the
 // output holds the source's samples unchanged.

@@ -4,6 +4,7 @@
 #include "catalogue/fileprobe.h"
 
 #include "modefixtures.h"
+#include "support/recordingui.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -16,23 +17,7 @@ using testsupport::TempDir;
 
 namespace {
 
-// Records what the pipeline shows; can press Cancel after a number of blocks.
-class RecordingUi : public ConversionUi {
-public:
-    void SetOneBar(int p) override { oneBar = p; }
-    void SetTotalBar(int p) override { totalBar = p; }
-    void LowerTotalMax(int amount) override { lowered += amount; }
-    void SetStatus(const std::string& text) override { status = text; }
-    void ShowError(const std::string& message) override { errors.push_back(message); }
-    void PumpMessages() override {
-        ++pumps;
-        if (cancelAfter >= 0 && pumps >= cancelAfter && state) state->CancelRequested = true;
-    }
-    int oneBar = -1, totalBar = -1, lowered = 0, pumps = 0, cancelAfter = -1;
-    std::string status;
-    std::vector<std::string> errors;
-    ConversionState* state = nullptr;
-};
+using testsupport::RecordingUi;
 
 struct Target {
     int format = TargetWav;
@@ -209,23 +194,20 @@ TEST(Pipeline, RangesHoldExactlyTheirFrames) {
     }
 }
 
-TEST(Pipeline, CancelLeavesAFinishedShorterFile) {
+TEST(Pipeline, CancelLeavesNoOutput) {
     TempDir dir;
     auto source = MakeFlac(dir, 3.0);
     Harness h;
-    h.ui.cancelAfter = 3;
+    h.ui.cancelAtPump = 3;
     h.target.format = TargetFlac;
     h.target.command = {"flac", {"-f", "-s", "-o", "@OUT", "-"}};
     auto out = dir / "cancelled.flac";
     ASSERT_EQ(h.pipeline.ConvertEntry(Probed(source), out, TargetFlac), EntryOutcome::Cancelled);
-    EXPECT_EQ(h.ui.status, "User Cancel Converting");
+    EXPECT_EQ(h.ui.statuses.back(), "User Cancel Converting");
     EXPECT_LT(h.ui.oneBar, 100); // the gauge stays where it was
-    EXPECT_EQ(h.transfers, 1);   // tags are still carried over
-    testsupport::RunOk({"flac", "-t", "-s", out.string()});
-    const auto samples = testsupport::DecodeS16(out);
-    EXPECT_GT(samples.size(), 0u);
-    EXPECT_LT(samples.size(), size_t(3 * 44100 * 2));
-    EXPECT_EQ(samples, Slice(testsupport::DecodeS16(source), 0, int64_t(samples.size() / 2), 2));
+    EXPECT_EQ(h.transfers, 0);
+    // A shorter file under the final name would pass for a finished one.
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST(Pipeline, FailuresShowTheirMessageAndReleaseTheEntry) {

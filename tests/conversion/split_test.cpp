@@ -30,7 +30,7 @@ std::vector<std::string> Rows(const SplitEditor& editor) {
 struct SplitRig {
     explicit SplitRig(const std::filesystem::path& source, const std::filesystem::path& out)
         : entry(Probed(source)), settings(modefixtures::OutputSettings(out)),
-          driver(state, ui, modefixtures::WavHooks(entry, &transfers), settings, &ui) {
+          driver(state, ui, modefixtures::WavHooks(entry, &transfers), settings) {
         ui.state = &state;
         driver.SplitAudio(entry);
     }
@@ -195,13 +195,13 @@ TEST(SplitDriver, FailureOrCancelEndsTheRun) {
         EXPECT_EQ(rig.ui.totalMax, 200);
         EXPECT_FALSE(std::filesystem::exists(out / "Track1.wav"));
     }
-    {   // Cancel in the first segment: its partial file stays, no later segment starts
+    {   // Cancel in the first segment: no partial file, no later segment starts
         std::filesystem::remove_all(out);
         SplitRig rig(source, out);
         rig.Add({2});
         rig.ui.cancelAtPump = 1;
         ASSERT_FALSE(rig.driver.ConvertSplitCommand(TargetWav));
-        EXPECT_TRUE(std::filesystem::exists(out / "Track1.wav"));
+        EXPECT_FALSE(std::filesystem::exists(out / "Track1.wav"));
         EXPECT_FALSE(std::filesystem::exists(out / "Track2.wav"));
         EXPECT_EQ(rig.ui.statuses.back(), "User Cancel Converting");
     }

@@ -1,0 +1,99 @@
+#include "session/convertersession.h"
+
+#include "catalogue/decoderkind.h"
+#include "conversion/effectschain.h"
+#include "conversion/targetprofile.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace kelvora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+PipelineHooks SessionHooks(Settings& settings, EffectParameters& effects) {
+    PipelineHooks hooks;
+    hooks.ResolveTarget = [&settings](int format, const fs::path& out, TargetProfile& profile) {
+        return ResolveTarget(settings, format, out, profile);
+    };
+    hooks.AttachEffects = EffectsHook(settings, effects);
+    return hooks;
+}
+
+} // namespace
+
+ConverterSession::ConverterSession(ProgressHost& host, Settings settings, int barWidth)
+    : host_(host), settings_(std::move(settings)),
+      cueReader_(cueSheets_, ListImportHooks(
+                                 list_,
+                                 [this](const std::string& text) {
+                                     ++cueFailures_;
+                                     host_.ShowInformation(text);
+                                 },
+                                 [this](const std::string& text) {
+                                     ++cueFailures_;
+                                     host_.ShowError(text);
+                                 })),
+      tagSaver_(&cueSheets_), progress_(host, list_, state_, settings_),
+      hooks_([this] {
+          PipelineHooks hooks = SessionHooks(settings_, effects_);
+          hooks.TransferTags = [this](int format, const TAudioItem& entry, const fs::path& out) {
+              const TagSaveResult saved = tagSaver_.TransferTags(settings_.ctag, format, entry, out);
+              if (!saved.Ok) {
+                  ++tagFailures_;
+                  host_.ShowError(saved.Message);
+              }
+          };
+          return hooks;
+      }()),
+      pipeline_(state_, progress_, hooks_), modes_(state_, progress_, hooks_, settings_, barWidth),
+      batch_(list_, settings_, state_, pipeline_, progress_, &modes_), join_(pipeline_), live_(effects_) {
+    FileListHooks listHooks;
+    ConnectCueImport(listHooks, cueReader_);
+    listHooks.RowsLocked = [this] { return progress_.Running(); };
+    list_.SetHooks(std::move(listHooks));
+    list_.SetEditModes(&modes_);
+    batch_.SetConvertToCue([this] { ConverttoCUE(); });
+}
+
+ConverterSession::~ConverterSession() {
+    // The device lets go of the channel it plays before anything it may
+    // read (a list row's file, the effect parameters) goes away.
+    live_.OnStop();
+    device_.Free();
+    list_.SetEditModes(nullptr);
+}
+
+CueCommandResult ConverterSession::ConverttoCUE() {
+    CueCommand command;
+    command.settings = &settings_;
+    command.Checked = CheckedEntries(list_);
+    command.Tags = [this](const SheetEntry& entry) {
+        tagSaver_.ReadFileInfo(entry.Item, TypeText(ExtensionOf(entry.Item.FileName)), entry.Caption);
+        return EntryTags{tagSaver_.Fields().Title, tagSaver_.Fields().Artist};
+    };
+    const SplitDriver& split = modes_.Split();
+    command.SplitMode = split.SplitMode();
+    if (command.SplitMode && split.SplitEntry()) {
+        command.SplitFile = split.SplitEntry()->FileName;
+        for (int32_t point : split.Editor().CheckedPoints()) command.SplitPoints.push_back(point);
+    }
+    command.RunBatch = [this](int format) { return batch_.ConvertCommand(format).AllFinished(); };
+    return kelvora::ConverttoCUE(command, join_, progress_);
+}
+
+std::string ConverterSession::InitPlayback() {
+    std::string error;
+    if (device_.Init(44100, &error)) return {};
+    return error.empty() ? std::string("Cannot start default Playback device!") : error;
+}
+
+void ConverterSession::LoadSoundFont() {
+    soundFont_.InitFromDefault();
+    std::error_code ec;
+    if (!settings_.esf2.empty() && fs::is_regular_file(settings_.esf2, ec)) soundFont_.SetSoundFont(settings_.esf2);
+}
+
+} // namespace kelvora
