@@ -1,5 +1,6 @@
 #include "catalogue/filelist.h"
 
+#include "catalogue/cuereader.h"
 #include "catalogue/fileprobe.h"
 #include "tags/tapetag.h"
 
@@ -319,4 +320,88 @@ TEST_F(FileListTest, CueSheetsGoToTheirImport) {
     list.AddRow(std::move(track));
     EXPECT_EQ(list.CheckedCount(), 2);
     EXPECT_EQ(list.AddAudioFile(P("b.wav")), AddOutcome::AlreadyInList);
+}
+
+// A view's model follows the list one event to one: what each command
+// announces, in order.
+TEST_F(FileListTest, RowEventsOfEveryCommand) {
+    std::vector<std::string> events;
+    auto range = [&](const char* what) {
+        return [&events, what](size_t first, size_t last) {
+            events.push_back(std::string(what) + " " + std::to_string(first) + "-" + std::to_string(last));
+        };
+    };
+    FileListEvents e;
+    e.RowsAboutToBeInserted = range("insert?");
+    e.RowsInserted = range("insert");
+    e.RowsAboutToBeRemoved = range("remove?");
+    e.RowsRemoved = range("remove");
+    e.RowAboutToBeMoved = range("move?");
+    e.RowMoved = range("move");
+    e.RowsChanged = [&](size_t first, size_t last, unsigned changes) {
+        events.push_back("change " + std::to_string(first) + "-" + std::to_string(last) + " " +
+                         std::to_string(changes));
+    };
+    list.SetEvents(e);
+    CueSheetTable sheets;
+    CueReader reader(sheets, ListImportHooks(list, nullptr, nullptr));
+    ConnectCueImport(list.Hooks(), reader);
+    TempDir own;
+    testsupport::MakeSignal(own / "image.wav", 3.0, 44100, 2);
+    testsupport::WriteFile(own / "image.cue", "FILE \"image.wav\" WAVE\r\n"
+                                              "  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
+                                              "  TRACK 02 AUDIO\r\n    INDEX 01 00:01:00\r\n");
+    const std::string checkAndSelect = std::to_string(RowCheck | RowHighlight);
+    const std::string focus = std::to_string(RowFocus);
+    struct Step {
+        const char* name;
+        std::function<void()> command;
+        std::vector<std::string> expected;
+    };
+    const Step steps[] = {
+        {"Add", [&] { list.AddFiles({P("a.wav"), P("b.wav")}); }, {"insert? 0-0", "insert 0-0", "insert? 1-1", "insert 1-1"}},
+        {"Add Folder", [&] { list.AddFolderCommand(P("tree/sub")); }, {"insert? 2-2", "insert 2-2", "insert? 3-3", "insert 3-3"}},
+        {"CUE sheet", [&] { list.AddFiles({(own / "image.cue").string()}); },
+         {"insert? 4-4", "insert 4-4", "insert? 5-5", "insert 5-5"}},
+        {"Select All", [&] { list.SelectAll(); }, {"change 0-5 " + checkAndSelect}},
+        {"Select None", [&] { list.SelectNone(); }, {"change 0-5 " + checkAndSelect}},
+        {"Invert", [&] { list.InvertSelection(); }, {"change 0-5 " + checkAndSelect}},
+        {"focus", [&] { list.SetFocused(1); }, {"change 1-1 " + focus}},
+        // The focus travels with the moved row: no change to announce.
+        {"Item Up", [&] { list.ItemUp(); }, {"move? 1-0", "move 1-0"}},
+        {"Item Down", [&] { list.ItemDown(); }, {"move? 0-2", "move 0-1"}},
+        {"drag to the end", [&] { list.DragDrop(-1); }, {"move? 1-6", "move 1-5"}},
+        {"Item Up at the top does nothing", [&] { list.SetFocused(0), events.clear(), list.ItemUp(); }, {}},
+        {"Delete two runs", [&] {
+             list.SelectNone();
+             for (size_t i : {1, 2, 4}) list.SetHighlighted(i, true);
+             events.clear();
+             list.Delete();
+         }, {"remove? 4-4", "remove 4-4", "remove? 1-2", "remove 1-2"}},
+        {"Clear", [&] { list.ClearFileList(); }, {"remove? 0-2", "remove 0-2"}},
+        {"Clear an empty list", [&] { list.ClearFileList(); }, {}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        events.clear();
+        s.command();
+        EXPECT_EQ(events, s.expected);
+    }
+}
+
+// While a run reads the rows, nothing removes or moves them.
+TEST_F(FileListTest, LockedRowsStay) {
+    AddAbc();
+    bool locked = true;
+    list.Hooks().RowsLocked = [&] { return locked; };
+    list.SelectAll();
+    list.SetFocused(1);
+    list.Delete();
+    list.ClearFileList();
+    list.ItemUp();
+    list.DragDrop(-1);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"a.wav", "b.wav", "c.wav"}));
+    locked = false;
+    list.ClearFileList();
+    EXPECT_TRUE(list.Empty());
 }

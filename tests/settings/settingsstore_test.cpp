@@ -1,9 +1,11 @@
 #include "settings/settingsstore.h"
 
 #include "settings/inifile.h"
+#include "settings/settingskeys.h"
 #include "settings/settingslists.h"
 #include "support/testsupport.h"
 
+#include <cctype>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -310,4 +312,40 @@ TEST(SettingsStore, AFailedWriteIsReportedAndLeavesTheFile) {
     EXPECT_EQ(r.message, "Unable to write to " + folder.string());
     EXPECT_EQ(testsupport::ReadFile(folder / "inside"), "x");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1); // no temporary left
+}
+
+// The public key table is what the store reads and writes: the round trip
+// above moves every key of it off its default (of a radio group, the group's
+// choice), and each key is found by its section and name in any letter case.
+TEST(SettingsKeys, TheRoundTripCoversEveryKey) {
+    const Settings defaults = DefaultSettings(kMusic);
+    const Settings changed = Changed();
+    int keys = 0;
+    for (const SettingKey& k : SettingKeys()) {
+        if (k.kind == SettingKind::Step) continue;
+        ++keys;
+        const std::string name = std::string(k.section) + "/" + k.name;
+        SCOPED_TRACE(name);
+        // The WMA codec and mode stay: the other codecs and VBR offer other
+        // rate lists, which the fixture's chosen rate is an index into.
+        const bool keptForWmaRates = name == "wma/Codec" || name == "wma/cbr" || name == "wma/vbr";
+        if (k.kind == SettingKind::Radio) {
+            bool groupChanged = false;
+            for (bool Settings::* member : *k.group) groupChanged |= changed.*member != defaults.*member;
+            EXPECT_TRUE(groupChanged || keptForWmaRates);
+        } else if (k.text) {
+            EXPECT_NE(changed.*k.text, defaults.*k.text);
+        } else if (k.flag) {
+            EXPECT_NE(changed.*k.flag, defaults.*k.flag);
+        } else if (!keptForWmaRates) {
+            EXPECT_NE(changed.*k.number, defaults.*k.number);
+        }
+        auto upper = [](std::string text) {
+            for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            return text;
+        };
+        EXPECT_EQ(FindSettingKey(upper(k.section), upper(k.name)), &k);
+    }
+    EXPECT_GT(keys, 100);
+    EXPECT_EQ(FindSettingKey("mp3", "nosuchkey"), nullptr);
 }

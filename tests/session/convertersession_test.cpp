@@ -1,0 +1,140 @@
+#include "session/convertersession.h"
+
+#include "conversion/scanhandover.h"
+
+#include "support/recordingui.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+using namespace kelvora;
+using testsupport::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct NoHandOver : ScanHandOver {
+    void ScanStatus(const std::string&) override {}
+    void ScanFinished() override {}
+};
+
+// A session over three two-second WAV sources with every effect off, the
+// output folder out/, and the window's pump running `onPump`.
+struct Rig {
+    Rig() {
+        testsupport::MakeSignal(dir / "a.wav", 2.0, 44100, 2);
+        fs::copy_file(dir / "a.wav", dir / "b.wav");
+        fs::copy_file(dir / "a.wav", dir / "c.wav");
+        Settings& s = session.CurrentSettings();
+        s.efolder = (dir / "out").string();
+        s.cnorm = false;
+        s.ecuename = "Image.wav";
+        s.cueformatcom = 0;
+        s.ccuegrap = false;
+        s.ccueape2 = false;
+        s.ccuemfile = false;
+        session.List().AddFiles({(dir / "a.wav").string(), (dir / "b.wav").string(), (dir / "c.wav").string()});
+    }
+    fs::path Out(const std::string& name) const { return dir / "out" / name; }
+
+    TempDir dir;
+    testsupport::RecordingUi host;
+    ConverterSession session{host, DefaultSettings((dir / "music").string())};
+};
+
+} // namespace
+
+// Every kind of run holds the guard: a second conversion command from the
+// message pump is refused, Delete and Clear leave the rows the run reads,
+// the main window stays disabled, and the close box means Cancel.
+TEST(ConverterSession, EveryRunHoldsTheGuard) {
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> setUp;
+        std::function<void(Rig&)> run;
+        std::vector<const char*> outputs; // left by the run when not cancelled
+    };
+    const Case cases[] = {
+        {"batch", [](Rig&) {}, [](Rig& r) { r.session.ConvertCommand(TargetWav); }, {"a.wav", "b.wav", "c.wav"}},
+        {"join", [](Rig&) {}, [](Rig& r) { r.session.ConverttoCUE(); }, {"Image.wav", "Image.cue"}},
+        {"one sheet per file", [](Rig& r) { r.session.CurrentSettings().ccuemfile = true; },
+         [](Rig& r) { r.session.ConverttoCUE(); }, {"a.wav", "b.wav", "c.wav"}},
+        {"split",
+         [](Rig& r) {
+             r.session.List().SetHighlighted(0, true);
+             ASSERT_EQ(r.session.Modes().SplitAudio1Click(r.session.List()), 0);
+             SplitEditor& editor = r.session.Modes().Split().Editor();
+             editor.sedit = 1;
+             ASSERT_EQ(editor.Add(2.0), "");
+         },
+         [](Rig& r) { r.session.ConvertCommand(TargetWav); }, {"Track1.wav", "Track2.wav"}},
+        {"cut",
+         [](Rig& r) {
+             r.session.List().SetHighlighted(0, true);
+             static NoHandOver handOver;
+             ASSERT_EQ(r.session.Modes().CutAudio1Click(r.session.List(), handOver), "");
+             r.session.Modes().Cut().SetSelection(10, 60);
+         },
+         [](Rig& r) { r.session.ConvertCommand(TargetWav); }, {"a.wav"}},
+    };
+    for (const Case& c : cases) {
+        for (const bool closeBox : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (closeBox ? ", close box" : ""));
+            Rig r;
+            c.setUp(r);
+            int pumps = 0;
+            bool refusedAll = true, disabled = true;
+            r.host.onPump = [&] {
+                if (++pumps != 2) return;
+                disabled = !r.host.mainEnabled;
+                const BatchResult again = r.session.ConvertCommand(TargetWav);
+                refusedAll = again.Ended == BatchResult::End::NotStarted && again.Entries.empty();
+                const CueCommandResult cue = r.session.ConverttoCUE();
+                refusedAll = refusedAll && cue.Sheet.empty() && cue.Image.empty();
+                r.session.List().SelectAll();
+                r.session.List().Delete();
+                r.session.List().ClearFileList();
+                refusedAll = refusedAll && r.session.List().Count() == 3;
+                if (closeBox) r.session.Progress().CloseBoxClick();
+            };
+            c.run(r);
+            EXPECT_GE(pumps, 2);
+            EXPECT_TRUE(refusedAll);
+            EXPECT_TRUE(disabled);
+            EXPECT_FALSE(r.session.Running());
+            EXPECT_EQ(r.session.List().Count(), 3u);
+            for (const char* output : c.outputs) {
+                // A cancelled run leaves nothing behind; the outputs of the
+                // others are complete.
+                EXPECT_EQ(fs::exists(r.Out(output)), !closeBox) << output;
+            }
+            if (closeBox) {
+                EXPECT_FALSE(r.session.Progress().Visible());
+                EXPECT_TRUE(r.host.mainEnabled);
+                EXPECT_EQ(r.session.List().CheckedCount(), 0);
+            }
+        }
+    }
+}
+
+// "Convert to CUE" with one sheet per file is complete only when its whole
+// batch is.
+TEST(ConverterSession, OneSheetPerFileReportsAFailedEntry) {
+    Rig r;
+    r.session.CurrentSettings().ccuemfile = true;
+    testsupport::WriteFile(r.dir / "b.wav", std::string(4096, '\x5a')); // no longer audio
+    const CueCommandResult result = r.session.ConverttoCUE();
+    EXPECT_FALSE(result.Complete);
+    EXPECT_FALSE(result.Sheet.empty());
+    EXPECT_FALSE(r.host.errors.empty());
+    EXPECT_TRUE(fs::exists(r.Out("a.wav")));
+    EXPECT_FALSE(fs::exists(r.Out("b.wav")));
+
+    Rig ok;
+    ok.session.CurrentSettings().ccuemfile = true;
+    EXPECT_TRUE(ok.session.ConverttoCUE().Complete) << testing::PrintToString(ok.host.errors);
+}
