@@ -463,3 +463,20 @@ TEST(Player, EndNoticeFromTheDeviceThread) {
     EXPECT_EQ(player.State(), PlayerState::Idle);
     rig.device.Free();
 }
+
+TEST(Player, PlaybackEffectsGoOnTheChannelAndOffAtStop) {
+    Rig rig({0.3});
+    rig.settings.clowpass = true;
+    rig.settings.cnorm = true;
+    EffectParameters params;
+    LiveEffects effects(params);
+    Player player(rig.device, rig.list, rig.settings, nullptr, &effects);
+    ASSERT_TRUE(player.PlayEntry(0).started);
+    EXPECT_EQ(effects.Playing(), player.PlayChannel());
+    EXPECT_NE(effects.DspHandle(DspKind::LowPass), 0);
+    EXPECT_NE(effects.DspHandle(DspKind::Normaliser), 0);
+    EXPECT_EQ(effects.DspHandle(DspKind::HighPass), 0);
+    player.StopPlayback();
+    EXPECT_EQ(effects.Playing(), nullptr);
+    EXPECT_EQ(effects.DspHandle(DspKind::LowPass), 0);
+}
