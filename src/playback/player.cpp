@@ -220,7 +220,17 @@ std::string Player::CutAudio1Click(ScanHandOver& handOver) {
 
 PlayerResult Player::ScanFinished() {
     redrawTimer_ = false;
-    return PlayCommand();
+    // The loaded entry plays, even when another row was selected meanwhile
+    // (playing that one would throw the waveform away). A finish that comes
+    // after cut mode has ended plays nothing.
+    if (!CutModeOn()) return {};
+    for (size_t row = 0; row < list_.Count(); ++row) {
+        if (list_.Row(row).Item.get() != modes_->CutEntry()) continue;
+        PlayerResult result = PlayEntry(static_cast<int>(row));
+        list_.UpdateCommands();
+        return result;
+    }
+    return {};
 }
 
 PlayerResult Player::SplitAudio1Click() {

@@ -93,7 +93,7 @@ public:
     // the redraw timer runs until the scan's finish, which the owner passes
     // to ScanFinished. Returns the message to show, empty when none.
     std::string CutAudio1Click(ScanHandOver& handOver);
-    // The scan is done: the redraw timer stops and the Play command runs.
+    // The scan is done: the redraw timer stops and the loaded entry plays.
     PlayerResult ScanFinished();
     // Whether the 100 ms redraw timer should run (cut mode is loading).
     bool RedrawTimerOn() const { return redrawTimer_; }

@@ -341,7 +341,9 @@ TEST(Player, CutModeSelectionAnchorRules) {
     // The waveform gets the bar's width, not the one the drivers were made with.
     EXPECT_EQ(modes.Cut().View().BarWidth(), Player::DefaultBarWidth);
     modes.Cut().Scan()->Wait();
+    rig.Select(1); // a click on another row while the waveform loads
     ASSERT_TRUE(player.ScanFinished().started);
+    EXPECT_EQ(player.PlayIndex(), 0);
     EXPECT_FALSE(player.RedrawTimerOn());
     EXPECT_TRUE(player.CutModeOn()); // the loaded row plays: cut mode stays
     EXPECT_EQ(player.State(), PlayerState::Playing);
@@ -413,12 +415,23 @@ TEST(Player, CutModeSelectionAnchorRules) {
     EXPECT_EQ(scene.Markers[1].Label, "00:04");
     EXPECT_EQ(scene.Markers[2].Type, MarkerType::PlayCursor);
 
-    // Another row leaves cut mode and frees the waveform stream.
+    // A resize keeps the waveform's columns while cut mode lasts.
+    player.SetBarWidth(300);
+    EXPECT_EQ(player.BarWidth(), 661);
+    EXPECT_EQ(player.SeekBar().Waveform.size(), 661u);
+
+    // Another row leaves cut mode and frees the waveform stream; the new
+    // width applies from then on.
     ASSERT_TRUE(player.PlayEntry(1).started);
+    EXPECT_EQ(player.BarWidth(), 300);
+    EXPECT_EQ(player.Scale().Width(), 300);
     EXPECT_FALSE(player.CutModeOn());
     EXPECT_FALSE(cut.View().IsOpen());
     EXPECT_TRUE(player.SeekBar().Waveform.empty());
     EXPECT_FALSE(player.MouseMove(50));
+    // A scan's finish that arrives after cut mode has ended plays nothing.
+    EXPECT_FALSE(player.ScanFinished().started);
+    EXPECT_EQ(player.PlayIndex(), 1);
 }
 
 TEST(Player, SplitMarkersOfTheCheckedPoints) {
