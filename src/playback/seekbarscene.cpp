@@ -1,0 +1,35 @@
+#include "playback/seekbarscene.h"
+
+#include "conversion/spliteditor.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kelvora {
+
+namespace {
+int32_t WholeSeconds(double seconds) {
+    if (!std::isfinite(seconds) || seconds < 0) return 0;
+    return seconds > 2e9 ? 2000000000 : static_cast<int32_t>(seconds);
+}
+} // namespace
+
+std::string CursorLabel(double seconds) { return StampText(WholeSeconds(seconds)); }
+
+std::string SelectionLabel(double seconds) {
+    const int32_t s = WholeSeconds(seconds);
+    char text[24];
+    std::snprintf(text, sizeof text, "%02d:%02d", s / 60, s % 60);
+    return text;
+}
+
+int64_t CursorLabelX(int64_t column, int width) { return column < width - 58 ? column + 2 : column - 58; }
+
+int64_t SelectionStartLabelX(int64_t column) { return column > 32 ? column - 32 : column + 2; }
+
+int64_t SelectionEndLabelX(int64_t column, int64_t anchor) {
+    return std::llabs(column - anchor) > 32 ? column - 32 : column + 2;
+}
+
+} // namespace kelvora
