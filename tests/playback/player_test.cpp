@@ -5,6 +5,7 @@
 #include "conversion/editmodedrivers.h"
 #include "settings/settings.h"
 
+#include "support/recordingui.h"
 #include "support/testsupport.h"
 
 #include <chrono>
@@ -46,13 +47,7 @@ void WriteToneWav(const std::filesystem::path& file, double seconds, double hz) 
 }
 
 // The window around the pipeline, silent.
-struct QuietUi : ConversionUi {
-    void SetOneBar(int) override {}
-    void SetTotalBar(int) override {}
-    void LowerTotalMax(int) override {}
-    void SetStatus(const std::string&) override {}
-    void ShowError(const std::string&) override {}
-};
+using QuietUi = testsupport::RecordingUi;
 
 struct ScanDone : ScanHandOver {
     void ScanStatus(const std::string&) override {}
