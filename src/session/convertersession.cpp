@@ -49,10 +49,14 @@ ConverterSession::ConverterSession(ProgressHost& host, Settings settings, int ba
           return hooks;
       }()),
       pipeline_(state_, progress_, hooks_), modes_(state_, progress_, hooks_, settings_, barWidth),
-      batch_(list_, settings_, state_, pipeline_, progress_, &modes_), join_(pipeline_), live_(effects_) {
+      batch_(list_, settings_, state_, pipeline_, progress_, &modes_), join_(pipeline_), live_(effects_),
+      player_(device_, list_, settings_, &modes_, &live_, [this] {
+          if (playerWake_) playerWake_();
+      }) {
     FileListHooks listHooks;
     ConnectCueImport(listHooks, cueReader_);
     listHooks.RowsLocked = [this] { return progress_.Running(); };
+    listHooks.PlayerHasChannel = [this] { return player_.HasChannel(); };
     list_.SetHooks(std::move(listHooks));
     list_.SetEditModes(&modes_);
     batch_.SetConvertToCue([this] { ConverttoCUE(); });
@@ -61,6 +65,7 @@ ConverterSession::ConverterSession(ProgressHost& host, Settings settings, int ba
 ConverterSession::~ConverterSession() {
     // The device lets go of the channel it plays before anything it may
     // read (a list row's file, the effect parameters) goes away.
+    player_.StopPlayback();
     live_.OnStop();
     device_.Free();
     list_.SetEditModes(nullptr);

@@ -5,7 +5,7 @@
 // the effect parameters, the CUE sheet table, the conversion state, the file
 // list with its CUE import, the tag saver, the progress model, the pipeline
 // and its hooks, the cut and split modes, the batch and join drivers, the
-// sound font, the playback device and the live effects.
+// sound font, the playback device, the live effects and the player.
 //
 // The window (or the console) is the ProgressHost; it must outlive the
 // session.
@@ -23,6 +23,7 @@
 #include "conversion/pipeline.h"
 #include "conversion/progressmodel.h"
 #include "entrytags/tagsaver.h"
+#include "playback/player.h"
 #include "settings/settings.h"
 
 #include <string>
@@ -59,6 +60,11 @@ public:
     LiveEffects& Live() { return live_; }
     SoundFontChoice& SoundFont() { return soundFont_; }
     PlaybackDevice& Device() { return device_; }
+    kelvora::Player& Player() { return player_; }
+    // What the player runs on the audio thread when an entry ends: the
+    // owner queues a call of Player().DeliverEnd() on its own thread. Set
+    // before anything plays.
+    void SetPlayerWake(std::function<void()> wake) { playerWake_ = std::move(wake); }
 
     // The nine "Convert to" commands (TargetFormat 1..9) and the list's
     // "Convert"; refused while a run holds the guard.
@@ -99,6 +105,8 @@ private:
     SoundFontChoice soundFont_;
     PlaybackDevice device_;
     LiveEffects live_;
+    std::function<void()> playerWake_;
+    kelvora::Player player_;
     int tagFailures_ = 0;
     int cueFailures_ = 0;
 };
