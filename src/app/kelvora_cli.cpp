@@ -20,6 +20,9 @@
 #include "settings/userfolders.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,15 +37,45 @@ using namespace kelvora;
 
 namespace {
 
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: kelvora-cli probe FILE...\n"
+constexpr const char* kUsage =
+                 "usage: kelvora-cli probe FILE|FOLDER...\n"
                  "       kelvora-cli convert --to wav|mp3|wma|ogg|ape|flac|wavpack|mpc|aac [--out DIR]\n"
                  "                   [--settings FILE] [--start SEC --end SEC [--invert]] [--join IMAGE] FILE...\n"
                  "       kelvora-cli convert --to FORMAT [--out DIR] [--settings FILE] --split SEC,SEC,... FILE\n"
                  "       kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G]\n"
-                 "                   [--comment C] FILE...\n");
+                 "                   [--comment C] FILE...\n"
+                 "       kelvora-cli --help | --version\n"
+                 "A FOLDER stands for its supported files and those of its subfolders.\n";
+
+int Usage() {
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+// A command line that cannot be carried out: what is wrong with it, then the usage.
+int UsageError(const std::string& what) {
+    std::fprintf(stderr, "kelvora-cli: %s\n", what.c_str());
+    return Usage();
+}
+
+// SIGINT and SIGTERM cancel the run as the progress dialog's Cancel does
+// (the entry being written is removed); a second one ends the process at once.
+volatile std::sig_atomic_t g_signal = 0;
+
+void OnSignal(int signo) {
+    if (g_signal != 0) _exit(128 + signo);
+    g_signal = signo;
+}
+
+void InstallSignalHandlers() {
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    // A file-size limit is a write error like any other, not the end of the process.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 // The batch's window on a terminal: progress on standard error when it is a
@@ -57,7 +90,11 @@ public:
         std::fprintf(stderr, "%s: %s\n", Name().c_str(), message.c_str());
     }
     void ShowInformation(const std::string& message) override { EndLine(), std::fprintf(stderr, "%s\n", message.c_str()); }
-    void PumpMessages() override {}
+    void PumpMessages() override {
+        if (g_signal != 0 && onSignal_) onSignal_();
+    }
+    // What the first signal does, seen at the next message pump.
+    void OnSignal(std::function<void()> cancel) { onSignal_ = std::move(cancel); }
     void StopPlayer() override {}
     void SetMainWindowEnabled(bool) override {}
     void OpenFolder(const std::string&) override {}
@@ -80,6 +117,7 @@ private:
         return text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text;
     }
     bool progress_;
+    std::function<void()> onSignal_;
     const ProgressModel* model_ = nullptr;
     int last_ = -1;
 };
@@ -91,11 +129,34 @@ bool ProbeEntry(FileProbe& probe, const fs::path& path, TAudioItem& item, ProbeR
     return true;
 }
 
-int Probe(const std::vector<std::string>& files) {
-    if (files.empty()) return Usage();
+// The files of the arguments in order, a folder standing for the supported
+// files of it and its subfolders as Add Folder finds them.
+std::vector<std::string> ExpandFolders(const std::vector<std::string>& arguments) {
+    std::vector<std::string> files;
+    for (const std::string& argument : arguments) {
+        std::error_code ec;
+        if (!fs::is_directory(argument, ec)) {
+            files.push_back(argument);
+            continue;
+        }
+        FileList folder;
+        folder.AddFolder(fs::absolute(argument, ec).lexically_normal().string(), true);
+        for (size_t i = 0; i < folder.Count(); ++i) files.push_back(folder.Row(i).Item->FileName);
+    }
+    return files;
+}
+
+int Probe(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return UsageError("probe needs a file");
     FileProbe probe;
     int status = 0;
-    for (const auto& file : files) {
+    for (const auto& file : ExpandFolders(arguments)) {
+        std::error_code ec;
+        if (!fs::exists(file, ec)) {
+            std::fprintf(stderr, "%s: not found\n", file.c_str());
+            status = 1;
+            continue;
+        }
         TAudioItem item;
         ProbeResult r;
         if (!ProbeEntry(probe, file, item, r)) {
@@ -222,49 +283,71 @@ int Convert(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        auto bad = [&](const char* v) {
+            return UsageError(v ? "invalid value for " + arg + ": '" + v + "'" : arg + " needs a value");
+        };
         if (arg == "--to") {
             const char* v = value();
-            if (!v || !(target = TargetOfName(v))) return Usage();
+            if (!v || !(target = TargetOfName(v))) return bad(v);
         } else if (arg == "--out") {
             const char* v = value();
-            if (!v) return Usage();
+            if (!v || !*v) return bad(v);
             outDir = v;
         } else if (arg == "--settings") {
             const char* v = value();
-            if (!v) return Usage();
+            if (!v || !*v) return bad(v);
             settingsFile = v;
         } else if (arg == "--start" || arg == "--end") {
             const char* v = value();
             double seconds = 0;
-            if (!v || !ParseSeconds(v, seconds)) return Usage();
+            if (!v || !ParseSeconds(v, seconds)) return bad(v);
             (arg == "--start" ? start : end) = seconds;
         } else if (arg == "--invert") {
             invert = true;
         } else if (arg == "--join") {
             const char* v = value();
-            if (!v || !*v) return Usage();
+            if (!v || !*v) return bad(v);
             joinImage = v;
         } else if (arg == "--split") {
             const char* v = value();
             std::vector<int32_t> points;
-            if (!v || !ParseSplitPoints(v, points)) return Usage();
+            if (!v || !ParseSplitPoints(v, points)) return bad(v);
             splitPoints = std::move(points);
         } else if (arg == "--") {
             for (++i; i < argc; ++i) files.emplace_back(argv[i]);
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            return Usage();
+            return UsageError("unknown option '" + arg + "'");
         } else {
             files.push_back(arg);
         }
     }
-    if ((!target && !joinImage) || files.empty() || start.has_value() != end.has_value() || (invert && !start) ||
-        (joinImage && start) || (splitPoints && (!target || start || joinImage)))
-        return Usage();
+    if (!target && !joinImage) return UsageError("convert needs --to FORMAT (or --join IMAGE)");
+    if (files.empty()) return UsageError("convert needs a file");
+    if (start.has_value() != end.has_value()) return UsageError("--start and --end go together");
+    if (invert && !start) return UsageError("--invert needs --start and --end");
+    if (joinImage && start) return UsageError("--join takes whole files, not --start/--end");
+    if (splitPoints && (!target || start || joinImage)) return UsageError("--split needs --to and no --start or --join");
     if (start && *end <= *start) {
         std::fprintf(stderr, "kelvora-cli: --end must lie after --start\n");
         return 2;
     }
+    files = ExpandFolders(files);
+    if (files.empty()) return UsageError("no supported file in the folders given");
 
+    // A settings file that was named must be there: a mistyped path would
+    // otherwise run silently with the defaults.
+    if (settingsFile) {
+        std::error_code sec;
+        if (!fs::is_regular_file(*settingsFile, sec) || access(settingsFile->c_str(), R_OK) != 0) {
+            const int error = sec ? sec.value() : (errno != 0 ? errno : ENOENT);
+            const std::string reason = fs::exists(*settingsFile, sec) && !fs::is_regular_file(*settingsFile, sec)
+                                           ? std::string("not a file")
+                                           : std::strerror(error);
+            std::fprintf(stderr, "kelvora-cli: cannot read settings file \"%s\": %s\n", settingsFile->c_str(),
+                         reason.c_str());
+            return 2;
+        }
+    }
     Settings settings = LoadSettings(settingsFile ? *settingsFile : fs::path(SettingsFilePath()), DefaultSettings());
     std::error_code ec;
     // --out is the output folder; the batch creates it and names the files
@@ -274,6 +357,11 @@ int Convert(int argc, char** argv) {
     ConsoleHost host(isatty(STDERR_FILENO) != 0);
     ConverterSession session(host, std::move(settings));
     host.Attach(&session.Progress());
+    host.OnSignal([&session] {
+        if (session.State().CancelRequested) return;
+        session.List().UncheckAll();
+        session.State().CancelRequested = true;
+    });
     // The sound font serves MIDI files only, and loading it takes a moment
     // (and every core for a while): a batch without them goes without it. A
     // CUE sheet may name MIDI files.
@@ -305,6 +393,7 @@ int Convert(int argc, char** argv) {
     for (const BatchEntryResult& entry : result.Entries)
         if (entry.Outcome == EntryOutcome::Finished) std::printf("%s\n", entry.Output.c_str());
     if (!result.AllFinished()) status = 1;
+    if (g_signal != 0) return 128 + g_signal;
     return session.TagFailures() > 0 ? 1 : status;
 }
 
@@ -312,6 +401,12 @@ int Convert(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
+    const std::string first = argv[1];
+    if (first == "--help" || first == "-h" || first == "help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    InstallSignalHandlers();
     if (const LibraryVersionCheck check = CheckLibraryVersions(); !check.ok) {
         std::fprintf(stderr, "kelvora-cli: %s\n", check.message.c_str());
         return 1;
@@ -326,5 +421,5 @@ int main(int argc, char** argv) {
         std::fputs(result.Err.c_str(), stderr);
         return result.Status;
     }
-    return Usage();
+    return UsageError("unknown command '" + command + "'");
 }

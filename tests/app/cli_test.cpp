@@ -5,6 +5,11 @@
 
 #include <sstream>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 
 using testsupport::TempDir;
 
@@ -128,4 +133,78 @@ TEST(Cli, ConvertsSelectionsAndReportsFailures) {
     EXPECT_EQ(testsupport::DecodeS16(dir / "src_1.wav"), all);
 
     EXPECT_EQ(testsupport::Run({Cli(), "convert", "--to", "xyz", source.string()}).exitCode, 2);
+}
+
+// The command line behaves like a Unix tool: help on stdout, errors that
+// name the argument with status 2, missing files said on stderr, folders
+// standing for their files.
+TEST(Cli, ArgumentsAndErrorsAsAUnixTool) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "music/sub");
+    testsupport::MakeSignal(dir / "music/a.flac", 0.5, 44100, 2);
+    testsupport::MakeSignal(dir / "music/sub/b.flac", 0.5, 44100, 2);
+    const std::string ini = (dir / "kelv.ini").string();
+    testsupport::WriteFile(ini, "[dsp]\nnormalize=0\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* out; // a piece of standard output
+        const char* err; // a piece of standard error
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "usage: kelvora-cli", ""},
+        {{"convert", "--to", "mp3", "--bogus", "x.wav"}, 2, "", "unknown option '--bogus'"},
+        {{"convert", "--to"}, 2, "", "--to needs a value"},
+        {{"convert", "--to", "mp4", "x.wav"}, 2, "", "invalid value for --to: 'mp4'"},
+        {{"convert", "--to", "flac", "--settings", (dir / "no.ini").string(), "x.wav"}, 2, "",
+         "cannot read settings file"},
+        {{"frobnicate"}, 2, "", "unknown command 'frobnicate'"},
+        {{"probe", (dir / "gone.wav").string()}, 1, "", "gone.wav: not found"},
+        {{"probe", (dir / "music").string()}, 0, "Sampele Rate:44100", ""},
+        {{"convert", "--to", "wav", "--settings", ini, "--out", (dir / "out").string(), (dir / "music").string()},
+         0, "b.wav", ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{Cli()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const auto r = testsupport::Run(args);
+        EXPECT_EQ(r.exitCode, c.status) << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "out/a.wav"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "out/b.wav"));
+}
+
+// SIGTERM in the middle of an entry cancels it: the encoder is stopped, its
+// unfinished file removed, and the exit status says how the run ended.
+TEST(Cli, ATerminatedRunLeavesNoOutput) {
+    TempDir dir;
+    testsupport::MakeSignal(dir / "long.flac", 300.0, 44100, 2);
+    const auto out = dir / "out";
+    const std::vector<std::string> args{Cli(), "convert", "--to", "mp3", "--out", out.string(),
+                                        (dir / "long.flac").string()};
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    // The encoder has started once its output exists; give up after a minute.
+    std::error_code ec;
+    for (int i = 0; i < 6000 && !std::filesystem::exists(out / "long.mp3", ec); ++i) usleep(10000);
+    ASSERT_TRUE(std::filesystem::exists(out / "long.mp3", ec));
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    EXPECT_FALSE(std::filesystem::exists(out / "long.mp3"));
 }

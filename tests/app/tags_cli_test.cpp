@@ -47,7 +47,8 @@ void DamageLastFlacBlock(const std::filesystem::path& flac) {
 TEST(TagsCli, ConversionCarriesTheSixValuesIntoEveryFormat) {
     TempDir dir;
     auto source = TaggedFlac(dir, "song.flac");
-    auto defaults = dir / "kelv.ini"; // absent: every default (write tags on, AAC as .aac)
+    auto defaults = dir / "kelv.ini"; // empty: every default (write tags on, AAC as .aac)
+    testsupport::WriteFile(defaults, "");
     auto m4a = dir / "m4a.ini";
     testsupport::WriteFile(m4a, "[aac]\nformat=2\n");
     auto off = dir / "off.ini";
@@ -100,6 +101,7 @@ TEST(TagsCli, CueTracksCarryTheirTitleAndTheSheetValues) {
                                               "PERFORMER \"The Band\"\nTITLE \"Live\"\nFILE \"image.flac\" WAVE\n"
                                               "  TRACK 01 AUDIO\n    TITLE \"Opening\"\n    INDEX 01 00:00:00\n"
                                               "  TRACK 02 AUDIO\n    TITLE \"Closing\"\n    INDEX 01 00:01:40\n");
+    testsupport::WriteFile(dir / "kelv.ini", "");
     auto r = testsupport::Run({Cli(), "convert", "--to", "mp3", "--out", (dir / "out").string(), "--settings",
                                (dir / "kelv.ini").string(), (dir / "album.cue").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;

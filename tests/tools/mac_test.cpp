@@ -281,6 +281,9 @@ TEST(MacEncoder, LongFrameLevelsCrossFrameBoundaries)
 // that it is quick) under a 40 MB address-space limit, ending in a noisy tail.
 TEST(MacEncoder, StreamsLongInputInBoundedMemory)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit this test sets";
+#endif
     TempDir dir;
     const size_t blocks = 12000000;
     std::string pcm(blocks * 4 - 4000, '\0');
