@@ -283,6 +283,7 @@ TEST(Join, CommandLineTracksAndJoin) {
                                             "  TRACK 02 AUDIO\r\n    TITLE \"Two\"\r\n    INDEX 01 00:01:37\r\n");
     const std::string cli = (testsupport::BuildDir() / "kelvora-cli").string();
     const std::string settings = (dir / "none.ini").string();
+    testsupport::WriteFile(settings, ""); // every default
     auto r = testsupport::Run({cli, "convert", "--to", "wav", "--out", (dir / "out").string(), "--settings",
                                settings, (dir / "img.cue").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
