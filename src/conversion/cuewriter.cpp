@@ -20,6 +20,27 @@ namespace {
 
 std::string Q(const std::string& text) { return "\"" + text + "\""; }
 
+// A title or performer as a quoted sheet value that reads back as itself: a
+// double quote would end the value early and a line break would start a
+// line of its own, so quotes become typographic ones and control
+// characters (line breaks, tabs) blanks.
+std::string QText(const std::string& text) {
+    std::string value;
+    value.reserve(text.size());
+    bool open = true;
+    for (const char c : text) {
+        if (c == '"') {
+            value += open ? "\u201C" : "\u201D";
+            open = !open;
+        } else if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f') {
+            value += ' ';
+        } else {
+            value += c;
+        }
+    }
+    return Q(value);
+}
+
 class SheetText {
 public:
     void Line(const std::string& line) { text_ += line + "\r\n"; }
@@ -48,8 +69,8 @@ public:
                 if (dot != std::string::npos && dot > 0) title.erase(dot);
             }
         }
-        Line("    TITLE " + Q(title));
-        if (!t.Artist.empty()) Line("    PERFORMER " + Q(t.Artist));
+        Line("    TITLE " + QText(title));
+        if (!t.Artist.empty()) Line("    PERFORMER " + QText(t.Artist));
     }
     const std::string& Text() const { return text_; }
 

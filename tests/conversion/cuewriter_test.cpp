@@ -182,3 +182,32 @@ TEST(CueWriter, EmbeddedSheetIsReadBackAsTheSameTracks) {
         EXPECT_EQ(rows[i].Item.TrackLengthFrames, length[i]) << i;
     }
 }
+
+// Titles and performers with quotes and line breaks cannot end their value
+// early or add lines: the sheet reads back as the same tracks.
+TEST(CueWriter, HostileTitlesReadBackAsTheSameTracks) {
+    TempDir dir;
+    const fs::path image = dir / "CDImage.wav";
+    testsupport::MakeSignal(image, 3.0, 8000, 1);
+    auto entries = ThreeFiles();
+    const auto hostile = [](const SheetEntry& e) -> EntryTags {
+        if (e.Item.FileName == "/music/a.flac") return {"Say \"hi\"", "The \"Band\""};
+        if (e.Item.FileName == "/music/b.v2.wav") return {"One\r\nREM \"two\"\r\n\tEnd", ""};
+        return {};
+    };
+    Settings settings;
+    settings.ccueape2 = false;
+    settings.ccuegrap = false;
+    const auto result = WriteJoinSheet(image, entries, settings, hostile, {1.0, 1.0, 1.0});
+    ASSERT_TRUE(result.ok()) << result.error;
+    CueSheetTable table;
+    std::vector<CueListRow> rows;
+    std::vector<std::string> messages;
+    auto note = [&](const std::string& text) { messages.push_back(text); };
+    CueReader reader(table, {[&](CueListRow row) { rows.push_back(std::move(row)); }, note, note});
+    reader.ReadCueFile(dir / "CDImage.cue");
+    ASSERT_EQ(rows.size(), 3u) << testsupport::ReadFile(dir / "CDImage.cue") << testing::PrintToString(messages);
+    EXPECT_EQ(rows[0].Caption, "Say \u201Chi\u201D");
+    EXPECT_EQ(rows[1].Caption, "One  REM \u201Ctwo\u201D   End");
+    EXPECT_EQ(rows[2].Caption, "c");
+}
