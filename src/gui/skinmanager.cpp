@@ -154,7 +154,8 @@ QString SkinManager::RotatedStyleSheet(const QString& sheet, int hue) {
         if (sheet[i] == '/' && i + 1 < sheet.size() && sheet[i + 1] == '*') {
             const qsizetype end = sheet.indexOf("*/", i + 2);
             const qsizetype stop = end < 0 ? sheet.size() : end + 2;
-            (depth > 0 ? block : out) += sheet.mid(i, stop - i);
+            out += RotateColoursIn(block, hue) + sheet.mid(i, stop - i);
+            block.clear();
             i = stop - 1;
         } else if (sheet[i] == '{') {
             if (depth++ == 0) {
