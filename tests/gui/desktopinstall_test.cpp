@@ -74,6 +74,8 @@ TEST(DesktopEntry, ListsTheAudioTypesKelvoraOpensFromTheCommandLine) {
     }
 }
 
+// One test for the whole install: `cmake --install` writes its manifest into
+// the build folder, so two installs must not run at once.
 TEST(Install, GivesWorkingProgramsTheDesktopEntryAndTheManual) {
     testsupport::TempDir prefix;
     testsupport::RunOk({"cmake", "--install", testsupport::BuildDir().string(), "--prefix", prefix.path().string()});
@@ -99,11 +101,8 @@ TEST(Install, GivesWorkingProgramsTheDesktopEntryAndTheManual) {
     // The installed program finds the installed manual.
     const QString manual = DesktopHelp::FindManual(QString::fromStdString(programFolder.string()));
     EXPECT_EQ(manual.toStdString(), fs::canonical(prefix / "share/doc/kelvora/manual/index.html").string());
-}
 
-TEST(Install, TheInstalledCommandLineFindsItsEncodersAndConverts) {
-    testsupport::TempDir prefix;
-    testsupport::RunOk({"cmake", "--install", testsupport::BuildDir().string(), "--prefix", prefix.path().string()});
+    // The installed command line converts with the encoder programs beside it.
     testsupport::TempDir work;
     testsupport::MakeSignal(work / "tone.wav", 1.5, 44100, 2);
     testsupport::WriteFile(work / "kelv.ini", "[dsp]\nnormalize=0\n");
