@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Kelvora, makes a 10-second sample and converts it with kelvora-cli
-# into every target format under ./out.
+# into every target format under ./out; then, where a display exists, opens
+# the sample in the Kelvora window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
@@ -11,3 +12,6 @@ for target in wav mp3 wma ogg ape flac wavpack mpc aac; do
   build/kelvora-cli convert --to "$target" --out out out/sample.flac
 done
 build/kelvora-cli probe out/sample.*
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec build/kelvora out/sample.flac
+fi

@@ -10,6 +10,8 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
+  # SVG icons (the program's and the toolbar's) at run time
+  libqt6svg6
   libavformat-dev libavcodec-dev libavutil-dev
   libsoxr-dev libsdl2-dev libfluidsynth-dev libopenmpt-dev
   libcdio-dev libcdio-paranoia-dev libtag1-dev libfftw3-dev
@@ -20,6 +22,8 @@ packages=(
   lame vorbis-tools flac wavpack musepack-tools
   # fixtures and independent checks
   sox ffmpeg speex python3 python3-mutagen
+  # the desktop entry's check
+  desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,11 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
 }
+#include <SDL2/SDL.h>
+#include <fluidsynth.h>
+#include <libopenmpt/libopenmpt.h>
+#include <soxr.h>
+#include <taglib/taglib.h>
 
 namespace kelvora {
 
@@ -13,7 +18,45 @@ std::string VersionText(unsigned version) {
     return std::to_string(AV_VERSION_MAJOR(version)) + "." + std::to_string(AV_VERSION_MINOR(version)) + "." +
            std::to_string(AV_VERSION_MICRO(version));
 }
+
+std::string FFmpegVersion() {
+    return std::string(av_version_info()) + " (libavformat " + VersionText(avformat_version()) + ", libavcodec " +
+           VersionText(avcodec_version()) + ", libavutil " + VersionText(avutil_version()) + ")";
+}
+
+std::string SoxrVersion() {
+    std::string text = soxr_version(); // "libsoxr-0.1.3"
+    const std::string prefix = "libsoxr-";
+    if (text.compare(0, prefix.size(), prefix) == 0)
+        text.erase(0, prefix.size());
+    return text;
+}
+
+std::string OpenmptVersion() {
+    const char* text = openmpt_get_string("library_version");
+    std::string version = text ? text : "";
+    openmpt_free_string(text);
+    return version;
+}
+
+std::string SdlVersion() {
+    SDL_version v;
+    SDL_GetVersion(&v);
+    return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
+}
 } // namespace
+
+std::vector<LinkedLibrary> LinkedLibraryVersions() {
+    return {
+        {"FFmpeg", FFmpegVersion()},
+        {"libsoxr", SoxrVersion()},
+        {"TagLib", std::to_string(TAGLIB_MAJOR_VERSION) + "." + std::to_string(TAGLIB_MINOR_VERSION) + "." +
+                       std::to_string(TAGLIB_PATCH_VERSION)},
+        {"FluidSynth", fluid_version_str()},
+        {"libopenmpt", OpenmptVersion()},
+        {"SDL", SdlVersion()},
+    };
+}
 
 LibraryVersionCheck CheckLibraryVersions() {
     const LibraryVersion libraries[] = {

@@ -3,6 +3,7 @@
 // Kelvora was compiled against: a different major version has a different
 // binary interface, and decoding through it would crash or return garbage.
 #include <string>
+#include <vector>
 
 namespace kelvora {
 
@@ -21,5 +22,15 @@ struct LibraryVersion {
 [[nodiscard]] LibraryVersionCheck CheckLibraryVersions();
 // The comparison itself, for any list of libraries.
 [[nodiscard]] LibraryVersionCheck CompareLibraryVersions(const LibraryVersion* libraries, int count);
+
+// The version of each audio library Kelvora is running on, for the About box:
+// FFmpeg, libsoxr, TagLib, FluidSynth, libopenmpt and SDL, in that order.
+// Each is the run-time library's own report, except TagLib's, which has no
+// run-time query before 2.0 and gives the version of its headers.
+struct LinkedLibrary {
+    std::string name;
+    std::string version;
+};
+[[nodiscard]] std::vector<LinkedLibrary> LinkedLibraryVersions();
 
 } // namespace kelvora

@@ -1,5 +1,7 @@
 #include "gui/guiapplication.h"
 
+#include "gui/appicons.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -9,6 +11,9 @@ int RunKelvora(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kelvora");
     QApplication::setApplicationVersion(KELVORA_VERSION);
+    // The desktop matches the windows to kelvora.desktop and its icon by this name.
+    QGuiApplication::setDesktopFileName("kelvora");
+    QApplication::setWindowIcon(KelvoraIcon());
     QMainWindow window;
     window.setWindowTitle("Kelvora");
     window.resize(663, 421);

@@ -1,0 +1,118 @@
+// Kelvora as a desktop citizen: the desktop entry, and what `cmake --install`
+// puts under a prefix (programs, encoder programs, icon, manual).
+#include "catalogue/decoderkind.h"
+#include "gui/desktophelp.h"
+#include "support/testsupport.h"
+
+#include <QMimeDatabase>
+#include <QSet>
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace kelvora;
+
+namespace {
+
+// The value of KEY in the [Desktop Entry] group.
+std::string DesktopKey(const fs::path& file, const std::string& key) {
+    std::ifstream in(file);
+    std::string line;
+    bool inEntry = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[')
+            inEntry = line == "[Desktop Entry]";
+        else if (inEntry && line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    }
+    return {};
+}
+
+fs::path BuiltDesktopFile() { return testsupport::BuildDir() / "data" / "kelvora.desktop"; }
+
+bool IsExecutableFile(const fs::path& p) {
+    std::error_code ec;
+    const auto status = fs::status(p, ec);
+    return !ec && fs::is_regular_file(status) && (status.permissions() & fs::perms::owner_exec) != fs::perms::none;
+}
+
+} // namespace
+
+// "Open with Kelvora" is offered for the files Kelvora takes from the command
+// line, and only for those: a type it would then ignore must not be listed.
+TEST(DesktopEntry, ListsTheAudioTypesKelvoraOpensFromTheCommandLine) {
+    ASSERT_TRUE(fs::exists(BuiltDesktopFile()));
+    // Valid, and without warnings or hints either.
+    EXPECT_EQ(testsupport::RunOk({"desktop-file-validate", BuiltDesktopFile().string()}).out, "");
+    EXPECT_EQ(DesktopKey(BuiltDesktopFile(), "Exec"), "kelvora %F");
+    EXPECT_EQ(DesktopKey(BuiltDesktopFile(), "Icon"), "kelvora");
+
+    QSet<QString> listed;
+    for (const QString& type : QString::fromStdString(DesktopKey(BuiltDesktopFile(), "MimeType")).split(';', Qt::SkipEmptyParts))
+        listed.insert(type);
+    ASSERT_FALSE(listed.isEmpty());
+
+    QMimeDatabase mimes;
+    QSet<QString> scanned;
+    for (const std::string& ext : ScanExtensions()) scanned.insert(QString::fromStdString(ext.substr(1)));
+    for (const std::string& ext : ScanExtensions()) {
+        const QMimeType type = mimes.mimeTypeForFile(QString::fromStdString("x" + ext), QMimeDatabase::MatchExtension);
+        if (type.isDefault())
+            continue; // the desktop knows no type for it (.ofr, .cda, .rmi, ...)
+        bool covered = listed.contains(type.name());
+        for (const QString& alias : type.aliases()) covered = covered || listed.contains(alias);
+        EXPECT_TRUE(covered) << ext << " is " << type.name().toStdString() << ", not listed";
+    }
+    for (const QString& name : listed) {
+        const QMimeType type = mimes.mimeTypeForName(name);
+        ASSERT_TRUE(type.isValid()) << name.toStdString();
+        bool opened = false;
+        for (const QString& suffix : type.suffixes()) opened = opened || scanned.contains(suffix.toLower());
+        EXPECT_TRUE(opened) << name.toStdString() << " names no file type Kelvora opens from the command line";
+    }
+}
+
+// One test for the whole install: `cmake --install` writes its manifest into
+// the build folder, so two installs must not run at once.
+TEST(Install, GivesWorkingProgramsTheDesktopEntryAndTheManual) {
+    testsupport::TempDir prefix;
+    testsupport::RunOk({"cmake", "--install", testsupport::BuildDir().string(), "--prefix", prefix.path().string()});
+
+    // The commands on PATH lead to the private program folder with the encoder programs beside it.
+    for (const char* program : {"kelvora", "kelvora-cli"}) {
+        ASSERT_TRUE(IsExecutableFile(prefix / "bin" / program)) << program;
+        EXPECT_EQ(fs::canonical(prefix / "bin" / program).parent_path().filename(), "kelvora") << program;
+    }
+    const fs::path programFolder = fs::canonical(prefix / "bin" / "kelvora").parent_path();
+    for (const char* encoder : {"mac", "faac"})
+        EXPECT_TRUE(IsExecutableFile(programFolder / "bin" / encoder)) << encoder;
+
+    // The desktop entry names the installed program and icon.
+    const fs::path entry = prefix / "share/applications/kelvora.desktop";
+    ASSERT_TRUE(fs::exists(entry));
+    testsupport::RunOk({"desktop-file-validate", entry.string()});
+    std::string exec = DesktopKey(entry, "Exec");
+    exec = exec.substr(0, exec.find(' '));
+    EXPECT_TRUE(IsExecutableFile(prefix / "bin" / exec)) << exec;
+    EXPECT_TRUE(fs::exists(prefix / "share/icons/hicolor/scalable/apps" / (DesktopKey(entry, "Icon") + ".svg")));
+
+    // The installed program finds the installed manual.
+    const QString manual = DesktopHelp::FindManual(QString::fromStdString(programFolder.string()));
+    EXPECT_EQ(manual.toStdString(), fs::canonical(prefix / "share/doc/kelvora/manual/index.html").string());
+
+    // The installed command line converts with the encoder programs beside it.
+    testsupport::TempDir work;
+    testsupport::MakeSignal(work / "tone.wav", 1.5, 44100, 2);
+    testsupport::WriteFile(work / "kelv.ini", "[dsp]\nnormalize=0\n");
+    // mac and faac are nowhere on PATH: only the lookup beside the installed program finds them.
+    for (const auto& [target, ext] : {std::pair{"ape", ".ape"}, std::pair{"aac", ".aac"}}) {
+        const auto r = testsupport::RunOk({(prefix / "bin/kelvora-cli").string(), "convert", "--to", target, "--out",
+                                           (work / "out").string(), "--settings", (work / "kelv.ini").string(),
+                                           (work / "tone.wav").string()});
+        const fs::path output = work / "out" / (std::string("tone") + ext);
+        ASSERT_TRUE(fs::exists(output)) << target << ": " << r.err;
+        EXPECT_NEAR(testsupport::FfProbe(output).duration, 1.5, 0.1) << target;
+    }
+}
