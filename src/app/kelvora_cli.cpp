@@ -406,6 +406,12 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (first == "--version") {
+        std::printf("kelvora-cli %s\n", KELVORA_VERSION);
+        for (const LinkedLibrary& library : LinkedLibraryVersions())
+            std::printf("%s %s\n", library.name.c_str(), library.version.c_str());
+        return 0;
+    }
     InstallSignalHandlers();
     if (const LibraryVersionCheck check = CheckLibraryVersions(); !check.ok) {
         std::fprintf(stderr, "kelvora-cli: %s\n", check.message.c_str());

@@ -153,6 +153,7 @@ TEST(Cli, ArgumentsAndErrorsAsAUnixTool) {
     };
     const Case cases[] = {
         {{"--help"}, 0, "usage: kelvora-cli", ""},
+        {{"--version"}, 0, "kelvora-cli " KELVORA_VERSION "\n", ""},
         {{"convert", "--to", "mp3", "--bogus", "x.wav"}, 2, "", "unknown option '--bogus'"},
         {{"convert", "--to"}, 2, "", "--to needs a value"},
         {{"convert", "--to", "mp4", "x.wav"}, 2, "", "invalid value for --to: 'mp4'"},
