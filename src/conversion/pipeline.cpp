@@ -2,6 +2,7 @@
 
 #include "audio_backend/mixer.h"
 #include "catalogue/decoderkind.h"
+#include "conversion/targetprofile.h"
 
 #include <cmath>
 
@@ -46,6 +47,17 @@ bool Pipeline::PrepareTarget(int targetFormat, const fs::path& output, TargetPro
 
 bool Pipeline::MakeOutputStream(std::unique_ptr<Channel> source, const TAudioItem& entry, const TargetProfile& profile,
                                 bool forceMixer) {
+    if (state_.OutRate == 0 || state_.OutBits == 0 || state_.OutChans == 0) {
+        TargetProfile resolved = profile;
+        resolved.OutRate = state_.OutRate;
+        resolved.OutBits = state_.OutBits;
+        resolved.OutChans = state_.OutChans;
+        const ChannelInfo info = source->GetInfo();
+        ResolveSameAsSource(resolved, static_cast<int>(info.freq), static_cast<int>(info.chans), entry.Bits);
+        state_.OutRate = resolved.OutRate;
+        state_.OutBits = resolved.OutBits;
+        state_.OutChans = resolved.OutChans;
+    }
     state_.EffectBits = 32;
     state_.EffectRate = state_.OutRate;
     state_.EffectChans = state_.OutChans;

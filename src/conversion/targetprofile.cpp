@@ -2,6 +2,7 @@
 
 #include "settings/encodercommandlines.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -27,7 +28,8 @@ enum class ChannelRule {
     WavPackMode,  // "Mono", then two joint-stereo modes
 };
 
-// The sample-rate, bit-depth and channel boxes of one target.
+// The sample-rate, bit-depth and channel boxes of one target. A lossless
+// target's boxes end with "Same as source", one item past the values.
 struct FormatChoices {
     std::span<const int> rates;
     int Settings::*rate;
@@ -35,12 +37,13 @@ struct FormatChoices {
     int Settings::*bit;
     int Settings::*channel;
     ChannelRule rule;
+    bool sameAsSource = false;
 };
 
 const FormatChoices* ChoicesOf(int targetFormat) {
     static const FormatChoices table[] = {
         {kWavRates, &Settings::wavsamplecom, kBits8to32, &Settings::wavbitcom, &Settings::wavchannelcom,
-         ChannelRule::IndexPlusOne},
+         ChannelRule::IndexPlusOne, true},
         {kFirstSevenRates, &Settings::mp3samplecom, kBits8and16, &Settings::mp3bitcom, &Settings::mp3channelcom,
          ChannelRule::Mp3Mode},
         {kWmaRates, &Settings::wmasamplecom, kBits8to24, &Settings::wmabitcom, &Settings::wmachannelcom,
@@ -48,11 +51,11 @@ const FormatChoices* ChoicesOf(int targetFormat) {
         {kFirstSevenRates, &Settings::oggsamplecom, kBits8and16, &Settings::oggbitcom, &Settings::oggchannelcom,
          ChannelRule::IndexPlusOne},
         {kWavRates, &Settings::apesamplecom, kBits16and24, &Settings::apebitcom, &Settings::apechannelcom,
-         ChannelRule::IndexPlusOne},
+         ChannelRule::IndexPlusOne, true},
         {kUpTo96k, &Settings::flacsamplecom, kBits8to24, &Settings::flacbitcom, &Settings::flacchannelcom,
-         ChannelRule::IndexPlusOne},
-        {kUpTo96k, &Settings::wpsamplecom, kBits8and16, &Settings::wpbitcom, &Settings::wpchannelcom,
-         ChannelRule::WavPackMode},
+         ChannelRule::IndexPlusOne, true},
+        {kUpTo96k, &Settings::wpsamplecom, kBits8to24, &Settings::wpbitcom, &Settings::wpchannelcom,
+         ChannelRule::WavPackMode, true},
         {kMpcRates, &Settings::mpcsamplecom, kBits8to32, &Settings::mpcbitcom, &Settings::mpcchannelcom,
          ChannelRule::IndexPlusOne},
         {kUpTo96k, &Settings::aacsamplecom, kBits8to32, &Settings::aacbitcom, &Settings::aacchannelcom,
@@ -62,12 +65,18 @@ const FormatChoices* ChoicesOf(int targetFormat) {
     return &table[targetFormat - TargetWav];
 }
 
-// A choice outside its list leaves the value as it was.
-void Pick(std::span<const int> items, int index, int& value) {
+// A choice outside its list leaves the value as it was; "Same as source"
+// gives 0, which the pipeline replaces by the source's value.
+void Pick(std::span<const int> items, int index, int& value, bool sameAsSource) {
     if (index >= 0 && static_cast<size_t>(index) < items.size()) value = items[static_cast<size_t>(index)];
+    else if (sameAsSource && static_cast<size_t>(index) == items.size()) value = 0;
 }
 
-void PickChannels(ChannelRule rule, int index, int& value) {
+void PickChannels(ChannelRule rule, int index, int& value, bool sameAsSource) {
+    if (sameAsSource && index == (rule == ChannelRule::WavPackMode ? 3 : 2)) {
+        value = 0;
+        return;
+    }
     switch (rule) {
     case ChannelRule::IndexPlusOne:
         if (index >= 0 && index < 2) value = index + 1;
@@ -101,10 +110,34 @@ std::string TargetLabel(int targetFormat) {
 bool ResolveOutputFormat(const Settings& s, int targetFormat, TargetProfile& p) {
     const FormatChoices* choices = ChoicesOf(targetFormat);
     if (!choices) return false;
-    Pick(choices->rates, s.*(choices->rate), p.OutRate);
-    Pick(choices->bits, s.*(choices->bit), p.OutBits);
-    PickChannels(choices->rule, s.*(choices->channel), p.OutChans);
+    Pick(choices->rates, s.*(choices->rate), p.OutRate, choices->sameAsSource);
+    Pick(choices->bits, s.*(choices->bit), p.OutBits, choices->sameAsSource);
+    PickChannels(choices->rule, s.*(choices->channel), p.OutChans, choices->sameAsSource);
     return true;
+}
+
+void ResolveSameAsSource(TargetProfile& p, int sourceRate, int sourceChannels, int sourceBits) {
+    if (p.OutRate == 0) p.OutRate = sourceRate > 0 ? sourceRate : 44100;
+    // The mixer and the encoders take mono and stereo.
+    if (p.OutChans == 0) p.OutChans = std::clamp(sourceChannels, 1, 2);
+    if (p.OutBits == 0) {
+        // A lossy or float source has no integer depth of its own: 16 bits,
+        // or 24 when it is finer than that.
+        const int bits = sourceBits <= 0 ? 16 : sourceBits;
+        const FormatChoices* choices = ChoicesOf(p.TargetFormat);
+        if (!choices || choices->bits.empty()) {
+            p.OutBits = bits;
+        } else {
+            const int largest = choices->bits.back();
+            p.OutBits = bits > largest ? largest : bits;
+            // The nearest depth the target offers that loses nothing.
+            for (const int offered : choices->bits)
+                if (offered >= p.OutBits) {
+                    p.OutBits = offered;
+                    break;
+                }
+        }
+    }
 }
 
 bool ResolveTarget(const Settings& s, int targetFormat, const std::filesystem::path& output, TargetProfile& p) {

@@ -16,6 +16,9 @@ std::string TargetLabel(int targetFormat);
 // channel choices; a choice outside its list leaves the profile's previous
 // value. False for an unknown target.
 bool ResolveOutputFormat(const Settings& settings, int targetFormat, TargetProfile& profile);
+// Fills the fields ResolveOutputFormat left at 0 ("Same as source") from
+// the source's rate, channels and bit depth (0 when it has none).
+void ResolveSameAsSource(TargetProfile& profile, int sourceRate, int sourceChannels, int sourceBits);
 
 // The whole profile for one output path: the output format, the label, and
 // the encoder program's command line or the WMA encoder's flags and rate.

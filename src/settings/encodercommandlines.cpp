@@ -95,7 +95,8 @@ CommandLine WavpackCommandLine(const Settings& s, const std::filesystem::path& o
     CommandLine line{"wavpack", {}};
     auto& a = line.args;
     // wavpack 5 knows -j1 (mid/side) and -j0 (left/right).
-    if (s.wpchannelcom == 1) a.push_back("-j1");
+    // "Same as source" keeps the default joint stereo (wavpack ignores it for mono).
+    if (s.wpchannelcom == 1 || s.wpchannelcom == 3) a.push_back("-j1");
     if (s.wpchannelcom == 2) a.push_back("-j0");
     if (s.wpqualitycom == 1) a.push_back("-f");
     if (s.wpqualitycom == 2) a.push_back("-h");

@@ -43,9 +43,10 @@ struct Settings {
     int eq1 = 0, eq2 = 0, eq3 = 0, eq4 = 0, eq5 = 0, eq6 = 0, eq7 = 0, eq8 = 0, eq9 = 0, eq10 = 0;
 
     // [wave]
-    int wavsamplecom = 5;
-    int wavbitcom = 1;
-    int wavchannelcom = 1;
+    // The lossless targets keep the source's format by default ("Same as source").
+    int wavsamplecom = 9;
+    int wavbitcom = 4;
+    int wavchannelcom = 2;
 
     // [mp3]
     int mp3samplecom = 5;
@@ -94,21 +95,21 @@ struct Settings {
     int oggmaxbitratecom = 0;
 
     // [ape]
-    int apesamplecom = 5;
-    int apebitcom = 0;
-    int apechannelcom = 1;
+    int apesamplecom = 9;
+    int apebitcom = 2;
+    int apechannelcom = 2;
     int apelevelcom = 2;
 
     // [flac] sample rate and depth; [falc] channels and level
-    int flacsamplecom = 5;
-    int flacbitcom = 1;
-    int flacchannelcom = 1;
+    int flacsamplecom = 8;
+    int flacbitcom = 3;
+    int flacchannelcom = 2;
     int flaclevelcom = 2;
 
     // [wavpack]
-    int wpsamplecom = 5;
-    int wpbitcom = 1;
-    int wpchannelcom = 1;
+    int wpsamplecom = 8;
+    int wpbitcom = 3;
+    int wpchannelcom = 3;
     bool cwpcompress = false;
     int wpqualitycom = 0;
     bool cwpbs = true;

@@ -16,9 +16,10 @@ const ItemList equpresets{"(Default)", "Classical", "Club", "Dance", "Full Bass"
                           "Labtop", "Large Hall", "Live", "Loudness", "Party", "Pop", "Reggae", "Rock", "Ska", "Soft",
                           "Soft Rock", "Techno"};
 
-const ItemList wavesample{"8000Hz", "11025Hz", "16000Hz", "22050Hz", "32000Hz", "44100Hz", "48000Hz", "96000Hz", "192000Hz"};
-const ItemList wavebit{"8 bit", "16 bit", "24 bit", "32 bit"};
-const ItemList wavechannel{"mono", "stereo"};
+const ItemList wavesample{"8000Hz", "11025Hz", "16000Hz", "22050Hz", "32000Hz", "44100Hz", "48000Hz", "96000Hz", "192000Hz",
+                          SameAsSource};
+const ItemList wavebit{"8 bit", "16 bit", "24 bit", "32 bit", SameAsSource};
+const ItemList wavechannel{"mono", "stereo", SameAsSource};
 
 const ItemList mp3sample{"8000Hz", "11025Hz", "16000Hz", "22050Hz", "32000Hz", "44100Hz", "48000Hz"};
 const ItemList mp3bit{"8 bit", "16 bit"};
@@ -40,19 +41,20 @@ const ItemList oggnormalbitrate{"32 kbps",  "40 kbps",  "48 kbps",  "56 kbps",  
 const ItemList oggminmaxbitrate{"Don't Care", "32 kbps",  "40 kbps",  "48 kbps",  "56 kbps",  "64 kbps",  "80 kbps", "96 kbps",
                                 "112 kbps",   "128 kbps", "160 kpbs", "192 kbps", "224 kbps", "256 kbps", "320 kbps"};
 
-const ItemList apesample{"8000Hz", "11025Hz", "16000Hz", "22050Hz", "32000Hz", "44100Hz", "48000Hz", "96000hz", "192000hz"};
-const ItemList apebit{"16 bit", "24 bit"};
-const ItemList apechannel{"Mono", "Stereo"};
+const ItemList apesample{"8000Hz",  "11025Hz", "16000Hz",  "22050Hz",  "32000Hz",
+                         "44100Hz", "48000Hz", "96000hz", "192000hz", SameAsSource};
+const ItemList apebit{"16 bit", "24 bit", SameAsSource};
+const ItemList apechannel{"Mono", "Stereo", SameAsSource};
 const ItemList apelevel{"fast", "normal", "high", "extra_high", "insane"};
 
-const ItemList flacsample{"8000Hz", "11025Hz", "16000Hz", "22050Hz", "32000Hz", "44100Hz", "48000Hz", "96000hz"};
-const ItemList flacbit{"8 bit", "16 bit", "24 bit"};
-const ItemList flacchannel{"Mono", "Stereo"};
+const ItemList flacsample{"8000Hz", "11025Hz", "16000Hz", "22050Hz", "32000Hz", "44100Hz", "48000Hz", "96000hz", SameAsSource};
+const ItemList flacbit{"8 bit", "16 bit", "24 bit", SameAsSource};
+const ItemList flacchannel{"Mono", "Stereo", SameAsSource};
 const ItemList flaclevel = apelevel;
 
 const ItemList wpsample = flacsample;
-const ItemList wpbit{"8 bit", "16 bit"};
-const ItemList wpchannel{"Mono", "Joint stereo mid/side", "Joint stereo left/right"};
+const ItemList wpbit{"8 bit", "16 bit", "24 bit", SameAsSource};
+const ItemList wpchannel{"Mono", "Joint stereo mid/side", "Joint stereo left/right", SameAsSource};
 const ItemList wpquality{"None", "Speed", "Quality"};
 
 const ItemList mpcsample{"32000Hz", "44100Hz", "48000Hz"};

@@ -13,6 +13,9 @@ namespace kelvora {
 using ItemList = std::vector<std::string>;
 
 namespace items {
+// The last item of the lossless targets' sample-rate, bit-depth and channel
+// lists: the output keeps the source's format.
+inline constexpr const char* SameAsSource = "Same as source";
 extern const ItemList namerule;
 extern const ItemList outformat;      // nine targets, then "Cue"
 extern const ItemList cutaction;

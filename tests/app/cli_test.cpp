@@ -209,3 +209,26 @@ TEST(Cli, ATerminatedRunLeavesNoOutput) {
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
     EXPECT_FALSE(std::filesystem::exists(out / "long.mp3"));
 }
+
+// The lossless targets keep a 24-bit/96 kHz mono source as it is with their
+// default output formats (the normaliser, which alters audio by design, off).
+TEST(Cli, LosslessTargetsKeepTheSourceFormat) {
+    TempDir dir;
+    testsupport::MakeSignal(dir / "hires.flac", 1.0, 96000, 1, 24);
+    const std::string ini = (dir / "kelv.ini").string();
+    testsupport::WriteFile(ini, "[dsp]\nnormalize=0\n");
+    const auto source = testsupport::DecodeS32(dir / "hires.flac");
+    for (const auto& [target, ext] : std::vector<std::pair<std::string, std::string>>{
+             {"flac", ".flac"}, {"ape", ".ape"}, {"wavpack", ".wv"}, {"wav", ".wav"}}) {
+        SCOPED_TRACE(target);
+        if (target == "ape" && !HaveTool("mac")) continue;
+        const auto r = testsupport::Run({Cli(), "convert", "--to", target, "--settings", ini, "--out",
+                                         (dir / "out").string(), (dir / "hires.flac").string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto out = dir / "out" / ("hires" + ext);
+        const auto facts = testsupport::FfProbe(out);
+        EXPECT_EQ(facts.sampleRate, 96000);
+        EXPECT_EQ(facts.channels, 1);
+        EXPECT_TRUE(testsupport::DecodeS32(out) == source);
+    }
+}

@@ -15,10 +15,16 @@ TEST(TargetProfile, OutputFormatFollowsEachTargetsChoices) {
         {TargetMp3, [](Settings& s) { s.mp3samplecom = 0, s.mp3bitcom = 0, s.mp3channelcom = 4; }, 8000, 8, 1},
         {TargetMp3, [](Settings& s) { s.mp3channelcom = 0; }, 44100, 16, 2},
         {TargetWma, [](Settings& s) { s.wmasamplecom = 7, s.wmabitcom = 2; }, 88200, 24, 2},
-        {TargetApe, [](Settings& s) { s.apesamplecom = 8, s.apebitcom = 1; }, 192000, 24, 2},
-        {TargetFlac, [](Settings& s) { s.flacsamplecom = 7, s.flacchannelcom = 0; }, 96000, 16, 1},
-        {TargetWavPack, [](Settings& s) { s.wpchannelcom = 0; }, 44100, 16, 1},
-        {TargetWavPack, [](Settings& s) { s.wpchannelcom = 2; }, 44100, 16, 2},
+        {TargetApe, [](Settings& s) { s.apesamplecom = 8, s.apebitcom = 1, s.apechannelcom = 1; }, 192000, 24, 2},
+        {TargetFlac, [](Settings& s) { s.flacsamplecom = 7, s.flacbitcom = 1, s.flacchannelcom = 0; }, 96000, 16, 1},
+        {TargetWavPack, [](Settings& s) { s.wpsamplecom = 5, s.wpbitcom = 2, s.wpchannelcom = 0; }, 44100, 24, 1},
+        {TargetWavPack, [](Settings& s) { s.wpsamplecom = 5, s.wpbitcom = 1, s.wpchannelcom = 2; }, 44100, 16, 2},
+        // The lossless targets keep the source's format by default: 0 until
+        // the source is known.
+        {TargetWav, [](Settings&) {}, 0, 0, 0},
+        {TargetApe, [](Settings&) {}, 0, 0, 0},
+        {TargetFlac, [](Settings&) {}, 0, 0, 0},
+        {TargetWavPack, [](Settings&) {}, 0, 0, 0},
         {TargetMpc, [](Settings& s) { s.mpcsamplecom = 2, s.mpcbitcom = 3; }, 48000, 32, 2},
         {TargetAac, [](Settings& s) { s.aacsamplecom = 7, s.aacbitcom = 0; }, 96000, 8, 2},
         // A choice outside its list leaves the previous value.
@@ -38,4 +44,29 @@ TEST(TargetProfile, OutputFormatFollowsEachTargetsChoices) {
     }
     TargetProfile p;
     EXPECT_FALSE(ResolveOutputFormat(DefaultSettings("/tmp/"), 10, p));
+}
+
+TEST(TargetProfile, SameAsSourceTakesTheSourceFormatWithinTheTarget) {
+    struct Case {
+        int target;
+        int rate, chans, bits;          // the source's
+        int outRate, outChans, outBits; // the output's
+    } cases[] = {
+        {TargetFlac, 96000, 1, 24, 96000, 1, 24},
+        {TargetFlac, 176400, 2, 16, 176400, 2, 16},
+        {TargetFlac, 44100, 6, 32, 44100, 2, 24}, // FLAC holds 24 bits; two channels at most
+        {TargetApe, 22050, 2, 8, 22050, 2, 16},   // APE starts at 16
+        {TargetWav, 48000, 2, 0, 48000, 2, 16},   // a lossy source: 16 bits
+        {TargetWav, 48000, 2, 32, 48000, 2, 32},
+        {TargetWavPack, 88200, 2, 20, 88200, 2, 24}, // 20 bits fit into 24 without loss
+    };
+    for (const Case& c : cases) {
+        TargetProfile p;
+        p.TargetFormat = c.target;
+        ASSERT_TRUE(ResolveOutputFormat(DefaultSettings("/tmp/"), c.target, p));
+        ResolveSameAsSource(p, c.rate, c.chans, c.bits);
+        EXPECT_EQ(p.OutRate, c.outRate) << c.target << " " << c.rate;
+        EXPECT_EQ(p.OutChans, c.outChans) << c.target << " " << c.chans;
+        EXPECT_EQ(p.OutBits, c.outBits) << c.target << " " << c.bits;
+    }
 }

@@ -212,7 +212,7 @@ TEST(SettingsStore, ReadingFollowsTheRulesOfEachKind) {
          }},
         {"FLAC channels and level come from [falc] only", "[flac]\nchannel=0\nlevel=4\n[falc]\nlevel=1\n",
          [](const Settings& s) {
-             EXPECT_EQ(s.flacchannelcom, 1);
+             EXPECT_EQ(s.flacchannelcom, 2); // the default, "Same as source"
              EXPECT_EQ(s.flaclevelcom, 1);
          }},
         {"sliders and spin boxes are brought into range",
