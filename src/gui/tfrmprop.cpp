@@ -44,17 +44,17 @@ Tfrmprop::Tfrmprop(ConverterSession& session, QWidget* parent) : QDialog(parent)
     sPageControl1->setObjectName(QStringLiteral("sPageControl1"));
 
     // "General": the icon above the six captions and their values.
-    sTabSheet1 = new QWidget;
+    sTabSheet1 = new QWidget(sPageControl1);
     sTabSheet1->setObjectName(QStringLiteral("sTabSheet1"));
-    Image1 = new QLabel;
+    Image1 = new QLabel(sTabSheet1);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFixedSize(32, 32);
-    lname = new ElidedLabel;
-    ltype = new QLabel;
-    lpath = new ElidedLabel;
-    ltime = new QLabel;
-    lsize = new QLabel;
-    linfo = new QLabel;
+    lname = new ElidedLabel(sTabSheet1);
+    ltype = new QLabel(sTabSheet1);
+    lpath = new ElidedLabel(sTabSheet1);
+    ltime = new QLabel(sTabSheet1);
+    lsize = new QLabel(sTabSheet1);
+    linfo = new QLabel(sTabSheet1);
     linfo->setWordWrap(true);
     linfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* general = new QGridLayout(sTabSheet1);
@@ -67,7 +67,7 @@ Tfrmprop::Tfrmprop(ConverterSession& session, QWidget* parent) : QDialog(parent)
     const char* names[] = {"lname", "ltype", "lpath", "ltime", "lsize", "linfo"};
     int line = 1;
     for (const auto& [caption, value] : facts) {
-        auto* label = new QLabel(QString::fromLatin1(caption));
+        auto* label = new QLabel(QString::fromLatin1(caption), sTabSheet1);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         value->setObjectName(QString::fromLatin1(names[line - 1]));
         value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -81,14 +81,14 @@ Tfrmprop::Tfrmprop(ConverterSession& session, QWidget* parent) : QDialog(parent)
     sPageControl1->addTab(sTabSheet1, QStringLiteral("General"));
 
     // "Tag": the six values.
-    tagsheet = new QWidget;
+    tagsheet = new QWidget(sPageControl1);
     tagsheet->setObjectName(QStringLiteral("tagsheet"));
-    etit = new QLineEdit;
-    eart = new QLineEdit;
-    ealb = new QLineEdit;
-    eyear = new QLineEdit;
-    gencom = new QComboBox;
-    ecomment = new QPlainTextEdit;
+    etit = new QLineEdit(tagsheet);
+    eart = new QLineEdit(tagsheet);
+    ealb = new QLineEdit(tagsheet);
+    eyear = new QLineEdit(tagsheet);
+    gencom = new QComboBox(tagsheet);
+    ecomment = new QPlainTextEdit(tagsheet);
     etit->setObjectName(QStringLiteral("etit"));
     eart->setObjectName(QStringLiteral("eart"));
     ealb->setObjectName(QStringLiteral("ealb"));
@@ -110,7 +110,7 @@ Tfrmprop::Tfrmprop(ConverterSession& session, QWidget* parent) : QDialog(parent)
     };
     line = 0;
     for (const auto& [caption, box] : boxes) {
-        auto* label = new QLabel(QString::fromLatin1(caption));
+        auto* label = new QLabel(QString::fromLatin1(caption), tagsheet);
         label->setBuddy(box);
         tags->addWidget(label, line, 0, box == ecomment ? Qt::AlignTop : Qt::Alignment());
         tags->addWidget(box, line, 1);
@@ -119,10 +119,10 @@ Tfrmprop::Tfrmprop(ConverterSession& session, QWidget* parent) : QDialog(parent)
     tags->setRowStretch(line - 1, 1);
     sPageControl1->addTab(tagsheet, QStringLiteral("Tag"));
 
-    sButton1 = new QPushButton(QStringLiteral("&Ok"));
+    sButton1 = new QPushButton(QStringLiteral("&Ok"), this);
     sButton1->setObjectName(QStringLiteral("sButton1"));
     sButton1->setToolTip(QStringLiteral("Close without writing the tag"));
-    btnapp = new QPushButton(QStringLiteral("&Apply"));
+    btnapp = new QPushButton(QStringLiteral("&Apply"), this);
     btnapp->setObjectName(QStringLiteral("btnapp"));
     btnapp->setToolTip(QStringLiteral("Write the tag values into the file and close"));
     connect(sButton1, &QPushButton::clicked, this, &QDialog::reject);
@@ -139,14 +139,6 @@ Tfrmprop::Tfrmprop(ConverterSession& session, QWidget* parent) : QDialog(parent)
     form->addLayout(buttons);
     setFixedSize(DesignWidth, DesignHeight);
 
-    setTabOrder(sPageControl1, etit);
-    setTabOrder(etit, eart);
-    setTabOrder(eart, ealb);
-    setTabOrder(ealb, eyear);
-    setTabOrder(eyear, gencom);
-    setTabOrder(gencom, ecomment);
-    setTabOrder(ecomment, sButton1);
-    setTabOrder(sButton1, btnapp);
 
     FormCreate();
 }

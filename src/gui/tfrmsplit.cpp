@@ -95,12 +95,6 @@ Tfrmsplit::Tfrmsplit(ConverterSession& session, QWidget* parent) : QDialog(paren
     form->addLayout(body, 1);
     resize(DesignWidth, DesignHeight);
 
-    setTabOrder(hedit, medit);
-    setTabOrder(medit, sedit);
-    setTabOrder(sedit, splitlist);
-    setTabOrder(splitlist, btnadd);
-    setTabOrder(btnadd, btndel);
-    setTabOrder(btndel, btnedit);
     Rebuild();
 }
 
