@@ -1,5 +1,6 @@
 #include "gui/tfrmprop.h"
 
+#include "entrytags/tagtextfit.h"
 #include "gui/elidedlabel.h"
 #include "session/convertersession.h"
 
@@ -16,6 +17,9 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <iterator>
 
 namespace kelvora {
 
@@ -39,6 +43,9 @@ Tfrmprop::Tfrmprop(ConverterSession& session, QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Property"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     ShowError = [this](const QString& message) { QMessageBox::critical(this, QStringLiteral("Error"), message); };
+    AskQuestion = [this](const QString& question) {
+        return QMessageBox::question(this, QStringLiteral("Property"), question) == QMessageBox::Yes;
+    };
 
     sPageControl1 = new QTabWidget(this);
     sPageControl1->setObjectName(QStringLiteral("sPageControl1"));
@@ -199,13 +206,23 @@ int Tfrmprop::ShowFor(size_t row) {
 
 void Tfrmprop::btnappClick() {
     if (!btnapp->isEnabled()) return;
+    const std::string title = Utf8(etit->text()), artist = Utf8(eart->text()), album = Utf8(ealb->text()),
+                      year = Utf8(eyear->text()), comment = Utf8(ecomment->toPlainText());
+    // Nothing typed is lost without the user's word.
+    const std::string* texts[] = {&title, &artist, &album, &year, &comment};
+    const bool kept = std::all_of(std::begin(texts), std::end(texts),
+                                  [this](const std::string* text) { return KindKeepsText(tagKind_, *text); });
+    if (!kept && !(AskQuestion && AskQuestion(QStringLiteral(
+                                      "This file's ID3v1 tag holds Western European text only: the characters "
+                                      "it cannot hold would be written as \"?\".\n\nWrite the tag anyway?"))))
+        return;
     PropertyFields& fields = session_.Tags().Fields();
-    fields.Title = Utf8(etit->text());
-    fields.Artist = Utf8(eart->text());
-    fields.Album = Utf8(ealb->text());
-    fields.Year = Utf8(eyear->text());
+    fields.Title = title;
+    fields.Artist = artist;
+    fields.Album = album;
+    fields.Year = year;
     fields.GenreItem = gencom->currentIndex();
-    fields.Comment = Utf8(ecomment->toPlainText());
+    fields.Comment = comment;
     const TagSaveResult saved = session_.Tags().SaveTags(tagKind_, path_);
     if (!saved.Ok && ShowError) ShowError(Text(saved.Message));
     accept();

@@ -43,6 +43,8 @@ public:
     // Shows a failure in an error box; replaceable so that tests can record
     // the messages instead.
     std::function<void(const QString& message)> ShowError;
+    // Asks a yes/no question (true: yes); replaceable like ShowError.
+    std::function<bool(const QString& question)> AskQuestion;
 
 public slots:
     void btnappClick();

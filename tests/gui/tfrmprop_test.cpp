@@ -127,9 +127,15 @@ struct PropRig {
     ConverterSession session{host};
     Tfrmprop dialog{session};
     std::vector<QString> errors;
+    int questions = 0;
+    bool answer = false;
 
     PropRig() {
         dialog.ShowError = [this](const QString& message) { errors.push_back(message); };
+        dialog.AskQuestion = [this](const QString&) {
+            ++questions;
+            return answer;
+        };
     }
     size_t Add(const fs::path& file) {
         const size_t before = session.List().Count();
@@ -242,6 +248,30 @@ TEST(PropertiesDialog, ShowsAndWritesTheSixValuesOfEveryTaggedFormat) {
         EXPECT_EQ(rig.dialog.TagKind(), c.kind);
     }
     EXPECT_TRUE(rig.errors.empty()) << rig.errors.front().toStdString();
+    EXPECT_EQ(rig.questions, 0);
+}
+
+// Text an ID3v1 tag cannot hold is written only when the user says so.
+TEST(PropertiesDialog, AsksBeforeAnId3v1TagLosesText) {
+    TempDir dir;
+    const fs::path mp3 = tagfixtures::MakeMp3(dir, "plain.mp3", {"-b", "96"}, 0.3);
+    const std::string before = testsupport::ReadFile(mp3);
+    PropRig rig;
+    const size_t row = rig.Add(mp3);
+    ASSERT_TRUE(rig.dialog.FillFor(row));
+    ASSERT_EQ(rig.dialog.TagKind(), 1);
+    rig.dialog.show();
+    rig.Box("etit")->setText(QString::fromStdString(kUnicode[0]));
+    QTest::mouseClick(rig.Apply(), Qt::LeftButton);
+    EXPECT_EQ(rig.questions, 1);
+    EXPECT_TRUE(rig.dialog.isVisible()); // back to the boxes, nothing written
+    EXPECT_EQ(testsupport::ReadFile(mp3), before);
+
+    rig.answer = true;
+    QTest::mouseClick(rig.Apply(), Qt::LeftButton);
+    EXPECT_EQ(rig.questions, 2);
+    EXPECT_FALSE(rig.dialog.isVisible());
+    EXPECT_EQ(MutagenSix(mp3, ReadBack::Id3v1Only)[0], "?? Caf\xC3\xA9 ?");
 }
 
 TEST(PropertiesDialog, NoTagPageForAc3SpeexAndCueTracks) {
