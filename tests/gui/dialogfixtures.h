@@ -34,6 +34,13 @@ public:
     std::function<void()> onCloseSplitEditor;
 };
 
+// The window's child of that type and object name; a failure when none.
+template <class T> T* Find(QWidget* window, const char* name) {
+    T* widget = window->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
 inline bool IsControl(const QWidget* w) {
     return qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
            qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||

@@ -143,11 +143,7 @@ struct PropRig {
         EXPECT_EQ(session.List().Count(), before + 1) << file;
         return session.List().Count() - 1;
     }
-    template <class T> T* Find(const char* name) {
-        T* widget = dialog.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
+    template <class T> T* Find(const char* name) { return dialogfixtures::Find<T>(&dialog, name); }
     QLineEdit* Box(const char* name) { return Find<QLineEdit>(name); }
     Six Shown() {
         return {Box("etit")->text().toStdString(),  Box("eart")->text().toStdString(),
@@ -309,6 +305,10 @@ TEST(PropertiesDialog, NoTagPageForAc3SpeexAndCueTracks) {
         EXPECT_EQ(rig.Shown(), c.shown);
         EXPECT_EQ(rig.Find<QLabel>("linfo")->text().toStdString().rfind(c.info, 0), 0u)
             << rig.Find<QLabel>("linfo")->text().toStdString();
+        if (c.file == cue) {
+            rig.Find<QTabWidget>("sPageControl1")->setCurrentIndex(1);
+            dialogfixtures::SaveGrab(&rig.dialog, "tfrmprop-cue-tag");
+        }
         // Enter closes through Ok; nothing is written.
         QTest::keyClick(&rig.dialog, Qt::Key_Return);
         EXPECT_FALSE(rig.dialog.isVisible());

@@ -41,11 +41,7 @@ struct SplitRig {
         EXPECT_TRUE(dialog.OpenFor(row));
         return row;
     }
-    template <class T> T* Find(const char* name) {
-        T* widget = dialog.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
+    template <class T> T* Find(const char* name) { return dialogfixtures::Find<T>(&dialog, name); }
     QListWidget* List() { return Find<QListWidget>("splitlist"); }
     void Time(int h, int m, int s) {
         Find<QSpinBox>("hedit")->setValue(h);
