@@ -1,0 +1,200 @@
+#include "gui/tfrmsplit.h"
+
+#include "session/convertersession.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace kelvora {
+
+Tfrmsplit::Tfrmsplit(ConverterSession& session, QWidget* parent) : QDialog(parent), session_(session) {
+    setObjectName(QStringLiteral("frmsplit"));
+    setWindowTitle(QStringLiteral("Split Editor"));
+    // A tool window stays above its main window without blocking it: the
+    // user keeps playing and seeking while adding stamps.
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setModal(false);
+    ShowError = [this](const QString& message) { QMessageBox::critical(this, QStringLiteral("Error"), message); };
+
+    auto spin = [this](const char* name, int maximum, const char* tip) {
+        auto* box = new QSpinBox(this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setRange(0, maximum);
+        box->setAccelerated(true);
+        box->setToolTip(QString::fromLatin1(tip));
+        return box;
+    };
+    hedit = spin("hedit", 24, "Hours from the start of the file");
+    medit = spin("medit", 59, "Minutes");
+    sedit = spin("sedit", 59, "Seconds");
+    connect(hedit, &QSpinBox::valueChanged, this, [this](int v) { Editor().hedit = v; });
+    connect(medit, &QSpinBox::valueChanged, this, [this](int v) { Editor().medit = v; });
+    connect(sedit, &QSpinBox::valueChanged, this, [this](int v) { Editor().sedit = v; });
+
+    splitlist = new QListWidget(this);
+    splitlist->setObjectName(QStringLiteral("splitlist"));
+    splitlist->setSelectionMode(QAbstractItemView::SingleSelection);
+    splitlist->setToolTip(QStringLiteral("The file is cut at the checked time-stamps; "
+                                         "select one to load its time above"));
+    connect(splitlist, &QListWidget::itemSelectionChanged, this, &Tfrmsplit::splitlistClick);
+    connect(splitlist, &QListWidget::itemChanged, this, &Tfrmsplit::splitlistItemChanged);
+
+    btnadd = new QPushButton(QStringLiteral("Add time-stamp "), this);
+    btndel = new QPushButton(QStringLiteral("Del time-stamp "), this);
+    btnedit = new QPushButton(QStringLiteral("Edit time-stamp "), this);
+    btnadd->setObjectName(QStringLiteral("btnadd"));
+    btndel->setObjectName(QStringLiteral("btndel"));
+    btnedit->setObjectName(QStringLiteral("btnedit"));
+    btnadd->setToolTip(QStringLiteral("Add the time above as a split point"));
+    btndel->setToolTip(QStringLiteral("Remove the selected time-stamp (Delete)"));
+    btnedit->setToolTip(QStringLiteral("Give the selected time-stamp the time above"));
+    // Enter in a spin box adds its time.
+    btnadd->setDefault(true);
+    btndel->setAutoDefault(false);
+    btnedit->setAutoDefault(false);
+    connect(btnadd, &QPushButton::clicked, this, &Tfrmsplit::btnaddClick);
+    connect(btndel, &QPushButton::clicked, this, &Tfrmsplit::btndelClick);
+    connect(btnedit, &QPushButton::clicked, this, &Tfrmsplit::btneditClick);
+
+    auto* remove = new QAction(splitlist);
+    remove->setShortcut(QKeySequence::Delete);
+    remove->setShortcutContext(Qt::WidgetShortcut);
+    connect(remove, &QAction::triggered, this, &Tfrmsplit::btndelClick);
+    splitlist->addAction(remove);
+
+    auto* time = new QGridLayout;
+    const std::pair<const char*, QSpinBox*> spins[] = {{"Hour", hedit}, {"Min", medit}, {"Sec", sedit}};
+    int column = 0;
+    for (const auto& [caption, box] : spins) {
+        auto* label = new QLabel(QString::fromLatin1(caption), this);
+        label->setBuddy(box);
+        time->addWidget(label, 0, column);
+        time->addWidget(box, 1, column);
+        time->setColumnStretch(column, 1);
+        ++column;
+    }
+    auto* commands = new QVBoxLayout;
+    commands->addWidget(btnadd);
+    commands->addWidget(btndel);
+    commands->addWidget(btnedit);
+    commands->addStretch(1);
+    auto* body = new QHBoxLayout;
+    body->addWidget(splitlist, 1);
+    body->addLayout(commands);
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(8, 8, 8, 8);
+    form->addLayout(time);
+    form->addLayout(body, 1);
+    resize(DesignWidth, DesignHeight);
+
+    Rebuild();
+}
+
+SplitEditor& Tfrmsplit::Editor() { return session_.Modes().Split().Editor(); }
+
+bool Tfrmsplit::OpenFor(size_t row) {
+    const SplitDriver& split = session_.Modes().Split();
+    FileList& list = session_.List();
+    if (!split.SplitMode() || row >= list.Count() || list.Row(row).Item.get() != split.SplitEntry()) return false;
+    Editor().Show();
+    Rebuild();
+    hedit->setFocus();
+    show();
+    raise();
+    activateWindow();
+    emit pointsChanged();
+    return true;
+}
+
+void Tfrmsplit::CloseEditor() {
+    hide();
+    Rebuild();
+    emit pointsChanged();
+}
+
+void Tfrmsplit::btnaddClick() {
+    const TAudioItem* entry = session_.Modes().Split().SplitEntry();
+    if (!entry) return;
+    const int before = Editor().RowCount();
+    const std::string message = Editor().Add(entry->Duration);
+    if (!message.empty()) {
+        if (ShowError) ShowError(QString::fromStdString(message));
+        return;
+    }
+    if (Editor().RowCount() == before) return; // a time of 0 adds nothing
+    Rebuild();
+    emit pointsChanged();
+}
+
+void Tfrmsplit::btndelClick() {
+    const int row = SelectedRow();
+    if (row < 0) return;
+    Editor().Delete(row);
+    Rebuild();
+    emit pointsChanged();
+}
+
+void Tfrmsplit::btneditClick() {
+    if (Editor().RememberedRow() < 0) return;
+    Editor().Edit();
+    Rebuild();
+    emit pointsChanged();
+}
+
+void Tfrmsplit::splitlistClick() {
+    if (rebuilding_) return;
+    Editor().ClickRow(SelectedRow());
+    ShowSpins();
+    btnedit->setEnabled(Editor().EditEnabled());
+}
+
+void Tfrmsplit::splitlistItemChanged(QListWidgetItem* item) {
+    if (rebuilding_) return;
+    const int row = splitlist->row(item);
+    const bool checked = item->checkState() == Qt::Checked;
+    if (Editor().IsChecked(row) == checked) return;
+    Editor().SetChecked(row, checked);
+    emit pointsChanged();
+}
+
+int Tfrmsplit::SelectedRow() const {
+    const QList<QListWidgetItem*> selected = splitlist->selectedItems();
+    int first = -1;
+    for (const QListWidgetItem* item : selected) {
+        const int row = splitlist->row(item);
+        if (first < 0 || row < first) first = row;
+    }
+    return first;
+}
+
+void Tfrmsplit::ShowSpins() {
+    const SplitEditor& editor = Editor();
+    const QSignalBlocker h(hedit), m(medit), s(sedit);
+    hedit->setValue(editor.hedit);
+    medit->setValue(editor.medit);
+    sedit->setValue(editor.sedit);
+}
+
+void Tfrmsplit::Rebuild() {
+    const SplitEditor& editor = Editor();
+    rebuilding_ = true;
+    splitlist->clear();
+    for (int row = 0; row < editor.RowCount(); ++row) {
+        auto* item = new QListWidgetItem(QString::fromStdString(editor.RowText(row)), splitlist);
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(editor.IsChecked(row) ? Qt::Checked : Qt::Unchecked);
+    }
+    rebuilding_ = false;
+    ShowSpins();
+    btnedit->setEnabled(editor.EditEnabled());
+}
+
+} // namespace kelvora
