@@ -2,7 +2,9 @@
 
 #include "audio_backend/wmaencoder.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace kelvora {
 
@@ -126,6 +128,9 @@ bool FillWmaRateLists(Settings& s) {
     if (s.cwmavbr) flags |= wmaflags::Vbr;
     std::vector<uint32_t> rates = WmaEncodeGetRates(WmaSampleRates[s.wmasamplecom], s.wmachannelcom + 1, flags);
     if (rates.empty()) return false;
+    // The CBR rates highest first: the default choice, index 0, is the best
+    // rate the format offers for the input rather than the poorest.
+    if (!s.cwmavbr) std::sort(rates.begin(), rates.end(), std::greater<uint32_t>());
     for (uint32_t rate : rates) {
         if (s.cwmavbr)
             s.wmaqualityitems.push_back(int(rate));

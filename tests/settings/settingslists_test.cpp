@@ -32,9 +32,11 @@ TEST(SettingsLists, WmaListsComeFromTheEncoder) {
     Settings s = DefaultSettings("/m/");
     ASSERT_TRUE(FillWmaRateLists(s));
     ASSERT_FALSE(s.wmacbrbitrateitems.empty());
-    EXPECT_TRUE(std::is_sorted(s.wmacbrbitrateitems.begin(), s.wmacbrbitrateitems.end()));
-    EXPECT_GE(s.wmacbrbitrateitems.front(), 1); // kbit/s, not bit/s
-    EXPECT_LE(s.wmacbrbitrateitems.back(), 1000);
+    // Highest first, so that the default choice is the best rate, not 32 kbit/s.
+    EXPECT_TRUE(std::is_sorted(s.wmacbrbitrateitems.rbegin(), s.wmacbrbitrateitems.rend()));
+    EXPECT_GE(s.wmacbrbitrateitems.back(), 1); // kbit/s, not bit/s
+    EXPECT_LE(s.wmacbrbitrateitems.front(), 1000);
+    EXPECT_GE(s.wmacbrbitrateitems.front(), 128);
     EXPECT_EQ(s.wmacbrbitratecom, 0);
 
     // The Pro codecs and VBR offer nothing: both lists empty, nothing chosen.
