@@ -535,7 +535,6 @@ void Tfrmoption::ResetPage(int page) {
     Settings& s = S();
     const Settings defaults = DefaultSettings(UserMusicFolder());
     const bool wmaCbrWasOn = s.cwmacbr;
-    const int mp3Sample = s.mp3samplecom;
     const auto wmaFormat = std::tuple(s.wmasamplecom, s.wmabitcom, s.wmachannelcom, s.wmacodeccom);
     for (const Binding& b : bindings_)
         if (PageOfSection(b.key->section) == page) ResetControl(b, defaults);
@@ -547,9 +546,13 @@ void Tfrmoption::ResetPage(int page) {
         ApplyEqPreset();
         break;
     case 5:
+    {
         // The rate lists must offer what the restored sample rate allows.
-        if (s.mp3samplecom != mp3Sample) FillMp3BitrateLists();
+        Settings rebuilt = s;
+        kelvora::FillMp3BitrateLists(rebuilt);
+        if (rebuilt.mp3bitrateitems != s.mp3bitrateitems) FillMp3BitrateLists();
         break;
+    }
     case 6:
         // Turning CBR on rebuilt the lists; a CBR already on still needs
         // them for the restored format.
@@ -561,6 +564,9 @@ void Tfrmoption::ResetPage(int page) {
             combo->setCurrentIndex(0);
             s.wmacbrbitratecom = 0;
         }
+        break;
+    case 13:
+        UpdateCueEmbedBox();
         break;
     default:
         break;
