@@ -421,6 +421,12 @@ void Tfrmoption::ResetControl(const Binding& b, const Settings& defaults) {
 }
 
 void Tfrmoption::LoadFromSettings() {
+    Refresh();
+    EmitOutputFolder();
+    EmitSkin();
+}
+
+void Tfrmoption::Refresh() {
     loading_ = true;
     for (auto& [group, buttons] : radioGroups_) buttons->setExclusive(false);
     FillMp3Combos();
@@ -433,8 +439,6 @@ void Tfrmoption::LoadFromSettings() {
     Mp3AbrClick();
     UpdateOggControls();
     UpdateCueEmbedBox();
-    EmitOutputFolder();
-    EmitSkin();
 }
 
 void Tfrmoption::SetItems(QComboBox* combo, const std::vector<int>& values, const char* suffix, int choice) {
@@ -616,6 +620,8 @@ void Tfrmoption::TreeChanged(QTreeWidgetItem* current) {
 }
 
 void Tfrmoption::showEvent(QShowEvent* event) {
+    // The main window changes some settings itself (the output folder).
+    Refresh();
     treeopt_->setCurrentItem(treeopt_->topLevelItem(0));
     pages_->setCurrentIndex(0);
     treeopt_->scrollToTop();

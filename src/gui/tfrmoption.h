@@ -60,7 +60,8 @@ public:
 
     // Sets every control from the session's settings record, as after the
     // settings were loaded: the value labels and dependent controls follow,
-    // the output folder and the skin are announced again.
+    // the output folder and the skin are announced again. Showing the dialog
+    // also refreshes the controls, without the announcements.
     void LoadFromSettings();
     // Where "&Apply" saves; SettingsFilePath() unless set.
     void SetSettingsPath(const std::filesystem::path& path) { settingsPath_ = path; }
@@ -153,6 +154,9 @@ private:
     void BuildCuePage();
     void BuildTree();
 
+    // Sets every control from the record; a control whose value changes runs
+    // its action, a list choice does not.
+    void Refresh();
     void Store(const Binding& b);
     void Show(const Binding& b);
     void ControlChanged(const Binding& b);

@@ -546,6 +546,12 @@ TEST_F(OptionsDialog, OutputFolderSkinAndSoundFontActAtOnce) {
     EXPECT_EQ(skins[1][0].toInt(), 3);
     EXPECT_EQ(skins[1][1].toInt(), 120);
 
+    // The main window's own "Set Output Folder" shows in the box at the next showing.
+    S().efolder = "/media/elsewhere/";
+    dialog->show();
+    EXPECT_EQ(Ctl<QLineEdit>("output", "outfolder")->text(), "/media/elsewhere/");
+    dialog->hide();
+
     // Typing a font path loads nothing; the browse button's choice does.
     const QString font = "/usr/share/sounds/sf2/TimGM6mb.sf2";
     if (!std::filesystem::exists(font.toStdString())) GTEST_SKIP() << "no TimGM6mb sound font";
