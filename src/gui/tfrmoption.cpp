@@ -642,6 +642,24 @@ void Tfrmoption::sButton2Click() { accept(); }
 
 // ---- pages ----
 
+int Tfrmoption::ListRows(QGridLayout* g, int row, std::initializer_list<ListRow> rows, int column, int span,
+                         int indent) {
+    for (const ListRow& r : rows) {
+        QComboBox* combo = MakeList(r.section, r.name, r.control);
+        QLabel* label = Caption(r.caption, combo);
+        label->setIndent(indent);
+        g->addWidget(label, row, 0, 1, column);
+        g->addWidget(combo, row++, column, 1, span);
+    }
+    return row;
+}
+
+void Tfrmoption::ListPage(const char* name, const char* caption, std::initializer_list<ListRow> rows) {
+    QGridLayout* g;
+    NewPage(name, caption, g);
+    g->setRowStretch(ListRows(g, 0, rows), 1);
+}
+
 QWidget* Tfrmoption::NewPage(const char* name, const char* caption, QGridLayout*& grid) {
     auto* page = new QWidget;
     page->setObjectName(name);
@@ -837,17 +855,10 @@ void Tfrmoption::BuildEqualizerPage() {
 }
 
 void Tfrmoption::BuildWavPage() {
-    QGridLayout* g;
-    NewPage("wavsheet", "WAVE PCM Settings", g);
-    int row = 0;
-    for (auto [name, control, caption] : {std::tuple{"channel", "wavchannelcom", "Channel:"},
-                                          std::tuple{"sample", "wavsamplecom", "SampleRate:"},
-                                          std::tuple{"bit", "wavbitcom", "Bits Per Sample:"}}) {
-        QComboBox* combo = MakeList("wave", name, control);
-        g->addWidget(Caption(caption, combo), row, 0);
-        g->addWidget(combo, row++, 1);
-    }
-    g->setRowStretch(row, 1);
+    ListPage("wavsheet", "WAVE PCM Settings",
+             {{"wave", "channel", "wavchannelcom", "Channel:"},
+              {"wave", "sample", "wavsamplecom", "SampleRate:"},
+              {"wave", "bit", "wavbitcom", "Bits Per Sample:"}});
 }
 
 void Tfrmoption::BuildMp3Page() {
@@ -855,14 +866,11 @@ void Tfrmoption::BuildMp3Page() {
     NewPage("mp3sheet", "MP3 Settings", g);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
-    int row = 0;
-    for (auto [name, control, caption] : {std::tuple{"channel", "mp3channelcom", "Channel:"},
-                                          std::tuple{"sample", "mp3samplecom", "SampleRate:"},
-                                          std::tuple{"bit", "mp3bitcom", "Bits Per Sample:"}}) {
-        QComboBox* combo = MakeList("mp3", name, control);
-        g->addWidget(Caption(caption, combo), row, 0);
-        g->addWidget(combo, row++, 1, 1, 3);
-    }
+    int row = ListRows(g, 0,
+                       {{"mp3", "channel", "mp3channelcom", "Channel:"},
+                        {"mp3", "sample", "mp3samplecom", "SampleRate:"},
+                        {"mp3", "bit", "mp3bitcom", "Bits Per Sample:"}},
+                       1, 3);
     g->addWidget(MakeRadio("mp3", "preset", "cmp3preset", "Use Preset:"), row, 0);
     g->addWidget(MakeList("mp3", "presetvalue", "mp3presetcom"), row++, 1, 1, 3);
     g->addWidget(MakeRadio("mp3", "cbr", "cmp3cbr", "Use CBR:"), row, 0);
@@ -911,16 +919,14 @@ void Tfrmoption::BuildMp3Page() {
 void Tfrmoption::BuildWmaPage() {
     QGridLayout* g;
     NewPage("wmasheet", "WMA Settings", g);
-    int row = 0;
-    for (auto [name, control, caption] : {std::tuple{"bit", "wmabitcom", "Bits Per Sample:"},
-                                          std::tuple{"channel", "wmachannelcom", "Channel:"},
-                                          std::tuple{"sample", "wmasamplecom", "SampleRate:"},
-                                          std::tuple{"Codec", "wmacodeccom", "WMA Codec:"}}) {
-        QComboBox* combo = MakeList("wma", name, control);
-        g->addWidget(Caption(caption, combo), row, 0, 1, 2);
-        g->addWidget(combo, row++, 2);
+    int row = ListRows(g, 0,
+                       {{"wma", "bit", "wmabitcom", "Bits Per Sample:"},
+                        {"wma", "channel", "wmachannelcom", "Channel:"},
+                        {"wma", "sample", "wmasamplecom", "SampleRate:"},
+                        {"wma", "Codec", "wmacodeccom", "WMA Codec:"}},
+                       2, 1);
+    for (const char* name : {"bit", "channel", "sample", "Codec"})
         OnChange("wma", name, [this] { FillWmaRateLists(); });
-    }
     g->setColumnStretch(1, 0);
     g->setColumnStretch(2, 1);
     g->addWidget(MakeRadio("wma", "cbr", "cwmacbr", "CBR"), row++, 0, 1, 3);
@@ -941,75 +947,50 @@ void Tfrmoption::BuildWmaPage() {
 void Tfrmoption::BuildOggPage() {
     QGridLayout* g;
     NewPage("oggsheet", "OGG Settings", g);
-    int row = 0;
-    for (auto [name, control, caption] : {std::tuple{"channel", "oggchannelcom", "Channel:"},
-                                          std::tuple{"bit", "oggbitcom", "Bits Per Sample:"},
-                                          std::tuple{"sample", "oggsamplecom", "SampleRate:"}}) {
-        QComboBox* combo = MakeList("ogg", name, control);
-        g->addWidget(Caption(caption, combo), row, 0);
-        g->addWidget(combo, row++, 1, 1, 2);
-    }
+    int row = ListRows(g, 0,
+                       {{"ogg", "channel", "oggchannelcom", "Channel:"},
+                        {"ogg", "bit", "oggbitcom", "Bits Per Sample:"},
+                        {"ogg", "sample", "oggsamplecom", "SampleRate:"}},
+                       1, 2);
     g->addWidget(MakeRadio("ogg", "vbr", "coggquality", "Quality based:"), row, 0);
     QSlider* quality = MakeSlider("ogg", "quality", "baroggquality");
     quality->setToolTip("Vorbis quality, -2 to 10");
     g->addWidget(quality, row, 1);
     g->addWidget(MakeValueLabel("ogg", "quality", "loggquality", "Value:2.75", "Value:", 100, ""), row++, 2);
     g->addWidget(MakeRadio("ogg", "abr", "coggaverage", "Average Bitrate"), row++, 0, 1, 3);
-    for (auto [name, control, caption] : {std::tuple{"normalbitrate", "oggnorbitratecom", "Normal Bitrate:"},
-                                          std::tuple{"ninbitrate", "oggminbitratecom", "Min Bitrate:"},
-                                          std::tuple{"maxbitrate", "oggmaxbitratecom", "Max Bitrate:"}}) {
-        QComboBox* combo = MakeList("ogg", name, control);
-        auto* label = Caption(caption, combo);
-        label->setIndent(20);
-        g->addWidget(label, row, 0);
-        g->addWidget(combo, row++, 1, 1, 2);
-    }
+    row = ListRows(g, row,
+                   {{"ogg", "normalbitrate", "oggnorbitratecom", "Normal Bitrate:"},
+                    {"ogg", "ninbitrate", "oggminbitratecom", "Min Bitrate:"},
+                    {"ogg", "maxbitrate", "oggmaxbitratecom", "Max Bitrate:"}},
+                   1, 2, 20);
     g->setRowStretch(row, 1);
     for (const char* mode : {"vbr", "abr"}) OnChange("ogg", mode, [this] { UpdateOggControls(); });
 }
 
 void Tfrmoption::BuildApePage() {
-    QGridLayout* g;
-    NewPage("apesheet", "APE Settings", g);
-    int row = 0;
-    for (auto [name, control, caption] : {std::tuple{"bit", "apebitcom", "Bits Per Sample:"},
-                                          std::tuple{"channel", "apechannelcom", "Channel:"},
-                                          std::tuple{"sample", "apesamplecom", "SampleRate:"},
-                                          std::tuple{"level", "apelevelcom", "Compres level:"}}) {
-        QComboBox* combo = MakeList("ape", name, control);
-        g->addWidget(Caption(caption, combo), row, 0);
-        g->addWidget(combo, row++, 1);
-    }
-    g->setRowStretch(row, 1);
+    ListPage("apesheet", "APE Settings",
+             {{"ape", "bit", "apebitcom", "Bits Per Sample:"},
+              {"ape", "channel", "apechannelcom", "Channel:"},
+              {"ape", "sample", "apesamplecom", "SampleRate:"},
+              {"ape", "level", "apelevelcom", "Compres level:"}});
 }
 
 void Tfrmoption::BuildFlacPage() {
-    QGridLayout* g;
-    NewPage("flacsheet", "FLAC Settings", g);
-    int row = 0;
-    for (auto [section, name, control, caption] :
-         {std::tuple{"falc", "channel", "flacchannelcom", "Channel:"}, std::tuple{"flac", "bit", "flacbitcom", "Bits Per Sample:"},
-          std::tuple{"falc", "level", "flaclevelcom", "Compres level:"},
-          std::tuple{"flac", "sample", "flacsamplecom", "SampleRate:"}}) {
-        QComboBox* combo = MakeList(section, name, control);
-        g->addWidget(Caption(caption, combo), row, 0);
-        g->addWidget(combo, row++, 1);
-    }
-    g->setRowStretch(row, 1);
+    ListPage("flacsheet", "FLAC Settings",
+             {{"falc", "channel", "flacchannelcom", "Channel:"},
+              {"flac", "bit", "flacbitcom", "Bits Per Sample:"},
+              {"falc", "level", "flaclevelcom", "Compres level:"},
+              {"flac", "sample", "flacsamplecom", "SampleRate:"}});
 }
 
 void Tfrmoption::BuildWavpackPage() {
     QGridLayout* g;
     NewPage("wavpacksheet", "WAVPACK Settings", g);
-    int row = 0;
-    for (auto [name, control, caption] : {std::tuple{"channel", "wpchannelcom", "Channel:"},
-                                          std::tuple{"bit", "wpbitcom", "Bits Per Sample:"},
-                                          std::tuple{"sample", "wpsamplecom", "SampleRate:"},
-                                          std::tuple{"quality", "wpqualitycom", "Mode:"}}) {
-        QComboBox* combo = MakeList("wavpack", name, control);
-        g->addWidget(Caption(caption, combo), row, 0);
-        g->addWidget(combo, row++, 1);
-    }
+    int row = ListRows(g, 0,
+                       {{"wavpack", "channel", "wpchannelcom", "Channel:"},
+                        {"wavpack", "bit", "wpbitcom", "Bits Per Sample:"},
+                        {"wavpack", "sample", "wpsamplecom", "SampleRate:"},
+                        {"wavpack", "quality", "wpqualitycom", "Mode:"}});
     QCheckBox* hybrid = MakeCheck("wavpack", "hbird", "cwpcompress", "Hybrid Compression");
     hybrid->setToolTip("Lossy hybrid mode at the bit rate chosen below");
     g->addWidget(hybrid, row++, 0, 1, 2);
@@ -1035,16 +1016,12 @@ void Tfrmoption::BuildWavpackPage() {
 void Tfrmoption::BuildMpcPage() {
     QGridLayout* g;
     NewPage("mpcsheet", "MPC Settings", g);
-    int row = 0;
-    for (auto [name, control, caption] : {std::tuple{"sample", "mpcsamplecom", "SampleRate:"},
-                                          std::tuple{"channel", "mpcchannelcom", "Channel:"},
-                                          std::tuple{"bit", "mpcbitcom", "Bits Per Sample:"},
-                                          std::tuple{"mode", "mpccmodecom", "Channel Mode:"},
-                                          std::tuple{"format", "mpcformatcom", "Format type:"}}) {
-        QComboBox* combo = MakeList("mpc", name, control);
-        g->addWidget(Caption(caption, combo), row, 0);
-        g->addWidget(combo, row++, 1);
-    }
+    int row = ListRows(g, 0,
+                       {{"mpc", "sample", "mpcsamplecom", "SampleRate:"},
+                        {"mpc", "channel", "mpcchannelcom", "Channel:"},
+                        {"mpc", "bit", "mpcbitcom", "Bits Per Sample:"},
+                        {"mpc", "mode", "mpccmodecom", "Channel Mode:"},
+                        {"mpc", "format", "mpcformatcom", "Format type:"}});
     auto* quality = new QGroupBox("Quality");
     auto* q = new QGridLayout(quality);
     q->setColumnStretch(1, 1);
@@ -1066,16 +1043,13 @@ void Tfrmoption::BuildMpcPage() {
 void Tfrmoption::BuildAacPage() {
     QGridLayout* g;
     NewPage("aacsheet", "AAC Settings", g);
-    int row = 0;
-    for (auto [name, control, caption] : {std::tuple{"bit", "aacbitcom", "Bits Per Sample:"},
-                                          std::tuple{"channel", "aacchannelcom", "Channel:"},
-                                          std::tuple{"sample", "aacsamplecom", "SampleRate:"},
-                                          std::tuple{"format", "aacformatcom", "Format Type:"},
-                                          std::tuple{"mpeg", "aacmpegcom", "Mpeg Version:"}}) {
-        QComboBox* combo = MakeList("aac", name, control);
-        g->addWidget(Caption(caption, combo), row, 0);
-        g->addWidget(combo, row++, 1, 1, 2);
-    }
+    int row = ListRows(g, 0,
+                       {{"aac", "bit", "aacbitcom", "Bits Per Sample:"},
+                        {"aac", "channel", "aacchannelcom", "Channel:"},
+                        {"aac", "sample", "aacsamplecom", "SampleRate:"},
+                        {"aac", "format", "aacformatcom", "Format Type:"},
+                        {"aac", "mpeg", "aacmpegcom", "Mpeg Version:"}},
+                       1, 2);
     auto sliderRow = [&](QWidget* left, const char* name, const char* control, QLabel* label, const char* tip) {
         g->addWidget(left, row, 0);
         QSlider* bar = MakeSlider("aac", name, control);

@@ -13,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -135,6 +136,20 @@ private:
                            const char* prefix, int divisor, const char* suffix);
     // Runs `action` after the record took the key's new value.
     void OnChange(const char* section, const char* name, std::function<void()> action);
+
+    struct ListRow {
+        const char* section;
+        const char* name;
+        const char* control;
+        const char* caption;
+    };
+    // Captioned lists, one a row from `row` on: the caption spans the
+    // columns before `column`, the list `span` columns from it. The next row.
+    int ListRows(QGridLayout* g, int row, std::initializer_list<ListRow> rows, int column = 1, int span = 1,
+                 int indent = -1);
+
+    // A page of captioned lists only.
+    void ListPage(const char* name, const char* caption, std::initializer_list<ListRow> rows);
 
     // Page builders, in tree order.
     QWidget* NewPage(const char* name, const char* caption, QGridLayout*& grid);
