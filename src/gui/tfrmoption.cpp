@@ -103,6 +103,7 @@ const char* CueExtension(int format, int aacFormat) {
 Tfrmoption::Tfrmoption(ConverterSession& session, QWidget* parent) : QDialog(parent), session_(session) {
     setObjectName("frmoption");
     setWindowTitle("Options");
+    setModal(true);
     prompts_.PickFolder = [](QWidget* parent, const QString& start) {
         return QFileDialog::getExistingDirectory(parent, "Select a directory to store output files", start);
     };

@@ -403,6 +403,18 @@ TEST_F(OptionsDialog, OkKeepsChangesForThisRunAndApplySavesThem) {
     bool found = false;
     for (size_t i = 0; i + 1 < args.size(); ++i) found = found || (args[i] == "-b" && args[i + 1] == "192");
     EXPECT_TRUE(found) << profile.Command.Printable();
+    // A real conversion of a short file writes it at that rate.
+    testsupport::MakeSignal(dir / "in.wav", 1.0, 44100, 2);
+    S().efolder = (dir / "out").string() + "/";
+    S().ctag = false;
+    session->List().AddFiles({(dir / "in.wav").string()});
+    ASSERT_EQ(session->List().CheckedCount(), 1);
+    (void)session->ConvertCommand(2);
+    ASSERT_TRUE(std::filesystem::exists(dir / "out" / "in.mp3")) << testing::PrintToString(ui.errors);
+    const auto probe = testsupport::RunOk({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                                           "stream=bit_rate", "-of", "csv=p=0", (dir / "out" / "in.mp3").string()});
+    EXPECT_EQ(std::stoi(probe.out), 192000);
+
     // ...but a restart begins from the file, which never got it.
     Settings restarted = LoadSettings(ini(), DefaultSettings(UserMusicFolder()));
     EXPECT_TRUE(restarted.cmp3preset);
