@@ -14,7 +14,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -98,7 +97,16 @@ const char* CueExtension(int format, int aacFormat) {
     return nullptr;
 }
 
+// Only APE, MP3, FLAC, WavPack, MPC and raw AAC images can carry the sheet in
+// an APE tag.
+bool CueImageTakesApeTag(const Settings& s) {
+    const int f = s.cueformatcom;
+    return !(f == 0 || f == 2 || f == 3 || (f == 8 && s.aacformatcom != 0));
+}
+
 } // namespace
+
+int Tfrmoption::PageOf(const SettingKey& key) { return key.section ? PageOfSection(key.section) : -1; }
 
 Tfrmoption::Tfrmoption(ConverterSession& session, QWidget* parent) : QDialog(parent), session_(session) {
     setObjectName("frmoption");
@@ -518,21 +526,12 @@ void Tfrmoption::CueFormatChanged() {
         name.replace_extension(ext);
         static_cast<QLineEdit*>(BindingOf("cue", "cuename")->widget)->setText(Q(name.string()));
     }
-    auto* embed = static_cast<QCheckBox*>(BindingOf("cue", "insidecuesheet")->widget);
-    const int f = s.cueformatcom;
-    // Only APE, MP3, FLAC, WavPack, MPC and raw AAC images carry an APE tag.
-    if (f == 0 || f == 2 || f == 3 || (f == 8 && s.aacformatcom != 0)) {
-        embed->setEnabled(false);
-        embed->setChecked(false);
-    } else {
-        embed->setEnabled(true);
-    }
+    if (!CueImageTakesApeTag(s)) static_cast<QCheckBox*>(BindingOf("cue", "insidecuesheet")->widget)->setChecked(false);
+    UpdateCueEmbedBox();
 }
 
 void Tfrmoption::UpdateCueEmbedBox() {
-    const Settings& s = S();
-    const int f = s.cueformatcom;
-    BindingOf("cue", "insidecuesheet")->widget->setEnabled(!(f == 0 || f == 2 || f == 3 || (f == 8 && s.aacformatcom != 0)));
+    BindingOf("cue", "insidecuesheet")->widget->setEnabled(CueImageTakesApeTag(S()));
 }
 
 void Tfrmoption::ResetPage(int page) {
@@ -542,7 +541,7 @@ void Tfrmoption::ResetPage(int page) {
     const bool wmaCbrWasOn = s.cwmacbr;
     const auto wmaFormat = std::tuple(s.wmasamplecom, s.wmabitcom, s.wmachannelcom, s.wmacodeccom);
     for (const Binding& b : bindings_)
-        if (PageOfSection(b.key->section) == page) ResetControl(b, defaults);
+        if (PageOf(*b.key) == page) ResetControl(b, defaults);
     switch (page) {
     case 1:
         EmitSkin();

@@ -79,6 +79,8 @@ public:
     // "&Default" on page 0..13.
     void ResetPage(int page);
 
+    // The page that holds the key's control, 0..13.
+    static int PageOf(const SettingKey& key);
     // The page shown, 0..13.
     int PageIndex() const;
     QTreeWidget* Tree() const { return treeopt_; }

@@ -34,7 +34,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <map>
 #include <set>
 
 namespace kelvora {
@@ -46,14 +45,6 @@ const SettingKey& K(const char* section, const char* name) {
     const SettingKey* key = FindSettingKey(section, name);
     if (!key) std::abort();
     return *key;
-}
-
-// The page of a section, as the tree shows it.
-int PageOf(std::string_view section) {
-    static const std::map<std::string_view, int> pages{
-        {"output", 0}, {"misc", 1}, {"dsp", 2},   {"equ", 3},      {"wave", 4},  {"mp3", 5},  {"wma", 6}, {"ogg", 7},
-        {"ape", 8},    {"flac", 9}, {"falc", 9}, {"wavpack", 10}, {"mpc", 11}, {"aac", 12}, {"cue", 13}};
-    return pages.at(section);
 }
 
 // The value of a key in a record, whatever its kind.
@@ -459,7 +450,7 @@ TEST_F(OptionsDialog, EveryKeyRoundTripsThroughTheSettingsFile) {
         if (k.kind == SettingKind::Step) continue;
         SCOPED_TRACE(std::string(k.section) + "/" + k.name);
         ASSERT_NE(dialog->Control(k), nullptr);
-        ShowPage(PageOf(k.section));
+        ShowPage(Tfrmoption::PageOf(k));
         Change(k);
     }
     for (const SettingKey& k : SettingKeys())
@@ -505,12 +496,12 @@ TEST_F(OptionsDialog, DefaultRestoresEachPage) {
         SCOPED_TRACE(page);
         ShowPage(page);
         for (const SettingKey& k : SettingKeys())
-            if (k.kind != SettingKind::Step && PageOf(k.section) == page) Change(k);
+            if (k.kind != SettingKind::Step && Tfrmoption::PageOf(k) == page) Change(k);
         const Settings moved = S();
         skins.clear();
         QTest::mouseClick(dialog->DefaultButton(), Qt::LeftButton);
         for (const SettingKey& k : SettingKeys()) {
-            if (k.kind == SettingKind::Step || PageOf(k.section) != page) continue;
+            if (k.kind == SettingKind::Step || Tfrmoption::PageOf(k) != page) continue;
             SCOPED_TRACE(std::string(k.section) + "/" + k.name);
             // The rebuilt MP3 lists keep their choices.
             // The rebuilt MP3 lists keep their choices; CBR offers no WMA quality list.
