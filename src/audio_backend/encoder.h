@@ -5,6 +5,7 @@
 #include "audio_backend/commandline.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,19 @@ public:
     // After Stop: true when the whole output was written and closed (for a
     // program: it exited with status 0).
     virtual bool Succeeded() const { return true; }
+    // Why the encoder failed, for the message that reports it ("lame exited
+    // with status 3: ..."); empty when it did not fail or cannot tell.
+    virtual std::string FailureReason() const { return {}; }
+    // Called every few tens of milliseconds while the encoder waits (for a
+    // full pipe, for a program to exit) so the caller can pump its messages;
+    // returning false gives up the wait: the encoder then fails at once.
+    void SetWaitHook(std::function<bool()> hook) { waitHook_ = std::move(hook); }
+
+protected:
+    bool KeepWaiting() const { return !waitHook_ || waitHook_(); }
+
+private:
+    std::function<bool()> waitHook_;
 };
 
 // A PCM WAV file of `bits` (8, 16, 24 or 32) integer bits at the channel's

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,7 +57,8 @@ struct SpawnAttr {
 } // namespace
 
 std::unique_ptr<ProgramEncoder> ProgramEncoder::Start(const CommandLine& command, int bits, const ChannelInfo& info,
-                                                      std::chrono::milliseconds stallTimeout, std::string* error) {
+                                                      std::chrono::milliseconds stallTimeout, std::string* error,
+                                                      std::chrono::milliseconds exitTimeout) {
     auto fail = [&](std::string text) -> std::unique_ptr<ProgramEncoder> {
         if (error) *error = std::move(text);
         return nullptr;
@@ -75,7 +77,13 @@ std::unique_ptr<ProgramEncoder> ProgramEncoder::Start(const CommandLine& command
     // without O_CLOEXEC.
     posix_spawn_file_actions_adddup2(&actions.actions, fds[0], STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // Standard error goes to a file in memory: its last lines tell why a
+    // program failed.
+    const int errorFd = memfd_create("kelvora-encoder-stderr", MFD_CLOEXEC);
+    if (errorFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions.actions, errorFd, STDERR_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&actions.actions, STDERR_FILENO + 1);
 
     SpawnAttr attr;
@@ -100,6 +108,7 @@ std::unique_ptr<ProgramEncoder> ProgramEncoder::Start(const CommandLine& command
     if (rc != 0) {
         ::close(fds[0]);
         ::close(fds[1]);
+        if (errorFd >= 0) ::close(errorFd);
         return fail("Cannot start \"" + program.string() + "\". " + std::strerror(rc));
     }
     fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
@@ -110,6 +119,9 @@ std::unique_ptr<ProgramEncoder> ProgramEncoder::Start(const CommandLine& command
     // Our copy of the read end tells, once the program has exited, whether it
     // left audio unread (a program that stops early, even with status 0).
     encoder->readEnd_ = fds[0];
+    encoder->errorFd_ = errorFd;
+    encoder->exitTimeout_ = exitTimeout;
+    encoder->name_ = program.filename().string();
     const std::string header = WavHeader(info.freq, info.chans, bits, 0xFFFFFFFFu);
     encoder->WriteAll(header.data(), header.size());
     return encoder;
@@ -119,7 +131,10 @@ ProgramEncoder::ProgramEncoder(pid_t pid, int input, int bits, const ChannelInfo
                                std::chrono::milliseconds stallTimeout)
     : pid_(pid), input_(input), bits_(bits), info_(info), stallTimeout_(stallTimeout) {}
 
-ProgramEncoder::~ProgramEncoder() { Stop(); }
+ProgramEncoder::~ProgramEncoder() {
+    Stop();
+    if (errorFd_ >= 0) ::close(errorFd_);
+}
 
 bool ProgramEncoder::WriteAll(const char* data, size_t size) {
     using Clock = std::chrono::steady_clock;
@@ -142,9 +157,13 @@ bool ProgramEncoder::WriteAll(const char* data, size_t size) {
             stalled_ = true;
             return !(failed_ = true);
         }
+        if (!KeepWaiting()) {
+            gaveUp_ = true;
+            return !(failed_ = true);
+        }
         pollfd p{input_, POLLOUT, 0};
         const auto left = stallTimeout_ - waited;
-        if (poll(&p, 1, static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), 1000))) < 0 &&
+        if (poll(&p, 1, static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), 50))) < 0 &&
             errno != EINTR)
             return !(failed_ = true);
     }
@@ -181,19 +200,93 @@ bool ProgramEncoder::Succeeded() const {
     return !failed_ && input_ < 0 && pid_ <= 0 && status_ != -1 && WIFEXITED(status_) && WEXITSTATUS(status_) == 0;
 }
 
+void ProgramEncoder::Kill() {
+    if (pid_ > 0) kill(pid_, SIGKILL);
+    Reap(true);
+    failed_ = true;
+}
+
 void ProgramEncoder::Stop() {
     if (input_ >= 0) {
         ::close(input_);
         input_ = -1;
     }
-    if (stalled_ && pid_ > 0) kill(pid_, SIGKILL);
-    Reap(true);
+    if ((stalled_ || gaveUp_) && pid_ > 0) Kill();
+    // The program finishes its file; one that never exits is killed at the
+    // time-out, and the wait can be given up through the hook meanwhile.
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    for (Reap(false); pid_ > 0; Reap(false)) {
+        if (Clock::now() - start >= exitTimeout_) {
+            exitTimedOut_ = true;
+            Kill();
+            break;
+        }
+        if (!KeepWaiting()) {
+            gaveUp_ = true;
+            Kill();
+            break;
+        }
+        usleep(5000);
+    }
     if (readEnd_ >= 0) {
         int unread = 0;
-        if (ioctl(readEnd_, FIONREAD, &unread) == 0 && unread > 0) failed_ = true;
+        if (ioctl(readEnd_, FIONREAD, &unread) == 0 && unread > 0) failed_ = leftInput_ = true;
         ::close(readEnd_);
         readEnd_ = -1;
     }
+}
+
+std::string ProgramEncoder::ErrorTail() const {
+    if (errorFd_ < 0) return {};
+    const off_t size = lseek(errorFd_, 0, SEEK_END);
+    if (size <= 0) return {};
+    const off_t from = size > 4096 ? size - 4096 : 0;
+    std::string text(static_cast<size_t>(size - from), '\0');
+    const ssize_t n = pread(errorFd_, text.data(), text.size(), from);
+    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    // The last three lines with something on them; progress lines that a
+    // program redraws with carriage returns count as lines of their own.
+    std::vector<std::string> lines;
+    std::string line;
+    auto keep = [&] {
+        const auto first = line.find_first_not_of(" \t");
+        if (first != std::string::npos) lines.push_back(line.substr(first));
+        line.clear();
+    };
+    for (const char c : text) {
+        if (c == '\n' || c == '\r') keep();
+        else if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') line += c;
+    }
+    keep();
+    std::string tail;
+    for (size_t i = lines.size() > 3 ? lines.size() - 3 : 0; i < lines.size(); ++i)
+        tail += (tail.empty() ? "" : " / ") + lines[i];
+    return tail;
+}
+
+std::string ProgramEncoder::FailureReason() const {
+    if (Succeeded()) return {};
+    std::string reason;
+    if (stalled_) {
+        reason = name_ + " stopped reading its input";
+    } else if (gaveUp_) {
+        reason = name_ + " was stopped";
+    } else if (exitTimedOut_) {
+        reason = name_ + " did not exit within " + std::to_string(exitTimeout_.count() / 1000) +
+                 " s after its input ended";
+    } else if (status_ != -1 && WIFSIGNALED(status_)) {
+        reason = name_ + " was killed by signal " + std::to_string(WTERMSIG(status_)) + " (" +
+                 strsignal(WTERMSIG(status_)) + ")";
+    } else if (status_ != -1 && WIFEXITED(status_) && WEXITSTATUS(status_) != 0) {
+        reason = name_ + " exited with status " + std::to_string(WEXITSTATUS(status_));
+    } else if (leftInput_) {
+        reason = name_ + " exited before reading all of its input";
+    } else {
+        reason = name_ + " stopped";
+    }
+    const std::string tail = ErrorTail();
+    return tail.empty() ? reason : reason + ": " + tail;
 }
 
 std::unique_ptr<Encoder> MakeProgramEncoder(const CommandLine& command, int bits, const ChannelInfo& info,

@@ -13,12 +13,16 @@ class ProgramEncoder final : public Encoder {
 public:
     // How long a full pipe may stay full before the program counts as hung.
     static constexpr std::chrono::milliseconds kDefaultStallTimeout{120000};
+    // How long a program may take to exit once its input has ended.
+    static constexpr std::chrono::milliseconds kDefaultExitTimeout{60000};
 
     // Resolves the program with FindProgram and starts it without a shell,
-    // its standard output and error going to /dev/null. Null when it cannot
-    // be found or started, with the reason in *error.
+    // its standard output going to /dev/null and its standard error kept for
+    // the failure message. Null when it cannot be found or started, with the
+    // reason in *error.
     static std::unique_ptr<ProgramEncoder> Start(const CommandLine& command, int bits, const ChannelInfo& info,
-                                                 std::chrono::milliseconds stallTimeout, std::string* error);
+                                                 std::chrono::milliseconds stallTimeout, std::string* error,
+                                                 std::chrono::milliseconds exitTimeout = kDefaultExitTimeout);
 
     ProgramEncoder(pid_t pid, int input, int bits, const ChannelInfo& info, std::chrono::milliseconds stallTimeout);
     ~ProgramEncoder() override;
@@ -28,8 +32,12 @@ public:
     void Consume(const void* data, uint32_t bytes, const ChannelInfo& info) override;
     bool IsActive() const override;
     // Closes the program's input and waits for it to exit; a program that
-    // had stopped reading is killed first, so Stop never hangs on it.
+    // had stopped reading, that does not exit within the exit time-out, or
+    // whose wait the hook gives up, is killed, so Stop never hangs on it.
     void Stop() override;
+    std::string FailureReason() const override;
+    // The last lines the program wrote to its standard error.
+    std::string ErrorTail() const;
     // The program's exit status as waitpid reports it, once it has ended.
     int WaitStatus() const { return status_; }
     // True once the program has taken all of its input and exited with 0.
@@ -38,6 +46,7 @@ public:
 private:
     bool WriteAll(const char* data, size_t size);
     void Reap(bool block) const;
+    void Kill();
 
     mutable pid_t pid_;
     int input_;
@@ -45,8 +54,14 @@ private:
     int bits_;
     ChannelInfo info_;
     std::chrono::milliseconds stallTimeout_;
+    std::chrono::milliseconds exitTimeout_ = kDefaultExitTimeout;
+    std::string name_;   // the program's name, for messages
+    int errorFd_ = -1;   // its standard error
     bool failed_ = false;
     bool stalled_ = false;
+    bool exitTimedOut_ = false;
+    bool gaveUp_ = false;
+    bool leftInput_ = false;
     mutable int status_ = -1;
     std::string block_;
 };

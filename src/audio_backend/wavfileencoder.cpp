@@ -98,6 +98,7 @@ std::unique_ptr<WavFileEncoder> WavFileEncoder::Create(const std::filesystem::pa
         return nullptr;
     }
     auto encoder = std::make_unique<WavFileEncoder>(std::move(file), bits, info);
+    encoder->path_ = path;
     if (encoder->failed_) {
         if (error) *error = "Cannot create file \"" + path.string() + "\". " + std::strerror(errno);
         return nullptr;
@@ -127,8 +128,12 @@ void WavFileEncoder::WriterLoop() {
         pending_.pop_front();
         hold.unlock();
         const bool ok = writeFailed_ || std::fwrite(block.data(), 1, block.size(), file_.get()) == block.size();
+        const int error = errno;
         hold.lock();
-        if (!ok) writeFailed_ = true;
+        if (!ok && !writeFailed_) {
+            error_ = error;
+            writeFailed_ = true;
+        }
         spare_.push_back(std::move(block));
         changed_.notify_all();
     }
@@ -148,7 +153,7 @@ void WavFileEncoder::Consume(const void* data, uint32_t bytes, const ChannelInfo
     AppendIntegerPcm(data, bytes, info.format, bits_, block);
     if (dataBytes_ + block.size() > kMaxDataBytes) {
         // A WAV file cannot hold more than 4 GiB.
-        failed_ = true;
+        failed_ = tooLarge_ = true;
         return;
     }
     dataBytes_ += block.size();
@@ -180,8 +185,16 @@ void WavFileEncoder::Stop() {
     const std::string header = WavHeader(info_.freq, info_.chans, bits_, data);
     ok = ok && std::fseek(file_.get(), 0, SEEK_SET) == 0 &&
          std::fwrite(header.data(), 1, header.size(), file_.get()) == header.size();
-    ok = std::fclose(file_.release()) == 0 && ok;
-    if (!ok) failed_ = true;
+    if (!ok && error_ == 0) error_ = errno;
+    const bool closed = std::fclose(file_.release()) == 0;
+    if (!closed && error_ == 0) error_ = errno;
+    if (!ok || !closed) failed_ = true;
+}
+
+std::string WavFileEncoder::FailureReason() const {
+    if (Succeeded()) return {};
+    if (tooLarge_) return "Cannot write file \"" + path_.string() + "\". A WAV file cannot hold more than 4 GiB.";
+    return "Cannot write file \"" + path_.string() + "\". " + std::strerror(error_ != 0 ? error_ : EIO);
 }
 
 std::unique_ptr<Encoder> MakeWavFileEncoder(const std::filesystem::path& path, int bits, const ChannelInfo& info,

@@ -41,6 +41,8 @@ public:
     void Stop() override;
     // False when a write, the header fix or the close failed.
     bool Succeeded() const override { return !failed_ && !writeFailed_; }
+    // `Cannot write file "PATH". REASON`, or the 4 GiB limit.
+    std::string FailureReason() const override;
 
 private:
     // The file is written by a thread of its own, a few blocks behind, so
@@ -48,6 +50,9 @@ private:
     void WriterLoop();
 
     FilePtr file_;
+    std::filesystem::path path_;
+    int error_ = 0; // errno of the failed write, header fix or close
+    bool tooLarge_ = false;
     int bits_;
     ChannelInfo info_;
     uint64_t dataBytes_ = 0;

@@ -157,9 +157,9 @@ JoinResult JoinDriver::Join(const std::vector<SheetEntry>& entries, const fs::pa
 
     result.Outcome = Pull();
     current_ = nullptr;
-    if (result.Outcome != JoinOutcome::Failed && !pipeline_.CloseOutput()) {
+    if (result.Outcome == JoinOutcome::Finished && !pipeline_.CloseOutput()) {
         // The encoder failed at the end, or the image could not be completed.
-        ui.Host().ShowError("Encoder Write Data Error");
+        ui.Host().ShowError(pipeline_.EncoderError(image));
         result.Outcome = JoinOutcome::Failed;
     }
     if (result.Outcome != JoinOutcome::Finished) {

@@ -93,13 +93,37 @@ bool Pipeline::StartEncoder(const fs::path& output, const TargetProfile& profile
     if (profile.TargetFormat == TargetWma) return state_.WmaEncoder != nullptr;
     std::unique_ptr<Encoder> encoder;
     const ChannelInfo info = state_.OutputStream->GetInfo();
+    startError_.clear();
     if (profile.TargetFormat == TargetWav)
-        encoder = MakeWavFileEncoder(output, state_.OutBits, info);
+        encoder = MakeWavFileEncoder(output, state_.OutBits, info, &startError_);
     else
-        encoder = MakeProgramEncoder(profile.Command, state_.OutBits, info);
+        encoder = MakeProgramEncoder(profile.Command, state_.OutBits, info, &startError_);
     if (!encoder) return false;
+    // Waiting on a program (a full pipe, its exit) keeps the window alive
+    // and gives way to Cancel.
+    encoder->SetWaitHook([this] {
+        ui_.Host().PumpMessages();
+        return !state_.CancelRequested;
+    });
     state_.encoder = state_.OutputStream->AttachEncoder(std::move(encoder));
     return true;
+}
+
+std::string WithReason(const std::string& message, const std::string& reason) {
+    return reason.empty() ? message : message + "\n" + reason;
+}
+
+std::string Pipeline::EncoderError(const fs::path& output) const {
+    std::string reason;
+    if (state_.encoder) {
+        // A program that stopped early is seen before its exit is: wait
+        // for it, so the message can say how it ended.
+        state_.encoder->Stop();
+        reason = state_.encoder->FailureReason();
+    }
+    if (!reason.empty() && !output.empty() && reason.find(output.string()) == std::string::npos)
+        reason = "\"" + output.string() + "\": " + reason;
+    return WithReason("Encoder Write Data Error", reason);
 }
 
 void Pipeline::AttachEffects() {
@@ -220,14 +244,14 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
     if (!StartEncoder(output, profile)) {
         state_.ReleaseEntry();
         ui_.LowerTotalMax(100);
-        ui_.Host().ShowError("Couldn't use" + profile.Label + " Encoder");
+        ui_.Host().ShowError(WithReason("Couldn't use" + profile.Label + " Encoder", startError_));
         return EntryOutcome::Abandoned;
     }
     AttachEffects();
     const EntryOutcome outcome = Pump(run);
-    if (outcome != EntryOutcome::Abandoned && !CloseOutput()) {
+    if (outcome == EntryOutcome::Finished && !CloseOutput()) {
         // The program failed at the end, or the file could not be completed.
-        ui_.Host().ShowError("Encoder Write Data Error");
+        ui_.Host().ShowError(EncoderError(output));
         Abandon(output);
         return EntryOutcome::Abandoned;
     }
@@ -270,11 +294,11 @@ EntryOutcome Pipeline::PullBlocks(const std::function<void()>& progress, const s
         }
         if (state_.WmaEncoder) {
             if (n > 0 && !state_.WmaEncoder->Write(buffer_.data(), static_cast<uint32_t>(n))) {
-                ui_.Host().ShowError("Encoder Write Data Error");
+                ui_.Host().ShowError(EncoderError({}));
                 return EntryOutcome::Abandoned;
             }
         } else if (!state_.encoder || !state_.encoder->IsActive()) {
-            ui_.Host().ShowError("Encoder Write Data Error");
+            ui_.Host().ShowError(EncoderError({}));
             return EntryOutcome::Abandoned;
         }
         if (state_.CancelRequested) {

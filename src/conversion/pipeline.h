@@ -66,6 +66,10 @@ public:
     // Byte positions of a CUE-track entry's bounds in a stream (end -1: the end of the file).
     static void CueTrackBounds(const TAudioItem& entry, const Channel& stream, int64_t& start, int64_t& end);
 
+    // "Encoder Write Data Error" with the encoder's reason on a line of its
+    // own ("lame exited with status 3: ...", "Cannot write file ...").
+    std::string EncoderError(const std::filesystem::path& output) const;
+
     ConversionState& State() { return state_; }
     ConversionUi& Ui() { return ui_; }
 
@@ -89,6 +93,10 @@ private:
     ConversionUi& ui_;
     PipelineHooks hooks_;
     std::vector<char> buffer_;
+    std::string startError_; // why the last StartEncoder failed
 };
+
+// A message and, when there is one, its reason on the next line.
+std::string WithReason(const std::string& message, const std::string& reason);
 
 } // namespace kelvora

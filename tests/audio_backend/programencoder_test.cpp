@@ -4,6 +4,8 @@
 #include "support/testsupport.h"
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -151,4 +153,38 @@ TEST(ProgramEncoder, ProgramInheritsOnlyItsStandardDescriptors) {
     for (std::string line; std::getline(lines, line);) fds.push_back(line);
     EXPECT_LE(fds.size(), 4u) << testsupport::ReadFile(listing);
     EXPECT_EQ(std::count(fds.begin(), fds.end(), std::to_string(leaked)), 0);
+}
+
+// A program that never exits once its input has ended is killed at the
+// exit time-out, and a wait the hook gives up ends at once; either way the
+// encoder has failed and says why.
+TEST(ProgramEncoder, AProgramThatNeverExitsIsKilled) {
+    const ChannelInfo info{44100, 2, 0, SampleFormat::Float32, 0};
+    const auto pcm = Sine(441, 2, 440, 44100);
+    const CommandLine lingering{"sh", {"-c", "cat >/dev/null; echo still here >&2; exec sleep 100"}};
+    struct Case {
+        const char* name;
+        std::function<bool()> hook;
+        const char* reason;
+    };
+    int pumps = 0;
+    const Case cases[] = {
+        {"time-out", [&] { return ++pumps > 0; }, "sh did not exit within 0 s after its input ended: still here"},
+        {"given up", [] { return false; }, "sh was stopped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        auto enc = ProgramEncoder::Start(lingering, 16, info, std::chrono::milliseconds(60000), &error,
+                                         std::chrono::milliseconds(300));
+        ASSERT_TRUE(enc) << error;
+        enc->SetWaitHook(c.hook);
+        enc->Consume(pcm.data(), uint32_t(pcm.size() * 4), info);
+        const auto start = std::chrono::steady_clock::now();
+        enc->Stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_FALSE(enc->Succeeded());
+        EXPECT_NE(enc->FailureReason().find(c.reason), std::string::npos) << enc->FailureReason();
+    }
+    EXPECT_GT(pumps, 0); // the window was kept alive while it waited
 }

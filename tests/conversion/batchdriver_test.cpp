@@ -127,7 +127,8 @@ TEST(BatchDriver, AFailingEntryLowersTheMaximum) {
     struct Case {
         const char* name;
         int target;
-        const char* message;
+        const char* message; // its first line
+        const char* reason;  // on the line after it
         std::function<void(Batch&)> breakB;
     };
     auto program = [](Batch& b, std::string name) {
@@ -136,11 +137,12 @@ TEST(BatchDriver, AFailingEntryLowersTheMaximum) {
         };
     };
     const Case cases[] = {
-        {"the source no longer decodes", TargetWav, "Error creating stream!",
+        {"the source no longer decodes", TargetWav, "Error creating stream!", "",
          [](Batch& b) { testsupport::WriteFile(b.Src("b"), std::string(5000, '\x7f')); }},
-        {"the encoder program is missing", TargetMp3, "Couldn't useMP3 Encoder",
+        {"the encoder program is missing", TargetMp3,
+         "Couldn't useMP3 Encoder", "Cannot find the program \"kelvora-no-such-encoder\".",
          [&](Batch& b) { program(b, "kelvora-no-such-encoder"); }},
-        {"the encoder program stops at once", TargetMp3, "Encoder Write Data Error",
+        {"the encoder program stops at once", TargetMp3, "Encoder Write Data Error", "false exited with status 1",
          [&](Batch& b) { program(b, "false"); }},
     };
     for (const Case& c : cases) {
@@ -149,7 +151,10 @@ TEST(BatchDriver, AFailingEntryLowersTheMaximum) {
         c.breakB(b);
         const std::string ext = c.target == TargetWav ? ".wav" : ".mp3";
         const BatchResult result = b.driver.ConvertCommand(c.target);
-        EXPECT_EQ(b.host.errors, std::vector<std::string>{c.message});
+        ASSERT_EQ(b.host.errors.size(), 1u);
+        const std::string& error = b.host.errors[0];
+        EXPECT_EQ(error.substr(0, error.find('\n')), c.message);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         ASSERT_EQ(result.Entries.size(), 3u);
         EXPECT_EQ(result.Entries[1].Outcome, EntryOutcome::Abandoned);
         EXPECT_FALSE(result.AllFinished());

@@ -238,7 +238,9 @@ TEST(Join, FailuresCancelAndTheOtherCueCommands) {
         CueCommand command = CueCommandFor(mp3, entries);
         const CueCommandResult result = ConverttoCUE(command, h.driver, h.ui);
         EXPECT_EQ(result.Sheet, "");
-        EXPECT_EQ(h.ui.errors, std::vector<std::string>{"Encoder Write Data Error"});
+        EXPECT_EQ(h.ui.errors, std::vector<std::string>{"Encoder Write Data Error\n\"" +
+                                                        (dir / "out" / "Failing.mp3").string() +
+                                                        "\": python3 exited with status 3"});
         EXPECT_FALSE(fs::exists(dir / "out" / "Failing.cue"));
     }
     {   // Nothing checked.

@@ -229,7 +229,8 @@ TEST(Pipeline, FailuresShowTheirMessageAndReleaseTheEntry) {
         Harness h;
         h.target.command = {"no-such-encoder-kelvora", {"-", "@OUT"}};
         EXPECT_EQ(h.pipeline.ConvertEntry(Probed(source), dir / "x.mp3", TargetMp3), EntryOutcome::Abandoned);
-        EXPECT_EQ(h.ui.errors, std::vector<std::string>{"Couldn't useMP3 Encoder"});
+        EXPECT_EQ(h.ui.errors, std::vector<std::string>{"Couldn't useMP3 Encoder\n"
+                                                        "Cannot find the program \"no-such-encoder-kelvora\"."});
         EXPECT_EQ(h.ui.lowered, 100);
         EXPECT_EQ(h.transfers, 0);
     }
@@ -239,7 +240,8 @@ TEST(Pipeline, FailuresShowTheirMessageAndReleaseTheEntry) {
         auto out = dir / "partial.flac";
         testsupport::WriteFile(out, "stale");
         EXPECT_EQ(h.pipeline.ConvertEntry(Probed(source), out, TargetFlac), EntryOutcome::Abandoned);
-        EXPECT_EQ(h.ui.errors, std::vector<std::string>{"Encoder Write Data Error"});
+        EXPECT_EQ(h.ui.errors,
+                  std::vector<std::string>{"Encoder Write Data Error\nhead exited before reading all of its input"});
         EXPECT_EQ(h.ui.lowered, 0); // totals are not adjusted for this failure
         EXPECT_FALSE(std::filesystem::exists(out));
     }
@@ -256,10 +258,12 @@ TEST(Pipeline, FailuresShowTheirMessageAndReleaseTheEntry) {
     }
     {   // an encoder that takes all of the audio and then fails is no success
         Harness h;
-        h.target.command = {"sh", {"-c", "cat > \"$0\"; exit 1", "@OUT"}};
+        h.target.command = {"sh", {"-c", "cat > \"$0\"; echo 'disk on fire' >&2; exit 1", "@OUT"}};
         auto out = dir / "failed.flac";
         EXPECT_EQ(h.pipeline.ConvertEntry(Probed(source), out, TargetFlac), EntryOutcome::Abandoned);
-        EXPECT_EQ(h.ui.errors, std::vector<std::string>{"Encoder Write Data Error"});
+        // The message says which file failed, how the program ended and what it said.
+        EXPECT_EQ(h.ui.errors, std::vector<std::string>{"Encoder Write Data Error\n\"" + out.string() +
+                                                        "\": sh exited with status 1: disk on fire"});
         EXPECT_EQ(h.state.DoneCount, 0);
         EXPECT_EQ(h.transfers, 0);
         EXPECT_FALSE(std::filesystem::exists(out));
