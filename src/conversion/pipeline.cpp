@@ -5,6 +5,7 @@
 #include "conversion/targetprofile.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace kelvora {
 
@@ -152,43 +153,75 @@ void Pipeline::SetRangeEndSync(Channel& stream, int64_t position, SyncType type)
     });
 }
 
+namespace {
+
+std::string SecondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", seconds);
+    return text;
+}
+
+// An impossible range names the entry and converts nothing: an empty or
+// whole-file output in its place would pass for the stretch that was asked for.
+std::string OutsideMessage(const std::string& what, double from, double to, const TAudioItem& entry,
+                           const Channel& source) {
+    const double length = static_cast<double>(source.GetLength() / std::max<int64_t>(source.FrameBytes(), 1)) /
+                          std::max(source.GetInfo().freq, 1);
+    std::string range = SecondsText(from);
+    if (to >= 0) range += " to " + SecondsText(to);
+    return what + " " + range + " lies outside \"" + fs::path(entry.FileName).filename().string() + "\" (" +
+           SecondsText(length) + " long)";
+}
+
+} // namespace
+
 EntryOutcome Pipeline::ConvertEntry(const TAudioItem& entry, const fs::path& output, int targetFormat) {
-    return Convert(entry, output, targetFormat, [&](Run& run) {
-        if (!state_.IsCueTrack) return;
+    return Convert(entry, output, targetFormat, [&](Run& run) -> std::string {
+        if (!state_.IsCueTrack) return {};
         Channel& source = *state_.SourceStream;
         CueTrackBounds(entry, source, state_.RangeStart, state_.RangeEnd);
+        if (run.length > 0 && state_.RangeStart >= run.length)
+            return OutsideMessage("The CUE track starting at", static_cast<double>(entry.TrackStartFrames) / 75.0,
+                                  -1, entry, source);
         run.mode = RangeMode::Range;
         run.selStart = state_.RangeStart;
         run.selEnd = state_.RangeEnd;
         source.SetPosition(state_.RangeStart);
         SetRangeEndSync(source, state_.RangeEnd, SyncType::Pos);
+        return {};
     });
 }
 
 EntryOutcome Pipeline::ConvertSegment(const TAudioItem& entry, const fs::path& output, int targetFormat,
                                       double startSeconds, double endSeconds) {
-    return Convert(entry, output, targetFormat, [&](Run& run) {
+    return Convert(entry, output, targetFormat, [&](Run& run) -> std::string {
         Channel& source = *state_.SourceStream;
         state_.RangeStart = source.Seconds2Bytes(startSeconds);
         state_.RangeEnd = endSeconds < 0 ? run.length : std::min(run.length, source.Seconds2Bytes(endSeconds));
-        if (state_.RangeEnd < state_.RangeStart) state_.RangeEnd = state_.RangeStart;
+        if (state_.RangeEnd <= state_.RangeStart)
+            return OutsideMessage("The segment from", startSeconds, endSeconds, entry, source);
         run.mode = RangeMode::Range;
         run.selStart = state_.RangeStart;
         run.selEnd = state_.RangeEnd;
         source.SetPosition(state_.RangeStart);
         SetRangeEndSync(source, state_.RangeEnd, SyncType::Pos);
+        return {};
     });
 }
 
 EntryOutcome Pipeline::ConvertSelection(const TAudioItem& entry, const fs::path& output, bool ConvertSelectedPart,
                                         int targetFormat, double startSeconds, double endSeconds) {
-    return Convert(entry, output, targetFormat, [&](Run& run) {
+    return Convert(entry, output, targetFormat, [&](Run& run) -> std::string {
         run.counted = false;
         Channel& source = *state_.SourceStream;
         int64_t trackStart = 0, trackEnd = run.length;
         if (state_.IsCueTrack) CueTrackBounds(entry, source, trackStart, trackEnd);
         int64_t selStart = source.Seconds2Bytes(std::max(0.0, startSeconds)) + trackStart;
         int64_t selEnd = source.Seconds2Bytes(std::max(0.0, endSeconds)) + trackStart;
+        // Everything but an empty selection is the whole entry; an empty
+        // selection itself, or one past the end, is nothing.
+        if (selStart >= trackEnd || (ConvertSelectedPart && selEnd <= selStart))
+            return OutsideMessage("The selection from", startSeconds, endSeconds, entry, source);
         selStart = std::min(selStart, trackEnd);
         selEnd = std::min(std::max(selEnd, selStart), trackEnd);
         run.selStart = state_.RangeStart = selStart;
@@ -197,17 +230,18 @@ EntryOutcome Pipeline::ConvertSelection(const TAudioItem& entry, const fs::path&
             run.mode = RangeMode::Selection;
             source.SetPosition(selStart);
             SetRangeEndSync(source, selEnd, SyncType::Pos);
-            return;
+            return {};
         }
         run.mode = RangeMode::InvertedSelection;
         if (state_.IsCueTrack) source.SetPosition(trackStart);
         source.SetSync(SyncType::MixtimePos, selStart, [selEnd](Channel& channel) { channel.SetPosition(selEnd); });
         if (state_.IsCueTrack) SetRangeEndSync(source, trackEnd, SyncType::MixtimePos);
+        return {};
     });
 }
 
 EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, int targetFormat,
-                               const std::function<void(Run&)>& setUpRange) {
+                               const std::function<std::string(Run&)>& setUpRange) {
     ui_.Host().StopPlayer();
     state_.CancelRequested = false;
     state_.RangeEndReached = false;
@@ -240,7 +274,12 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
         return EntryOutcome::Abandoned;
     }
     state_.SourceStream = sourceStream;
-    setUpRange(run);
+    if (const std::string outside = setUpRange(run); !outside.empty()) {
+        state_.ReleaseEntry();
+        ui_.LowerTotalMax(100);
+        ui_.Host().ShowError(outside);
+        return EntryOutcome::Abandoned;
+    }
     if (!StartEncoder(output, profile)) {
         state_.ReleaseEntry();
         ui_.LowerTotalMax(100);

@@ -81,7 +81,7 @@ private:
         bool counted = true; // DoneCount/ProgressBase advance at the end
     };
     EntryOutcome Convert(const TAudioItem& entry, const std::filesystem::path& output, int targetFormat,
-                         const std::function<void(Run&)>& setUpRange);
+                         const std::function<std::string(Run&)>& setUpRange);
     int Percent(const Run& run, int64_t pos) const;
     // Pulls blocks until the output stream ends, Cancel, or a failure.
     EntryOutcome Pump(Run& run);

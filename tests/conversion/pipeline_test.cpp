@@ -295,3 +295,42 @@ TEST(Pipeline, OutputNamesReachTheEncoderUnchanged) {
         EXPECT_EQ(testsupport::DecodeS16(out), testsupport::DecodeS16(source)) << name;
     }
 }
+
+// A range that holds no audio of the entry converts nothing and says which
+// entry it was, instead of writing an empty or a whole-file output.
+TEST(Pipeline, ImpossibleRangesAreRefused) {
+    TempDir dir;
+    auto source = MakeFlac(dir, 3.0);
+    const TAudioItem whole = Probed(source);
+    TAudioItem late = whole; // a CUE track starting past the end of its file
+    late.EntryKind = EntryCueTrack;
+    late.TrackStartFrames = 10 * 75;
+    late.TrackLengthFrames = 75;
+    struct Case {
+        const char* name;
+        std::function<EntryOutcome(Pipeline&, const std::filesystem::path&)> run;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"selection past the end",
+         [&](Pipeline& p, const std::filesystem::path& out) { return p.ConvertSelection(whole, out, true, TargetWav, 100, 200); },
+         "The selection from 100.00 s to 200.00 s lies outside \"source.flac\" (3.00 s long)"},
+        {"inverted selection past the end",
+         [&](Pipeline& p, const std::filesystem::path& out) { return p.ConvertSelection(whole, out, false, TargetWav, 4, 5); },
+         "The selection from 4.00 s to 5.00 s lies outside \"source.flac\" (3.00 s long)"},
+        {"CUE track past the end",
+         [&](Pipeline& p, const std::filesystem::path& out) { return p.ConvertEntry(late, out, TargetWav); },
+         "The CUE track starting at 10.00 s lies outside \"source.flac\" (3.00 s long)"},
+        {"segment past the end",
+         [&](Pipeline& p, const std::filesystem::path& out) { return p.ConvertSegment(whole, out, TargetWav, 5, -1); },
+         "The segment from 5.00 s lies outside \"source.flac\" (3.00 s long)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        const auto out = dir / "out.wav";
+        EXPECT_EQ(c.run(h.pipeline, out), EntryOutcome::Abandoned);
+        EXPECT_EQ(h.ui.errors, std::vector<std::string>{c.message});
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
