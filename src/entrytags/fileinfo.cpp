@@ -33,6 +33,24 @@ std::string ChannelRatioText(long long rate, long long bits, long long channels,
     return "Sample:" + Num(rate) + " Hz " + Num(bits) + " bit Channel:" + Num(channels) + " Ratio:" + RatioText(ratio);
 }
 
+// "3/12" into 3 and 12 ("3" gives 3 and 0; anything else 0).
+void SplitNumberText(std::string_view text, int& number, int& total) {
+    auto parse = [](std::string_view digits) {
+        while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
+        while (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
+        if (digits.empty() || digits.size() > 5) return 0;
+        int v = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return 0;
+            v = v * 10 + (c - '0');
+        }
+        return v;
+    };
+    const size_t slash = text.find('/');
+    number = parse(text.substr(0, slash));
+    total = slash == std::string_view::npos ? 0 : parse(text.substr(slash + 1));
+}
+
 bool TypeIs(std::string_view type, std::initializer_list<std::string_view> names) {
     for (auto name : names)
         if (type == name) return true;
@@ -80,14 +98,47 @@ void FileInfoReader::TakeValues(PropertyFields& fields, std::string_view title, 
 void FileInfoReader::TakeAPE(PropertyFields& fields, const TAPETag& tag) {
     TakeValues(fields, tag.GetValue("Title"), tag.GetValue("Artist"), tag.GetValue("Album"), tag.GetValue("Year"),
                tag.GetValue("Genre"), tag.GetValue("Comment"));
+    SplitNumberText(tag.GetValue("Track"), fields.Track, fields.TrackTotal);
+    SplitNumberText(tag.GetValue("Disc"), fields.Disc, fields.DiscTotal);
+    fields.AlbumArtist = tag.GetValue("Album Artist");
+    if (fields.AlbumArtist.empty()) fields.AlbumArtist = tag.GetValue("AlbumArtist");
+    fields.Composer = tag.GetValue("Composer");
+    fields.Cover = tag.Cover();
 }
 
 void FileInfoReader::TakeID3v1(PropertyFields& fields, const TID3v1& tag) {
     TakeValues(fields, tag.Title(), tag.Artist(), tag.Album(), tag.Year(), tag.Genre(), tag.Comment());
+    fields.Track = tag.Track();
 }
 
 void FileInfoReader::TakeID3v2(PropertyFields& fields, const TID3v2& tag) {
     TakeValues(fields, tag.Title(), tag.Artist(), tag.Album(), tag.Year(), tag.Genre(), tag.Comment());
+    fields.Track = tag.Track();
+    fields.TrackTotal = tag.TrackTotal();
+    fields.Disc = tag.Disc();
+    fields.DiscTotal = tag.DiscTotal();
+    fields.AlbumArtist = tag.AlbumArtist();
+    fields.Composer = tag.Composer();
+    fields.Cover = tag.Cover();
+}
+
+void FileInfoReader::TakeCueTrack(PropertyFields& fields, const TAudioItem& entry, std::string_view caption) {
+    const bool haveSheet = sheets_ && entry.SheetIndex >= 0 && entry.SheetIndex < CueSheetTable::kSlots;
+    const CueSheet empty;
+    const CueSheet& sheet = haveSheet ? (*sheets_)[entry.SheetIndex] : empty;
+    const bool haveTrack = entry.SheetTrack >= 0 && entry.SheetTrack < std::min(sheet.TrackCount, CueSheet::kMaxTracks);
+    const CueTrack noTrack;
+    const CueTrack& track = haveTrack ? sheet.Tracks[static_cast<size_t>(entry.SheetTrack)] : noTrack;
+    // A compilation names each track's artist; the disc's performer is then
+    // the album artist.
+    TakeValues(fields, caption, track.Performer.empty() ? sheet.Performer : track.Performer, sheet.Title, sheet.Date,
+               sheet.Genre, sheet.Comment);
+    fields.Track = entry.TrackNumber;
+    fields.TrackTotal = fields.Track > 0 ? sheet.TrackCount : 0;
+    fields.Disc = sheet.Disc;
+    fields.DiscTotal = sheet.DiscTotal;
+    fields.AlbumArtist = sheet.Performer;
+    fields.Composer = track.Songwriter.empty() ? sheet.Songwriter : track.Songwriter;
 }
 
 void FileInfoReader::TakeCommentsOrID3v2(PropertyFields& fields, bool tookComments, int32_t commentKind,
@@ -101,16 +152,16 @@ void FileInfoReader::TakeCommentsOrID3v2(PropertyFields& fields, bool tookCommen
 }
 
 void FileInfoReader::TakeFirstOfThree(PropertyFields& fields, int32_t firstKind, const TAPETag& ape,
-                                      const TID3v1& v1, const TID3v2& v2) {
-    if (ape.Exists()) {
+                                      const TID3v1& v1, const TID3v2& v2, bool id3v2First) {
+    if (v2.Exists() && (id3v2First || !ape.Exists())) {
+        TakeID3v2(fields, v2);
+        fields.TagKind = firstKind + 2;
+    } else if (ape.Exists()) {
         TakeAPE(fields, ape);
         fields.TagKind = firstKind;
     } else if (v1.Exists()) {
         TakeID3v1(fields, v1);
         fields.TagKind = firstKind + 1;
-    } else if (v2.Exists()) {
-        TakeID3v2(fields, v2);
-        fields.TagKind = firstKind + 2;
     }
 }
 
@@ -121,10 +172,7 @@ std::string FileInfoReader::ReadFileInfo(const TAudioItem& entry, std::string_vi
     lastReader_ = FormatObject::None;
 
     if (entry.EntryKind == EntryCueTrack) {
-        const bool haveSheet = sheets_ && entry.SheetIndex >= 0 && entry.SheetIndex < CueSheetTable::kSlots;
-        const CueSheet empty;
-        const CueSheet& sheet = haveSheet ? (*sheets_)[entry.SheetIndex] : empty;
-        TakeValues(fields, caption, sheet.Performer, sheet.Title, sheet.Date, sheet.Genre, sheet.Comment);
+        TakeCueTrack(fields, entry, caption);
         fields.TagKind = kTagKindCueTrack;
         return {};
     }
@@ -144,7 +192,7 @@ std::string FileInfoReader::ReadFileInfo(const TAudioItem& entry, std::string_vi
         if (!mp3.ReadFromFile(path) || !mp3.IsValid()) return {};
         open(FormatObject::MPEGaudio, 1);
         info = "Sample:" + Num(mp3.SampleRate()) + " Hz BitRate:" + Num(mp3.BitRate()) + " kbps " + mp3.ChannelMode();
-        if (mp3.APEtag.ReadFromFile(path)) TakeFirstOfThree(fields, 0, mp3.APEtag, mp3.ID3v1, mp3.ID3v2);
+        if (mp3.APEtag.ReadFromFile(path)) TakeFirstOfThree(fields, 0, mp3.APEtag, mp3.ID3v1, mp3.ID3v2, true);
     } else if (type == "APE") {
         TMonkey& ape = objects_.Monkey;
         if (!ape.ReadFromFile(path) || !ape.IsValid) return {};

@@ -11,6 +11,7 @@
 #include "catalogue/cuesheettable.h"
 #include "catalogue/taudioitem.h"
 #include "tags/formatobjects.h"
+#include "tags/frontcover.h"
 #include "tags/genrelist.h"
 
 namespace kelvora {
@@ -28,6 +29,12 @@ struct PropertyFields {
     std::string Year;
     int GenreItem = 0; // index into the genre list (0: the empty item)
     std::string Comment;
+    // Beyond the dialog's six: what conversions carry and the tags command
+    // edits. Numbers are 0 when not set.
+    int Track = 0, TrackTotal = 0, Disc = 0, DiscTotal = 0;
+    std::string AlbumArtist;
+    std::string Composer;
+    FrontCover Cover;
     int32_t TagKind = kTagKindNone;
     bool TagPageEnabled = false;
     std::filesystem::path Path;
@@ -83,13 +90,15 @@ private:
     void TakeAPE(PropertyFields& fields, const TAPETag& tag);
     void TakeID3v1(PropertyFields& fields, const TID3v1& tag);
     void TakeID3v2(PropertyFields& fields, const TID3v2& tag);
+    void TakeCueTrack(PropertyFields& fields, const TAudioItem& entry, std::string_view caption);
     // A format's own comments (already taken when tookComments), else its
     // ID3v2 tag: kinds commentKind and commentKind + 1.
     void TakeCommentsOrID3v2(PropertyFields& fields, bool tookComments, int32_t commentKind, bool hasID3v2,
                              const TID3v2& v2);
-    // APE, ID3v1, ID3v2 in this order; kinds firstKind, +1, +2.
+    // The first tag present of APE, ID3v2, ID3v1 (kinds firstKind, +2,
+    // +1); of ID3v2, APE, ID3v1 when id3v2First (MP3, whose players read ID3v2).
     void TakeFirstOfThree(PropertyFields& fields, int32_t firstKind, const TAPETag& ape, const TID3v1& v1,
-                          const TID3v2& v2);
+                          const TID3v2& v2, bool id3v2First = false);
 
     FormatObjects& objects_;
     GenreList& genres_;

@@ -21,51 +21,97 @@ struct KindTarget {
     TAPETag* APE = nullptr;
     TID3v1* V1 = nullptr;
     TID3v2* V2 = nullptr;
+    int32_t FirstOfThree = -1; // the APE kind of an object with APE, ID3v1 and ID3v2 tags
 };
 
 template <class T>
-KindTarget ThreeTags(FormatObject owner, T& object, int offset) {
+KindTarget ThreeTags(FormatObject owner, T& object, int offset, int32_t firstKind) {
     KindTarget t;
     t.Owner = owner;
     t.Group = offset == 0 ? TagGroup::APE : offset == 1 ? TagGroup::ID3v1 : TagGroup::ID3v2;
     t.APE = &object.APEtag;
     t.V1 = &object.ID3v1;
     t.V2 = &object.ID3v2;
+    t.FirstOfThree = firstKind;
     return t;
 }
 
 KindTarget TargetOf(int32_t kind, FormatObjects& o) {
     KindTarget t;
     switch (kind) {
-    case 0: case 1: case 2: return ThreeTags(FormatObject::MPEGaudio, o.MPEGaudio, kind);
-    case 3: case 4: case 5: return ThreeTags(FormatObject::Monkey, o.Monkey, kind - 3);
+    case 0: case 1: case 2: return ThreeTags(FormatObject::MPEGaudio, o.MPEGaudio, kind, 0);
+    case 3: case 4: case 5: return ThreeTags(FormatObject::Monkey, o.Monkey, kind - 3, 3);
     case 6: t = {FormatObject::FLAC, TagGroup::FLAC}; return t;
     case 7: t = {FormatObject::FLAC, TagGroup::ID3v2}; t.V2 = &o.FLACfile.ID3v2; return t;
     case 8: t = {FormatObject::WAVPack, TagGroup::APE}; t.APE = &o.WAVPackfile.APEtag; return t;
-    case 9: case 10: case 11: return ThreeTags(FormatObject::TTA, o.TTA, kind - 9);
-    case 12: case 13: case 14: return ThreeTags(FormatObject::OptimFrog, o.OptimFrog, kind - 12);
+    case 9: case 10: case 11: return ThreeTags(FormatObject::TTA, o.TTA, kind - 9, 9);
+    case 12: case 13: case 14: return ThreeTags(FormatObject::OptimFrog, o.OptimFrog, kind - 12, 12);
     case 15: t = {FormatObject::WMA, TagGroup::WMA}; return t;
     case 16: t = {FormatObject::OggVorbis, TagGroup::Ogg}; return t;
     case 17: t = {FormatObject::OggVorbis, TagGroup::ID3v2}; t.V2 = &o.OggVorbis.ID3v2; return t;
-    case 18: case 19: case 20: return ThreeTags(FormatObject::MPEGplus, o.MPEGplus, kind - 18);
-    case 21: case 22: case 23: return ThreeTags(FormatObject::AAC, o.AACfile, kind - 21);
+    case 18: case 19: case 20: return ThreeTags(FormatObject::MPEGplus, o.MPEGplus, kind - 18, 18);
+    case 21: case 22: case 23: return ThreeTags(FormatObject::AAC, o.AACfile, kind - 21, 21);
     case 24: t = {FormatObject::MP4, TagGroup::MP4}; return t;
     default: return t;
     }
 }
 
-// ID3v1 and ID3v2 take the six values through setters of the same names
-// (the ID3v1 year setter keeps 4 characters, its genre setter gives 255 for
-// a name outside the table; the ID3v2 setters trim).
+std::string NumberText(int number, int total) {
+    if (number <= 0) return {};
+    return std::to_string(number) + (total > 0 ? "/" + std::to_string(total) : std::string());
+}
+
+uint16_t Clamp16(int value) { return static_cast<uint16_t>(std::clamp(value, 0, 65535)); }
+
+void PutAPE(TAPETag& tag, const PropertyFields& f, const std::string& genre) {
+    tag.SetValue("Title", f.Title);
+    tag.SetValue("Artist", f.Artist);
+    tag.SetValue("Album", f.Album);
+    tag.SetValue("Year", f.Year);
+    tag.SetValue("Genre", genre);
+    tag.SetValue("Comment", f.Comment);
+    // The fields beyond the six leave no empty items behind; a file's own
+    // spelling of a name is kept.
+    auto put = [&](std::string_view name, std::string_view alias, const std::string& value) {
+        std::string_view used = !alias.empty() && tag.FindItem(alias) && !tag.FindItem(name) ? alias : name;
+        if (value.empty())
+            tag.RemoveItem(used);
+        else
+            tag.SetValue(used, value);
+    };
+    put("Track", {}, NumberText(f.Track, f.TrackTotal));
+    put("Disc", {}, NumberText(f.Disc, f.DiscTotal));
+    put("Album Artist", "AlbumArtist", f.AlbumArtist);
+    put("Composer", {}, f.Composer);
+    tag.SetCover(f.Cover);
+}
+
+// The six values through the setters of the same names (the ID3v1 year
+// setter keeps 4 characters, its genre setter gives 255 for a name outside
+// the table; the ID3v2 setters trim).
 template <class Tag>
-bool SaveId3(Tag& tag, const PropertyFields& f, const std::string& genre, const fs::path& path) {
+void PutSix(Tag& tag, const PropertyFields& f, const std::string& genre) {
     tag.SetTitle(f.Title);
     tag.SetArtist(f.Artist);
     tag.SetAlbum(f.Album);
     tag.SetYear(f.Year);
     tag.SetGenre(genre);
     tag.SetComment(f.Comment);
-    return tag.SaveToFile(path);
+}
+
+void PutID3v1(TID3v1& tag, const PropertyFields& f, const std::string& genre) {
+    PutSix(tag, f, genre);
+    tag.SetTrack(static_cast<uint8_t>(f.Track > 0 && f.Track < 256 ? f.Track : 0));
+}
+
+void PutID3v2(TID3v2& tag, const PropertyFields& f, const std::string& genre) {
+    PutSix(tag, f, genre);
+    tag.SetTrack(Clamp16(f.Track));
+    tag.SetTrackTotal(Clamp16(f.TrackTotal));
+    tag.SetDisc(Clamp16(f.Disc), Clamp16(f.DiscTotal));
+    tag.SetAlbumArtist(f.AlbumArtist);
+    tag.SetComposer(f.Composer);
+    tag.SetCover(f.Cover);
 }
 
 } // namespace
@@ -99,19 +145,51 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
     const PropertyFields& f = fields_;
     const std::string& genre = genres_.Item(f.GenreItem);
     bool ok = true;
+    if (target.FirstOfThree >= 0) {
+        // An object with APE, ID3v1 and ID3v2 tags: the kind's tag and every
+        // other one the file carries get the values, so that players reading
+        // any of them agree; an MP3 always carries ID3v2 and, for old
+        // players, ID3v1.
+        const bool mp3 = target.Owner == FormatObject::MPEGaudio;
+        const int32_t named = kind - target.FirstOfThree;
+        const int32_t order[] = {named, 2, 0, 1};
+        bool done[3] = {};
+        for (int32_t offset : order) {
+            if (done[offset]) continue;
+            done[offset] = true;
+            bool write = offset == named;
+            if (offset == 0) write = write || target.APE->Exists();
+            if (offset == 1) write = write || target.V1->Exists() || mp3;
+            if (offset == 2) write = write || target.V2->Exists() || mp3;
+            if (!write) continue;
+            if (offset == 0) {
+                PutAPE(*target.APE, f, genre);
+                ok = target.APE->SaveToFile(path);
+            } else if (offset == 1) {
+                PutID3v1(*target.V1, f, genre);
+                ok = target.V1->SaveToFile(path);
+            } else {
+                PutID3v2(*target.V2, f, genre);
+                ok = target.V2->SaveToFile(path);
+            }
+            if (!ok) return {false, std::string(FailureMessage(target.FirstOfThree + offset)) + path.string()};
+        }
+        return {};
+    }
     switch (target.Group) {
     case TagGroup::None: return {};
     case TagGroup::APE:
-        target.APE->SetValue("Title", f.Title);
-        target.APE->SetValue("Artist", f.Artist);
-        target.APE->SetValue("Album", f.Album);
-        target.APE->SetValue("Year", f.Year);
-        target.APE->SetValue("Genre", genre);
-        target.APE->SetValue("Comment", f.Comment);
+        PutAPE(*target.APE, f, genre);
         ok = target.APE->SaveToFile(path);
         break;
-    case TagGroup::ID3v1: ok = SaveId3(*target.V1, f, genre, path); break;
-    case TagGroup::ID3v2: ok = SaveId3(*target.V2, f, genre, path); break;
+    case TagGroup::ID3v1:
+        PutID3v1(*target.V1, f, genre);
+        ok = target.V1->SaveToFile(path);
+        break;
+    case TagGroup::ID3v2:
+        PutID3v2(*target.V2, f, genre);
+        ok = target.V2->SaveToFile(path);
+        break;
     case TagGroup::FLAC: {
         TFLACfile& flac = objects_.FLACfile;
         flac.SetField("TITLE", f.Title);
@@ -173,7 +251,7 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
 
 int32_t TagSaver::TransferKind(int targetFormat, const fs::path& output) {
     switch (targetFormat) {
-    case 2: return 1;
+    case 2: return 2; // ID3v2, with an ID3v1 beside it
     case 3: return 15;
     case 4: return 16;
     case 5: return 3;
@@ -205,6 +283,13 @@ std::string TagSaver::CueCaption(const TAudioItem& entry) const {
 
 void TagSaver::LoadTargetTag(int32_t kind, const fs::path& output) {
     KindTarget target = TargetOf(kind, objects_);
+    if (target.FirstOfThree >= 0) {
+        // every tag of the object is written when the output carries it
+        if (!target.APE->ReadFromFile(output)) target.APE->ResetData();
+        if (!target.V1->ReadFromFile(output)) target.V1->ResetData();
+        if (!target.V2->ReadFromFile(output)) target.V2->ResetData();
+        return;
+    }
     switch (target.Group) {
     case TagGroup::APE:
         if (!target.APE->ReadFromFile(output)) target.APE->ResetData();

@@ -146,10 +146,13 @@ TEST(TagsCli, EditsReplaceOnlyTheValuesGiven) {
     EXPECT_EQ(SixValues(flac), "VCFLACDict|New; $(rm -rf /)|Artist|Album|1999|Rock|Note");
     testsupport::RunOk({"flac", "-t", "-s", flac.string()});
 
-    // A genre outside the table: text in FLAC, none in ID3v1.
+    // A genre outside the table: text in FLAC and ID3v2, none (255) in ID3v1.
     r = testsupport::Run({Cli(), "tags", "--genre", "Chiptune", mp3.string(), flac.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(SixValues(mp3), "ID3|New; $(rm -rf /)|Someone||2024||");
+    EXPECT_EQ(SixValues(mp3), "ID3|New; $(rm -rf /)|Someone||2024|Chiptune|");
+    const std::string bytes = ReadFile(mp3);
+    EXPECT_EQ(bytes.substr(bytes.size() - 128, 3), "TAG");
+    EXPECT_EQ(static_cast<unsigned char>(bytes.back()), 255);
     EXPECT_EQ(SixValues(flac), "VCFLACDict|New; $(rm -rf /)|Artist|Album|1999|Chiptune|Note");
 }
 
