@@ -3,9 +3,9 @@
 // file's APEv2 tag, into the next slot of the sheet table and hands one list
 // row per track to the file list.
 //
-// The parser is deliberately simple: keywords are found anywhere in a line,
-// letter case exact, and values are taken by splitting a line at spaces or at
-// double quotes. Tracks must be numbered consecutively from 01.
+// Sheets are read as rippers write them: the keyword is the first word of a
+// line in any letter case, values are quoted or bare, blanks around them do
+// not matter. A sheet whose times make no sense is refused with its line.
 #include "catalogue/cuesheettable.h"
 #include "catalogue/fileprobe.h"
 #include "catalogue/taudioitem.h"
@@ -31,6 +31,7 @@ struct CueListRow {
     std::string TypeText;
     std::string InfoText;
     std::string Icon; // IconKey of the file's extension
+    bool Checked = true;
     TAudioItem Item;
 };
 
@@ -67,10 +68,11 @@ bool LastTrackSeconds(std::string_view thisIndex, std::string_view fileLengthTex
 // otherwise valid UTF-8 stays, anything else is taken as Windows-1252.
 std::string DecodeSheetText(std::string_view bytes);
 
-enum class CueParse { Ok, TooManyTracks };
-// Parses a sheet's text (fromFile: the .cue-only parts of the FILE test:
-// the sheet's FileName and SingleFile) into a fresh sheet.
-CueParse ReadCueText(std::string_view text, bool fromFile, CueSheet& sheet);
+enum class CueParse { Ok, TooManyTracks, Refused };
+// Parses a sheet's text into a fresh sheet. fromFile: a .cue file, whose
+// FILE lines name the files (an embedded sheet's stand for its own file).
+// Refused: problem says which line and why.
+CueParse ReadCueText(std::string_view text, bool fromFile, CueSheet& sheet, std::string* problem = nullptr);
 
 class CueReader {
 public:
@@ -88,9 +90,15 @@ public:
 private:
     // Takes a slot and parses into it; -1 (after the message) when refused.
     int ParseIntoSlot(std::string_view text, bool fromFile, const std::filesystem::path& source);
+    struct PlannedTrack {
+        int Track = -1; // index into the sheet's tracks; -1 for the hidden track
+        TrackSpan Span;
+    };
     bool Resolve(const std::filesystem::path& cuePath, const std::string& name, std::string& resolved);
-    void AddTrackRow(const std::string& path, const ProbeResult& probe, CueTrack& track, const TrackSpan& span,
-                     uint8_t entryKind, int slot);
+    bool PlanFileRows(int slot, const std::vector<int>& tracks, bool firstFile, const ProbeResult& probe,
+                      const std::string& sheetName, const std::string& filePath, std::vector<PlannedTrack>& planned);
+    void AddTrackRow(const std::string& path, const ProbeResult& probe, int slot, int trackIndex,
+                     const TrackSpan& span);
 
     CueSheetTable& table_;
     CueImportHooks hooks_;
