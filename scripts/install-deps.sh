@@ -12,7 +12,7 @@ packages=(
   qt6-base-dev libgl-dev
   libavformat-dev libavcodec-dev libavutil-dev
   libsoxr-dev libsdl2-dev libfluidsynth-dev libopenmpt-dev
-  libcdio-dev libcdio-paranoia-dev libtag1-dev libfftw3-dev
+  libcdio-dev libcdio-paranoia-dev libtag1-dev libfftw3-dev libuchardet-dev
   libgtest-dev libgmock-dev
   # sound fonts for MIDI
   timgm6mb-soundfont

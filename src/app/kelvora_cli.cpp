@@ -285,6 +285,7 @@ int Convert(int argc, char** argv) {
     CueReader cueReader(cueSheets, ListImportHooks(
                                        list, [&](const std::string& t) { host.ShowInformation(t), cueFailed = true; },
                                        [&](const std::string& t) { host.ShowError(t), cueFailed = true; }));
+    cueReader.SetCodePage(CodePageOfSetting(settings.cuecharsetcom));
     FileListHooks listHooks;
     ConnectCueImport(listHooks, cueReader);
     list.SetHooks(listHooks);

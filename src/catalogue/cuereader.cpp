@@ -3,6 +3,9 @@
 #include "catalogue/decoderkind.h"
 #include "catalogue/filelist.h"
 #include "tags/tapetag.h"
+#include "tags/tflacfile.h"
+#include "encoding/bytefields.h"
+#include "encoding/legacytext.h"
 #include "encoding/textcodec.h"
 
 #include <algorithm>
@@ -129,12 +132,24 @@ bool LastTrackSeconds(std::string_view thisIndex, std::string_view fileLengthTex
     return true;
 }
 
-std::string DecodeSheetText(std::string_view bytes) {
+std::string DecodeSheetText(std::string_view bytes, const std::string& fixedCodePage) {
     if (bytes.starts_with("\xEF\xBB\xBF")) return std::string(bytes.substr(3));
     if (bytes.starts_with("\xFF\xFE")) return Utf16ToUtf8(bytes.substr(2), false);
     if (bytes.starts_with("\xFE\xFF")) return Utf16ToUtf8(bytes.substr(2), true);
-    if (IsValidUtf8(bytes)) return std::string(bytes);
-    return Cp1252ToUtf8(bytes);
+    // UTF-16 without a mark: ASCII keywords leave every other byte zero.
+    if (bytes.size() >= 8 && bytes.size() % 2 == 0) {
+        size_t evenZeros = 0, oddZeros = 0;
+        for (size_t i = 0; i < bytes.size(); ++i)
+            if (bytes[i] == 0) ++(i % 2 ? oddZeros : evenZeros);
+        if (oddZeros * 3 > bytes.size() && evenZeros == 0) return Utf16ToUtf8(bytes, false);
+        if (evenZeros * 3 > bytes.size() && oddZeros == 0) return Utf16ToUtf8(bytes, true);
+    }
+    return LegacyTextToUtf8(bytes, fixedCodePage);
+}
+
+std::string CodePageOfSetting(int item) {
+    const auto& pages = LegacyCodePages();
+    return item > 0 && static_cast<size_t>(item) < pages.size() ? pages[static_cast<size_t>(item)] : std::string();
 }
 
 namespace {
@@ -317,16 +332,71 @@ void CueReader::ReadCueFile(const fs::path& cuePath) {
         return;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const int slot = ParseIntoSlot(DecodeSheetText(bytes), true, cuePath);
+    const int slot = ParseIntoSlot(DecodeSheetText(bytes, codePage_), true, cuePath);
     if (slot >= 0) AddCueFileTracks(cuePath, slot);
 }
 
-bool CueReader::ReadEmbeddedCue(const fs::path& audioPath) {
+std::string FlacCueSheetText(std::string_view block, int32_t sampleRate) {
+    // CUESHEET block: catalogue number (128), lead-in (8), flags (1),
+    // reserved (258), track count (1); per track: offset (8), number (1),
+    // ISRC (12), flags (1), reserved (13), index count (1); per index:
+    // offset (8), number (1), reserved (3). Offsets are in samples.
+    if (block.size() < 396 || sampleRate <= 0) return {};
+    const unsigned trackCount = ByteAt(block, 395);
+    size_t pos = 396;
+    std::string text = "FILE \"\" WAVE\n";
+    char line[64];
+    for (unsigned t = 0; t < trackCount; ++t) {
+        if (block.size() - pos < 36) return {};
+        const uint64_t trackOffset = BigEndianAt(block, pos, 8);
+        const unsigned number = ByteAt(block, pos + 8);
+        const unsigned indexCount = ByteAt(block, pos + 35);
+        pos += 36;
+        if (block.size() - pos < 12 * static_cast<size_t>(indexCount)) return {};
+        const bool leadOut = number == 170 || number == 255;
+        if (!leadOut) {
+            std::snprintf(line, sizeof line, "TRACK %02u AUDIO\n", number);
+            text += line;
+        }
+        for (unsigned i = 0; i < indexCount; ++i, pos += 12) {
+            if (leadOut) continue;
+            const uint64_t samples = trackOffset + BigEndianAt(block, pos, 8);
+            const uint64_t frames = samples * 75 / static_cast<uint64_t>(sampleRate);
+            std::snprintf(line, sizeof line, "INDEX %02u %02llu:%02llu:%02llu\n", ByteAt(block, pos + 8),
+                          static_cast<unsigned long long>(frames / 75 / 60),
+                          static_cast<unsigned long long>(frames / 75 % 60), static_cast<unsigned long long>(frames % 75));
+            text += line;
+        }
+    }
+    return text;
+}
+
+namespace {
+
+// A sheet carried inside an audio file: the "Cuesheet" item of its APEv2
+// tag, or a FLAC file's CUESHEET comment or CUESHEET metadata block.
+std::string EmbeddedSheetText(const fs::path& audioPath) {
     TAPETag tag;
-    if (!tag.ReadFromFile(audioPath)) return false;
-    if (tag.Exists() && tag.Version() != 2000) return false;
-    const std::string text = tag.GetValue("Cuesheet");
-    if (text.empty()) return false;
+    if (tag.ReadFromFile(audioPath) && (!tag.Exists() || tag.Version() == 2000)) {
+        std::string text = tag.GetValue("Cuesheet");
+        if (!text.empty()) return text;
+    }
+    const std::string ext = UpperCase(ExtensionOf(audioPath));
+    if (ext != ".FLAC" && ext != ".FLA") return {};
+    TFLACfile flac;
+    if (!flac.ReadFromFile(audioPath)) return {};
+    for (const auto& [name, value] : flac.ExtraFields)
+        if (name == "CUESHEET" && !value.empty()) return value;
+    for (const auto& block : flac.MetaBlocksOther)
+        if (block.Type() == 5) return FlacCueSheetText(block.Data, flac.SampleRate);
+    return {};
+}
+
+} // namespace
+
+bool CueReader::ReadEmbeddedCue(const fs::path& audioPath) {
+    const std::string text = EmbeddedSheetText(audioPath);
+    if (TrimBlanks(text).empty()) return false;
     const int slot = ParseIntoSlot(text, false, audioPath);
     if (slot >= 0) AddEmbeddedCueTracks(audioPath, slot);
     return true;

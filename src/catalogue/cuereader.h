@@ -64,9 +64,13 @@ bool TrackSeconds(std::string_view thisIndex, std::string_view nextIndex, TrackS
 bool LastTrackSeconds(std::string_view thisIndex, std::string_view fileLengthText, TrackSpan& span,
                       std::string& error);
 
-// A sheet's bytes as UTF-8: a UTF-8 or UTF-16 byte-order mark decides;
-// otherwise valid UTF-8 stays, anything else is taken as Windows-1252.
-std::string DecodeSheetText(std::string_view bytes);
+// A sheet's bytes as UTF-8: a UTF-8 or UTF-16 byte-order mark decides (or
+// the zero bytes of UTF-16 without one); otherwise valid UTF-8 stays, and
+// other text is read in the fixed code page when one is given, else in the
+// one detected among the common legacy code pages.
+std::string DecodeSheetText(std::string_view bytes, const std::string& fixedCodePage = {});
+// The code page the CUE setting's list item names (empty: detect).
+std::string CodePageOfSetting(int item);
 
 enum class CueParse { Ok, TooManyTracks, Refused };
 // Parses a sheet's text into a fresh sheet. fromFile: a .cue file, whose
@@ -74,14 +78,21 @@ enum class CueParse { Ok, TooManyTracks, Refused };
 // Refused: problem says which line and why.
 CueParse ReadCueText(std::string_view text, bool fromFile, CueSheet& sheet, std::string* problem = nullptr);
 
+// The text of a FLAC CUESHEET metadata block as a sheet (index times from
+// its sample offsets); empty when the block is damaged.
+std::string FlacCueSheetText(std::string_view block, int32_t sampleRate);
+
 class CueReader {
 public:
     CueReader(CueSheetTable& table, CueImportHooks hooks);
+    // The code page of .cue files that are not Unicode (empty: detect).
+    void SetCodePage(std::string codePage) { codePage_ = std::move(codePage); }
 
     // A .cue file added to the list: parse it into the next slot, then add its tracks.
     void ReadCueFile(const std::filesystem::path& cuePath);
-    // True when the file's APEv2 tag holds a non-empty "Cuesheet" item; its
-    // tracks are then added instead of the file (whether or not any are).
+    // True when the file carries a sheet (its APEv2 tag's "Cuesheet" item, a
+    // FLAC CUESHEET comment or CUESHEET block); its tracks are then added
+    // instead of the file (whether or not any are).
     bool ReadEmbeddedCue(const std::filesystem::path& audioPath);
 
     void AddCueFileTracks(const std::filesystem::path& cuePath, int slot);
@@ -103,6 +114,7 @@ private:
     CueSheetTable& table_;
     CueImportHooks hooks_;
     FileProbe probe_;
+    std::string codePage_;
 };
 
 // The import wired to the file list: the reader's rows go into the list,

@@ -75,6 +75,14 @@ const ItemList aacchannel{"Mono", "Stereo"};
 const ItemList aacformat{"AAC", "MP4", "M4A", "M4b"};
 const ItemList aacmpeg{"Default", "Mpeg 2", "Mpeg 4"};
 
+const ItemList cuecharset{"Detect",
+                           "Western (Windows-1252)",
+                           "Japanese (Shift-JIS)",
+                           "Chinese Simplified (GBK)",
+                           "Chinese Traditional (Big5)",
+                           "Korean (EUC-KR)",
+                           "Cyrillic (Windows-1251)",
+                           "Unicode (UTF-8)"};
 const ItemList cueformat{"WAVE", "MP3", "WMA", "OGG", "APE", "FLAC", "WAVPACK", "MPC", "AAC/MP4"};
 } // namespace items
 

@@ -14,6 +14,7 @@ using ItemList = std::vector<std::string>;
 
 namespace items {
 extern const ItemList namerule;
+extern const ItemList cuecharset;     // the code pages of LegacyCodePages(), in its order
 extern const ItemList outformat;      // nine targets, then "Cue"
 extern const ItemList cutaction;
 extern const ItemList playmode;
