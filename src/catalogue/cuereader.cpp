@@ -371,10 +371,6 @@ std::string FlacCueSheetText(std::string_view block, int32_t sampleRate) {
     return text;
 }
 
-namespace {
-
-// A sheet carried inside an audio file: the "Cuesheet" item of its APEv2
-// tag, or a FLAC file's CUESHEET comment or CUESHEET metadata block.
 std::string EmbeddedSheetText(const fs::path& audioPath) {
     TAPETag tag;
     if (tag.ReadFromFile(audioPath) && (!tag.Exists() || tag.Version() == 2000)) {
@@ -392,11 +388,9 @@ std::string EmbeddedSheetText(const fs::path& audioPath) {
     return {};
 }
 
-} // namespace
-
 bool CueReader::ReadEmbeddedCue(const fs::path& audioPath) {
     const std::string text = EmbeddedSheetText(audioPath);
-    if (TrimBlanks(text).empty()) return false;
+    if (text.empty()) return false;
     const int slot = ParseIntoSlot(text, false, audioPath);
     if (slot >= 0) AddEmbeddedCueTracks(audioPath, slot);
     return true;

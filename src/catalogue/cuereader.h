@@ -82,6 +82,11 @@ CueParse ReadCueText(std::string_view text, bool fromFile, CueSheet& sheet, std:
 // its sample offsets); empty when the block is damaged.
 std::string FlacCueSheetText(std::string_view block, int32_t sampleRate);
 
+// A sheet carried inside an audio file: the "Cuesheet" item of its APEv2
+// tag, or a FLAC file's CUESHEET comment or CUESHEET metadata block; empty
+// when it carries none.
+std::string EmbeddedSheetText(const std::filesystem::path& audioPath);
+
 class CueReader {
 public:
     CueReader(CueSheetTable& table, CueImportHooks hooks);
