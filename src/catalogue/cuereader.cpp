@@ -497,7 +497,7 @@ bool CueReader::PlanFileRows(int slot, const std::vector<int>& tracks, bool firs
         const CueTrack& track = sheet.Tracks[tracks[k]];
         int64_t seconds = 0, frames = 0;
         (void)ParseCueTime(track.Index01, seconds, frames);
-        if (static_cast<double>(frames) / 75.0 >= probe.Duration && probe.Duration > 0) {
+        if (static_cast<double>(frames) / 75.0 > probe.Duration + 1e-6 && probe.Duration > 0) {
             if (hooks_.ShowError)
                 hooks_.ShowError("Cannot add the CUE sheet \"" + sheetName + "\": line " + std::to_string(track.Line) +
                                  ": the track starts at " + track.Index01 + ", past the end of \"" + filePath + "\" (" +

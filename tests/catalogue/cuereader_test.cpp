@@ -353,12 +353,12 @@ TEST_F(CueReaderTest, MultiFileSheetsAndHiddenTracks) {
     // A track that starts past the end of its file refuses the sheet.
     import.rows.clear();
     import.reader.ReadCueFile(Sheet("FILE \"image.wav\" WAVE\n" + TrackLines(1, "A", "00:00:00") +
-                                        TrackLines(2, "B", "00:14:00"),
+                                        TrackLines(2, "B", "00:13:01"),
                                     "past.cue"));
     EXPECT_TRUE(import.rows.empty());
     ASSERT_EQ(import.errors.size(), 1u);
     EXPECT_EQ(import.errors[0], "Cannot add the CUE sheet \"" + (dir_ / "past.cue").string() +
-                                    "\": line 7: the track starts at 00:14:00, past the end of \"" +
+                                    "\": line 7: the track starts at 00:13:01, past the end of \"" +
                                     (dir_ / "image.wav").string() + "\" (00:00:13)");
 }
 
