@@ -33,7 +33,31 @@ std::string ChannelRatioText(long long rate, long long bits, long long channels,
     return "Sample:" + Num(rate) + " Hz " + Num(bits) + " bit Channel:" + Num(channels) + " Ratio:" + RatioText(ratio);
 }
 
-// "3/12" into 3 and 12 ("3" gives 3 and 0; anything else 0).
+// Track and disc numbers of Vorbis comments: "3/12", or "3" with a total
+// of its own; album artist under either spelling.
+template <class Get>
+void TakeVorbisMore(PropertyFields& fields, Get get) {
+    auto numbers = [&](std::string_view name, std::string_view total1, std::string_view total2, int& number, int& total) {
+        SplitNumberText(get(name), number, total);
+        int unused = 0;
+        if (total == 0) SplitNumberText(get(total1), total, unused);
+        if (total == 0) SplitNumberText(get(total2), total, unused);
+    };
+    numbers("TRACKNUMBER", "TRACKTOTAL", "TOTALTRACKS", fields.Track, fields.TrackTotal);
+    numbers("DISCNUMBER", "DISCTOTAL", "TOTALDISCS", fields.Disc, fields.DiscTotal);
+    fields.AlbumArtist = get("ALBUMARTIST");
+    if (fields.AlbumArtist.empty()) fields.AlbumArtist = get("ALBUM ARTIST");
+    fields.Composer = get("COMPOSER");
+}
+
+bool TypeIs(std::string_view type, std::initializer_list<std::string_view> names) {
+    for (auto name : names)
+        if (type == name) return true;
+    return false;
+}
+
+} // namespace
+
 void SplitNumberText(std::string_view text, int& number, int& total) {
     auto parse = [](std::string_view digits) {
         while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
@@ -50,14 +74,6 @@ void SplitNumberText(std::string_view text, int& number, int& total) {
     number = parse(text.substr(0, slash));
     total = slash == std::string_view::npos ? 0 : parse(text.substr(slash + 1));
 }
-
-bool TypeIs(std::string_view type, std::initializer_list<std::string_view> names) {
-    for (auto name : names)
-        if (type == name) return true;
-    return false;
-}
-
-} // namespace
 
 std::string RatioText(double ratio) {
     if (!std::isfinite(ratio)) return "0";
@@ -205,9 +221,12 @@ std::string FileInfoReader::ReadFileInfo(const TAudioItem& entry, std::string_vi
         open(FormatObject::FLAC, 6);
         info = "Sample:" + Num(flac.SampleRate) + " Hz " + Num(flac.BitsPerSample) + " Bit " + flac.ChannelMode() +
                " Ratio:" + RatioText(flac.Ratio());
-        if (flac.Exists)
+        if (flac.Exists) {
             TakeValues(fields, flac.Field("TITLE"), flac.Field("ARTIST"), flac.Field("ALBUM"), flac.Field("DATE"),
                        flac.Field("GENRE"), flac.Field("COMMENT"));
+            TakeVorbisMore(fields, [&](std::string_view name) { return flac.Value(name); });
+        }
+        fields.Cover = flac.Cover();
         TakeCommentsOrID3v2(fields, flac.Exists, 6, flac.ID3v2.Exists(), flac.ID3v2);
     } else if (type == "WV") {
         TWAVPackfile& wv = objects_.WAVPackfile;
@@ -245,14 +264,24 @@ std::string FileInfoReader::ReadFileInfo(const TAudioItem& entry, std::string_vi
         open(FormatObject::WMA, 15);
         info = "Sample:" + Num(wma.SampleRate) + " Hz BitRate:" + Num(wma.BitRate) + " kbps " + wma.ChannelMode();
         TTagsData record;
-        if (ReadWMATags(path, record))
+        if (ReadWMATags(path, record)) {
             TakeValues(fields, record.Title, record.Author, record.Album, record.Year, record.Genre, record.Description);
+            SplitNumberText(record.TrackNumber, fields.Track, fields.TrackTotal);
+            SplitNumberText(record.PartOfSet, fields.Disc, fields.DiscTotal);
+            fields.AlbumArtist = record.AlbumArtist;
+            fields.Composer = record.Composer;
+            fields.Cover = record.Cover;
+        }
     } else if (type == "OGG") {
         TOggVorbis& ogg = objects_.OggVorbis;
         if (!ogg.ReadFromFile(path) || !ogg.IsValid()) return {};
         open(FormatObject::OggVorbis, 16);
         info = "Sample:" + Num(ogg.SampleRate) + " Hz BitRate:" + Num(ogg.BitRate()) + " kbps " + ogg.ChannelMode();
-        if (ogg.Exists) TakeValues(fields, ogg.Title, ogg.Artist, ogg.Album, ogg.Year, ogg.Genre, ogg.Comment);
+        if (ogg.Exists) {
+            TakeValues(fields, ogg.Title, ogg.Artist, ogg.Album, ogg.Year, ogg.Genre, ogg.Comment);
+            TakeVorbisMore(fields, [&](std::string_view name) { return ogg.Comments.First(name); });
+            fields.Cover = ogg.Comments.Cover();
+        }
         TakeCommentsOrID3v2(fields, ogg.Exists, 16, ogg.HasID3v2(), ogg.ID3v2);
     } else if (TypeIs(type, {"MPC", "MP+", "MPP"})) {
         TMPEGplus& mpc = objects_.MPEGplus;
@@ -279,6 +308,13 @@ std::string FileInfoReader::ReadFileInfo(const TAudioItem& entry, std::string_vi
                Mp4BitRateText(record.ByteCount, record.PlayingTime) + " Kbps" + " " + " Channel:" +
                Num(record.Channels);
         TakeValues(fields, record.Title, record.Artist, record.Album, record.Year, record.GenreText, record.Comment);
+        fields.Track = record.Track;
+        fields.TrackTotal = record.TrackTotal;
+        fields.Disc = record.Disc;
+        fields.DiscTotal = record.DiscTotal;
+        fields.AlbumArtist = record.AlbumArtist;
+        fields.Composer = record.Composer;
+        fields.Cover = record.Cover;
     } else {
         return {};
     }

@@ -63,6 +63,8 @@ struct RowTexts {
 // The ratio figure of the information texts: two decimals, halves to even,
 // in the shortest form ("0.5", "0.57", "1").
 std::string RatioText(double ratio);
+// "3/12" into 3 and 12 ("3" gives 3 and 0; anything that is not a number 0).
+void SplitNumberText(std::string_view text, int& number, int& total);
 // The MP4 bit-rate figure: the first three characters of the kbit/s value
 // written in the shortest form (128.4 gives "128", 96.5 gives "96.").
 std::string Mp4BitRateText(int32_t byteCount, int32_t playingTime);

@@ -86,6 +86,36 @@ void PutAPE(TAPETag& tag, const PropertyFields& f, const std::string& genre) {
     tag.SetCover(f.Cover);
 }
 
+// Track and disc numbers of Vorbis comments, written only when they differ
+// from what the file shows, in the form the file uses ("3/12", or "3" with
+// a TRACKTOTAL of its own).
+template <class Get, class Set>
+void PutVorbisNumbers(Get get, Set set, std::string_view numberName, std::string_view total1,
+                      std::string_view total2, int number, int total) {
+    int shownNumber = 0, shownTotal = 0, unused = 0;
+    const std::string current = get(numberName);
+    SplitNumberText(current, shownNumber, shownTotal);
+    const bool slash = current.find('/') != std::string::npos;
+    std::string_view totalName = get(total1).empty() && !get(total2).empty() ? total2 : total1;
+    if (shownTotal == 0) SplitNumberText(get(totalName), shownTotal, unused);
+    if (shownNumber == number && shownTotal == total) return;
+    if (slash) {
+        set(numberName, NumberText(number, total));
+        return;
+    }
+    set(numberName, number > 0 ? std::to_string(number) : std::string());
+    set(totalName, total > 0 ? std::to_string(total) : std::string());
+}
+
+template <class Get, class Set>
+void PutVorbisMore(Get get, Set set, const PropertyFields& f) {
+    PutVorbisNumbers(get, set, "TRACKNUMBER", "TRACKTOTAL", "TOTALTRACKS", f.Track, f.TrackTotal);
+    PutVorbisNumbers(get, set, "DISCNUMBER", "DISCTOTAL", "TOTALDISCS", f.Disc, f.DiscTotal);
+    const std::string_view albumArtist = get("ALBUMARTIST").empty() && !get("ALBUM ARTIST").empty() ? "ALBUM ARTIST" : "ALBUMARTIST";
+    if (get(albumArtist) != f.AlbumArtist) set(albumArtist, f.AlbumArtist);
+    if (get("COMPOSER") != f.Composer) set("COMPOSER", f.Composer);
+}
+
 // The six values through the setters of the same names (the ID3v1 year
 // setter keeps 4 characters, its genre setter gives 255 for a name outside
 // the table; the ID3v2 setters trim).
@@ -198,6 +228,9 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
         flac.SetField("DATE", f.Year);
         flac.SetField("GENRE", genre);
         flac.SetField("COMMENT", f.Comment);
+        PutVorbisMore([&](std::string_view name) { return flac.Value(name); },
+                      [&](std::string_view name, const std::string& value) { flac.SetValue(name, value); }, f);
+        flac.SetCover(f.Cover);
         ok = flac.SaveToFile(path);
         break;
     }
@@ -209,19 +242,33 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
         ogg.Year = f.Year;
         ogg.Genre = genre;
         ogg.Comment = f.Comment;
+        PutVorbisMore([&](std::string_view name) { return ogg.Comments.First(name); },
+                      [&](std::string_view name, const std::string& value) { ogg.Comments.Set(name, value); }, f);
+        ogg.Track = TOggVorbis::TrackFromText(ogg.Comments.First("TRACKNUMBER"));
+        ogg.Comments.SetCover(f.Cover);
         ok = ogg.SaveToFile(path);
         break;
     }
     case TagGroup::WMA: {
-        // A fresh record: the attributes it leaves empty are deleted.
+        // The file's own attributes stay; the record carries them back
+        // unchanged and only what differs is written.
         TTagsData record;
-        record.Title = CutCharacters(f.Title, 255);
-        record.Author = CutCharacters(f.Artist, 255);
-        record.Album = CutCharacters(f.Album, 255);
-        record.Year = CutCharacters(f.Year, 255);
-        record.Genre = CutCharacters(genre, 255);
+        if (!ReadWMATags(path, record)) record = TTagsData{};
+        record.Title = f.Title;
+        record.Author = f.Artist;
+        record.Album = f.Album;
+        record.Year = f.Year;
+        record.Genre = genre;
         record.Description = f.Comment;
         record.EncodedBy = std::string(kEncoderText);
+        int shownTrack = 0, shownTotal = 0;
+        SplitNumberText(record.TrackNumber, shownTrack, shownTotal);
+        if (shownTrack != f.Track || shownTotal != f.TrackTotal) record.TrackNumber = NumberText(f.Track, f.TrackTotal);
+        SplitNumberText(record.PartOfSet, shownTrack, shownTotal);
+        if (shownTrack != f.Disc || shownTotal != f.DiscTotal) record.PartOfSet = NumberText(f.Disc, f.DiscTotal);
+        record.AlbumArtist = f.AlbumArtist;
+        record.Composer = f.Composer;
+        record.Cover = f.Cover;
         ok = SaveWMATags(path, record);
         break;
     }
@@ -229,16 +276,23 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
         Mp4Tags& mp4 = objects_.Mp4;
         Mp4TagRecord& record = objects_.Mp4Record;
         (void)mp4.OpenMp4(path);
-        record.Title = CutCharacters(f.Title, 255);
-        record.Artist = CutCharacters(f.Artist, 255);
-        record.Album = CutCharacters(f.Album, 255);
-        record.Year = CutCharacters(f.Year, 7);
+        record.Title = f.Title;
+        record.Artist = f.Artist;
+        record.Album = f.Album;
+        record.Year = f.Year;
         record.Encoder = std::string(kEncoderText);
         // The genre box index: 0 none, 1..148 the table, higher for texts the
         // list took on, which the MP4 save writes as text.
         record.GenreNumber = f.GenreItem;
         record.GenreText = genre;
-        record.Comment = CutCharacters(f.Comment, 255);
+        record.Comment = f.Comment;
+        record.Track = f.Track;
+        record.TrackTotal = f.TrackTotal;
+        record.Disc = f.Disc;
+        record.DiscTotal = f.DiscTotal;
+        record.AlbumArtist = f.AlbumArtist;
+        record.Composer = f.Composer;
+        record.Cover = f.Cover;
         mp4.SetFileTags(record);
         ok = mp4.ChangeTags();
         mp4.CloseMp4();

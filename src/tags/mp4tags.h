@@ -7,10 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "tags/frontcover.h"
+
 namespace kelvora {
 
-// Texts are UTF-8; the cuts match the sizes the interface has always had
-// (255 characters, year 7, genre text 31).
+// Texts are UTF-8 and whole. A save writes only the values that differ
+// from the file's, so a list item (two artists) the record shows the first
+// of stays as it is.
 struct Mp4TagRecord {
     std::string Artist;
     std::string Album;
@@ -20,6 +23,10 @@ struct Mp4TagRecord {
     std::string Year;
     std::string Comment;
     std::string Encoder;     // written
+    int Track = 0, TrackTotal = 0, Disc = 0, DiscTotal = 0; // trkn, disk
+    std::string AlbumArtist; // aART
+    std::string Composer;    // \251wrt
+    FrontCover Cover;        // covr (the first picture)
     int32_t Channels = 0;    // read
     int32_t SampleRate = 0;  // read, Hz
     int32_t ByteCount = 0;   // read: bytes used for the bit rate
