@@ -322,7 +322,9 @@ std::string TagSaver::CueCaption(const TAudioItem& entry) const {
     if (!sheets_ || entry.SheetIndex < 0 || entry.SheetIndex >= CueSheetTable::kSlots) return {};
     const CueSheet& sheet = (*sheets_)[entry.SheetIndex];
     const int count = std::clamp(sheet.TrackCount, 0, CueSheet::kMaxTracks);
-    // The exact start tells tracks apart that begin within the same second.
+    if (entry.SheetTrack >= 0 && entry.SheetTrack < count) return sheet.Tracks[static_cast<size_t>(entry.SheetTrack)].Title;
+    // Without the track's index: the exact start tells tracks apart that
+    // begin within the same second.
     for (int i = 0; i < count; ++i) {
         const CueTrack& track = sheet.Tracks[static_cast<size_t>(i)];
         int64_t seconds = 0, frames = 0;

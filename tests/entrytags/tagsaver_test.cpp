@@ -1,6 +1,7 @@
 // SaveTags for each kind of tag, its failure messages, and the tag transfer
 // after a conversion, checked by mutagen, flac -t and the decoded audio.
 #include "entrytags/tagsaver.h"
+#include "catalogue/cuereader.h"
 
 #include <gtest/gtest.h>
 
@@ -304,4 +305,71 @@ TEST(SaveTags, EditUpdatesEveryTagTheFileCarries) {
     ASSERT_TRUE(saver.SaveTags(saver.Fields().TagKind, mp3).Ok);
     EXPECT_EQ(ReadFile(mp3).size(), bytes.size() - 9 + 5);
     EXPECT_EQ(SixValues(mp3, true), "APEv2|Again|Band||||");
+}
+
+// A title edit of a WMA file keeps every other attribute as it was,
+// long values included.
+TEST(SaveTags, WmaEditKeepsTheOtherAttributes) {
+    TempDir dir;
+    auto wma = streamfixtures::Encode(dir, "a.wma", {"ffmpeg", "-v", "error", "-i", "{in}", "-c:a", "wmav2", "-b:a",
+                                                     "128k", "{out}"});
+    // (TagLib writes the content description object with its empty Rating.)
+    const std::string readAll = "from mutagen.asf import ASF\nf = ASF(sys.argv[1])\n"
+                                "print(sorted((k, str(v[0])) for k, v in f.tags.items() if k not in "
+                                "('Title', 'WM/EncodedBy', 'WM/Genre', 'WM/Year', 'WM/AlbumTitle', 'Author', "
+                                "'Description') and not (k == 'Rating' and not str(v[0]))))";
+    tagfixtures::Mutagen("from mutagen.asf import ASF\nf = ASF(sys.argv[1])\nf['Title'] = ['Old']\n"
+                         "f['WM/Composer'] = ['Composer']\nf['WM/TrackNumber'] = ['7']\nf['WM/URL'] = ['http://x']\n"
+                         "f['WM/Lyrics'] = ['la ' * 200]\nf['Copyright'] = ['(c) me']\nf['WM/Mood'] = ['calm']\n"
+                         "f['WM/AlbumArtist'] = ['" + std::string(300, 'a') + "']\nf.save()",
+                         wma);
+    const std::string before = tagfixtures::Mutagen(readAll, wma);
+    TagSaver saver;
+    saver.ReadFileInfo(WholeFile(wma), "WMA");
+    ASSERT_EQ(saver.Fields().TagKind, 15);
+    EXPECT_EQ(saver.Fields().Track, 7);
+    EXPECT_EQ(saver.Fields().Composer, "Composer");
+    saver.Fields().Title = "New";
+    ASSERT_TRUE(saver.SaveTags(15, wma).Ok);
+    EXPECT_EQ(tagfixtures::Mutagen(readAll, wma), before);
+    EXPECT_EQ(tagfixtures::Mutagen("from mutagen.asf import ASF\nprint(ASF(sys.argv[1])['Title'][0])", wma), "New\n");
+}
+
+// A CUE track carries its sheet's data: its number and the total, its own
+// performer (a compilation), the disc's performer as album artist, the
+// quoted genre whole.
+TEST(TransferTags, CueTrackCarriesTheWholeSheet) {
+    TempDir dir;
+    CueSheetTable sheets;
+    const int slot = sheets.TakeSlot();
+    ASSERT_EQ(ReadCueText("REM GENRE \"Hard Rock\"\nREM DATE 1999\nREM COMMENT \"ripped with care\"\n"
+                          "PERFORMER \"Various\"\nTITLE \"Hits\"\nFILE \"a.wav\" WAVE\n"
+                          "TRACK 01 AUDIO\nTITLE \"One\"\nPERFORMER \"Singer\"\nINDEX 01 00:00:00\n"
+                          "TRACK 02 AUDIO\nTITLE \"Two\"\nINDEX 01 00:02:00\n",
+                          true, sheets[slot]),
+              CueParse::Ok);
+    TAudioItem track;
+    track.EntryKind = EntryCueTrack;
+    track.FileName = (dir / "a.wav").string();
+    track.SheetIndex = slot;
+    track.SheetTrack = 0;
+    track.TrackNumber = 1;
+    TagSaver saver(&sheets);
+    saver.CaptionOf = [](const TAudioItem&) { return std::string("One"); };
+    auto mp3 = tagfixtures::MakeMp3(dir, "one.mp3");
+    ASSERT_TRUE(saver.TransferTags(true, 2, track, mp3).Ok);
+    EXPECT_EQ(tagfixtures::Mutagen("from mutagen.id3 import ID3\nt = ID3(sys.argv[1])\n"
+                                   "print('|'.join(str(t[k]) for k in ['TIT2', 'TPE1', 'TALB', 'TPE2', 'TRCK', 'TCON', "
+                                   "'TDRC', 'COMM::eng']))",
+                                   mp3),
+              "One|Singer|Hits|Various|1/2|Hard Rock|1999|ripped with care\n");
+    auto flac = streamfixtures::Encode(dir, "two.flac", {"flac", "-s", "{in}", "-o", "{out}"});
+    track.SheetTrack = 1;
+    track.TrackNumber = 2;
+    saver.CaptionOf = [](const TAudioItem&) { return std::string("Two"); };
+    ASSERT_TRUE(saver.TransferTags(true, 6, track, flac).Ok);
+    EXPECT_EQ(tagfixtures::Mutagen("f = mutagen.File(sys.argv[1])\nprint('|'.join(f[k][0] for k in ['title', 'artist', "
+                                   "'album', 'albumartist', 'tracknumber', 'tracktotal', 'genre']))",
+                                   flac),
+              "Two|Various|Hits|Various|2|2|Hard Rock\n");
 }
