@@ -7,7 +7,8 @@
 namespace kelvora {
 
 namespace items {
-const ItemList namerule{"File's original name (not change file name)", "CD track's name (like track1,track2,etc)"};
+const ItemList namerule{"File's original name (not change file name)", "CD track's name (like track1,track2,etc)",
+                        "CUE track's number and title (like 01 - Title)"};
 const ItemList outformat{"WAV", "MP3", "WMA", "OGG", "APE", "FLAC", "WAVPACK", "MPC", "AAC/MP4", "Cue"};
 const ItemList cutaction{"Convert Select Part", "Convert Invert Select Part"};
 const ItemList playmode{"Just stop after end playing", "RePlay after end playing", "Play next song after end playing"};
