@@ -8,7 +8,8 @@
 //                       [--split SEC,SEC,...] FILE
 //     (--split cuts the one file or CUE track at the given whole seconds
 //     from the start of the file into Track1, Track2, ...)
-//   kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G] [--comment C] FILE...
+//   kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G] [--comment C]
+//                    [--track N[/T]] [--disc N[/T]] [--album-artist A] [--composer C] [--cover FILE] FILE...
 #include "audio_backend/libraryversions.h"
 #include "catalogue/cuereader.h"
 #include "catalogue/decoderkind.h"
@@ -52,7 +53,8 @@ int Usage() {
                  "                   [--settings FILE] [--start SEC --end SEC [--invert]] [--join IMAGE] FILE...\n"
                  "       kelvora-cli convert --to FORMAT [--out DIR] [--settings FILE] --split SEC,SEC,... FILE\n"
                  "       kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G]\n"
-                 "                   [--comment C] FILE...\n");
+                 "                   [--comment C] [--track N[/T]] [--disc N[/T]] [--album-artist A]\n"
+                 "                   [--composer C] [--cover FILE] FILE...\n");
     return 2;
 }
 
