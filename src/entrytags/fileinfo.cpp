@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "catalogue/cuereader.h"
 #include "tags/wmatags.h"
 
 namespace kelvora {
@@ -114,6 +115,10 @@ void FileInfoReader::TakeValues(PropertyFields& fields, std::string_view title, 
 void FileInfoReader::TakeAPE(PropertyFields& fields, const TAPETag& tag) {
     TakeValues(fields, tag.GetValue("Title"), tag.GetValue("Artist"), tag.GetValue("Album"), tag.GetValue("Year"),
                tag.GetValue("Genre"), tag.GetValue("Comment"));
+    // APEv2 lists several values of an item separated by zero bytes.
+    const auto artists = SplitText(tag.GetValue("Artist"), std::string_view("\0", 1));
+    fields.Artist = artists.front();
+    fields.MoreArtists.assign(artists.begin() + 1, artists.end());
     SplitNumberText(tag.GetValue("Track"), fields.Track, fields.TrackTotal);
     SplitNumberText(tag.GetValue("Disc"), fields.Disc, fields.DiscTotal);
     fields.AlbumArtist = tag.GetValue("Album Artist");
@@ -134,6 +139,7 @@ void FileInfoReader::TakeID3v2(PropertyFields& fields, const TID3v2& tag) {
     fields.Disc = tag.Disc();
     fields.DiscTotal = tag.DiscTotal();
     fields.AlbumArtist = tag.AlbumArtist();
+    fields.MoreArtists = tag.MoreArtists();
     fields.Composer = tag.Composer();
     fields.Cover = tag.Cover();
 }
@@ -225,6 +231,9 @@ std::string FileInfoReader::ReadFileInfo(const TAudioItem& entry, std::string_vi
             TakeValues(fields, flac.Field("TITLE"), flac.Field("ARTIST"), flac.Field("ALBUM"), flac.Field("DATE"),
                        flac.Field("GENRE"), flac.Field("COMMENT"));
             TakeVorbisMore(fields, [&](std::string_view name) { return flac.Value(name); });
+            if (!flac.Field("ARTIST").empty())
+                for (const auto& [name, value] : flac.ExtraFields)
+                    if (name == "ARTIST") fields.MoreArtists.push_back(value);
         }
         fields.Cover = flac.Cover();
         TakeCommentsOrID3v2(fields, flac.Exists, 6, flac.ID3v2.Exists(), flac.ID3v2);
@@ -280,6 +289,8 @@ std::string FileInfoReader::ReadFileInfo(const TAudioItem& entry, std::string_vi
         if (ogg.Exists) {
             TakeValues(fields, ogg.Title, ogg.Artist, ogg.Album, ogg.Year, ogg.Genre, ogg.Comment);
             TakeVorbisMore(fields, [&](std::string_view name) { return ogg.Comments.First(name); });
+            if (const auto artists = ogg.Comments.All("ARTIST"); artists.size() > 1 && !artists[0].empty())
+                fields.MoreArtists.assign(artists.begin() + 1, artists.end());
             fields.Cover = ogg.Comments.Cover();
         }
         TakeCommentsOrID3v2(fields, ogg.Exists, 16, ogg.HasID3v2(), ogg.ID3v2);
@@ -313,6 +324,7 @@ std::string FileInfoReader::ReadFileInfo(const TAudioItem& entry, std::string_vi
         fields.Disc = record.Disc;
         fields.DiscTotal = record.DiscTotal;
         fields.AlbumArtist = record.AlbumArtist;
+        fields.MoreArtists = record.MoreArtists;
         fields.Composer = record.Composer;
         fields.Cover = record.Cover;
     } else {

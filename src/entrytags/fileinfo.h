@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalogue/cuesheettable.h"
 #include "catalogue/taudioitem.h"
@@ -32,6 +33,7 @@ struct PropertyFields {
     // Beyond the dialog's six: what conversions carry and the tags command
     // edits. Numbers are 0 when not set.
     int Track = 0, TrackTotal = 0, Disc = 0, DiscTotal = 0;
+    std::vector<std::string> MoreArtists; // artists after the first
     std::string AlbumArtist;
     std::string Composer;
     FrontCover Cover;

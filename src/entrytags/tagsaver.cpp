@@ -65,7 +65,9 @@ uint16_t Clamp16(int value) { return static_cast<uint16_t>(std::clamp(value, 0, 
 
 void PutAPE(TAPETag& tag, const PropertyFields& f, const std::string& genre) {
     tag.SetValue("Title", f.Title);
-    tag.SetValue("Artist", f.Artist);
+    std::string artists = f.Artist;
+    for (const auto& more : f.MoreArtists) artists += std::string(1, '\0') + more;
+    tag.SetValue("Artist", artists);
     tag.SetValue("Album", f.Album);
     tag.SetValue("Year", f.Year);
     tag.SetValue("Genre", genre);
@@ -140,6 +142,7 @@ void PutID3v2(TID3v2& tag, const PropertyFields& f, const std::string& genre) {
     tag.SetTrackTotal(Clamp16(f.TrackTotal));
     tag.SetDisc(Clamp16(f.Disc), Clamp16(f.DiscTotal));
     tag.SetAlbumArtist(f.AlbumArtist);
+    tag.SetMoreArtists(f.MoreArtists);
     tag.SetComposer(f.Composer);
     tag.SetCover(f.Cover);
 }
@@ -230,6 +233,16 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
         flac.SetField("COMMENT", f.Comment);
         PutVorbisMore([&](std::string_view name) { return flac.Value(name); },
                       [&](std::string_view name, const std::string& value) { flac.SetValue(name, value); }, f);
+        {
+            // Further artists are the ARTIST comments after the first.
+            std::vector<std::string> more;
+            for (const auto& [name, value] : flac.ExtraFields)
+                if (name == "ARTIST") more.push_back(value);
+            if (more != f.MoreArtists) {
+                std::erase_if(flac.ExtraFields, [](const auto& e) { return e.first == "ARTIST"; });
+                for (const auto& artist : f.MoreArtists) flac.ExtraFields.emplace_back("ARTIST", artist);
+            }
+        }
         flac.SetCover(f.Cover);
         ok = flac.SaveToFile(path);
         break;
@@ -245,6 +258,11 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
         PutVorbisMore([&](std::string_view name) { return ogg.Comments.First(name); },
                       [&](std::string_view name, const std::string& value) { ogg.Comments.Set(name, value); }, f);
         ogg.Track = TOggVorbis::TrackFromText(ogg.Comments.First("TRACKNUMBER"));
+        if (!f.Artist.empty()) {
+            std::vector<std::string> artists{f.Artist};
+            artists.insert(artists.end(), f.MoreArtists.begin(), f.MoreArtists.end());
+            if (ogg.Comments.All("ARTIST") != artists) ogg.Comments.SetAll("ARTIST", artists);
+        }
         ogg.Comments.SetCover(f.Cover);
         ok = ogg.SaveToFile(path);
         break;
@@ -291,6 +309,7 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
         record.Disc = f.Disc;
         record.DiscTotal = f.DiscTotal;
         record.AlbumArtist = f.AlbumArtist;
+        record.MoreArtists = f.MoreArtists;
         record.Composer = f.Composer;
         record.Cover = f.Cover;
         mp4.SetFileTags(record);

@@ -55,6 +55,19 @@ void CommentList::Set(std::string_view name, std::string_view value) {
     Entries.push_back({std::string(name), std::string(value), {}});
 }
 
+void CommentList::SetAll(std::string_view name, const std::vector<std::string>& values) {
+    auto same = [&](const Entry& e) { return !e.Name.empty() && EqualsIgnoringCase(e.Name, name); };
+    auto at = std::find_if(Entries.begin(), Entries.end(), same);
+    const std::string spelling = at == Entries.end() ? std::string(name) : at->Name;
+    size_t position = static_cast<size_t>(at - Entries.begin());
+    std::erase_if(Entries, same);
+    position = std::min(position, Entries.size());
+    std::vector<Entry> added;
+    for (const auto& value : values)
+        if (!value.empty()) added.push_back({spelling, value, {}});
+    Entries.insert(Entries.begin() + static_cast<std::ptrdiff_t>(position), added.begin(), added.end());
+}
+
 void CommentList::Apply(const CommentList& wanted) {
     std::vector<std::string> done;
     for (const Entry& w : wanted.Entries) {

@@ -28,6 +28,8 @@ public:
     // Replaces the first value of the name (adding the name at the end when
     // it is missing); an empty value removes every comment of the name.
     void Set(std::string_view name, std::string_view value);
+    // The name's comments become the values given, in the place of the first.
+    void SetAll(std::string_view name, const std::vector<std::string>& values);
     // For every name of `wanted` whose values (in order) differ from this
     // list's, this list takes wanted's values in place of its own; names
     // wanted does not hold stay as they are.

@@ -112,6 +112,11 @@ void Mp4Tags::GetFileTags(Mp4TagRecord& record) const {
         record.Disc = pair.first, record.DiscTotal = pair.second;
     }
     record.AlbumArtist = ItemText(tag, "aART");
+    if (tag.contains("\251ART")) {
+        const TagLib::StringList artists = tag.item("\251ART").toStringList();
+        for (auto it = artists.begin(); it != artists.end(); ++it)
+            if (it != artists.begin()) record.MoreArtists.push_back(Utf8(*it));
+    }
     record.Composer = ItemText(tag, "\251wrt");
     record.Cover = CoverOf(tag);
     if (const auto* properties = open_->File->audioProperties()) {
@@ -157,6 +162,11 @@ bool Mp4Tags::ChangeTags() {
             return false;
         }
         SetText(*tag, "\251ART", record.Artist);
+        if (!record.Artist.empty()) {
+            TagLib::StringList artists(Wide(record.Artist));
+            for (const auto& more : record.MoreArtists) artists.append(Wide(more));
+            if (tag->item("\251ART").toStringList() != artists) tag->setItem("\251ART", artists);
+        }
         SetText(*tag, "\251alb", record.Album);
         SetText(*tag, "\251nam", record.Title);
         SetText(*tag, "\251day", record.Year);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tags/frontcover.h"
 
@@ -25,6 +26,7 @@ struct Mp4TagRecord {
     std::string Encoder;     // written
     int Track = 0, TrackTotal = 0, Disc = 0, DiscTotal = 0; // trkn, disk
     std::string AlbumArtist; // aART
+    std::vector<std::string> MoreArtists; // \251ART after the first
     std::string Composer;    // \251wrt
     FrontCover Cover;        // covr (the first picture)
     int32_t Channels = 0;    // read

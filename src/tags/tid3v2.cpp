@@ -136,6 +136,32 @@ std::string PlainText(std::string_view data) {
     return TrimControl(text);
 }
 
+// Every string of a text frame (a frame may list several, separated by a
+// terminator of its encoding).
+std::vector<std::string> PlainTexts(std::string_view data) {
+    std::vector<std::string> texts;
+    if (data.empty()) return texts;
+    const char encoding = data[0];
+    std::string_view rest = data.substr(1);
+    const bool wide = encoding == 1 || encoding == 2;
+    while (!rest.empty()) {
+        size_t end = rest.size(), next = rest.size();
+        if (wide) {
+            for (size_t i = 0; i + 1 < rest.size(); i += 2)
+                if (rest[i] == 0 && rest[i + 1] == 0) {
+                    end = i, next = i + 2;
+                    break;
+                }
+        } else if (size_t z = rest.find('\0'); z != std::string_view::npos) {
+            end = z, next = z + 1;
+        }
+        std::string text = PlainText(std::string(1, encoding) + std::string(rest.substr(0, end)));
+        if (!text.empty()) texts.push_back(std::move(text));
+        rest.remove_prefix(next);
+    }
+    return texts;
+}
+
 // Comment and link frames carry a description before the text.
 std::string DescribedText(std::string_view data, size_t skip) {
     if (data.empty()) return {};
@@ -258,6 +284,19 @@ std::string EncodeText(std::string_view text) {
     return std::string(1, '\1') + Utf8ToUtf16(text, false, true);
 }
 
+// Several strings in one text frame: ISO-8859-1 when all fit, else UTF-16
+// with a BOM for each, separated by the encoding's terminator.
+std::string EncodeTextList(const std::vector<std::string>& texts) {
+    bool latin = true;
+    for (const auto& text : texts) latin = latin && EncodeText(text)[0] == '\0';
+    std::string out(1, latin ? '\0' : '\1');
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) out += latin ? std::string(1, '\0') : std::string(2, '\0');
+        out += latin ? Utf8ToLatin1(texts[i]) : Utf8ToUtf16(texts[i], false, true);
+    }
+    return out;
+}
+
 } // namespace
 
 TID3v2::TID3v2() { ResetData(); }
@@ -273,6 +312,7 @@ void TID3v2::ResetData() {
     Copyright_.clear(), Language_.clear(), Link_.clear(), SizeString_.clear();
     TrackTotal_ = Disc_ = DiscTotal_ = 0;
     AlbumArtist_.clear();
+    MoreArtists_.clear();
     Cover_ = {};
 }
 
@@ -339,6 +379,8 @@ void TID3v2::Parse(std::string_view tag, int64_t fileSize) {
     };
     Title_ = either(kTitle, kGroup);
     Artist_ = either(kArtist, kOrigArtist);
+    if (const auto artists = PlainTexts(slots[kArtist]); artists.size() > 1 && artists[0] == Artist_)
+        MoreArtists_.assign(artists.begin() + 1, artists.end());
     Album_ = either(kAlbum, kOrigAlbum);
     TrackString_ = text(kTrack);
     Track_ = static_cast<uint16_t>(std::min(ParseTrack(TrackString_), 65535));
@@ -370,7 +412,11 @@ std::vector<TID3v2::Frame> TID3v2::FieldFrames(int version) const {
         if (!value.empty()) add(kSlots[static_cast<size_t>(slot)].v3, EncodeText(value));
     };
     addText(kTitle, Title_);
-    addText(kArtist, Artist_);
+    if (!Artist_.empty()) {
+        std::vector<std::string> artists{Artist_};
+        artists.insert(artists.end(), MoreArtists_.begin(), MoreArtists_.end());
+        add(kSlots[kArtist].v3, artists.size() > 1 ? EncodeTextList(artists) : EncodeText(Artist_));
+    }
     addText(kAlbum, Album_);
     addText(kTrack, NumberText(Track_, TrackTotal_));
     // 2.4 has no year frame; its recording time frame carries the year
@@ -455,6 +501,8 @@ std::vector<TID3v2::Frame> TID3v2::MergeFrames(std::string_view existing, int64_
     auto numbersDiffer = [](uint16_t a, uint16_t at, const TID3v2& t, bool disc) {
         return disc ? (a != t.Disc_ || at != t.DiscTotal_) : (a != t.Track_ || at != t.TrackTotal_);
     };
+    changed[kArtist] = changed[kArtist] || MoreArtists_ != shown.MoreArtists_ ||
+                       (!Artist_.empty() && MoreArtists_ != keptOnly.MoreArtists_);
     changed[kTrack] = numbersDiffer(Track_, TrackTotal_, shown, false) ||
                       (Track_ != 0 && numbersDiffer(Track_, TrackTotal_, keptOnly, false));
     changed[kDisc] = numbersDiffer(Disc_, DiscTotal_, shown, true) ||

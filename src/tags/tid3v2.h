@@ -76,6 +76,8 @@ public:
     void SetTrackTotal(uint16_t total) { TrackTotal_ = total; }
     void SetDisc(uint16_t disc, uint16_t total) { Disc_ = disc, DiscTotal_ = total; }
     void SetAlbumArtist(std::string_view text);
+    // Artists after the first (the further strings of the artist frame).
+    void SetMoreArtists(std::vector<std::string> artists) { MoreArtists_ = std::move(artists); }
     void SetCover(FrontCover cover) { Cover_ = std::move(cover); }
 
     bool Exists() const { return Exists_; }
@@ -99,6 +101,7 @@ public:
     uint16_t Disc() const { return Disc_; }
     uint16_t DiscTotal() const { return DiscTotal_; }
     const std::string& AlbumArtist() const { return AlbumArtist_; }
+    const std::vector<std::string>& MoreArtists() const { return MoreArtists_; }
     const FrontCover& Cover() const { return Cover_; } // the front cover (else the first picture)
 
     const std::string& Error() const { return Error_; }
@@ -114,6 +117,7 @@ private:
     std::string SizeString_;
     uint16_t TrackTotal_ = 0, Disc_ = 0, DiscTotal_ = 0;
     std::string AlbumArtist_;
+    std::vector<std::string> MoreArtists_;
     FrontCover Cover_;
     std::string Error_;
 };

@@ -35,18 +35,18 @@ def sha(b): return hashlib.sha1(b).hexdigest()[:12] if b else '-'
 if isinstance(t, ID3):
     g = lambda k: first(t.getall(k)[0].text) if t.getall(k) else ''
     pics = t.getall('APIC')
-    out = [g('TIT2'), g('TPE1'), g('TALB'), g('TPE2'), g('TDRC'),
+    out = [g('TIT2'), ';'.join(t.getall('TPE1')[0].text) if t.getall('TPE1') else '', g('TALB'), g('TPE2'), g('TDRC'),
            first(t.getall('TCON')[0].genres) if t.getall('TCON') else '', g('COMM'), g('TRCK'), g('TPOS'),
            g('TCOM'), sha(pics[0].data if pics else b'')]
 elif isinstance(t, APEv2):
     g = lambda k: str(t[k]) if k in t else ''
     cover = t['Cover Art (Front)'].value.split(b'\0', 1)[1] if 'Cover Art (Front)' in t else b''
-    out = [g('Title'), g('Artist'), g('Album'), g('Album Artist'), g('Year'), g('Genre'), g('Comment'), g('Track'),
+    out = [g('Title'), ';'.join(t['Artist']) if 'Artist' in t else '', g('Album'), g('Album Artist'), g('Year'), g('Genre'), g('Comment'), g('Track'),
            g('Disc'), g('Composer'), sha(cover)]
 elif isinstance(t, MP4Tags):
     g = lambda k: first(t[k]) if k in t else ''
     pair = lambda k: '%d/%d' % t[k][0] if k in t else ''
-    out = [g('\xa9nam'), g('\xa9ART'), g('\xa9alb'), g('aART'), g('\xa9day'), g('\xa9gen'), g('\xa9cmt'),
+    out = [g('\xa9nam'), ';'.join(t['\xa9ART']) if '\xa9ART' in t else '', g('\xa9alb'), g('aART'), g('\xa9day'), g('\xa9gen'), g('\xa9cmt'),
            pair('trkn'), pair('disk'), g('\xa9wrt'), sha(bytes(t['covr'][0]) if 'covr' in t else b'')]
 elif isinstance(t, ASFTags):
     g = lambda k: first(t[k]).strip() if k in t else ''
@@ -67,7 +67,7 @@ else:
     else:
         pics = t.get('metadata_block_picture', [])
         cover = Picture(base64.b64decode(pics[0])).data if pics else b''
-    out = [g('title'), g('artist'), g('album'), g('albumartist'), g('date'), g('genre'), g('comment'),
+    out = [g('title'), ';'.join(t['artist']) if 'artist' in t else '', g('album'), g('albumartist'), g('date'), g('genre'), g('comment'),
            num('tracknumber', 'tracktotal'), num('discnumber', 'disctotal'), g('composer'), sha(cover)]
 print('|'.join(out))
 )";
@@ -84,6 +84,7 @@ struct Values {
     std::string genre = "\xD0\xA0\xD0\xBE\xD0\xBA";                                                         // Рок
     std::string comment = "\xE3\x82\xB3\xE3\x83\xA1\xE3\x83\xB3\xE3\x83\x88";                               // コメント
     std::string composer = "\xE4\xBD\x9C\xE6\x9B\xB2\xE5\xAE\xB6";                                          // 作曲家
+    std::string secondArtist = "\xE4\xBD\x90\xE8\x97\xA4";                                                    // 佐藤
 };
 
 // Writes the values into a source file with mutagen, in the file's own tag.
@@ -93,11 +94,13 @@ void TagSource(const fs::path& file) {
 import base64
 from mutagen.flac import Picture
 path = sys.argv[1]
-T, A, AL, AA, Y, G, C, CO, COVER = [s.encode('latin-1').decode('utf-8') for s in sys.argv[2:10]] + [open(sys.argv[10], 'rb').read()]
+T, A, AL, AA, Y, G, C, CO, A2 = [s.encode('latin-1').decode('utf-8') for s in sys.argv[2:11]]
+COVER = open(sys.argv[11], 'rb').read()
+AS = [A, A2]
 if path.endswith('.mp3'):
     from mutagen.id3 import ID3, TIT2, TPE1, TALB, TPE2, TDRC, TCON, COMM, TRCK, TPOS, TCOM, APIC
     t = ID3()
-    for frame in [TIT2(encoding=3, text=T), TPE1(encoding=3, text=A), TALB(encoding=3, text=AL), TPE2(encoding=3, text=AA),
+    for frame in [TIT2(encoding=3, text=T), TPE1(encoding=3, text=AS), TALB(encoding=3, text=AL), TPE2(encoding=3, text=AA),
                   TDRC(encoding=3, text=Y), TCON(encoding=3, text=G), COMM(encoding=3, lang='eng', desc='', text=C),
                   TRCK(encoding=3, text='3/12'), TPOS(encoding=3, text='1/2'), TCOM(encoding=3, text=CO),
                   APIC(encoding=3, mime='image/png', type=3, desc='', data=COVER)]:
@@ -106,7 +109,7 @@ if path.endswith('.mp3'):
 elif path.endswith('.m4a'):
     from mutagen.mp4 import MP4, MP4Cover
     f = MP4(path)
-    f['\xa9nam'], f['\xa9ART'], f['\xa9alb'], f['aART'], f['\xa9day'] = T, A, AL, AA, Y
+    f['\xa9nam'], f['\xa9ART'], f['\xa9alb'], f['aART'], f['\xa9day'] = T, AS, AL, AA, Y
     f['\xa9gen'], f['\xa9cmt'], f['\xa9wrt'] = G, C, CO
     f['trkn'], f['disk'] = [(3, 12)], [(1, 2)]
     f['covr'] = [MP4Cover(COVER, MP4Cover.FORMAT_PNG)]
@@ -125,14 +128,14 @@ elif path.endswith('.wma'):
 elif path.endswith('.wv'):
     from mutagen.apev2 import APEv2, APEValue, BINARY
     t = APEv2()
-    for k, val in [('Title', T), ('Artist', A), ('Album', AL), ('Album Artist', AA), ('Year', Y), ('Genre', G),
+    for k, val in [('Title', T), ('Artist', AS), ('Album', AL), ('Album Artist', AA), ('Year', Y), ('Genre', G),
                    ('Comment', C), ('Track', '3/12'), ('Disc', '1/2'), ('Composer', CO)]:
         t[k] = val
     t['Cover Art (Front)'] = APEValue(b'cover.png\0' + COVER, BINARY)
     t.save(path)
 else:
     f = mutagen.File(path)
-    for k, val in [('title', T), ('artist', A), ('album', AL), ('albumartist', AA), ('date', Y), ('genre', G),
+    for k, val in [('title', T), ('artist', AS), ('album', AL), ('albumartist', AA), ('date', Y), ('genre', G),
                    ('comment', C), ('tracknumber', '3'), ('tracktotal', '12'), ('discnumber', '1'),
                    ('disctotal', '2'), ('composer', CO)]:
         f[k] = val
@@ -157,7 +160,8 @@ else:
     };
     const auto r = testsupport::Run({"/usr/bin/python3", "-c", "import sys, mutagen\n" + script, file.string(),
                                      latin(v.title), latin(v.artist), latin(v.album), latin(v.albumArtist), v.year,
-                                     latin(v.genre), latin(v.comment), latin(v.composer), cover.string()});
+                                     latin(v.genre), latin(v.comment), latin(v.composer), latin(v.secondArtist),
+                                     cover.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
 }
 
@@ -167,9 +171,11 @@ std::string ReadBack(const fs::path& file) {
     return out;
 }
 
-std::string Expected() {
+// WMA files carry one artist here (the content description's); every other
+// format carries both.
+std::string Expected(bool bothArtists) {
     const Values v;
-    return v.title + "|" + v.artist + "|" + v.album + "|" + v.albumArtist + "|" + v.year + "|" + v.genre + "|" +
+    return v.title + "|" + v.artist + (bothArtists ? ";" + v.secondArtist : "") + "|" + v.album + "|" + v.albumArtist + "|" + v.year + "|" + v.genre + "|" +
            v.comment + "|3/12|1/2|" + v.composer + "|";
 }
 
@@ -217,8 +223,10 @@ TEST(FieldSet, EverySourceIntoEveryTarget) {
         return line.substr(line.rfind('|') + 1);
     }();
     ASSERT_EQ(coverSha.size(), 12u);
-    const std::string expected = Expected() + coverSha;
-    for (const Source& s : sources) ASSERT_EQ(ReadBack(s.file), expected) << s.file.filename();
+    auto expected = [&](const fs::path& a, const fs::path& b) {
+        return Expected(a.extension() != ".wma" && b.extension() != ".wma") + coverSha;
+    };
+    for (const Source& s : sources) ASSERT_EQ(ReadBack(s.file), expected(s.file, s.file)) << s.file.filename();
 
     TagSaver saver;
     for (const Source& s : sources) {
@@ -229,7 +237,7 @@ TEST(FieldSet, EverySourceIntoEveryTarget) {
             const auto pcm = testsupport::DecodeS16(out);
             const TagSaveResult saved = saver.TransferTags(true, t.format, WholeFile(s.file), out);
             ASSERT_TRUE(saved.Ok) << saved.Message;
-            EXPECT_EQ(ReadBack(out), expected);
+            EXPECT_EQ(ReadBack(out), expected(s.file, out));
             EXPECT_EQ(testsupport::DecodeS16(out), pcm);
         }
     }
