@@ -5,6 +5,7 @@
 
 #include "catalogue/cuereader.h"
 #include "tags/wmatags.h"
+#include "encoding/textcodec.h"
 
 namespace kelvora {
 
@@ -63,13 +64,7 @@ void SplitNumberText(std::string_view text, int& number, int& total) {
     auto parse = [](std::string_view digits) {
         while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
         while (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
-        if (digits.empty() || digits.size() > 5) return 0;
-        int v = 0;
-        for (char c : digits) {
-            if (c < '0' || c > '9') return 0;
-            v = v * 10 + (c - '0');
-        }
-        return v;
+        return std::max(0, DecimalNumber(digits, 5));
     };
     const size_t slash = text.find('/');
     number = parse(text.substr(0, slash));
@@ -319,14 +314,7 @@ std::string FileInfoReader::ReadFileInfo(const TAudioItem& entry, std::string_vi
                Mp4BitRateText(record.ByteCount, record.PlayingTime) + " Kbps" + " " + " Channel:" +
                Num(record.Channels);
         TakeValues(fields, record.Title, record.Artist, record.Album, record.Year, record.GenreText, record.Comment);
-        fields.Track = record.Track;
-        fields.TrackTotal = record.TrackTotal;
-        fields.Disc = record.Disc;
-        fields.DiscTotal = record.DiscTotal;
-        fields.AlbumArtist = record.AlbumArtist;
-        fields.MoreArtists = record.MoreArtists;
-        fields.Composer = record.Composer;
-        fields.Cover = record.Cover;
+        static_cast<ExtendedFields&>(fields) = record;
     } else {
         return {};
     }

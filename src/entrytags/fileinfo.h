@@ -12,7 +12,7 @@
 #include "catalogue/cuesheettable.h"
 #include "catalogue/taudioitem.h"
 #include "tags/formatobjects.h"
-#include "tags/frontcover.h"
+#include "tags/extendedfields.h"
 #include "tags/genrelist.h"
 
 namespace kelvora {
@@ -22,7 +22,7 @@ inline constexpr int32_t kTagKindCueTrack = -2;
 inline constexpr int32_t kTagKindNone = -1;
 
 // What the dialog's Tag page shows and edits, and what the tag save writes.
-struct PropertyFields {
+struct PropertyFields : ExtendedFields {
     std::string Info; // the information text (empty when the reader found nothing)
     std::string Title;
     std::string Artist;
@@ -30,13 +30,6 @@ struct PropertyFields {
     std::string Year;
     int GenreItem = 0; // index into the genre list (0: the empty item)
     std::string Comment;
-    // Beyond the dialog's six: what conversions carry and the tags command
-    // edits. Numbers are 0 when not set.
-    int Track = 0, TrackTotal = 0, Disc = 0, DiscTotal = 0;
-    std::vector<std::string> MoreArtists; // artists after the first
-    std::string AlbumArtist;
-    std::string Composer;
-    FrontCover Cover;
     int32_t TagKind = kTagKindNone;
     bool TagPageEnabled = false;
     std::filesystem::path Path;

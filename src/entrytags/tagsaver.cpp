@@ -304,14 +304,7 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
         record.GenreNumber = f.GenreItem;
         record.GenreText = genre;
         record.Comment = f.Comment;
-        record.Track = f.Track;
-        record.TrackTotal = f.TrackTotal;
-        record.Disc = f.Disc;
-        record.DiscTotal = f.DiscTotal;
-        record.AlbumArtist = f.AlbumArtist;
-        record.MoreArtists = f.MoreArtists;
-        record.Composer = f.Composer;
-        record.Cover = f.Cover;
+        static_cast<ExtendedFields&>(record) = f;
         mp4.SetFileTags(record);
         ok = mp4.ChangeTags();
         mp4.CloseMp4();

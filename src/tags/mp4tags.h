@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "tags/frontcover.h"
+#include "tags/extendedfields.h"
 
 namespace kelvora {
 
 // Texts are UTF-8 and whole. A save writes only the values that differ
 // from the file's, so a list item (two artists) the record shows the first
 // of stays as it is.
-struct Mp4TagRecord {
+struct Mp4TagRecord : ExtendedFields { // trkn, disk, \251ART after the first, aART, \251wrt, covr
     std::string Artist;
     std::string Album;
     std::string Title;
@@ -24,11 +24,6 @@ struct Mp4TagRecord {
     std::string Year;
     std::string Comment;
     std::string Encoder;     // written
-    int Track = 0, TrackTotal = 0, Disc = 0, DiscTotal = 0; // trkn, disk
-    std::string AlbumArtist; // aART
-    std::vector<std::string> MoreArtists; // \251ART after the first
-    std::string Composer;    // \251wrt
-    FrontCover Cover;        // covr (the first picture)
     int32_t Channels = 0;    // read
     int32_t SampleRate = 0;  // read, Hz
     int32_t ByteCount = 0;   // read: bytes used for the bit rate

@@ -194,15 +194,7 @@ bool HasEmptyDescription(std::string_view data, size_t skip) {
     return rest.empty() || rest[0] == 0;
 }
 
-int ParseNumber(std::string_view number) {
-    if (number.empty() || number.size() > 9) return 0;
-    int value = 0;
-    for (char c : number) {
-        if (c < '0' || c > '9') return 0;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
+int ParseNumber(std::string_view number) { return std::max(0, DecimalNumber(number, 9)); }
 
 int ParseTrack(const std::string& text) { return ParseNumber(std::string_view(text).substr(0, text.find('/'))); }
 

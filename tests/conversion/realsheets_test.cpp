@@ -105,6 +105,15 @@ fs::path Embedded(const fs::path& folder, const std::string& name) {
     return audio;
 }
 
+// A FLAC image whose sheet metaflac stores (as a CUESHEET block or comment).
+fs::path FlacWithSheet(const fs::path& folder, const std::string& option) {
+    const fs::path flac = Audio(folder, "image.flac");
+    const fs::path sheet = Write(folder / "sheet.txt", ThreeTracks("image.flac"));
+    testsupport::RunOk({"metaflac", option + sheet.string(), flac.string()});
+    fs::remove(sheet);
+    return flac;
+}
+
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
     return text;
@@ -123,8 +132,16 @@ const std::string kRussian = "\xD0\x93\xD1\x80\xD1\x83\xD0\xBF\xD0\xBF\xD0\xB0 \
                              "\xD0\x97\xD0\xB0\xD0\xBA\xD1\x80\xD0\xBE\xD0\xB9 \xD0\xB7\xD0\xB0 \xD0\xBC\xD0\xBD\xD0\xBE\xD0\xB9 "
                              "\xD0\xB4\xD0\xB2\xD0\xB5\xD1\x80\xD1\x8C|\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE"; // Группа крови|Закрой за мной дверь|Кино
 
+// A sheet in a legacy code page (Python's codec name) with titles of its script.
+Case LegacySheet(const std::string& codec, const std::string& titles) {
+    return {codec, [codec, titles](const fs::path& d) {
+                Audio(d, "image.flac");
+                return Write(d / "a.cue", Encoded(NativeSheet("image.flac", titles), codec));
+            }, ThreeRows("image.flac", titles)};
+}
+
 std::vector<Case> Cases() {
-    return {
+    std::vector<Case> cases = {
         {"re-encoded image", [](const fs::path& d) {
              Audio(d, "CD Image.flac");
              return Write(d / "a.cue", ThreeTracks("CD Image.wav"));
@@ -168,39 +185,17 @@ std::vector<Case> Cases() {
              Audio(d, kJapanese + ".flac");
              return Write(d / "a.cue", Encoded(NativeSheet(kJapanese + ".wav", kJapaneseTitles), "shift_jis"));
          }, ThreeRows(kJapanese + ".flac", kJapaneseTitles)},
-        {"GBK", [](const fs::path& d) {
-             Audio(d, "image.flac");
-             return Write(d / "a.cue", Encoded(NativeSheet("image.flac", kChinese), "gbk"));
-         }, ThreeRows("image.flac", kChinese)},
-        {"Big5", [](const fs::path& d) {
-             Audio(d, "image.flac");
-             return Write(d / "a.cue", Encoded(NativeSheet("image.flac", kTraditional), "big5"));
-         }, ThreeRows("image.flac", kTraditional)},
-        {"EUC-KR", [](const fs::path& d) {
-             Audio(d, "image.flac");
-             return Write(d / "a.cue", Encoded(NativeSheet("image.flac", kKorean), "euc_kr"));
-         }, ThreeRows("image.flac", kKorean)},
-        {"Windows-1251", [](const fs::path& d) {
-             Audio(d, "image.flac");
-             return Write(d / "a.cue", Encoded(NativeSheet("image.flac", kRussian), "cp1251"));
-         }, ThreeRows("image.flac", kRussian)},
         {"embedded in WavPack", [](const fs::path& d) { return Embedded(d, "image.wv"); }, ThreeRows("image.wv")},
         {"embedded in Monkey's Audio", [](const fs::path& d) { return Embedded(d, "image.ape"); }, ThreeRows("image.ape")},
-        {"FLAC CUESHEET block", [](const fs::path& d) {
-             const fs::path flac = Audio(d, "image.flac");
-             const fs::path sheet = Write(d / "sheet.txt", ThreeTracks("image.flac"));
-             testsupport::RunOk({"metaflac", "--import-cuesheet-from=" + sheet.string(), flac.string()});
-             fs::remove(sheet);
-             return flac;
-         }, ThreeRows("image.flac", "||")},
-        {"FLAC CUESHEET comment", [](const fs::path& d) {
-             const fs::path flac = Audio(d, "image.flac");
-             const fs::path sheet = Write(d / "sheet.txt", ThreeTracks("image.flac"));
-             testsupport::RunOk({"metaflac", "--set-tag-from-file=CUESHEET=" + sheet.string(), flac.string()});
-             fs::remove(sheet);
-             return flac;
-         }, ThreeRows("image.flac")},
+        {"FLAC CUESHEET block", [](const fs::path& d) { return FlacWithSheet(d, "--import-cuesheet-from="); },
+         ThreeRows("image.flac", "||")},
+        {"FLAC CUESHEET comment", [](const fs::path& d) { return FlacWithSheet(d, "--set-tag-from-file=CUESHEET="); },
+         ThreeRows("image.flac")},
     };
+    for (const auto& [codec, titles] : {std::pair{"gbk", kChinese}, std::pair{"big5", kTraditional},
+                                        std::pair{"euc_kr", kKorean}, std::pair{"cp1251", kRussian}})
+        cases.push_back(LegacySheet(codec, titles));
+    return cases;
 }
 
 } // namespace
