@@ -530,7 +530,7 @@ void CueReader::AddCueFileTracks(const fs::path& cuePath, int slot) {
     // The files in sheet order, each with the tracks whose INDEX 01 it holds.
     std::vector<std::pair<std::string, std::vector<int>>> files;
     for (int i = 0; i < sheet.TrackCount; ++i) {
-        const std::string& name = sheet.SingleFile ? sheet.FileName : sheet.Tracks[i].FileName;
+        const std::string& name = sheet.SingleFile ? sheet.Tracks[0].FileName : sheet.Tracks[i].FileName;
         if (files.empty() || files.back().first != name) files.push_back({name, {}});
         files.back().second.push_back(i);
     }
