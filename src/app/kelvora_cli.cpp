@@ -8,7 +8,8 @@
 //                       [--split SEC,SEC,...] FILE
 //     (--split cuts the one file or CUE track at the given whole seconds
 //     from the start of the file into Track1, Track2, ...)
-//   kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G] [--comment C] FILE...
+//   kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G] [--comment C]
+//                    [--track N[/T]] [--disc N[/T]] [--album-artist A] [--composer C] [--cover FILE] FILE...
 #include "app/tagscommand.h"
 #include "audio_backend/libraryversions.h"
 #include "catalogue/decoderkind.h"
@@ -43,7 +44,8 @@ constexpr const char* kUsage =
                  "                   [--settings FILE] [--start SEC --end SEC [--invert]] [--join IMAGE] FILE...\n"
                  "       kelvora-cli convert --to FORMAT [--out DIR] [--settings FILE] --split SEC,SEC,... FILE\n"
                  "       kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G]\n"
-                 "                   [--comment C] FILE...\n"
+                 "                   [--comment C] [--track N[/T]] [--disc N[/T]] [--album-artist A]\n"
+                 "                   [--composer C] [--cover FILE] FILE...\n"
                  "       kelvora-cli --help | --version\n"
                  "A FOLDER stands for its supported files and those of its subfolders.\n";
 

@@ -1,11 +1,14 @@
 #include "app/tagscommand.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
 #include "catalogue/decoderkind.h"
 #include "entrytags/tagsaver.h"
+#include "tags/frontcover.h"
 
 namespace kelvora {
 
@@ -30,8 +33,30 @@ std::string Escaped(std::string_view text) {
 
 struct Edits {
     std::optional<std::string> Title, Artist, Album, Year, Genre, Comment;
-    bool Any() const { return Title || Artist || Album || Year || Genre || Comment; }
+    std::optional<std::string> Track, Disc, AlbumArtist, Composer, Cover;
+    bool Any() const {
+        return Title || Artist || Album || Year || Genre || Comment || Track || Disc || AlbumArtist || Composer || Cover;
+    }
 };
+
+std::string NumberPair(int number, int total) {
+    if (number <= 0 && total <= 0) return {};
+    return std::to_string(number) + (total > 0 ? "/" + std::to_string(total) : std::string());
+}
+
+// "3", "3/12" or empty (none); false for anything else.
+bool ParseNumberPair(const std::string& text, int& number, int& total) {
+    SplitNumberText(text, number, total);
+    if (text.empty()) return true;
+    const size_t slash = text.find('/');
+    return number > 0 && (slash == std::string::npos || total > 0);
+}
+
+std::string CoverText(const FrontCover& cover) {
+    if (cover.Empty()) return {};
+    const std::string mime = cover.Mime.empty() ? ImageMimeOf(cover.Data) : cover.Mime;
+    return (mime.empty() ? std::string("image") : mime) + " " + std::to_string(cover.Data.size()) + " bytes";
+}
 
 } // namespace
 
@@ -42,6 +67,8 @@ TagsCommandResult RunTagsCommand(const std::vector<std::string>& args) {
     const std::pair<const char*, std::optional<std::string> Edits::*> options[] = {
         {"--title", &Edits::Title}, {"--artist", &Edits::Artist},   {"--album", &Edits::Album},
         {"--year", &Edits::Year},   {"--genre", &Edits::Genre},     {"--comment", &Edits::Comment},
+        {"--track", &Edits::Track}, {"--disc", &Edits::Disc},       {"--album-artist", &Edits::AlbumArtist},
+        {"--composer", &Edits::Composer}, {"--cover", &Edits::Cover},
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -69,6 +96,25 @@ TagsCommandResult RunTagsCommand(const std::vector<std::string>& args) {
         result.Status = 2;
         return result;
     }
+    int track = 0, trackTotal = 0, disc = 0, discTotal = 0;
+    if ((edits.Track && !ParseNumberPair(*edits.Track, track, trackTotal)) ||
+        (edits.Disc && !ParseNumberPair(*edits.Disc, disc, discTotal))) {
+        result.Err += "a track or disc number is a number, or a number and a total (3/12)\n";
+        result.Status = 2;
+        return result;
+    }
+    FrontCover cover;
+    if (edits.Cover && !edits.Cover->empty()) {
+        std::ifstream in(*edits.Cover, std::ios::binary);
+        cover.Data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        cover.Mime = ImageMimeOf(cover.Data);
+        if (!in.good() && !in.eof()) cover.Data.clear();
+        if (cover.Data.empty() || cover.Mime.empty()) {
+            result.Err += *edits.Cover + ": not a JPEG, PNG, GIF, BMP or WebP picture\n";
+            result.Status = 2;
+            return result;
+        }
+    }
 
     TagSaver saver;
     for (const auto& file : files) {
@@ -86,7 +132,9 @@ TagsCommandResult RunTagsCommand(const std::vector<std::string>& args) {
         if (!edits.Any()) {
             result.Out += Escaped(info) + '\t' + std::to_string(f.TagKind) + '\t' + Escaped(f.Title) + '\t' +
                           Escaped(f.Artist) + '\t' + Escaped(f.Album) + '\t' + Escaped(f.Year) + '\t' +
-                          Escaped(saver.Genres().Item(f.GenreItem)) + '\t' + Escaped(f.Comment) + '\n';
+                          Escaped(saver.Genres().Item(f.GenreItem)) + '\t' + Escaped(f.Comment) + '\t' +
+                          NumberPair(f.Track, f.TrackTotal) + '\t' + NumberPair(f.Disc, f.DiscTotal) + '\t' +
+                          Escaped(f.AlbumArtist) + '\t' + Escaped(f.Composer) + '\t' + CoverText(f.Cover) + '\n';
             continue;
         }
         if (f.TagKind < 0) {
@@ -100,6 +148,11 @@ TagsCommandResult RunTagsCommand(const std::vector<std::string>& args) {
         if (edits.Year) f.Year = *edits.Year;
         if (edits.Genre) f.GenreItem = saver.Genres().IndexOf(*edits.Genre);
         if (edits.Comment) f.Comment = *edits.Comment;
+        if (edits.Track) f.Track = track, f.TrackTotal = trackTotal;
+        if (edits.Disc) f.Disc = disc, f.DiscTotal = discTotal;
+        if (edits.AlbumArtist) f.AlbumArtist = *edits.AlbumArtist;
+        if (edits.Composer) f.Composer = *edits.Composer;
+        if (edits.Cover) f.Cover = cover;
         const TagSaveResult saved = saver.SaveTags(f.TagKind, file);
         if (!saved.Ok) {
             result.Err += saved.Message + '\n';

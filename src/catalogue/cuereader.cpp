@@ -3,6 +3,9 @@
 #include "catalogue/decoderkind.h"
 #include "catalogue/filelist.h"
 #include "tags/tapetag.h"
+#include "tags/tflacfile.h"
+#include "encoding/bytefields.h"
+#include "encoding/legacytext.h"
 #include "encoding/textcodec.h"
 
 #include <algorithm>
@@ -72,16 +75,6 @@ std::vector<std::string> SplitLines(std::string_view text) {
     return lines;
 }
 
-bool Has(const std::string& line, std::string_view keyword) { return line.find(keyword) != std::string::npos; }
-
-// Part `index` of the line split at the separator, when there are more than two parts.
-bool ValueOf(const std::string& line, std::string_view separator, size_t index, std::string& value) {
-    const auto parts = SplitText(line, separator);
-    if (parts.size() <= 2) return false;
-    value = parts[index];
-    return true;
-}
-
 std::string FolderOf(const fs::path& path) {
     const std::string folder = path.parent_path().string();
     if (folder.empty()) return {};
@@ -139,69 +132,161 @@ bool LastTrackSeconds(std::string_view thisIndex, std::string_view fileLengthTex
     return true;
 }
 
-std::string DecodeSheetText(std::string_view bytes) {
+std::string DecodeSheetText(std::string_view bytes, const std::string& fixedCodePage) {
     if (bytes.starts_with("\xEF\xBB\xBF")) return std::string(bytes.substr(3));
     if (bytes.starts_with("\xFF\xFE")) return Utf16ToUtf8(bytes.substr(2), false);
     if (bytes.starts_with("\xFE\xFF")) return Utf16ToUtf8(bytes.substr(2), true);
-    if (IsValidUtf8(bytes)) return std::string(bytes);
-    return Cp1252ToUtf8(bytes);
+    // UTF-16 without a mark: ASCII keywords leave every other byte zero.
+    if (bytes.size() >= 8 && bytes.size() % 2 == 0) {
+        size_t evenZeros = 0, oddZeros = 0;
+        for (size_t i = 0; i < bytes.size(); ++i)
+            if (bytes[i] == 0) ++(i % 2 ? oddZeros : evenZeros);
+        if (oddZeros * 3 > bytes.size() && evenZeros == 0) return Utf16ToUtf8(bytes, false);
+        if (evenZeros * 3 > bytes.size() && oddZeros == 0) return Utf16ToUtf8(bytes, true);
+    }
+    return LegacyTextToUtf8(bytes, fixedCodePage);
 }
 
-CueParse ReadCueText(std::string_view text, bool fromFile, CueSheet& sheet) {
+std::string CodePageOfSetting(int item) {
+    const auto& pages = LegacyCodePages();
+    return item > 0 && static_cast<size_t>(item) < pages.size() ? pages[static_cast<size_t>(item)] : std::string();
+}
+
+namespace {
+
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && (IsBlank(text.front()) || static_cast<unsigned char>(text.front()) < 32))
+        text.remove_prefix(1);
+    while (!text.empty() && (IsBlank(text.back()) || static_cast<unsigned char>(text.back()) < 32))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The first word of a text and what follows it (without the blanks between).
+std::string_view FirstWord(std::string_view text, std::string_view* rest = nullptr) {
+    text = TrimBlanks(text);
+    size_t end = 0;
+    while (end < text.size() && !IsBlank(text[end])) ++end;
+    if (rest) *rest = TrimBlanks(text.substr(end));
+    return text.substr(0, end);
+}
+
+// A value as rippers write it: in double quotes (taken whole, blanks and
+// all), or bare up to the end of the line.
+std::string ValueText(std::string_view rest) {
+    rest = TrimBlanks(rest);
+    if (!rest.empty() && rest.front() == '"') {
+        rest.remove_prefix(1);
+        const size_t close = rest.find('"');
+        return std::string(close == std::string_view::npos ? rest : rest.substr(0, close));
+    }
+    return std::string(rest);
+}
+
+// A FILE line's name: quoted, or bare with the file type word after it.
+std::string FileNameText(std::string_view rest) {
+    rest = TrimBlanks(rest);
+    if (!rest.empty() && rest.front() == '"') return ValueText(rest);
+    const size_t blank = rest.find_last_of(" \t");
+    if (blank != std::string_view::npos) {
+        const std::string type = UpperCase(TrimBlanks(rest.substr(blank + 1)));
+        if (type == "WAVE" || type == "MP3" || type == "AIFF" || type == "BINARY" || type == "MOTOROLA" ||
+            type == "FLAC" || type == "WAV")
+            return std::string(TrimBlanks(rest.substr(0, blank)));
+    }
+    return std::string(rest);
+}
+
+int32_t SmallNumber(std::string_view text) {
+    int64_t value = 0;
+    return ParseDecimal(text, value) && value <= 9999 ? static_cast<int32_t>(value) : -1;
+}
+
+std::string LineRef(size_t line) { return "line " + std::to_string(line) + ": "; }
+
+} // namespace
+
+CueParse ReadCueText(std::string_view text, bool fromFile, CueSheet& sheet, std::string* problem) {
     sheet = CueSheet{};
     sheet.SingleFile = true;
+    auto refuse = [&](size_t line, const std::string& what) {
+        if (problem) *problem = LineRef(line) + what;
+        return CueParse::Refused;
+    };
     const auto lines = SplitLines(text);
-    // No track can be completed after the last INDEX 01 line; scans from
-    // there on would only walk to the end of the sheet again and again.
-    size_t lastIndex01 = 0;
-    for (size_t l = lines.size(); l-- > 0;) {
-        if (Has(lines[l], "INDEX 01")) {
-            lastIndex01 = l + 1;
-            break;
-        }
-    }
-    int trackNo = 0;
+    std::string file;       // the FILE line in force
+    int trackNo = 0;        // tracks begun
+    size_t trackLine = 0;   // the line of the TRACK in progress
+    bool open = false;      // a TRACK line waits for its INDEX 01
+    int64_t lastStart = -1; // INDEX 01 of the track before, in frames, in `file`
+    std::string lastFile;
+    int64_t index00 = -1;   // INDEX 00 of the track in progress
+    std::string index00File;
     for (size_t l = 0; l < lines.size(); ++l) {
-        const std::string& line = lines[l];
-        std::string value;
-        if (Has(line, "REM DATE") && ValueOf(line, " ", 2, value)) sheet.Date = value;
-        if (Has(line, "REM GENRE") && ValueOf(line, " ", 2, value)) sheet.Genre = value;
-        if (Has(line, "REM COMMENT") && ValueOf(line, "\"", 1, value)) sheet.Comment = value;
-        // The album's performer comes from the lines before the first track;
-        // a track's own PERFORMER line names that track's artist only (and
-        // the album's when the sheet names none before its tracks).
-        if (Has(line, "PERFORMER ") && ValueOf(line, "\"", 1, value) && (trackNo == 0 || sheet.Performer.empty()))
-            sheet.Performer = value;
-        if (Has(line, "TITLE") && ValueOf(line, "\"", 1, value) && trackNo == 0) sheet.Title = value;
-        if (Has(line, "FILE") && ValueOf(line, "\"", 1, value)) {
-            if (trackNo < CueSheet::kMaxTracks) sheet.Tracks[trackNo].FileName = value;
-            if (fromFile) {
-                if (trackNo == 0) sheet.FileName = value;
-                else sheet.SingleFile = false;
-            }
-        }
-        char keyword[24];
-        std::snprintf(keyword, sizeof keyword, "TRACK %.2d", trackNo + 1);
-        if (!Has(line, keyword) || l + 1 >= lastIndex01) continue;
-        // Scan on to this track's INDEX 01 line; its TITLE, PERFORMER and
-        // INDEX 00 lines on the way belong to it.
-        for (size_t s = l + 1; s < lines.size(); ++s) {
-            const std::string& scanned = lines[s];
-            if (trackNo >= CueSheet::kMaxTracks) {
-                if (Has(scanned, "INDEX 01")) return CueParse::TooManyTracks;
-                continue;
-            }
-            CueTrack& track = sheet.Tracks[trackNo];
-            if (Has(scanned, "TITLE") && ValueOf(scanned, "\"", 1, value)) track.Title = value;
-            if (Has(scanned, "PERFORMER ") && ValueOf(scanned, "\"", 1, value)) track.Performer = value;
-            if (Has(scanned, "INDEX 00")) track.Index00 = SplitText(scanned, " ").back();
-            if (Has(scanned, "INDEX 01")) {
-                track.Index01 = SplitText(scanned, " ").back();
-                ++trackNo;
-                break;
+        const size_t lineNo = l + 1;
+        std::string_view rest;
+        const std::string keyword = UpperCase(FirstWord(lines[l], &rest));
+        CueTrack* track = trackNo > 0 && trackNo <= CueSheet::kMaxTracks ? &sheet.Tracks[trackNo - 1] : nullptr;
+        if (keyword == "REM") {
+            std::string_view remRest;
+            const std::string key = UpperCase(FirstWord(rest, &remRest));
+            const std::string value = ValueText(remRest);
+            if (key == "GENRE") sheet.Genre = value;
+            else if (key == "DATE") sheet.Date = value;
+            else if (key == "COMMENT") sheet.Comment = value;
+            else if (key == "DISCNUMBER") sheet.Disc = std::max(0, SmallNumber(value));
+            else if (key == "TOTALDISCS") sheet.DiscTotal = std::max(0, SmallNumber(value));
+        } else if (keyword == "PERFORMER" || keyword == "TITLE" || keyword == "SONGWRITER") {
+            const std::string value = ValueText(rest);
+            std::string& into = keyword == "TITLE" ? (track ? track->Title : sheet.Title)
+                                : keyword == "PERFORMER" ? (track ? track->Performer : sheet.Performer)
+                                                         : (track ? track->Songwriter : sheet.Songwriter);
+            into = value;
+        } else if (keyword == "FILE") {
+            file = FileNameText(rest);
+            if (fromFile && sheet.FileName.empty() && trackNo == 0) sheet.FileName = file;
+        } else if (keyword == "TRACK") {
+            if (open) return refuse(trackLine, "the track has no INDEX 01 line");
+            if (trackNo >= CueSheet::kMaxTracks) return CueParse::TooManyTracks;
+            ++trackNo;
+            open = true;
+            trackLine = lineNo;
+            index00 = -1;
+            CueTrack& begun = sheet.Tracks[trackNo - 1];
+            begun.Number = SmallNumber(FirstWord(rest));
+            if (begun.Number < 0) return refuse(lineNo, "\"" + std::string(FirstWord(rest)) + "\" is not a track number");
+        } else if (keyword == "INDEX" && track) {
+            std::string_view timeRest;
+            const int32_t number = SmallNumber(FirstWord(rest, &timeRest));
+            const std::string time(FirstWord(timeRest));
+            int64_t seconds = 0, frames = 0;
+            if (number < 0 || !ParseCueTime(time, seconds, frames))
+                return refuse(lineNo, "\"" + std::string(TrimBlanks(lines[l])) + "\" is not an index");
+            // An embedded sheet's FILE names stand for the one file it is in.
+            const std::string& place = fromFile ? file : std::string();
+            if (number == 0) {
+                track->Index00 = time;
+                index00 = frames;
+                index00File = place;
+            } else if (number == 1 && open) {
+                // Times run forward within one file; a track begins after its pregap.
+                if (place == lastFile && frames < lastStart)
+                    return refuse(lineNo, "the time " + time + " lies before the track in front of it");
+                if (index00 >= 0 && index00File == place && index00 > frames)
+                    return refuse(lineNo, "the time " + time + " lies before the track's INDEX 00");
+                track->Index01 = time;
+                track->FileName = file;
+                track->Line = static_cast<int32_t>(lineNo);
+                lastStart = frames;
+                lastFile = place;
+                open = false;
+                if (fromFile && trackNo > 1 && file != sheet.Tracks[0].FileName) sheet.SingleFile = false;
             }
         }
     }
+    if (open) return refuse(trackLine, "the track has no INDEX 01 line");
     sheet.TrackCount = trackNo;
     return CueParse::Ok;
 }
@@ -217,9 +302,13 @@ int CueReader::ParseIntoSlot(std::string_view text, bool fromFile, const fs::pat
         return -1;
     }
     CueSheet sheet;
-    if (ReadCueText(text, fromFile, sheet) == CueParse::TooManyTracks) {
+    std::string problem;
+    const CueParse parsed = ReadCueText(text, fromFile, sheet, &problem);
+    if (parsed != CueParse::Ok) {
         if (hooks_.ShowError)
-            hooks_.ShowError(refused + "it has more than " + std::to_string(CueSheet::kMaxTracks) + " tracks");
+            hooks_.ShowError(refused + (parsed == CueParse::TooManyTracks
+                                            ? "it has more than " + std::to_string(CueSheet::kMaxTracks) + " tracks"
+                                            : problem));
         return -1;
     }
     const int slot = table_.TakeSlot();
@@ -243,38 +332,136 @@ void CueReader::ReadCueFile(const fs::path& cuePath) {
         return;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const int slot = ParseIntoSlot(DecodeSheetText(bytes), true, cuePath);
+    const int slot = ParseIntoSlot(DecodeSheetText(bytes, codePage_), true, cuePath);
     if (slot >= 0) AddCueFileTracks(cuePath, slot);
 }
 
-bool CueReader::ReadEmbeddedCue(const fs::path& audioPath) {
+std::string FlacCueSheetText(std::string_view block, int32_t sampleRate) {
+    // CUESHEET block: catalogue number (128), lead-in (8), flags (1),
+    // reserved (258), track count (1); per track: offset (8), number (1),
+    // ISRC (12), flags (1), reserved (13), index count (1); per index:
+    // offset (8), number (1), reserved (3). Offsets are in samples.
+    if (block.size() < 396 || sampleRate <= 0) return {};
+    const unsigned trackCount = ByteAt(block, 395);
+    size_t pos = 396;
+    std::string text = "FILE \"\" WAVE\n";
+    char line[64];
+    for (unsigned t = 0; t < trackCount; ++t) {
+        if (block.size() - pos < 36) return {};
+        const uint64_t trackOffset = BigEndianAt(block, pos, 8);
+        const unsigned number = ByteAt(block, pos + 8);
+        const unsigned indexCount = ByteAt(block, pos + 35);
+        pos += 36;
+        if (block.size() - pos < 12 * static_cast<size_t>(indexCount)) return {};
+        const bool leadOut = number == 170 || number == 255;
+        if (!leadOut) {
+            std::snprintf(line, sizeof line, "TRACK %02u AUDIO\n", number);
+            text += line;
+        }
+        for (unsigned i = 0; i < indexCount; ++i, pos += 12) {
+            if (leadOut) continue;
+            const uint64_t samples = trackOffset + BigEndianAt(block, pos, 8);
+            const uint64_t frames = samples * 75 / static_cast<uint64_t>(sampleRate);
+            std::snprintf(line, sizeof line, "INDEX %02u %02llu:%02llu:%02llu\n", ByteAt(block, pos + 8),
+                          static_cast<unsigned long long>(frames / 75 / 60),
+                          static_cast<unsigned long long>(frames / 75 % 60), static_cast<unsigned long long>(frames % 75));
+            text += line;
+        }
+    }
+    return text;
+}
+
+std::string EmbeddedSheetText(const fs::path& audioPath) {
     TAPETag tag;
-    if (!tag.ReadFromFile(audioPath)) return false;
-    if (tag.Exists() && tag.Version() != 2000) return false;
-    const std::string text = tag.GetValue("Cuesheet");
+    if (tag.ReadFromFile(audioPath) && (!tag.Exists() || tag.Version() == 2000)) {
+        std::string text = tag.GetValue("Cuesheet");
+        if (!text.empty()) return text;
+    }
+    const std::string ext = UpperCase(ExtensionOf(audioPath));
+    if (ext != ".FLAC" && ext != ".FLA") return {};
+    TFLACfile flac;
+    if (!flac.ReadFromFile(audioPath)) return {};
+    for (const auto& [name, value] : flac.ExtraFields)
+        if (name == "CUESHEET" && !value.empty()) return value;
+    for (const auto& block : flac.MetaBlocksOther)
+        if (block.Type() == 5) return FlacCueSheetText(block.Data, flac.SampleRate);
+    return {};
+}
+
+bool CueReader::ReadEmbeddedCue(const fs::path& audioPath) {
+    const std::string text = EmbeddedSheetText(audioPath);
     if (text.empty()) return false;
     const int slot = ParseIntoSlot(text, false, audioPath);
     if (slot >= 0) AddEmbeddedCueTracks(audioPath, slot);
     return true;
 }
 
-// Names in a sheet are relative to the sheet's own folder, never to the
-// current directory; an absolute name stands as it is.
-bool CueReader::Resolve(const fs::path& cuePath, const std::string& name, std::string& resolved) {
-    resolved = fs::path(name).is_absolute() ? name : FolderOf(cuePath) + name;
+namespace {
+
+std::string HiddenTrackCaption() { return "Hidden track"; }
+
+// A sheet's file that is not where it says: the same name in another
+// letter case, else the same base name with another audio extension (the
+// image re-encoded after the sheet was written).
+std::string FindBesideSheet(const fs::path& folder, const fs::path& wanted) {
     std::error_code ec;
-    if (fs::is_regular_file(resolved, ec)) return true;
+    const std::string name = LowerCase(wanted.filename().string());
+    const std::string stem = LowerCase(wanted.stem().string());
+    std::vector<fs::path> sameStem;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const fs::path& candidate = it->path();
+        if (LowerCase(candidate.filename().string()) == name) return candidate.string();
+        const std::string ext = ExtensionOf(candidate);
+        if (LowerCase(candidate.stem().string()) == stem && KindOfExtension(ext) != 0 && UpperCase(ext) != ".CUE")
+            sameStem.push_back(candidate);
+    }
+    if (sameStem.empty()) return {};
+    std::sort(sameStem.begin(), sameStem.end());
+    return sameStem.front().string();
+}
+
+} // namespace
+
+// Names in a sheet are relative to the sheet's own folder, never to the
+// current directory; an absolute name stands as it is. Sheets written on
+// Windows may separate folders with backslashes.
+bool CueReader::Resolve(const fs::path& cuePath, const std::string& name, std::string& resolved) {
+    std::string portable = name;
+    std::replace(portable.begin(), portable.end(), '\\', '/');
+    resolved = fs::path(portable).is_absolute() ? portable : FolderOf(cuePath) + portable;
+    std::error_code ec;
+    if (!name.empty() && fs::is_regular_file(resolved, ec)) return true;
+    if (!name.empty()) {
+        const fs::path wanted(resolved);
+        const std::string found = FindBesideSheet(wanted.parent_path().empty() ? fs::path(".") : wanted.parent_path(), wanted);
+        if (!found.empty()) {
+            resolved = found;
+            return true;
+        }
+    }
     if (hooks_.ShowInformation) hooks_.ShowInformation(resolved + " not exists");
     return false;
 }
 
-void CueReader::AddTrackRow(const std::string& path, const ProbeResult& probe, CueTrack& track,
-                            const TrackSpan& span, uint8_t entryKind, int slot) {
-    track.Start = span.Start;
-    track.Length = span.Length;
-    const std::string ext = ExtensionOf(path);
+void CueReader::AddTrackRow(const std::string& path, const ProbeResult& probe, int slot, int trackIndex,
+                            const TrackSpan& span) {
+    CueSheet& sheet = table_[slot];
     CueListRow row;
-    row.Caption = track.Title;
+    if (trackIndex >= 0) {
+        CueTrack& track = sheet.Tracks[trackIndex];
+        track.Start = span.Start;
+        track.Length = span.Length;
+        row.Caption = track.Title;
+        row.Item.SheetTrack = trackIndex;
+        row.Item.TrackNumber = track.Number;
+    } else {
+        // Audio before the first track's INDEX 01: short stretches are the
+        // usual silent gap, longer ones a hidden track worth converting.
+        row.Caption = HiddenTrackCaption();
+        row.Checked = span.LengthFrames > 4 * 75;
+    }
+    const std::string ext = ExtensionOf(path);
     row.LengthText = LengthText(span.Length);
     row.SizeText = SizeTextFor(probe.Kind, probe.Duration, path);
     row.TypeText = TypeText(ext);
@@ -286,7 +473,7 @@ void CueReader::AddTrackRow(const std::string& path, const ProbeResult& probe, C
     row.Item.Bits = probe.Bits;
     row.Item.Channels = probe.Channels;
     row.Item.FileName = path;
-    row.Item.EntryKind = entryKind;
+    row.Item.EntryKind = EntryCueTrack;
     row.Item.SheetIndex = slot;
     row.Item.TrackStart = span.Start;
     row.Item.TrackLength = span.Length;
@@ -295,34 +482,73 @@ void CueReader::AddTrackRow(const std::string& path, const ProbeResult& probe, C
     if (hooks_.AddRow) hooks_.AddRow(std::move(row));
 }
 
+// Each track of a file runs from its INDEX 01 to the next track's INDEX 01
+// in the same file (a pregap is heard at the end of the track before it),
+// the last one to the end of the file. Audio in front of the first track of
+// the sheet becomes the hidden track; in front of the first track of a later
+// file it is that track's pregap and belongs to it. False (after the
+// message) when the sheet's times do not fit the file.
+bool CueReader::PlanFileRows(int slot, const std::vector<int>& tracks, bool firstFile, const ProbeResult& probe,
+                             const std::string& sheetName, const std::string& filePath,
+                             std::vector<PlannedTrack>& planned) {
+    const CueSheet& sheet = table_[slot];
+    const std::string lengthText = LengthText(probe.Duration);
+    for (size_t k = 0; k < tracks.size(); ++k) {
+        const CueTrack& track = sheet.Tracks[tracks[k]];
+        int64_t seconds = 0, frames = 0;
+        (void)ParseCueTime(track.Index01, seconds, frames);
+        if (static_cast<double>(frames) / 75.0 > probe.Duration + 1e-6 && probe.Duration > 0) {
+            if (hooks_.ShowError)
+                hooks_.ShowError("Cannot add the CUE sheet \"" + sheetName + "\": line " + std::to_string(track.Line) +
+                                 ": the track starts at " + track.Index01 + ", past the end of \"" + filePath + "\" (" +
+                                 lengthText + ")");
+            return false;
+        }
+        const std::string start = k == 0 && !firstFile ? std::string("00:00:00") : track.Index01;
+        TrackSpan span;
+        std::string error;
+        const bool ok = k + 1 < tracks.size()
+                            ? TrackSeconds(start, sheet.Tracks[tracks[k + 1]].Index01, span, error)
+                            : LastTrackSeconds(start, lengthText, span, error);
+        if (!ok) {
+            if (hooks_.ShowError) hooks_.ShowError(error);
+            return false;
+        }
+        if (k == 0 && firstFile && frames > 0) {
+            TrackSpan hidden;
+            (void)TrackSeconds("00:00:00", track.Index01, hidden, error);
+            planned.push_back({-1, hidden});
+        }
+        planned.push_back({tracks[k], span});
+    }
+    return true;
+}
+
 void CueReader::AddCueFileTracks(const fs::path& cuePath, int slot) {
     CueSheet& sheet = table_[slot];
     if (sheet.TrackCount == 0) return;
-    std::string path;
-    ProbeResult probe;
-    if (sheet.SingleFile) {
-        if (!Resolve(cuePath, sheet.FileName, path)) return;
-        if (!probe_.ProbeFile(ExtensionOf(path), path, probe)) return;
-    }
+    // The files in sheet order, each with the tracks whose INDEX 01 it holds.
+    std::vector<std::pair<std::string, std::vector<int>>> files;
     for (int i = 0; i < sheet.TrackCount; ++i) {
-        CueTrack& track = sheet.Tracks[i];
-        TrackSpan span;
-        if (sheet.SingleFile) {
-            std::string error;
-            const bool ok = i + 1 < sheet.TrackCount
-                                ? TrackSeconds(track.Index01, sheet.Tracks[i + 1].Index01, span, error)
-                                : LastTrackSeconds(track.Index01, LengthText(probe.Duration), span, error);
-            if (!ok) {
-                if (hooks_.ShowError) hooks_.ShowError(error);
-                return;
-            }
-        } else {
-            if (!Resolve(cuePath, track.FileName, path)) return;
-            if (!probe_.ProbeFile(ExtensionOf(path), path, probe)) return;
-            span.Length = Clamp32(static_cast<int64_t>(std::nearbyint(probe.Duration)));
-        }
-        AddTrackRow(path, probe, track, span, sheet.SingleFile ? EntryCueTrack : EntryWholeFile, slot);
+        const std::string& name = sheet.SingleFile ? sheet.Tracks[0].FileName : sheet.Tracks[i].FileName;
+        if (files.empty() || files.back().first != name) files.push_back({name, {}});
+        files.back().second.push_back(i);
     }
+    struct Ready {
+        std::string Path;
+        ProbeResult Probe;
+        std::vector<PlannedTrack> Rows;
+    };
+    std::vector<Ready> ready;
+    for (size_t f = 0; f < files.size(); ++f) {
+        Ready r;
+        if (!Resolve(cuePath, files[f].first, r.Path)) break;
+        if (!probe_.ProbeFile(ExtensionOf(r.Path), r.Path, r.Probe)) break;
+        if (!PlanFileRows(slot, files[f].second, f == 0, r.Probe, cuePath.string(), r.Path, r.Rows)) return;
+        ready.push_back(std::move(r));
+    }
+    for (const Ready& r : ready)
+        for (const PlannedTrack& row : r.Rows) AddTrackRow(r.Path, r.Probe, slot, row.Track, row.Span);
 }
 
 void CueReader::AddEmbeddedCueTracks(const fs::path& audioPath, int slot) {
@@ -331,24 +557,11 @@ void CueReader::AddEmbeddedCueTracks(const fs::path& audioPath, int slot) {
     ProbeResult probe;
     const std::string path = audioPath.string();
     if (!probe_.ProbeFile(ExtensionOf(path), path, probe)) return;
-    for (int i = 0; i < sheet.TrackCount; ++i) {
-        CueTrack& track = sheet.Tracks[i];
-        TrackSpan span;
-        std::string error;
-        bool ok;
-        if (i + 1 < sheet.TrackCount) {
-            // A pregap belongs to no track: the track ends where the next one's gap begins.
-            const CueTrack& next = sheet.Tracks[i + 1];
-            ok = TrackSeconds(track.Index01, next.Index00.empty() ? next.Index01 : next.Index00, span, error);
-        } else {
-            ok = LastTrackSeconds(track.Index01, LengthText(probe.Duration), span, error);
-        }
-        if (!ok) {
-            if (hooks_.ShowError) hooks_.ShowError(error);
-            return;
-        }
-        AddTrackRow(path, probe, track, span, EntryCueTrack, slot);
-    }
+    std::vector<int> tracks;
+    for (int i = 0; i < sheet.TrackCount; ++i) tracks.push_back(i);
+    std::vector<PlannedTrack> rows;
+    if (!PlanFileRows(slot, tracks, true, probe, path, path, rows)) return;
+    for (const PlannedTrack& row : rows) AddTrackRow(path, probe, slot, row.Track, row.Span);
 }
 
 FileRow ToFileRow(CueListRow row) {
@@ -365,8 +578,15 @@ FileRow ToFileRow(CueListRow row) {
 
 CueImportHooks ListImportHooks(FileList& list, std::function<void(const std::string&)> showInformation,
                                std::function<void(const std::string&)> showError) {
-    return {[&list](CueListRow row) { list.AddRow(ToFileRow(std::move(row))); }, std::move(showInformation),
-            std::move(showError)};
+    return {[&list](CueListRow row) {
+                const bool checked = row.Checked;
+                list.AddRow(ToFileRow(std::move(row)));
+                if (!checked) {
+                    list.SetChecked(list.Count() - 1, false);
+                    list.ListClicked(); // counts the marks again
+                }
+            },
+            std::move(showInformation), std::move(showError)};
 }
 
 void ConnectCueImport(FileListHooks& hooks, CueReader& reader) {

@@ -3,9 +3,9 @@
 // file's APEv2 tag, into the next slot of the sheet table and hands one list
 // row per track to the file list.
 //
-// The parser is deliberately simple: keywords are found anywhere in a line,
-// letter case exact, and values are taken by splitting a line at spaces or at
-// double quotes. Tracks must be numbered consecutively from 01.
+// Sheets are read as rippers write them: the keyword is the first word of a
+// line in any letter case, values are quoted or bare, blanks around them do
+// not matter. A sheet whose times make no sense is refused with its line.
 #include "catalogue/cuesheettable.h"
 #include "catalogue/fileprobe.h"
 #include "catalogue/taudioitem.h"
@@ -31,6 +31,7 @@ struct CueListRow {
     std::string TypeText;
     std::string InfoText;
     std::string Icon; // IconKey of the file's extension
+    bool Checked = true;
     TAudioItem Item;
 };
 
@@ -63,23 +64,40 @@ bool TrackSeconds(std::string_view thisIndex, std::string_view nextIndex, TrackS
 bool LastTrackSeconds(std::string_view thisIndex, std::string_view fileLengthText, TrackSpan& span,
                       std::string& error);
 
-// A sheet's bytes as UTF-8: a UTF-8 or UTF-16 byte-order mark decides;
-// otherwise valid UTF-8 stays, anything else is taken as Windows-1252.
-std::string DecodeSheetText(std::string_view bytes);
+// A sheet's bytes as UTF-8: a UTF-8 or UTF-16 byte-order mark decides (or
+// the zero bytes of UTF-16 without one); otherwise valid UTF-8 stays, and
+// other text is read in the fixed code page when one is given, else in the
+// one detected among the common legacy code pages.
+std::string DecodeSheetText(std::string_view bytes, const std::string& fixedCodePage = {});
+// The code page the CUE setting's list item names (empty: detect).
+std::string CodePageOfSetting(int item);
 
-enum class CueParse { Ok, TooManyTracks };
-// Parses a sheet's text (fromFile: the .cue-only parts of the FILE test:
-// the sheet's FileName and SingleFile) into a fresh sheet.
-CueParse ReadCueText(std::string_view text, bool fromFile, CueSheet& sheet);
+enum class CueParse { Ok, TooManyTracks, Refused };
+// Parses a sheet's text into a fresh sheet. fromFile: a .cue file, whose
+// FILE lines name the files (an embedded sheet's stand for its own file).
+// Refused: problem says which line and why.
+CueParse ReadCueText(std::string_view text, bool fromFile, CueSheet& sheet, std::string* problem = nullptr);
+
+// The text of a FLAC CUESHEET metadata block as a sheet (index times from
+// its sample offsets); empty when the block is damaged.
+std::string FlacCueSheetText(std::string_view block, int32_t sampleRate);
+
+// A sheet carried inside an audio file: the "Cuesheet" item of its APEv2
+// tag, or a FLAC file's CUESHEET comment or CUESHEET metadata block; empty
+// when it carries none.
+std::string EmbeddedSheetText(const std::filesystem::path& audioPath);
 
 class CueReader {
 public:
     CueReader(CueSheetTable& table, CueImportHooks hooks);
+    // The code page of .cue files that are not Unicode (empty: detect).
+    void SetCodePage(std::string codePage) { codePage_ = std::move(codePage); }
 
     // A .cue file added to the list: parse it into the next slot, then add its tracks.
     void ReadCueFile(const std::filesystem::path& cuePath);
-    // True when the file's APEv2 tag holds a non-empty "Cuesheet" item; its
-    // tracks are then added instead of the file (whether or not any are).
+    // True when the file carries a sheet (its APEv2 tag's "Cuesheet" item, a
+    // FLAC CUESHEET comment or CUESHEET block); its tracks are then added
+    // instead of the file (whether or not any are).
     bool ReadEmbeddedCue(const std::filesystem::path& audioPath);
 
     void AddCueFileTracks(const std::filesystem::path& cuePath, int slot);
@@ -88,13 +106,20 @@ public:
 private:
     // Takes a slot and parses into it; -1 (after the message) when refused.
     int ParseIntoSlot(std::string_view text, bool fromFile, const std::filesystem::path& source);
+    struct PlannedTrack {
+        int Track = -1; // index into the sheet's tracks; -1 for the hidden track
+        TrackSpan Span;
+    };
     bool Resolve(const std::filesystem::path& cuePath, const std::string& name, std::string& resolved);
-    void AddTrackRow(const std::string& path, const ProbeResult& probe, CueTrack& track, const TrackSpan& span,
-                     uint8_t entryKind, int slot);
+    bool PlanFileRows(int slot, const std::vector<int>& tracks, bool firstFile, const ProbeResult& probe,
+                      const std::string& sheetName, const std::string& filePath, std::vector<PlannedTrack>& planned);
+    void AddTrackRow(const std::string& path, const ProbeResult& probe, int slot, int trackIndex,
+                     const TrackSpan& span);
 
     CueSheetTable& table_;
     CueImportHooks hooks_;
     FileProbe probe_;
+    std::string codePage_;
 };
 
 // The import wired to the file list: the reader's rows go into the list,

@@ -16,6 +16,9 @@ struct CueTrack {
     std::string Index01;
     int32_t Start = 0;  // whole seconds, set when the rows are added
     int32_t Length = 0;
+    std::string Songwriter;
+    int32_t Number = 0; // as the TRACK line gives it
+    int32_t Line = 0;   // the line of its INDEX 01 (from 1), for messages
 };
 
 struct CueSheet {
@@ -27,6 +30,8 @@ struct CueSheet {
     std::string Performer;
     std::string Title;
     std::string Comment;
+    std::string Songwriter;
+    int32_t Disc = 0, DiscTotal = 0; // REM DISCNUMBER, REM TOTALDISCS
     int32_t TrackCount = 0;
     std::array<CueTrack, kMaxTracks> Tracks;
 };

@@ -1,7 +1,7 @@
 #include "catalogue/filelist.h"
 
 #include "catalogue/decoderkind.h"
-#include "tags/tapetag.h"
+#include "catalogue/cuereader.h"
 
 #include <algorithm>
 #include <system_error>
@@ -10,11 +10,7 @@ namespace kelvora {
 
 namespace fs = std::filesystem;
 
-bool HasEmbeddedCueSheet(const fs::path& audio) {
-    TAPETag tag;
-    if (!tag.ReadFromFile(audio) || !tag.Exists() || tag.Version() != 2000) return false;
-    return !tag.GetValue("Cuesheet").empty();
-}
+bool HasEmbeddedCueSheet(const fs::path& audio) { return !EmbeddedSheetText(audio).empty(); }
 
 FileList::FileList(FileListHooks hooks, EditModes* modes) : hooks_(std::move(hooks)), modes_(modes) {}
 

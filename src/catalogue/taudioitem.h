@@ -31,6 +31,11 @@ public:
     // and joining cut at these so tracks meet to the sample.
     int64_t TrackStartFrames = 0;
     int64_t TrackLengthFrames = -1;
+    // The row's track in its sheet: the index into the sheet's tracks (-1:
+    // the hidden track before track 1, or no sheet) and the sheet's number
+    // for it (0 for the hidden track).
+    int32_t SheetTrack = -1;
+    int32_t TrackNumber = 0;
 };
 
 } // namespace kelvora

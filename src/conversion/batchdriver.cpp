@@ -89,7 +89,7 @@ BatchResult BatchDriver::ConvertCommand(int targetFormat) {
             result.Ended = BatchResult::End::MissingFile;
             break;
         }
-        const std::string nameBase = entry.EntryKind == EntryCueTrack ? SanitizeFileName(row.Caption) : entry.FileName;
+        const std::string nameBase = EntryNameBase(entry, row.Caption, settings_);
         const OutputPathResult output = OutputPathFor(nameBase, targetFormat, settings_, state_.DoneCount, entry.FileName);
         if (!output.error.empty()) {
             host.ShowError(output.error);

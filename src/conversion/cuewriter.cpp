@@ -146,8 +146,7 @@ std::string FileListSheetText(const std::vector<SheetEntry>& entries, Settings& 
     const int format = settings.cueformatcom + 1;
     for (size_t k = 0; k < entries.size(); ++k) {
         const SheetEntry& entry = entries[k];
-        const std::string base =
-            entry.Item.EntryKind == EntryCueTrack ? SanitizeFileName(entry.Caption) : entry.Item.FileName;
+        const std::string base = EntryNameBase(entry.Item, entry.Caption, settings);
         const OutputPathResult out = OutputPathFor(base, format, settings, static_cast<int>(k), entry.Item.FileName);
         sheet.Line("FILE " + Q(fs::path(out.path).filename().string()) + " WAVE");
         sheet.Track(static_cast<int>(k + 1));

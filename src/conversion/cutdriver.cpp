@@ -60,7 +60,7 @@ bool CutDriver::ConvertSelectionCommand(int targetFormat) {
     state_.DoneCount = 0;
     state_.ProgressBase = 0;
 
-    const std::string nameBase = entry.EntryKind == EntryCueTrack ? SanitizeFileName(caption_) : entry.FileName;
+    const std::string nameBase = EntryNameBase(entry, caption_, settings_);
     const OutputPathResult output = OutputPathFor(nameBase, targetFormat, settings_, state_.DoneCount, entry.FileName);
     if (!output.ok()) {
         if (!output.error.empty()) ui_.Host().ShowError(output.error);

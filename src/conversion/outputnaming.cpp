@@ -2,6 +2,8 @@
 
 #include "conversion/conversionstate.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <system_error>
 
 namespace kelvora {
@@ -49,6 +51,14 @@ std::string SanitizeFileName(std::string text) {
         }
     }
     return text;
+}
+
+std::string EntryNameBase(const TAudioItem& entry, const std::string& caption, const Settings& settings) {
+    if (entry.EntryKind != EntryCueTrack) return entry.FileName;
+    if (settings.namecom != 2) return SanitizeFileName(caption);
+    char number[16];
+    std::snprintf(number, sizeof number, "%02d", std::max(0, entry.TrackNumber));
+    return std::string(number) + " - " + SanitizeFileName(caption);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // Output naming and placement: the output path for a name base and a target
 // (extension, naming rule, collision numbering, overwrite rule), the
 // sanitising of track titles used as file names, and the output folder.
+#include "catalogue/taudioitem.h"
 #include "settings/settings.h"
 
 #include <filesystem>
@@ -29,6 +30,11 @@ OutputPathResult OutputPathFor(const std::string& nameBase, int targetFormat, Se
 
 // Replaces NUL ' \ / : * ? " < > | and the full stop with "_".
 std::string SanitizeFileName(std::string text);
+
+// The name base of an entry's output: a whole file's path, or a CUE track's
+// sanitised caption; with naming rule 2 a CUE track's sheet number in front
+// ("03 - Title"), so that the files keep the album's order.
+std::string EntryNameBase(const TAudioItem& entry, const std::string& caption, const Settings& settings);
 
 // Creates every missing level of a folder; true when it exists afterwards.
 bool ForceFolders(const std::filesystem::path& folder);

@@ -210,4 +210,14 @@ std::string TrimControl(std::string_view text) {
     return TrimRightControl(text.substr(begin));
 }
 
+int DecimalNumber(std::string_view digits, size_t maxDigits) {
+    if (digits.empty() || digits.size() > maxDigits) return -1;
+    int value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 } // namespace kelvora

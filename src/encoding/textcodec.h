@@ -33,6 +33,9 @@ size_t Utf8Length(std::string_view utf8);
 // genre names).
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
+// A decimal number of at most maxDigits digits; -1 for anything else.
+int DecimalNumber(std::string_view digits, size_t maxDigits);
+
 // Tag texts lose their "characters of code 0 to 32" at one or both ends.
 std::string TrimRightControl(std::string_view text);
 std::string TrimControl(std::string_view text);

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "catalogue/cuereader.h"
 #include "tags/wmatags.h"
+#include "encoding/textcodec.h"
 
 namespace kelvora {
 
@@ -33,6 +35,23 @@ std::string ChannelRatioText(long long rate, long long bits, long long channels,
     return "Sample:" + Num(rate) + " Hz " + Num(bits) + " bit Channel:" + Num(channels) + " Ratio:" + RatioText(ratio);
 }
 
+// Track and disc numbers of Vorbis comments: "3/12", or "3" with a total
+// of its own; album artist under either spelling.
+template <class Get>
+void TakeVorbisMore(PropertyFields& fields, Get get) {
+    auto numbers = [&](std::string_view name, std::string_view total1, std::string_view total2, int& number, int& total) {
+        SplitNumberText(get(name), number, total);
+        int unused = 0;
+        if (total == 0) SplitNumberText(get(total1), total, unused);
+        if (total == 0) SplitNumberText(get(total2), total, unused);
+    };
+    numbers("TRACKNUMBER", "TRACKTOTAL", "TOTALTRACKS", fields.Track, fields.TrackTotal);
+    numbers("DISCNUMBER", "DISCTOTAL", "TOTALDISCS", fields.Disc, fields.DiscTotal);
+    fields.AlbumArtist = get("ALBUMARTIST");
+    if (fields.AlbumArtist.empty()) fields.AlbumArtist = get("ALBUM ARTIST");
+    fields.Composer = get("COMPOSER");
+}
+
 bool TypeIs(std::string_view type, std::initializer_list<std::string_view> names) {
     for (auto name : names)
         if (type == name) return true;
@@ -40,6 +59,17 @@ bool TypeIs(std::string_view type, std::initializer_list<std::string_view> names
 }
 
 } // namespace
+
+void SplitNumberText(std::string_view text, int& number, int& total) {
+    auto parse = [](std::string_view digits) {
+        while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
+        while (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
+        return std::max(0, DecimalNumber(digits, 5));
+    };
+    const size_t slash = text.find('/');
+    number = parse(text.substr(0, slash));
+    total = slash == std::string_view::npos ? 0 : parse(text.substr(slash + 1));
+}
 
 std::string RatioText(double ratio) {
     if (!std::isfinite(ratio)) return "0";
@@ -80,14 +110,52 @@ void FileInfoReader::TakeValues(PropertyFields& fields, std::string_view title, 
 void FileInfoReader::TakeAPE(PropertyFields& fields, const TAPETag& tag) {
     TakeValues(fields, tag.GetValue("Title"), tag.GetValue("Artist"), tag.GetValue("Album"), tag.GetValue("Year"),
                tag.GetValue("Genre"), tag.GetValue("Comment"));
+    // APEv2 lists several values of an item separated by zero bytes.
+    const auto artists = SplitText(tag.GetValue("Artist"), std::string_view("\0", 1));
+    fields.Artist = artists.front();
+    fields.MoreArtists.assign(artists.begin() + 1, artists.end());
+    SplitNumberText(tag.GetValue("Track"), fields.Track, fields.TrackTotal);
+    SplitNumberText(tag.GetValue("Disc"), fields.Disc, fields.DiscTotal);
+    fields.AlbumArtist = tag.GetValue("Album Artist");
+    if (fields.AlbumArtist.empty()) fields.AlbumArtist = tag.GetValue("AlbumArtist");
+    fields.Composer = tag.GetValue("Composer");
+    fields.Cover = tag.Cover();
 }
 
 void FileInfoReader::TakeID3v1(PropertyFields& fields, const TID3v1& tag) {
     TakeValues(fields, tag.Title(), tag.Artist(), tag.Album(), tag.Year(), tag.Genre(), tag.Comment());
+    fields.Track = tag.Track();
 }
 
 void FileInfoReader::TakeID3v2(PropertyFields& fields, const TID3v2& tag) {
     TakeValues(fields, tag.Title(), tag.Artist(), tag.Album(), tag.Year(), tag.Genre(), tag.Comment());
+    fields.Track = tag.Track();
+    fields.TrackTotal = tag.TrackTotal();
+    fields.Disc = tag.Disc();
+    fields.DiscTotal = tag.DiscTotal();
+    fields.AlbumArtist = tag.AlbumArtist();
+    fields.MoreArtists = tag.MoreArtists();
+    fields.Composer = tag.Composer();
+    fields.Cover = tag.Cover();
+}
+
+void FileInfoReader::TakeCueTrack(PropertyFields& fields, const TAudioItem& entry, std::string_view caption) {
+    const bool haveSheet = sheets_ && entry.SheetIndex >= 0 && entry.SheetIndex < CueSheetTable::kSlots;
+    const CueSheet empty;
+    const CueSheet& sheet = haveSheet ? (*sheets_)[entry.SheetIndex] : empty;
+    const bool haveTrack = entry.SheetTrack >= 0 && entry.SheetTrack < std::min(sheet.TrackCount, CueSheet::kMaxTracks);
+    const CueTrack noTrack;
+    const CueTrack& track = haveTrack ? sheet.Tracks[static_cast<size_t>(entry.SheetTrack)] : noTrack;
+    // A compilation names each track's artist; the disc's performer is then
+    // the album artist.
+    TakeValues(fields, caption, track.Performer.empty() ? sheet.Performer : track.Performer, sheet.Title, sheet.Date,
+               sheet.Genre, sheet.Comment);
+    fields.Track = entry.TrackNumber;
+    fields.TrackTotal = fields.Track > 0 ? sheet.TrackCount : 0;
+    fields.Disc = sheet.Disc;
+    fields.DiscTotal = sheet.DiscTotal;
+    fields.AlbumArtist = sheet.Performer;
+    fields.Composer = track.Songwriter.empty() ? sheet.Songwriter : track.Songwriter;
 }
 
 void FileInfoReader::TakeCommentsOrID3v2(PropertyFields& fields, bool tookComments, int32_t commentKind,
@@ -101,16 +169,16 @@ void FileInfoReader::TakeCommentsOrID3v2(PropertyFields& fields, bool tookCommen
 }
 
 void FileInfoReader::TakeFirstOfThree(PropertyFields& fields, int32_t firstKind, const TAPETag& ape,
-                                      const TID3v1& v1, const TID3v2& v2) {
-    if (ape.Exists()) {
+                                      const TID3v1& v1, const TID3v2& v2, bool id3v2First) {
+    if (v2.Exists() && (id3v2First || !ape.Exists())) {
+        TakeID3v2(fields, v2);
+        fields.TagKind = firstKind + 2;
+    } else if (ape.Exists()) {
         TakeAPE(fields, ape);
         fields.TagKind = firstKind;
     } else if (v1.Exists()) {
         TakeID3v1(fields, v1);
         fields.TagKind = firstKind + 1;
-    } else if (v2.Exists()) {
-        TakeID3v2(fields, v2);
-        fields.TagKind = firstKind + 2;
     }
 }
 
@@ -121,10 +189,7 @@ std::string FileInfoReader::ReadFileInfo(const TAudioItem& entry, std::string_vi
     lastReader_ = FormatObject::None;
 
     if (entry.EntryKind == EntryCueTrack) {
-        const bool haveSheet = sheets_ && entry.SheetIndex >= 0 && entry.SheetIndex < CueSheetTable::kSlots;
-        const CueSheet empty;
-        const CueSheet& sheet = haveSheet ? (*sheets_)[entry.SheetIndex] : empty;
-        TakeValues(fields, caption, sheet.Performer, sheet.Title, sheet.Date, sheet.Genre, sheet.Comment);
+        TakeCueTrack(fields, entry, caption);
         fields.TagKind = kTagKindCueTrack;
         return {};
     }
@@ -144,7 +209,7 @@ std::string FileInfoReader::ReadFileInfo(const TAudioItem& entry, std::string_vi
         if (!mp3.ReadFromFile(path) || !mp3.IsValid()) return {};
         open(FormatObject::MPEGaudio, 1);
         info = "Sample:" + Num(mp3.SampleRate()) + " Hz BitRate:" + Num(mp3.BitRate()) + " kbps " + mp3.ChannelMode();
-        if (mp3.APEtag.ReadFromFile(path)) TakeFirstOfThree(fields, 0, mp3.APEtag, mp3.ID3v1, mp3.ID3v2);
+        if (mp3.APEtag.ReadFromFile(path)) TakeFirstOfThree(fields, 0, mp3.APEtag, mp3.ID3v1, mp3.ID3v2, true);
     } else if (type == "APE") {
         TMonkey& ape = objects_.Monkey;
         if (!ape.ReadFromFile(path) || !ape.IsValid) return {};
@@ -157,9 +222,15 @@ std::string FileInfoReader::ReadFileInfo(const TAudioItem& entry, std::string_vi
         open(FormatObject::FLAC, 6);
         info = "Sample:" + Num(flac.SampleRate) + " Hz " + Num(flac.BitsPerSample) + " Bit " + flac.ChannelMode() +
                " Ratio:" + RatioText(flac.Ratio());
-        if (flac.Exists)
+        if (flac.Exists) {
             TakeValues(fields, flac.Field("TITLE"), flac.Field("ARTIST"), flac.Field("ALBUM"), flac.Field("DATE"),
                        flac.Field("GENRE"), flac.Field("COMMENT"));
+            TakeVorbisMore(fields, [&](std::string_view name) { return flac.Value(name); });
+            if (!flac.Field("ARTIST").empty())
+                for (const auto& [name, value] : flac.ExtraFields)
+                    if (name == "ARTIST") fields.MoreArtists.push_back(value);
+        }
+        fields.Cover = flac.Cover();
         TakeCommentsOrID3v2(fields, flac.Exists, 6, flac.ID3v2.Exists(), flac.ID3v2);
     } else if (type == "WV") {
         TWAVPackfile& wv = objects_.WAVPackfile;
@@ -197,14 +268,26 @@ std::string FileInfoReader::ReadFileInfo(const TAudioItem& entry, std::string_vi
         open(FormatObject::WMA, 15);
         info = "Sample:" + Num(wma.SampleRate) + " Hz BitRate:" + Num(wma.BitRate) + " kbps " + wma.ChannelMode();
         TTagsData record;
-        if (ReadWMATags(path, record))
+        if (ReadWMATags(path, record)) {
             TakeValues(fields, record.Title, record.Author, record.Album, record.Year, record.Genre, record.Description);
+            SplitNumberText(record.TrackNumber, fields.Track, fields.TrackTotal);
+            SplitNumberText(record.PartOfSet, fields.Disc, fields.DiscTotal);
+            fields.AlbumArtist = record.AlbumArtist;
+            fields.Composer = record.Composer;
+            fields.Cover = record.Cover;
+        }
     } else if (type == "OGG") {
         TOggVorbis& ogg = objects_.OggVorbis;
         if (!ogg.ReadFromFile(path) || !ogg.IsValid()) return {};
         open(FormatObject::OggVorbis, 16);
         info = "Sample:" + Num(ogg.SampleRate) + " Hz BitRate:" + Num(ogg.BitRate()) + " kbps " + ogg.ChannelMode();
-        if (ogg.Exists) TakeValues(fields, ogg.Title, ogg.Artist, ogg.Album, ogg.Year, ogg.Genre, ogg.Comment);
+        if (ogg.Exists) {
+            TakeValues(fields, ogg.Title, ogg.Artist, ogg.Album, ogg.Year, ogg.Genre, ogg.Comment);
+            TakeVorbisMore(fields, [&](std::string_view name) { return ogg.Comments.First(name); });
+            if (const auto artists = ogg.Comments.All("ARTIST"); artists.size() > 1 && !artists[0].empty())
+                fields.MoreArtists.assign(artists.begin() + 1, artists.end());
+            fields.Cover = ogg.Comments.Cover();
+        }
         TakeCommentsOrID3v2(fields, ogg.Exists, 16, ogg.HasID3v2(), ogg.ID3v2);
     } else if (TypeIs(type, {"MPC", "MP+", "MPP"})) {
         TMPEGplus& mpc = objects_.MPEGplus;
@@ -231,6 +314,7 @@ std::string FileInfoReader::ReadFileInfo(const TAudioItem& entry, std::string_vi
                Mp4BitRateText(record.ByteCount, record.PlayingTime) + " Kbps" + " " + " Channel:" +
                Num(record.Channels);
         TakeValues(fields, record.Title, record.Artist, record.Album, record.Year, record.GenreText, record.Comment);
+        static_cast<ExtendedFields&>(fields) = record;
     } else {
         return {};
     }

@@ -7,10 +7,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalogue/cuesheettable.h"
 #include "catalogue/taudioitem.h"
 #include "tags/formatobjects.h"
+#include "tags/extendedfields.h"
 #include "tags/genrelist.h"
 
 namespace kelvora {
@@ -20,7 +22,7 @@ inline constexpr int32_t kTagKindCueTrack = -2;
 inline constexpr int32_t kTagKindNone = -1;
 
 // What the dialog's Tag page shows and edits, and what the tag save writes.
-struct PropertyFields {
+struct PropertyFields : ExtendedFields {
     std::string Info; // the information text (empty when the reader found nothing)
     std::string Title;
     std::string Artist;
@@ -56,6 +58,8 @@ struct RowTexts {
 // The ratio figure of the information texts: two decimals, halves to even,
 // in the shortest form ("0.5", "0.57", "1").
 std::string RatioText(double ratio);
+// "3/12" into 3 and 12 ("3" gives 3 and 0; anything that is not a number 0).
+void SplitNumberText(std::string_view text, int& number, int& total);
 // The MP4 bit-rate figure: the first three characters of the kbit/s value
 // written in the shortest form (128.4 gives "128", 96.5 gives "96.").
 std::string Mp4BitRateText(int32_t byteCount, int32_t playingTime);
@@ -83,13 +87,15 @@ private:
     void TakeAPE(PropertyFields& fields, const TAPETag& tag);
     void TakeID3v1(PropertyFields& fields, const TID3v1& tag);
     void TakeID3v2(PropertyFields& fields, const TID3v2& tag);
+    void TakeCueTrack(PropertyFields& fields, const TAudioItem& entry, std::string_view caption);
     // A format's own comments (already taken when tookComments), else its
     // ID3v2 tag: kinds commentKind and commentKind + 1.
     void TakeCommentsOrID3v2(PropertyFields& fields, bool tookComments, int32_t commentKind, bool hasID3v2,
                              const TID3v2& v2);
-    // APE, ID3v1, ID3v2 in this order; kinds firstKind, +1, +2.
+    // The first tag present of APE, ID3v2, ID3v1 (kinds firstKind, +2,
+    // +1); of ID3v2, APE, ID3v1 when id3v2First (MP3, whose players read ID3v2).
     void TakeFirstOfThree(PropertyFields& fields, int32_t firstKind, const TAPETag& ape, const TID3v1& v1,
-                          const TID3v2& v2);
+                          const TID3v2& v2, bool id3v2First = false);
 
     FormatObjects& objects_;
     GenreList& genres_;

@@ -21,51 +21,130 @@ struct KindTarget {
     TAPETag* APE = nullptr;
     TID3v1* V1 = nullptr;
     TID3v2* V2 = nullptr;
+    int32_t FirstOfThree = -1; // the APE kind of an object with APE, ID3v1 and ID3v2 tags
 };
 
 template <class T>
-KindTarget ThreeTags(FormatObject owner, T& object, int offset) {
+KindTarget ThreeTags(FormatObject owner, T& object, int offset, int32_t firstKind) {
     KindTarget t;
     t.Owner = owner;
     t.Group = offset == 0 ? TagGroup::APE : offset == 1 ? TagGroup::ID3v1 : TagGroup::ID3v2;
     t.APE = &object.APEtag;
     t.V1 = &object.ID3v1;
     t.V2 = &object.ID3v2;
+    t.FirstOfThree = firstKind;
     return t;
 }
 
 KindTarget TargetOf(int32_t kind, FormatObjects& o) {
     KindTarget t;
     switch (kind) {
-    case 0: case 1: case 2: return ThreeTags(FormatObject::MPEGaudio, o.MPEGaudio, kind);
-    case 3: case 4: case 5: return ThreeTags(FormatObject::Monkey, o.Monkey, kind - 3);
+    case 0: case 1: case 2: return ThreeTags(FormatObject::MPEGaudio, o.MPEGaudio, kind, 0);
+    case 3: case 4: case 5: return ThreeTags(FormatObject::Monkey, o.Monkey, kind - 3, 3);
     case 6: t = {FormatObject::FLAC, TagGroup::FLAC}; return t;
     case 7: t = {FormatObject::FLAC, TagGroup::ID3v2}; t.V2 = &o.FLACfile.ID3v2; return t;
     case 8: t = {FormatObject::WAVPack, TagGroup::APE}; t.APE = &o.WAVPackfile.APEtag; return t;
-    case 9: case 10: case 11: return ThreeTags(FormatObject::TTA, o.TTA, kind - 9);
-    case 12: case 13: case 14: return ThreeTags(FormatObject::OptimFrog, o.OptimFrog, kind - 12);
+    case 9: case 10: case 11: return ThreeTags(FormatObject::TTA, o.TTA, kind - 9, 9);
+    case 12: case 13: case 14: return ThreeTags(FormatObject::OptimFrog, o.OptimFrog, kind - 12, 12);
     case 15: t = {FormatObject::WMA, TagGroup::WMA}; return t;
     case 16: t = {FormatObject::OggVorbis, TagGroup::Ogg}; return t;
     case 17: t = {FormatObject::OggVorbis, TagGroup::ID3v2}; t.V2 = &o.OggVorbis.ID3v2; return t;
-    case 18: case 19: case 20: return ThreeTags(FormatObject::MPEGplus, o.MPEGplus, kind - 18);
-    case 21: case 22: case 23: return ThreeTags(FormatObject::AAC, o.AACfile, kind - 21);
+    case 18: case 19: case 20: return ThreeTags(FormatObject::MPEGplus, o.MPEGplus, kind - 18, 18);
+    case 21: case 22: case 23: return ThreeTags(FormatObject::AAC, o.AACfile, kind - 21, 21);
     case 24: t = {FormatObject::MP4, TagGroup::MP4}; return t;
     default: return t;
     }
 }
 
-// ID3v1 and ID3v2 take the six values through setters of the same names
-// (the ID3v1 year setter keeps 4 characters, its genre setter gives 255 for
-// a name outside the table; the ID3v2 setters trim).
+std::string NumberText(int number, int total) {
+    if (number <= 0) return {};
+    return std::to_string(number) + (total > 0 ? "/" + std::to_string(total) : std::string());
+}
+
+uint16_t Clamp16(int value) { return static_cast<uint16_t>(std::clamp(value, 0, 65535)); }
+
+void PutAPE(TAPETag& tag, const PropertyFields& f, const std::string& genre) {
+    tag.SetValue("Title", f.Title);
+    std::string artists = f.Artist;
+    for (const auto& more : f.MoreArtists) artists += std::string(1, '\0') + more;
+    tag.SetValue("Artist", artists);
+    tag.SetValue("Album", f.Album);
+    tag.SetValue("Year", f.Year);
+    tag.SetValue("Genre", genre);
+    tag.SetValue("Comment", f.Comment);
+    // The fields beyond the six leave no empty items behind; a file's own
+    // spelling of a name is kept.
+    auto put = [&](std::string_view name, std::string_view alias, const std::string& value) {
+        std::string_view used = !alias.empty() && tag.FindItem(alias) && !tag.FindItem(name) ? alias : name;
+        if (value.empty())
+            tag.RemoveItem(used);
+        else
+            tag.SetValue(used, value);
+    };
+    put("Track", {}, NumberText(f.Track, f.TrackTotal));
+    put("Disc", {}, NumberText(f.Disc, f.DiscTotal));
+    put("Album Artist", "AlbumArtist", f.AlbumArtist);
+    put("Composer", {}, f.Composer);
+    tag.SetCover(f.Cover);
+}
+
+// Track and disc numbers of Vorbis comments, written only when they differ
+// from what the file shows, in the form the file uses ("3/12", or "3" with
+// a TRACKTOTAL of its own).
+template <class Get, class Set>
+void PutVorbisNumbers(Get get, Set set, std::string_view numberName, std::string_view total1,
+                      std::string_view total2, int number, int total) {
+    int shownNumber = 0, shownTotal = 0, unused = 0;
+    const std::string current = get(numberName);
+    SplitNumberText(current, shownNumber, shownTotal);
+    const bool slash = current.find('/') != std::string::npos;
+    std::string_view totalName = get(total1).empty() && !get(total2).empty() ? total2 : total1;
+    if (shownTotal == 0) SplitNumberText(get(totalName), shownTotal, unused);
+    if (shownNumber == number && shownTotal == total) return;
+    if (slash) {
+        set(numberName, NumberText(number, total));
+        return;
+    }
+    set(numberName, number > 0 ? std::to_string(number) : std::string());
+    set(totalName, total > 0 ? std::to_string(total) : std::string());
+}
+
+template <class Get, class Set>
+void PutVorbisMore(Get get, Set set, const PropertyFields& f) {
+    PutVorbisNumbers(get, set, "TRACKNUMBER", "TRACKTOTAL", "TOTALTRACKS", f.Track, f.TrackTotal);
+    PutVorbisNumbers(get, set, "DISCNUMBER", "DISCTOTAL", "TOTALDISCS", f.Disc, f.DiscTotal);
+    const std::string_view albumArtist = get("ALBUMARTIST").empty() && !get("ALBUM ARTIST").empty() ? "ALBUM ARTIST" : "ALBUMARTIST";
+    if (get(albumArtist) != f.AlbumArtist) set(albumArtist, f.AlbumArtist);
+    if (get("COMPOSER") != f.Composer) set("COMPOSER", f.Composer);
+}
+
+// The six values through the setters of the same names (the ID3v1 year
+// setter keeps 4 characters, its genre setter gives 255 for a name outside
+// the table; the ID3v2 setters trim).
 template <class Tag>
-bool SaveId3(Tag& tag, const PropertyFields& f, const std::string& genre, const fs::path& path) {
+void PutSix(Tag& tag, const PropertyFields& f, const std::string& genre) {
     tag.SetTitle(f.Title);
     tag.SetArtist(f.Artist);
     tag.SetAlbum(f.Album);
     tag.SetYear(f.Year);
     tag.SetGenre(genre);
     tag.SetComment(f.Comment);
-    return tag.SaveToFile(path);
+}
+
+void PutID3v1(TID3v1& tag, const PropertyFields& f, const std::string& genre) {
+    PutSix(tag, f, genre);
+    tag.SetTrack(static_cast<uint8_t>(f.Track > 0 && f.Track < 256 ? f.Track : 0));
+}
+
+void PutID3v2(TID3v2& tag, const PropertyFields& f, const std::string& genre) {
+    PutSix(tag, f, genre);
+    tag.SetTrack(Clamp16(f.Track));
+    tag.SetTrackTotal(Clamp16(f.TrackTotal));
+    tag.SetDisc(Clamp16(f.Disc), Clamp16(f.DiscTotal));
+    tag.SetAlbumArtist(f.AlbumArtist);
+    tag.SetMoreArtists(f.MoreArtists);
+    tag.SetComposer(f.Composer);
+    tag.SetCover(f.Cover);
 }
 
 } // namespace
@@ -99,19 +178,51 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
     const PropertyFields& f = fields_;
     const std::string& genre = genres_.Item(f.GenreItem);
     bool ok = true;
+    if (target.FirstOfThree >= 0) {
+        // An object with APE, ID3v1 and ID3v2 tags: the kind's tag and every
+        // other one the file carries get the values, so that players reading
+        // any of them agree; an MP3 always carries ID3v2 and, for old
+        // players, ID3v1.
+        const bool mp3 = target.Owner == FormatObject::MPEGaudio;
+        const int32_t named = kind - target.FirstOfThree;
+        const int32_t order[] = {named, 2, 0, 1};
+        bool done[3] = {};
+        for (int32_t offset : order) {
+            if (done[offset]) continue;
+            done[offset] = true;
+            bool write = offset == named;
+            if (offset == 0) write = write || target.APE->Exists();
+            if (offset == 1) write = write || target.V1->Exists() || mp3;
+            if (offset == 2) write = write || target.V2->Exists() || mp3;
+            if (!write) continue;
+            if (offset == 0) {
+                PutAPE(*target.APE, f, genre);
+                ok = target.APE->SaveToFile(path);
+            } else if (offset == 1) {
+                PutID3v1(*target.V1, f, genre);
+                ok = target.V1->SaveToFile(path);
+            } else {
+                PutID3v2(*target.V2, f, genre);
+                ok = target.V2->SaveToFile(path);
+            }
+            if (!ok) return {false, std::string(FailureMessage(target.FirstOfThree + offset)) + path.string()};
+        }
+        return {};
+    }
     switch (target.Group) {
     case TagGroup::None: return {};
     case TagGroup::APE:
-        target.APE->SetValue("Title", f.Title);
-        target.APE->SetValue("Artist", f.Artist);
-        target.APE->SetValue("Album", f.Album);
-        target.APE->SetValue("Year", f.Year);
-        target.APE->SetValue("Genre", genre);
-        target.APE->SetValue("Comment", f.Comment);
+        PutAPE(*target.APE, f, genre);
         ok = target.APE->SaveToFile(path);
         break;
-    case TagGroup::ID3v1: ok = SaveId3(*target.V1, f, genre, path); break;
-    case TagGroup::ID3v2: ok = SaveId3(*target.V2, f, genre, path); break;
+    case TagGroup::ID3v1:
+        PutID3v1(*target.V1, f, genre);
+        ok = target.V1->SaveToFile(path);
+        break;
+    case TagGroup::ID3v2:
+        PutID3v2(*target.V2, f, genre);
+        ok = target.V2->SaveToFile(path);
+        break;
     case TagGroup::FLAC: {
         TFLACfile& flac = objects_.FLACfile;
         flac.SetField("TITLE", f.Title);
@@ -120,6 +231,19 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
         flac.SetField("DATE", f.Year);
         flac.SetField("GENRE", genre);
         flac.SetField("COMMENT", f.Comment);
+        PutVorbisMore([&](std::string_view name) { return flac.Value(name); },
+                      [&](std::string_view name, const std::string& value) { flac.SetValue(name, value); }, f);
+        {
+            // Further artists are the ARTIST comments after the first.
+            std::vector<std::string> more;
+            for (const auto& [name, value] : flac.ExtraFields)
+                if (name == "ARTIST") more.push_back(value);
+            if (more != f.MoreArtists) {
+                std::erase_if(flac.ExtraFields, [](const auto& e) { return e.first == "ARTIST"; });
+                for (const auto& artist : f.MoreArtists) flac.ExtraFields.emplace_back("ARTIST", artist);
+            }
+        }
+        flac.SetCover(f.Cover);
         ok = flac.SaveToFile(path);
         break;
     }
@@ -131,19 +255,38 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
         ogg.Year = f.Year;
         ogg.Genre = genre;
         ogg.Comment = f.Comment;
+        PutVorbisMore([&](std::string_view name) { return ogg.Comments.First(name); },
+                      [&](std::string_view name, const std::string& value) { ogg.Comments.Set(name, value); }, f);
+        ogg.Track = TOggVorbis::TrackFromText(ogg.Comments.First("TRACKNUMBER"));
+        if (!f.Artist.empty()) {
+            std::vector<std::string> artists{f.Artist};
+            artists.insert(artists.end(), f.MoreArtists.begin(), f.MoreArtists.end());
+            if (ogg.Comments.All("ARTIST") != artists) ogg.Comments.SetAll("ARTIST", artists);
+        }
+        ogg.Comments.SetCover(f.Cover);
         ok = ogg.SaveToFile(path);
         break;
     }
     case TagGroup::WMA: {
-        // A fresh record: the attributes it leaves empty are deleted.
+        // The file's own attributes stay; the record carries them back
+        // unchanged and only what differs is written.
         TTagsData record;
-        record.Title = CutCharacters(f.Title, 255);
-        record.Author = CutCharacters(f.Artist, 255);
-        record.Album = CutCharacters(f.Album, 255);
-        record.Year = CutCharacters(f.Year, 255);
-        record.Genre = CutCharacters(genre, 255);
+        if (!ReadWMATags(path, record)) record = TTagsData{};
+        record.Title = f.Title;
+        record.Author = f.Artist;
+        record.Album = f.Album;
+        record.Year = f.Year;
+        record.Genre = genre;
         record.Description = f.Comment;
         record.EncodedBy = std::string(kEncoderText);
+        int shownTrack = 0, shownTotal = 0;
+        SplitNumberText(record.TrackNumber, shownTrack, shownTotal);
+        if (shownTrack != f.Track || shownTotal != f.TrackTotal) record.TrackNumber = NumberText(f.Track, f.TrackTotal);
+        SplitNumberText(record.PartOfSet, shownTrack, shownTotal);
+        if (shownTrack != f.Disc || shownTotal != f.DiscTotal) record.PartOfSet = NumberText(f.Disc, f.DiscTotal);
+        record.AlbumArtist = f.AlbumArtist;
+        record.Composer = f.Composer;
+        record.Cover = f.Cover;
         ok = SaveWMATags(path, record);
         break;
     }
@@ -151,16 +294,17 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
         Mp4Tags& mp4 = objects_.Mp4;
         Mp4TagRecord& record = objects_.Mp4Record;
         (void)mp4.OpenMp4(path);
-        record.Title = CutCharacters(f.Title, 255);
-        record.Artist = CutCharacters(f.Artist, 255);
-        record.Album = CutCharacters(f.Album, 255);
-        record.Year = CutCharacters(f.Year, 7);
+        record.Title = f.Title;
+        record.Artist = f.Artist;
+        record.Album = f.Album;
+        record.Year = f.Year;
         record.Encoder = std::string(kEncoderText);
         // The genre box index: 0 none, 1..148 the table, higher for texts the
         // list took on, which the MP4 save writes as text.
         record.GenreNumber = f.GenreItem;
         record.GenreText = genre;
-        record.Comment = CutCharacters(f.Comment, 255);
+        record.Comment = f.Comment;
+        static_cast<ExtendedFields&>(record) = f;
         mp4.SetFileTags(record);
         ok = mp4.ChangeTags();
         mp4.CloseMp4();
@@ -173,7 +317,7 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
 
 int32_t TagSaver::TransferKind(int targetFormat, const fs::path& output) {
     switch (targetFormat) {
-    case 2: return 1;
+    case 2: return 2; // ID3v2, with an ID3v1 beside it
     case 3: return 15;
     case 4: return 16;
     case 5: return 3;
@@ -190,7 +334,9 @@ std::string TagSaver::CueCaption(const TAudioItem& entry) const {
     if (!sheets_ || entry.SheetIndex < 0 || entry.SheetIndex >= CueSheetTable::kSlots) return {};
     const CueSheet& sheet = (*sheets_)[entry.SheetIndex];
     const int count = std::clamp(sheet.TrackCount, 0, CueSheet::kMaxTracks);
-    // The exact start tells tracks apart that begin within the same second.
+    if (entry.SheetTrack >= 0 && entry.SheetTrack < count) return sheet.Tracks[static_cast<size_t>(entry.SheetTrack)].Title;
+    // Without the track's index: the exact start tells tracks apart that
+    // begin within the same second.
     for (int i = 0; i < count; ++i) {
         const CueTrack& track = sheet.Tracks[static_cast<size_t>(i)];
         int64_t seconds = 0, frames = 0;
@@ -205,6 +351,13 @@ std::string TagSaver::CueCaption(const TAudioItem& entry) const {
 
 void TagSaver::LoadTargetTag(int32_t kind, const fs::path& output) {
     KindTarget target = TargetOf(kind, objects_);
+    if (target.FirstOfThree >= 0) {
+        // every tag of the object is written when the output carries it
+        if (!target.APE->ReadFromFile(output)) target.APE->ResetData();
+        if (!target.V1->ReadFromFile(output)) target.V1->ResetData();
+        if (!target.V2->ReadFromFile(output)) target.V2->ResetData();
+        return;
+    }
     switch (target.Group) {
     case TagGroup::APE:
         if (!target.APE->ReadFromFile(output)) target.APE->ResetData();

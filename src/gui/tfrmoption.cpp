@@ -1095,7 +1095,11 @@ void Tfrmoption::BuildCuePage() {
     QLineEdit* name = MakeText("cue", "cuename", "ecuename", 255);
     g->addWidget(Caption("Out name for CUE:", name), 4, 0);
     g->addWidget(name, 4, 1, 1, 2);
-    g->setRowStretch(5, 1);
+    QComboBox* charset = MakeList("cue", "charset", "cuecharsetcom");
+    charset->setToolTip("The code page of sheets that are not Unicode; Detect guesses it from the text");
+    g->addWidget(Caption("Sheet code page:", charset), 5, 0);
+    g->addWidget(charset, 5, 1, 1, 2);
+    g->setRowStretch(6, 1);
     OnChange("cue", "format", [this] { CueFormatChanged(); });
 }
 

@@ -55,6 +55,13 @@ ConverterSession::ConverterSession(ProgressHost& host, Settings settings, int ba
       }) {
     FileListHooks listHooks;
     ConnectCueImport(listHooks, cueReader_);
+    // The code page for sheets that are not Unicode is the one set when the
+    // sheet is read.
+    for (auto* import : {&listHooks.ImportCueSheet, &listHooks.ImportEmbeddedCue})
+        *import = [this, read = std::move(*import)](const fs::path& path) {
+            cueReader_.SetCodePage(CodePageOfSetting(settings_.cuecharsetcom));
+            read(path);
+        };
     listHooks.RowsLocked = [this] { return progress_.Running(); };
     listHooks.PlayerHasChannel = [this] { return player_.HasChannel(); };
     list_.SetHooks(std::move(listHooks));

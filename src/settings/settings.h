@@ -148,6 +148,7 @@ struct Settings {
     int ecuegrap = 2;             // 1..10 seconds
     bool ccueape2 = false;
     bool ccuemfile = false;
+    int cuecharsetcom = 0;        // code page of sheets that are not Unicode; 0: detect
 
     // Band slider by 0-based band number (eq1 is band 0).
     int& EqBand(int band);

@@ -170,6 +170,7 @@ const std::vector<SettingKey>& SettingKeys() {
         Range("cue", "grapvalue", &S::ecuegrap, ranges::ecuegrap),
         Flag("cue", "insidecuesheet", &S::ccueape2),
         Flag("cue", "mutiltrack", &S::ccuemfile),
+        List("cue", "charset", &S::cuecharsetcom, items::cuecharset),
     };
     return keys;
 }

@@ -9,7 +9,8 @@
 namespace kelvora {
 
 namespace items {
-const ItemList namerule{"File's original name (not change file name)", "CD track's name (like track1,track2,etc)"};
+const ItemList namerule{"File's original name (not change file name)", "CD track's name (like track1,track2,etc)",
+                        "CUE track's number and title (like 01 - Title)"};
 const ItemList outformat{"WAV", "MP3", "WMA", "OGG", "APE", "FLAC", "WAVPACK", "MPC", "AAC/MP4", "Cue"};
 const ItemList cutaction{"Convert Select Part", "Convert Invert Select Part"};
 const ItemList playmode{"Just stop after end playing", "RePlay after end playing", "Play next song after end playing"};
@@ -79,6 +80,14 @@ const ItemList aacchannel{"Mono", "Stereo"};
 const ItemList aacformat{"AAC", "MP4", "M4A", "M4b"};
 const ItemList aacmpeg{"Default", "Mpeg 2", "Mpeg 4"};
 
+const ItemList cuecharset{"Detect",
+                           "Western (Windows-1252)",
+                           "Japanese (Shift-JIS)",
+                           "Chinese Simplified (GBK)",
+                           "Chinese Traditional (Big5)",
+                           "Korean (EUC-KR)",
+                           "Cyrillic (Windows-1251)",
+                           "Unicode (UTF-8)"};
 const ItemList cueformat{"WAVE", "MP3", "WMA", "OGG", "APE", "FLAC", "WAVPACK", "MPC", "AAC/MP4"};
 } // namespace items
 

@@ -8,7 +8,6 @@
 #include "tags/tagio.h"
 #include "tags/tid3v1.h"
 #include "tags/ttntfilestream.h"
-#include "tags/wmatags.h"
 
 namespace kelvora {
 
@@ -23,9 +22,50 @@ std::string ItemText(const TagLib::MP4::Tag& tag, const char* key) {
     return list.isEmpty() ? std::string() : Utf8(list.front());
 }
 
+// A value equal to what the file shows (the first of a list) leaves the
+// item as it is.
 void SetText(TagLib::MP4::Tag& tag, const char* key, const std::string& value) {
+    if (ItemText(tag, key) == value) return;
     if (value.empty()) tag.removeItem(key);
     else tag.setItem(key, TagLib::StringList(Wide(value)));
+}
+
+void SetPair(TagLib::MP4::Tag& tag, const char* key, int first, int second) {
+    const TagLib::MP4::Item::IntPair old = tag.contains(key) ? tag.item(key).toIntPair() : TagLib::MP4::Item::IntPair{0, 0};
+    if (old.first == first && old.second == second) return;
+    if (first <= 0 && second <= 0) tag.removeItem(key);
+    else tag.setItem(key, TagLib::MP4::Item(first, second));
+}
+
+FrontCover CoverOf(const TagLib::MP4::Tag& tag) {
+    FrontCover cover;
+    if (!tag.contains("covr")) return cover;
+    const TagLib::MP4::CoverArtList list = tag.item("covr").toCoverArtList();
+    if (list.isEmpty()) return cover;
+    const TagLib::ByteVector data = list.front().data();
+    cover.Data.assign(data.data(), data.size());
+    cover.Mime = list.front().format() == TagLib::MP4::CoverArt::PNG ? "image/png" : ImageMimeOf(cover.Data);
+    return cover;
+}
+
+void SetCover(TagLib::MP4::Tag& tag, const FrontCover& cover) {
+    if (CoverOf(tag).Data == cover.Data) return;
+    if (cover.Empty()) {
+        tag.removeItem("covr");
+        return;
+    }
+    const std::string mime = cover.Mime.empty() ? ImageMimeOf(cover.Data) : cover.Mime;
+    const auto format = mime == "image/png"   ? TagLib::MP4::CoverArt::PNG
+                        : mime == "image/gif" ? TagLib::MP4::CoverArt::GIF
+                        : mime == "image/bmp" ? TagLib::MP4::CoverArt::BMP
+                                              : TagLib::MP4::CoverArt::JPEG;
+    TagLib::MP4::CoverArtList list;
+    if (tag.contains("covr")) list = tag.item("covr").toCoverArtList();
+    // the new front cover takes the first place; other pictures stay
+    TagLib::MP4::CoverArt art(format, TagLib::ByteVector(cover.Data.data(), static_cast<unsigned>(cover.Data.size())));
+    if (list.isEmpty()) list.append(art);
+    else list[0] = art;
+    tag.setItem("covr", TagLib::MP4::Item(list));
 }
 
 } // namespace
@@ -56,13 +96,29 @@ void Mp4Tags::GetFileTags(Mp4TagRecord& record) const {
     record = Mp4TagRecord{};
     if (!open_) return;
     const TagLib::MP4::Tag& tag = *open_->File->tag();
-    record.Artist = CutCharacters(Utf8(tag.artist()), 255);
-    record.Album = CutCharacters(Utf8(tag.album()), 255);
-    record.Title = CutCharacters(Utf8(tag.title()), 255);
-    record.GenreText = CutCharacters(Utf8(tag.genre()), 31);
-    record.Year = CutCharacters(ItemText(tag, "\251day"), 7);
-    record.Comment = CutCharacters(Utf8(tag.comment()), 255);
-    record.Encoder = CutCharacters(ItemText(tag, "\251too"), 255);
+    record.Artist = ItemText(tag, "\251ART");
+    record.Album = ItemText(tag, "\251alb");
+    record.Title = ItemText(tag, "\251nam");
+    record.GenreText = Utf8(tag.genre());
+    record.Year = ItemText(tag, "\251day");
+    record.Comment = ItemText(tag, "\251cmt");
+    record.Encoder = ItemText(tag, "\251too");
+    if (tag.contains("trkn")) {
+        const auto pair = tag.item("trkn").toIntPair();
+        record.Track = pair.first, record.TrackTotal = pair.second;
+    }
+    if (tag.contains("disk")) {
+        const auto pair = tag.item("disk").toIntPair();
+        record.Disc = pair.first, record.DiscTotal = pair.second;
+    }
+    record.AlbumArtist = ItemText(tag, "aART");
+    if (tag.contains("\251ART")) {
+        const TagLib::StringList artists = tag.item("\251ART").toStringList();
+        for (auto it = artists.begin(); it != artists.end(); ++it)
+            if (it != artists.begin()) record.MoreArtists.push_back(Utf8(*it));
+    }
+    record.Composer = ItemText(tag, "\251wrt");
+    record.Cover = CoverOf(tag);
     if (const auto* properties = open_->File->audioProperties()) {
         record.Channels = properties->channels();
         record.SampleRate = properties->sampleRate();
@@ -105,19 +161,31 @@ bool Mp4Tags::ChangeTags() {
             error_ = "Cannot read the MP4 atoms of \"" + path.string() + "\"";
             return false;
         }
-        SetText(*tag, "\251ART", CutCharacters(record.Artist, 255));
-        SetText(*tag, "\251alb", CutCharacters(record.Album, 255));
-        SetText(*tag, "\251nam", CutCharacters(record.Title, 255));
-        SetText(*tag, "\251day", CutCharacters(record.Year, 7));
-        SetText(*tag, "\251cmt", CutCharacters(record.Comment, 255));
-        SetText(*tag, "\251too", CutCharacters(record.Encoder, 255));
+        SetText(*tag, "\251ART", record.Artist);
+        if (!record.Artist.empty()) {
+            TagLib::StringList artists(Wide(record.Artist));
+            for (const auto& more : record.MoreArtists) artists.append(Wide(more));
+            if (tag->item("\251ART").toStringList() != artists) tag->setItem("\251ART", artists);
+        }
+        SetText(*tag, "\251alb", record.Album);
+        SetText(*tag, "\251nam", record.Title);
+        SetText(*tag, "\251day", record.Year);
+        SetText(*tag, "\251cmt", record.Comment);
+        SetText(*tag, "\251too", record.Encoder);
+        SetText(*tag, "aART", record.AlbumArtist);
+        SetText(*tag, "\251wrt", record.Composer);
+        SetPair(*tag, "trkn", record.Track, record.TrackTotal);
+        SetPair(*tag, "disk", record.Disc, record.DiscTotal);
+        SetCover(*tag, record.Cover);
         std::string genre;
         if (record.GenreNumber >= 1 && record.GenreNumber <= TID3v1::kGenreCount)
             genre = std::string(TID3v1::GenreName(record.GenreNumber - 1));
         else if (record.GenreNumber > TID3v1::kGenreCount)
-            genre = CutCharacters(record.GenreText, 255);
-        tag->removeItem("gnre");
-        SetText(*tag, "\251gen", genre);
+            genre = record.GenreText;
+        if (genre != Utf8(tag->genre())) {
+            tag->removeItem("gnre");
+            SetText(*tag, "\251gen", genre);
+        }
         if (!file.save()) {
             error_ = "Cannot write the MP4 atoms of \"" + path.string() + "\"";
             return false;

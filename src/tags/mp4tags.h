@@ -6,12 +6,16 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "tags/extendedfields.h"
 
 namespace kelvora {
 
-// Texts are UTF-8; the cuts match the sizes the interface has always had
-// (255 characters, year 7, genre text 31).
-struct Mp4TagRecord {
+// Texts are UTF-8 and whole. A save writes only the values that differ
+// from the file's, so a list item (two artists) the record shows the first
+// of stays as it is.
+struct Mp4TagRecord : ExtendedFields { // trkn, disk, \251ART after the first, aART, \251wrt, covr
     std::string Artist;
     std::string Album;
     std::string Title;

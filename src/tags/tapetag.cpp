@@ -27,7 +27,7 @@ void PutLittleEndian(std::string& out, uint32_t v) {
 struct Placement {
     bool FooterRead = false; // the 32 bytes at the footer position could be read
     TAPETag::Footer Footer;
-    int64_t Shift = 0;       // 128 when an ID3v1 tag ends the file
+    int64_t Shift = 0;       // the ID3v1 tag (and a Lyrics3 block before it) that end the file
     int64_t FileSize = 0;
     int64_t ItemsStart = 0;  // first item
 };
@@ -35,8 +35,24 @@ struct Placement {
 Placement Locate(TTntFileStream& stream) {
     Placement place;
     place.FileSize = stream.Size();
-    if (place.FileSize - kID3v1Size > 0 && ReadAt(stream, place.FileSize - kID3v1Size, 3) == "TAG")
+    if (place.FileSize - kID3v1Size > 0 && ReadAt(stream, place.FileSize - kID3v1Size, 3) == "TAG") {
         place.Shift = kID3v1Size;
+        // A Lyrics3 v2 block right in front of the ID3v1 tag belongs to it:
+        // the APE tag stands before both.
+        const int64_t lyricsFooter = place.FileSize - kID3v1Size - 15;
+        const std::string foot = lyricsFooter > 0 ? ReadAt(stream, lyricsFooter, 15) : std::string();
+        if (foot.size() == 15 && foot.substr(6) == "LYRICS200") {
+            int64_t size = 0;
+            bool digits = true;
+            for (char c : foot.substr(0, 6)) {
+                digits = digits && c >= '0' && c <= '9';
+                size = size * 10 + (c - '0');
+            }
+            if (digits && size > 0 && lyricsFooter - size >= 0 &&
+                ReadAt(stream, lyricsFooter - size, 11) == "LYRICSBEGIN")
+                place.Shift += size + 15;
+        }
+    }
     int64_t footerPos = place.FileSize - place.Shift - TAPETag::kFooterSize;
     if (footerPos <= 0) return place;
     std::string footer = ReadAt(stream, footerPos, TAPETag::kFooterSize);
@@ -176,7 +192,7 @@ bool TAPETag::SaveToFile(const std::filesystem::path& path) {
         }
         start = oldStart;
     }
-    std::string id3v1 = place.Shift ? ReadAt(stream, place.FileSize - kID3v1Size, kID3v1Size) : std::string();
+    std::string id3v1 = place.Shift ? ReadAt(stream, place.FileSize - place.Shift, place.Shift) : std::string();
     if (static_cast<int64_t>(id3v1.size()) != place.Shift || !WriteTail(stream, start, Render() + id3v1)) {
         Error_ = stream.Error();
         return false;
@@ -214,6 +230,31 @@ void TAPETag::SetValue(std::string_view name, std::string_view value) {
 bool TAPETag::RemoveItem(std::string_view name) {
     auto removed = std::erase_if(Fields, [&](const Item& item) { return EqualsIgnoringCase(item.Name, name); });
     return removed > 0;
+}
+
+} // namespace kelvora
+
+namespace kelvora {
+
+FrontCover TAPETag::Cover() const {
+    FrontCover cover;
+    const Item* item = FindItem(kCoverItem);
+    if (!item || !item->IsBinary()) return cover;
+    const size_t zero = item->Value.find('\0');
+    cover.Data = zero == std::string::npos ? item->Value : item->Value.substr(zero + 1);
+    cover.Mime = ImageMimeOf(cover.Data);
+    return cover;
+}
+
+void TAPETag::SetCover(const FrontCover& cover) {
+    if (cover.Empty()) {
+        RemoveItem(kCoverItem);
+        return;
+    }
+    if (Cover() == FrontCover{ImageMimeOf(cover.Data), "", cover.Data}) return; // the same image stays as it is
+    const std::string mime = cover.Mime.empty() ? ImageMimeOf(cover.Data) : cover.Mime;
+    const std::string name = mime == "image/png" ? "cover.png" : mime == "image/gif" ? "cover.gif" : "cover.jpg";
+    SetItem(kCoverItem, name + std::string(1, '\0') + cover.Data, kItemBinary);
 }
 
 } // namespace kelvora

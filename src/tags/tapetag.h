@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tags/frontcover.h"
+
 namespace kelvora {
 
 class TAPETag {
@@ -64,6 +66,11 @@ public:
     const Item* FindItem(std::string_view name) const;
     void SetItem(std::string_view name, std::string_view value, uint32_t flags);
     bool RemoveItem(std::string_view name); // every item so named; false when none
+    // The binary item "Cover Art (Front)": a file name, a zero byte, the
+    // image. Setting an empty cover removes the item.
+    static constexpr std::string_view kCoverItem = "Cover Art (Front)";
+    FrontCover Cover() const;
+    void SetCover(const FrontCover& cover);
 
     std::vector<Item> Fields;
     bool Exists() const { return Exists_; }

@@ -15,6 +15,7 @@ namespace {
 constexpr int kStreamInfo = 0;
 constexpr int kPadding = 1;
 constexpr int kVorbisComment = 4;
+constexpr int kPicture = 6;
 constexpr int kInvalid = 127;
 constexpr int64_t kMaxBlockData = 0xFFFFFF;
 
@@ -64,6 +65,8 @@ void TFLACfile::ResetData(bool stream, bool tags) {
         Exists = false;
         for (auto& field : Fields) field.clear();
         ExtraFields.clear();
+        NewCover_ = {};
+        CoverSet_ = false;
     }
 }
 
@@ -79,6 +82,75 @@ void TFLACfile::SetField(std::string_view name, std::string_view value) {
     std::string upper = UpperAscii(name);
     for (int i = 0; i < kFieldCount; ++i)
         if (FieldNames()[static_cast<size_t>(i)] == upper) Fields[static_cast<size_t>(i)] = value;
+}
+
+std::string TFLACfile::Value(std::string_view name) const {
+    const std::string upper = UpperAscii(name);
+    for (int i = 0; i < kFieldCount; ++i)
+        if (FieldNames()[static_cast<size_t>(i)] == upper) return Fields[static_cast<size_t>(i)];
+    for (const auto& [extraName, value] : ExtraFields)
+        if (UpperAscii(extraName) == upper) return value;
+    return {};
+}
+
+void TFLACfile::SetValue(std::string_view name, std::string_view value) {
+    const std::string upper = UpperAscii(name);
+    for (int i = 0; i < kFieldCount; ++i)
+        if (FieldNames()[static_cast<size_t>(i)] == upper) {
+            Fields[static_cast<size_t>(i)] = value;
+            if (value.empty()) std::erase_if(ExtraFields, [&](const auto& e) { return UpperAscii(e.first) == upper; });
+            return;
+        }
+    if (value.empty()) {
+        std::erase_if(ExtraFields, [&](const auto& e) { return UpperAscii(e.first) == upper; });
+        return;
+    }
+    for (auto& [extraName, extraValue] : ExtraFields)
+        if (UpperAscii(extraName) == upper) {
+            extraValue = value;
+            return;
+        }
+    ExtraFields.emplace_back(upper, std::string(value));
+}
+
+FrontCover TFLACfile::Cover() const {
+    FrontCover first;
+    for (const auto& block : MetaBlocksOther) {
+        if (block.Type() != kPicture) continue;
+        FrontCover cover;
+        uint32_t type = 0;
+        if (!ParseFlacPicture(block.Data, cover, type)) continue;
+        if (type == kPictureFrontCover) return cover;
+        if (first.Empty()) first = std::move(cover);
+    }
+    return first;
+}
+
+bool TFLACfile::PlaceCover() {
+    if (!CoverSet_) return false;
+    const FrontCover shown = Cover();
+    if (shown.Data == NewCover_.Data) return false;
+    // The picture shown goes; the new one takes its place (or ends the list).
+    size_t at = MetaBlocksOther.size();
+    for (size_t i = 0; i < MetaBlocksOther.size(); ++i) {
+        FrontCover cover;
+        uint32_t type = 0;
+        if (MetaBlocksOther[i].Type() == kPicture && !shown.Empty() &&
+            ParseFlacPicture(MetaBlocksOther[i].Data, cover, type) && cover.Data == shown.Data) {
+            at = i;
+            MetaBlocksOther.erase(MetaBlocksOther.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+    if (!NewCover_.Empty() && NewCover_.Data.size() < static_cast<size_t>(kMaxBlockData) - 4096) {
+        std::string data = RenderFlacPicture(NewCover_);
+        std::string header(1, static_cast<char>(kPicture));
+        header += static_cast<char>((data.size() >> 16) & 0xFF);
+        header += static_cast<char>((data.size() >> 8) & 0xFF);
+        header += static_cast<char>(data.size() & 0xFF);
+        MetaBlocksOther.insert(MetaBlocksOther.begin() + static_cast<std::ptrdiff_t>(at), MetaBlock{header, data});
+    }
+    return true;
 }
 
 void TFLACfile::ParseComments(std::string_view data) {
@@ -250,6 +322,7 @@ bool TFLACfile::SaveToFile(const std::filesystem::path& path) {
         Error_ = "the metadata blocks of the file are damaged";
         return false;
     }
+    const bool blocksChanged = PlaceCover();
     const std::string data = RenderComments();
     const int64_t n = static_cast<int64_t>(data.size());
     if (n > kMaxBlockData) {
@@ -261,7 +334,7 @@ bool TFLACfile::SaveToFile(const std::filesystem::path& path) {
 
     MakeWritable(path);
     const int64_t metaStart = StreamStart_ + 42;
-    const bool alone = VorbisIndex > 0 && PaddingIndex == VorbisIndex + 1 && !ExtraPadding &&
+    const bool alone = !blocksChanged && VorbisIndex > 0 && PaddingIndex == VorbisIndex + 1 && !ExtraPadding &&
                        PaddingLength + TagSize - n >= 0 && PaddingLength + TagSize - n <= kMaxBlockData;
     if (alone) {
         const int64_t padding = PaddingLength + TagSize - n;

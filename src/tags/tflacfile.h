@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "tags/frontcover.h"
 #include "tags/tid3v2.h"
 
 namespace kelvora {
@@ -57,6 +58,17 @@ public:
     // and is not set.
     const std::string& Field(std::string_view name) const;
     void SetField(std::string_view name, std::string_view value);
+    // Any name: a known field, else the first comment of that name among
+    // ExtraFields. Setting an empty value clears a known field and removes
+    // every extra comment of the name; otherwise the first is replaced (or
+    // the name added at the end).
+    std::string Value(std::string_view name) const;
+    void SetValue(std::string_view name, std::string_view value);
+    // The front cover of the PICTURE blocks (else the first picture). A
+    // cover set here replaces the one shown at the next save (an empty one
+    // removes it); other pictures stay.
+    FrontCover Cover() const;
+    void SetCover(FrontCover cover) { NewCover_ = std::move(cover), CoverSet_ = true; }
 
     std::string Header; // 42 bytes: "fLaC", STREAMINFO header and data
     std::filesystem::path FileName;
@@ -84,6 +96,10 @@ public:
     const std::string& Error() const { return Error_; }
 
 private:
+    // Puts the cover set into MetaBlocksOther; false when it was there already.
+    bool PlaceCover();
+    FrontCover NewCover_;
+    bool CoverSet_ = false;
     int64_t StreamStart_ = 0;
     bool Complete_ = false; // the walk read every block it met in full
     std::string Error_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "encoding/bytefields.h"
 #include "tags/tagio.h"
 #include "encoding/textcodec.h"
 #include "tags/ttntfilestream.h"
@@ -20,11 +21,12 @@ constexpr std::array<SlotIds, TID3v2::kSlotCount> kSlots = {{
     {"TIT2", "TT2"}, {"TPE1", "TP1"}, {"TALB", "TAL"}, {"TRCK", "TRK"}, {"TYER", "TYE"},
     {"TCON", "TCO"}, {"COMM", "COM"}, {"TCOM", "TCM"}, {"TENC", "TEN"}, {"TCOP", "TCR"},
     {"TLAN", "TLA"}, {"WXXX", "WXX"}, {"TDRC", "TOR"}, {"TOPE", "TOA"}, {"TIT1", "TT1"},
-    {"TOAL", "TOT"}, {"TSIZ", "TSI"},
+    {"TOAL", "TOT"}, {"TSIZ", "TSI"}, {"TPE2", "TP2"}, {"TPOS", "TPA"},
 }};
 
 enum Slot { kTitle, kArtist, kAlbum, kTrack, kYear, kGenre, kComment, kComposer, kEncoder,
-            kCopyright, kLanguage, kLink, kDate, kOrigArtist, kGroup, kOrigAlbum, kSizeText };
+            kCopyright, kLanguage, kLink, kDate, kOrigArtist, kGroup, kOrigAlbum, kSizeText,
+            kAlbumArtist, kDisc };
 
 uint32_t BigEndian(std::string_view b, size_t at, int count) {
     uint32_t v = 0;
@@ -134,6 +136,32 @@ std::string PlainText(std::string_view data) {
     return TrimControl(text);
 }
 
+// Every string of a text frame (a frame may list several, separated by a
+// terminator of its encoding).
+std::vector<std::string> PlainTexts(std::string_view data) {
+    std::vector<std::string> texts;
+    if (data.empty()) return texts;
+    const char encoding = data[0];
+    std::string_view rest = data.substr(1);
+    const bool wide = encoding == 1 || encoding == 2;
+    while (!rest.empty()) {
+        size_t end = rest.size(), next = rest.size();
+        if (wide) {
+            for (size_t i = 0; i + 1 < rest.size(); i += 2)
+                if (rest[i] == 0 && rest[i + 1] == 0) {
+                    end = i, next = i + 2;
+                    break;
+                }
+        } else if (size_t z = rest.find('\0'); z != std::string_view::npos) {
+            end = z, next = z + 1;
+        }
+        std::string text = PlainText(std::string(1, encoding) + std::string(rest.substr(0, end)));
+        if (!text.empty()) texts.push_back(std::move(text));
+        rest.remove_prefix(next);
+    }
+    return texts;
+}
+
 // Comment and link frames carry a description before the text.
 std::string DescribedText(std::string_view data, size_t skip) {
     if (data.empty()) return {};
@@ -166,15 +194,77 @@ bool HasEmptyDescription(std::string_view data, size_t skip) {
     return rest.empty() || rest[0] == 0;
 }
 
-int ParseTrack(const std::string& text) {
-    std::string number = text.substr(0, text.find('/'));
-    if (number.empty() || number.size() > 9) return 0;
-    int value = 0;
-    for (char c : number) {
-        if (c < '0' || c > '9') return 0;
-        value = value * 10 + (c - '0');
+int ParseNumber(std::string_view number) { return std::max(0, DecimalNumber(number, 9)); }
+
+int ParseTrack(const std::string& text) { return ParseNumber(std::string_view(text).substr(0, text.find('/'))); }
+
+// The total after the "/" of a "3/12" text; 0 when there is none.
+uint16_t ParseTotal(const std::string& text) {
+    const size_t slash = text.find('/');
+    if (slash == std::string::npos) return 0;
+    return static_cast<uint16_t>(std::min(ParseNumber(std::string_view(text).substr(slash + 1)), 65535));
+}
+
+std::string NumberText(uint16_t number, uint16_t total) {
+    if (number == 0) return {};
+    return std::to_string(number) + (total != 0 ? "/" + std::to_string(total) : std::string());
+}
+
+// A picture frame: APIC (encoding, MIME, type, description, data) or the
+// 2.2 PIC (encoding, 3-letter format, type, description, data).
+bool ParsePicture(std::string_view data, bool v22, FrontCover& cover, int& type) {
+    if (data.size() < 2) return false;
+    const char encoding = data[0];
+    size_t pos = 1;
+    FrontCover read;
+    if (v22) {
+        if (data.size() < 5) return false;
+        std::string format = UpperAscii(data.substr(1, 3));
+        read.Mime = format == "PNG" ? "image/png" : format == "JPG" ? "image/jpeg" : std::string();
+        pos = 4;
+    } else {
+        const size_t end = data.find('\0', pos);
+        if (end == std::string_view::npos) return false;
+        read.Mime = std::string(data.substr(pos, end - pos));
+        pos = end + 1;
     }
-    return value;
+    if (pos >= data.size()) return false;
+    type = static_cast<unsigned char>(data[pos++]);
+    size_t descEnd = std::string_view::npos;
+    if (encoding == 1 || encoding == 2) {
+        for (size_t i = pos; i + 1 < data.size(); i += 2)
+            if (data[i] == 0 && data[i + 1] == 0) {
+                descEnd = i;
+                break;
+            }
+        if (descEnd == std::string_view::npos) return false;
+        read.Description = PlainText(std::string(1, encoding) + std::string(data.substr(pos, descEnd - pos)));
+        pos = descEnd + 2;
+    } else {
+        descEnd = data.find('\0', pos);
+        if (descEnd == std::string_view::npos) return false;
+        read.Description = PlainText(std::string(1, encoding) + std::string(data.substr(pos, descEnd - pos)));
+        pos = descEnd + 1;
+    }
+    read.Data = std::string(data.substr(pos));
+    if (read.Mime.empty()) read.Mime = ImageMimeOf(read.Data);
+    cover = std::move(read);
+    return true;
+}
+
+std::string RenderPicture(const FrontCover& cover) {
+    std::string out(1, '\0');
+    out += Utf8ToLatin1(cover.Mime.empty() ? ImageMimeOf(cover.Data) : cover.Mime);
+    out += '\0';
+    out += static_cast<char>(kPictureFrontCover);
+    out += '\0'; // no description
+    return out + cover.Data;
+}
+
+int PictureType(std::string_view data) {
+    if (data.size() < 2) return -1;
+    const size_t end = data.find('\0', 1);
+    return end == std::string_view::npos || end + 1 >= data.size() ? -1 : static_cast<unsigned char>(data[end + 1]);
 }
 
 // Text frame data: ISO-8859-1 when the text fits, else UTF-16 with a BOM.
@@ -184,6 +274,19 @@ std::string EncodeText(std::string_view text) {
     std::string latin = Utf8ToLatin1(text);
     if (FitsLatin1(text) && Cp1252ToUtf8(latin) == text) return std::string(1, '\0') + latin;
     return std::string(1, '\1') + Utf8ToUtf16(text, false, true);
+}
+
+// Several strings in one text frame: ISO-8859-1 when all fit, else UTF-16
+// with a BOM for each, separated by the encoding's terminator.
+std::string EncodeTextList(const std::vector<std::string>& texts) {
+    bool latin = true;
+    for (const auto& text : texts) latin = latin && EncodeText(text)[0] == '\0';
+    std::string out(1, latin ? '\0' : '\1');
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) out += latin ? std::string(1, '\0') : std::string(2, '\0');
+        out += latin ? Utf8ToLatin1(texts[i]) : Utf8ToUtf16(texts[i], false, true);
+    }
+    return out;
 }
 
 } // namespace
@@ -199,7 +302,13 @@ void TID3v2::ResetData() {
     TrackString_.clear();
     Year_.clear(), Genre_.clear(), Comment_.clear(), Composer_.clear(), Encoder_.clear();
     Copyright_.clear(), Language_.clear(), Link_.clear(), SizeString_.clear();
+    TrackTotal_ = Disc_ = DiscTotal_ = 0;
+    AlbumArtist_.clear();
+    MoreArtists_.clear();
+    Cover_ = {};
 }
+
+void TID3v2::SetAlbumArtist(std::string_view text) { AlbumArtist_ = TrimControl(text); }
 
 void TID3v2::SetTitle(std::string_view text) { Title_ = TrimControl(text); }
 void TID3v2::SetArtist(std::string_view text) { Artist_ = TrimControl(text); }
@@ -230,6 +339,7 @@ void TID3v2::Parse(std::string_view tag, int64_t fileSize) {
     if (version < 2 || version > 4 || header.Size <= 0) return;
 
     std::array<std::string, kSlotCount> slots;
+    int coverType = -1;
     WalkFrames(tag, 10, std::min(header.Size, fileSize), version, [&](const RawFrame& frame) {
         std::string data(frame.Data);
         if (version == 3 && (frame.Flags & 0xC0)) return; // compressed or encrypted
@@ -239,6 +349,17 @@ void TID3v2::Parse(std::string_view tag, int64_t fileSize) {
             if (frame.Flags & 0x01) data.erase(0, std::min<size_t>(4, data.size())); // data length indicator
         }
         if (data.empty() || static_cast<unsigned char>(data[0]) > 3) return;
+        if (frame.ID == (version == 2 ? "PIC" : "APIC")) {
+            // the front cover wins over any other picture; else the first one
+            FrontCover cover;
+            int type = -1;
+            if (coverType != static_cast<int>(kPictureFrontCover) && ParsePicture(data, version == 2, cover, type) &&
+                (coverType < 0 || type == static_cast<int>(kPictureFrontCover))) {
+                Cover_ = std::move(cover);
+                coverType = type;
+            }
+            return;
+        }
         for (size_t i = 0; i < kSlots.size(); ++i)
             if (frame.ID == (version == 2 ? kSlots[i].v2 : kSlots[i].v3)) slots[i] = data;
     });
@@ -250,9 +371,16 @@ void TID3v2::Parse(std::string_view tag, int64_t fileSize) {
     };
     Title_ = either(kTitle, kGroup);
     Artist_ = either(kArtist, kOrigArtist);
+    if (const auto artists = PlainTexts(slots[kArtist]); artists.size() > 1 && artists[0] == Artist_)
+        MoreArtists_.assign(artists.begin() + 1, artists.end());
     Album_ = either(kAlbum, kOrigAlbum);
     TrackString_ = text(kTrack);
     Track_ = static_cast<uint16_t>(std::min(ParseTrack(TrackString_), 65535));
+    TrackTotal_ = ParseTotal(TrackString_);
+    const std::string disc = text(kDisc);
+    Disc_ = static_cast<uint16_t>(std::min(ParseTrack(disc), 65535));
+    DiscTotal_ = ParseTotal(disc);
+    AlbumArtist_ = text(kAlbumArtist);
     Year_ = text(kYear);
     if (Year_.empty()) {
         std::string date = text(kDate);
@@ -276,9 +404,13 @@ std::vector<TID3v2::Frame> TID3v2::FieldFrames(int version) const {
         if (!value.empty()) add(kSlots[static_cast<size_t>(slot)].v3, EncodeText(value));
     };
     addText(kTitle, Title_);
-    addText(kArtist, Artist_);
+    if (!Artist_.empty()) {
+        std::vector<std::string> artists{Artist_};
+        artists.insert(artists.end(), MoreArtists_.begin(), MoreArtists_.end());
+        add(kSlots[kArtist].v3, artists.size() > 1 ? EncodeTextList(artists) : EncodeText(Artist_));
+    }
     addText(kAlbum, Album_);
-    if (Track_ != 0) addText(kTrack, std::to_string(Track_));
+    addText(kTrack, NumberText(Track_, TrackTotal_));
     // 2.4 has no year frame; its recording time frame carries the year
     if (!Year_.empty()) add(version == 4 ? "TDRC" : "TYER", EncodeText(Year_));
     addText(kGenre, Genre_);
@@ -293,6 +425,9 @@ std::vector<TID3v2::Frame> TID3v2::FieldFrames(int version) const {
     addText(kCopyright, Copyright_);
     addText(kLanguage, Language_);
     if (!Link_.empty()) add("WXXX", std::string(2, '\0') + Utf8ToLatin1(Link_)); // URLs are ISO-8859-1
+    addText(kAlbumArtist, AlbumArtist_);
+    addText(kDisc, NumberText(Disc_, DiscTotal_));
+    if (!Cover_.Empty()) add("APIC", RenderPicture(Cover_));
     return frames;
 }
 
@@ -302,8 +437,8 @@ std::vector<TID3v2::Frame> TID3v2::MergeFrames(std::string_view existing, int64_
 
     auto slotOf = [&](std::string_view id) -> int {
         if (id == "TDRC") return version == 4 ? kYear : -1;
-        for (int i = 0; i < kWrittenSlots; ++i)
-            if (id == kSlots[static_cast<size_t>(i)].v3) return i;
+        for (int i = 0; i < kSlotCount; ++i)
+            if (IsWrittenSlot(i) && id == kSlots[static_cast<size_t>(i)].v3) return i;
         return -1;
     };
 
@@ -332,7 +467,7 @@ std::vector<TID3v2::Frame> TID3v2::MergeFrames(std::string_view existing, int64_
     shown.Parse(existing, fileSize);
     std::string keptTag = Render(version, candidates);
     keptOnly.Parse(keptTag, static_cast<int64_t>(keptTag.size()));
-    const std::array<std::pair<const std::string*, std::string (*)(const TID3v2&)>, kWrittenSlots> fields = {{
+    const std::array<std::pair<const std::string*, std::string (*)(const TID3v2&)>, kSlotCount> fields = {{
         {&Title_, [](const TID3v2& t) { return t.Title_; }},
         {&Artist_, [](const TID3v2& t) { return t.Artist_; }},
         {&Album_, [](const TID3v2& t) { return t.Album_; }},
@@ -345,17 +480,34 @@ std::vector<TID3v2::Frame> TID3v2::MergeFrames(std::string_view existing, int64_
         {&Copyright_, [](const TID3v2& t) { return t.Copyright_; }},
         {&Language_, [](const TID3v2& t) { return t.Language_; }},
         {&Link_, [](const TID3v2& t) { return t.Link_; }},
+        {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr},
+        {&AlbumArtist_, [](const TID3v2& t) { return t.AlbumArtist_; }},
+        {nullptr, nullptr}, // the disc number, below
     }};
-    std::array<bool, kWrittenSlots> changed{};
+    std::array<bool, kSlotCount> changed{};
     for (size_t i = 0; i < fields.size(); ++i) {
         if (!fields[i].first) continue;
         const std::string& value = *fields[i].first;
         changed[i] = value != fields[i].second(shown) || (!value.empty() && value != fields[i].second(keptOnly));
     }
-    changed[kTrack] = Track_ != shown.Track_ || (Track_ != 0 && Track_ != keptOnly.Track_);
+    auto numbersDiffer = [](uint16_t a, uint16_t at, const TID3v2& t, bool disc) {
+        return disc ? (a != t.Disc_ || at != t.DiscTotal_) : (a != t.Track_ || at != t.TrackTotal_);
+    };
+    changed[kArtist] = changed[kArtist] || MoreArtists_ != shown.MoreArtists_ ||
+                       (!Artist_.empty() && MoreArtists_ != keptOnly.MoreArtists_);
+    changed[kTrack] = numbersDiffer(Track_, TrackTotal_, shown, false) ||
+                      (Track_ != 0 && numbersDiffer(Track_, TrackTotal_, keptOnly, false));
+    changed[kDisc] = numbersDiffer(Disc_, DiscTotal_, shown, true) ||
+                     (Disc_ != 0 && numbersDiffer(Disc_, DiscTotal_, keptOnly, true));
+    const bool coverChanged = Cover_ != shown.Cover_ || (!Cover_.Empty() && Cover_ != keptOnly.Cover_);
 
     std::vector<Frame> frames;
     for (Frame& frame : candidates) {
+        // a new front cover replaces the old one (or the picture shown in its stead)
+        if (coverChanged && frame.ID == "APIC" &&
+            (PictureType(frame.Data) == static_cast<int>(kPictureFrontCover) ||
+             (!shown.Cover_.Empty() && frame.Data.ends_with(shown.Cover_.Data))))
+            continue;
         int slot = slotOf(frame.ID);
         if (slot >= 0 && changed[static_cast<size_t>(slot)]) {
             bool described = (slot == kComment && !HasEmptyDescription(frame.Data, 4)) ||
@@ -366,6 +518,10 @@ std::vector<TID3v2::Frame> TID3v2::MergeFrames(std::string_view existing, int64_
     }
     // New values go last: the field read takes the last frame of an id.
     for (Frame& frame : FieldFrames(version)) {
+        if (frame.ID == "APIC") {
+            if (coverChanged) frames.push_back(std::move(frame));
+            continue;
+        }
         int slot = frame.ID == "TDRC" ? kYear : slotOf(frame.ID);
         if (slot >= 0 && changed[static_cast<size_t>(slot)]) frames.push_back(std::move(frame));
     }

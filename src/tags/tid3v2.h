@@ -9,12 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "tags/frontcover.h"
+
 namespace kelvora {
 
 class TID3v2 {
 public:
-    static constexpr int kSlotCount = 17;
-    static constexpr int kWrittenSlots = 12;  // slots 0..11 are written by a save
+    static constexpr int kSlotCount = 19;
+    // slots 0..11 and 17.. are written by a save; 12..16 are only read
+    static constexpr bool IsWrittenSlot(int slot) { return slot < 12 || slot >= 17; }
     static constexpr int64_t kDefaultTagSize = 4096;
     // Larger tags are not loaded; a save refuses them instead of losing frames.
     static constexpr int64_t kMaxTagSize = 64 << 20;
@@ -70,6 +73,12 @@ public:
     void SetCopyright(std::string_view text) { Copyright_ = text; }
     void SetLanguage(std::string_view text) { Language_ = text; }
     void SetLink(std::string_view text) { Link_ = text; }
+    void SetTrackTotal(uint16_t total) { TrackTotal_ = total; }
+    void SetDisc(uint16_t disc, uint16_t total) { Disc_ = disc, DiscTotal_ = total; }
+    void SetAlbumArtist(std::string_view text);
+    // Artists after the first (the further strings of the artist frame).
+    void SetMoreArtists(std::vector<std::string> artists) { MoreArtists_ = std::move(artists); }
+    void SetCover(FrontCover cover) { Cover_ = std::move(cover); }
 
     bool Exists() const { return Exists_; }
     uint8_t VersionID() const { return VersionID_; }
@@ -88,6 +97,12 @@ public:
     const std::string& Language() const { return Language_; }
     const std::string& Link() const { return Link_; }
     const std::string& SizeString() const { return SizeString_; }
+    uint16_t TrackTotal() const { return TrackTotal_; }
+    uint16_t Disc() const { return Disc_; }
+    uint16_t DiscTotal() const { return DiscTotal_; }
+    const std::string& AlbumArtist() const { return AlbumArtist_; }
+    const std::vector<std::string>& MoreArtists() const { return MoreArtists_; }
+    const FrontCover& Cover() const { return Cover_; } // the front cover (else the first picture)
 
     const std::string& Error() const { return Error_; }
 
@@ -100,6 +115,10 @@ private:
     std::string TrackString_;
     std::string Year_, Genre_, Comment_, Composer_, Encoder_, Copyright_, Language_, Link_;
     std::string SizeString_;
+    uint16_t TrackTotal_ = 0, Disc_ = 0, DiscTotal_ = 0;
+    std::string AlbumArtist_;
+    std::vector<std::string> MoreArtists_;
+    FrontCover Cover_;
     std::string Error_;
 };
 

@@ -50,6 +50,7 @@ void TOggVorbis::ResetData() {
     Track = 0;
     VendorString.clear();
     Exists = false;
+    Comments = {};
 }
 
 uint16_t TOggVorbis::TrackFromText(std::string_view text) {
@@ -71,15 +72,12 @@ void TOggVorbis::ParseCommentPacket(std::string_view packet, FileInfo& info) {
     info.CommentEnd = 7 + list.End();
     info.Vendor = TrimControl(list.Vendor);
     info.CommentCount = list.Count;
-    for (const auto& raw : list.Comments) {
-        std::string item = TrimControl(raw);
-        int index = item.find('=') == std::string::npos ? -1 : NameIndex(TVorbisComment::NameOf(item));
-        if (index < 0) {
-            info.OtherComments.push_back(raw);
-            continue;
-        }
-        info.Values[static_cast<size_t>(index)] =
-            TVorbisComment::DecodedValue(TrimControl(TVorbisComment::ValueOf(item)));
+    info.RawComments = list.Comments;
+    // The first comment of a name is the one shown (players do the same).
+    for (const auto& entry : CommentList::FromRaw(list.Comments).Entries) {
+        const int index = entry.Name.empty() ? -1 : NameIndex(UpperAscii(entry.Name));
+        if (index >= 0 && info.Values[static_cast<size_t>(index)].empty())
+            info.Values[static_cast<size_t>(index)] = TrimControl(entry.Value);
     }
 }
 
@@ -111,6 +109,7 @@ void TOggVorbis::TakeFields(const FileInfo& info) {
     Comment = v[kComment].empty() ? v[kDescription] : v[kComment];
     VendorString = info.Vendor;
     Exists = info.CommentCount > 0;
+    Comments = CommentList::FromRaw(info.RawComments);
 }
 
 bool TOggVorbis::ReadFromFile(const std::filesystem::path& path) {
@@ -136,22 +135,33 @@ bool TOggVorbis::ReadFromFile(const std::filesystem::path& path) {
 }
 
 std::string TOggVorbis::RenderCommentPacket(const FileInfo& info) const {
-    std::array<std::string, kNameCount> values;
-    values[kTitle] = TrimControl(Title);
-    values[kArtist] = TrimControl(Artist);
-    values[kAlbum] = TrimControl(Album);
-    values[kTrackNumber] = Track != 0 ? std::to_string(Track) : std::string();
-    values[kDate] = TrimControl(Year);
-    values[kGenre] = TrimControl(Genre);
-    values[kComment] = TrimControl(Comment);
-    std::vector<std::string> comments;
-    for (int i = 0; i < kNameCount; ++i)
-        if (!values[static_cast<size_t>(i)].empty())
-            comments.push_back(std::string(CommentNames()[static_cast<size_t>(i)]) + "=" + values[static_cast<size_t>(i)]);
-    comments.insert(comments.end(), info.OtherComments.begin(), info.OtherComments.end());
+    // What this object wants: its comments, with the fields it shows
+    // written over them where they were changed.
+    CommentList wanted = Comments;
+    auto shown = [&](std::string_view name, std::string_view alternative = {}) {
+        std::string value = TrimControl(wanted.First(name));
+        return value.empty() && !alternative.empty() ? TrimControl(wanted.First(alternative)) : value;
+    };
+    auto sync = [&](std::string_view name, const std::string& value, std::string_view alternative = {}) {
+        if (TrimControl(value) != shown(name, alternative)) wanted.Set(name, TrimControl(value));
+    };
+    sync("TITLE", Title);
+    sync("ARTIST", Artist, "PERFORMER");
+    sync("ALBUM", Album);
+    sync("DATE", Year);
+    sync("GENRE", Genre);
+    sync("COMMENT", Comment, "DESCRIPTION");
+    if (Track != TrackFromText(wanted.First("TRACKNUMBER")))
+        wanted.Set("TRACKNUMBER", Track != 0 ? std::to_string(Track) : std::string());
+    CommentList file = CommentList::FromRaw(info.RawComments);
+    file.Apply(wanted);
+    // Names the object no longer holds at all were removed by it.
+    for (const auto& entry : CommentList::FromRaw(info.RawComments).Entries)
+        if (!entry.Name.empty() && wanted.All(entry.Name).empty() && !Comments.All(entry.Name).empty())
+            file.Set(entry.Name, {});
     // The bytes after the list (the framing bit) stay as they were.
     std::string tail = info.CommentEnd < info.CommentPacket.size() ? info.CommentPacket.substr(info.CommentEnd) : "";
-    return std::string(kCommentStart) + TVorbisComment::Render(info.Vendor, comments) + tail;
+    return std::string(kCommentStart) + TVorbisComment::Render(info.Vendor, file.Raw()) + tail;
 }
 
 std::string TOggVorbis::LayOutPages(const std::vector<std::string>& packets, const OggPage& like,

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tags/commentlist.h"
 #include "tags/oggpage.h"
 #include "tags/tid3v2.h"
 
@@ -30,8 +31,8 @@ public:
         std::string CommentStart;   // 7 bytes: 3, "vorbis"
         uint32_t CommentCount = 0;
         std::string Vendor;
-        std::array<std::string, kNameCount> Values;
-        std::vector<std::string> OtherComments; // raw, in file order
+        std::array<std::string, kNameCount> Values; // the first comment of each name
+        std::vector<std::string> RawComments;       // every comment, raw, in file order
         bool CommentsComplete = false;          // the whole list could be read
         std::string CommentPacket;              // the whole packet
         size_t CommentEnd = 0;                  // E: packet offset after the last comment
@@ -51,7 +52,9 @@ public:
     static void ParseCommentPacket(std::string_view packet, FileInfo& info);
     // Values, vendor and kept comments of info into the fields of this object.
     void TakeFields(const FileInfo& info);
-    // The new comment packet for a file whose current facts are info.
+    // The new comment packet for a file whose current facts are info: the
+    // file's comments, with every field this object changed (the six, Track,
+    // and any name changed in Comments) in place of the file's values.
     std::string RenderCommentPacket(const FileInfo& info) const;
     // Header pages for the packets, numbered from `like`'s sequence number
     // with its serial; each page takes at most 255 lacing values. The last
@@ -77,6 +80,9 @@ public:
     uint16_t Track = 0;
     std::string VendorString;
     bool Exists = false;
+    // Every comment of the last file read, in file order; the fields above
+    // show the first comment of their names.
+    CommentList Comments;
     TID3v2 ID3v2;
 
     const std::string& Error() const { return Error_; }

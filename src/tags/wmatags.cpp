@@ -6,6 +6,7 @@
 
 #include <taglib/asffile.h>
 #include <taglib/asftag.h>
+#include <taglib/asfpicture.h>
 
 #include "encoding/bytefields.h"
 #include "tags/tagio.h"
@@ -23,6 +24,36 @@ TagLib::String Wide(const std::string& text) { return TagLib::String(text, TagLi
 
 void SetError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
+}
+
+FrontCover CoverOf(const TagLib::ASF::AttributeList& list) {
+    FrontCover first;
+    for (const auto& attribute : list) {
+        if (attribute.type() != TagLib::ASF::Attribute::BytesType) continue;
+        const TagLib::ASF::Picture picture = attribute.toPicture();
+        if (!picture.isValid()) continue;
+        FrontCover cover;
+        const TagLib::ByteVector data = picture.picture();
+        cover.Data.assign(data.data(), data.size());
+        cover.Mime = Utf8(picture.mimeType());
+        if (cover.Mime.empty()) cover.Mime = ImageMimeOf(cover.Data);
+        if (picture.type() == TagLib::ASF::Picture::FrontCover) return cover;
+        if (first.Empty()) first = std::move(cover);
+    }
+    return first;
+}
+
+// What the file shows for an attribute now, whole.
+std::string CurrentValue(const TagLib::ASF::Tag& tag, const std::string& name) {
+    if (name == "Author") return Utf8(tag.artist());
+    if (name == "Title") return Utf8(tag.title());
+    if (name == "Copyright") return Utf8(tag.copyright());
+    if (name == "Description") return Utf8(tag.comment());
+    for (const auto& [key, list] : tag.attributeListMap())
+        if (UpperAscii(Utf8(key)) == UpperAscii(name) && !list.isEmpty() &&
+            list.back().type() == TagLib::ASF::Attribute::UnicodeType)
+            return Utf8(list.back().toString());
+    return {};
 }
 
 } // namespace
@@ -63,6 +94,10 @@ bool ReadWMATags(const std::filesystem::path& path, TTagsData& record, std::stri
         if (list.isEmpty()) continue;
         const TagLib::ASF::Attribute& attribute = list.back();
         const std::string upper = UpperAscii(Utf8(name));
+        if (upper == "WM/PICTURE") {
+            record.Cover = CoverOf(list);
+            continue;
+        }
         if (attribute.type() == TagLib::ASF::Attribute::BoolType) {
             if (upper == "ISVBR") record.IsVBR = attribute.toBool();
             continue;
@@ -88,6 +123,8 @@ bool ReadWMATags(const std::filesystem::path& path, TTagsData& record, std::stri
         else if (upper == "DESCRIPTION") record.Description = value;
         else if (upper == "WM/LYRICS") record.Lyrics = value;
         else if (upper == "COPYRIGHT") record.Copyright = shortValue;
+        else if (upper == "WM/ALBUMARTIST") record.AlbumArtist = shortValue;
+        else if (upper == "WM/PARTOFSET") record.PartOfSet = shortValue;
     }
     // The Content Description object's own fields come first when set.
     auto prefer = [](std::string& field, const TagLib::String& value, size_t cut) {
@@ -136,9 +173,14 @@ bool SaveWMATags(const std::filesystem::path& path, const TTagsData& record, std
             {"WM/Year", &record.Year},           {"WM/TrackNumber", &record.TrackNumber},
             {"WM/URL", &record.URL},             {"Copyright", &record.Copyright},
             {"Description", &record.Description}, {"WM/Lyrics", &record.Lyrics},
+            {"WM/AlbumArtist", &record.AlbumArtist}, {"WM/PartOfSet", &record.PartOfSet},
         };
         for (const auto& [name, value] : writes) {
             const std::string attribute = name;
+            const std::string current = CurrentValue(*tag, attribute);
+            if (current == *value || (CutCharacters(current, kShortText) == *value && attribute != "Description" &&
+                                      attribute != "WM/Lyrics"))
+                continue; // unchanged: kept as it is, whole
             // A copy of the attribute under another spelling ("title" beside
             // "Title") would show the old value again after the save.
             std::vector<TagLib::String> variants;
@@ -153,6 +195,31 @@ bool SaveWMATags(const std::filesystem::path& path, const TTagsData& record, std
             else if (attribute == "Description") tag->setComment(Wide(*value));
             else if (!value->empty()) tag->setAttribute(name, TagLib::ASF::Attribute(Wide(*value)));
             else if (tag->contains(name)) tag->removeItem(name);
+        }
+        const TagLib::ASF::AttributeList pictures =
+            tag->contains("WM/Picture") ? tag->attribute("WM/Picture") : TagLib::ASF::AttributeList();
+        const FrontCover shown = CoverOf(pictures);
+        if (shown.Data != record.Cover.Data) {
+            // The picture shown (the front cover) is replaced; others stay.
+            TagLib::ASF::AttributeList kept;
+            bool dropped = false;
+            for (const auto& attribute : pictures) {
+                const TagLib::ByteVector data = attribute.toPicture().picture();
+                if (!dropped && !shown.Empty() && std::string(data.data(), data.size()) == shown.Data) {
+                    dropped = true;
+                    continue;
+                }
+                kept.append(attribute);
+            }
+            if (!record.Cover.Empty()) {
+                TagLib::ASF::Picture picture;
+                picture.setType(TagLib::ASF::Picture::FrontCover);
+                picture.setMimeType(Wide(record.Cover.Mime.empty() ? ImageMimeOf(record.Cover.Data) : record.Cover.Mime));
+                picture.setPicture(TagLib::ByteVector(record.Cover.Data.data(), static_cast<unsigned>(record.Cover.Data.size())));
+                kept.prepend(TagLib::ASF::Attribute(picture));
+            }
+            tag->removeItem("WM/Picture");
+            if (!kept.isEmpty()) tag->setAttribute("WM/Picture", kept);
         }
         if (!file.save()) {
             SetError(error, "Cannot write the ASF header of \"" + path.string() + "\"");

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tags/frontcover.h"
+
 namespace kelvora {
 
 struct TTagsData {
@@ -21,6 +23,9 @@ struct TTagsData {
     std::string Description; // Description: the comment (not cut)
     std::string Lyrics;      // WM/Lyrics (not cut)
     bool IsVBR = false;      // IsVBR
+    std::string AlbumArtist; // WM/AlbumArtist
+    std::string PartOfSet;   // WM/PartOfSet: the disc number ("1/2")
+    FrontCover Cover;        // WM/Picture: the front cover, else the first picture
 };
 
 // Short texts are cut to 255 characters. Of WM/Genre and WM/GenreID the one
@@ -28,10 +33,12 @@ struct TTagsData {
 // error (when given) then says why.
 [[nodiscard]] bool ReadWMATags(const std::filesystem::path& path, TTagsData& record, std::string* error = nullptr);
 // Writes, in this order, WM/EncodedBy, WM/Genre, Author, WM/Composer, Title,
-// WM/AlbumTitle, WM/Year, WM/TrackNumber, WM/URL, Copyright, Description
-// and WM/Lyrics: a non-empty value replaces or adds the attribute, an empty
-// one deletes it. The file is rebuilt through NAME~; false (file untouched)
-// when anything fails.
+// WM/AlbumTitle, WM/Year, WM/TrackNumber, WM/URL, Copyright, Description,
+// WM/Lyrics, WM/AlbumArtist, WM/PartOfSet and the front cover: a non-empty
+// value replaces or adds the attribute, an empty one deletes it; a value the
+// file already shows (cut as the read cuts it) leaves the attribute as it
+// is. Attributes not in the record are kept. The file is rebuilt through
+// NAME~; false (file untouched) when anything fails.
 [[nodiscard]] bool SaveWMATags(const std::filesystem::path& path, const TTagsData& record, std::string* error = nullptr);
 
 // The first count characters of a UTF-8 text.

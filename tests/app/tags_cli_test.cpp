@@ -123,12 +123,13 @@ TEST(TagsCli, ListsOneLinePerFile) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const std::string first = r.out.substr(0, r.out.find('\n'));
     EXPECT_EQ(first.rfind("Sample:44100 Hz 16 Bit Stereo Ratio:", 0), 0u) << first;
-    EXPECT_EQ(first.substr(first.find('\t')), "\t6\tCaf\xC3\xA9\tArtist\tAlbum\t1999\tRock\ttwo\\tparts\\nand a \\\\");
-    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "\t-1\t\t\t\t\t\t\n");
+    EXPECT_EQ(first.substr(first.find('\t')),
+              "\t6\tCaf\xC3\xA9\tArtist\tAlbum\t1999\tRock\ttwo\\tparts\\nand a \\\\\t\t\t\t\t");
+    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "\t-1\t\t\t\t\t\t\t\t\t\t\t\n");
 
     r = testsupport::Run({Cli(), "tags", (dir / "missing.mp3").string(), wav.string()});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "\t-1\t\t\t\t\t\t\n");
+    EXPECT_EQ(r.out, "\t-1\t\t\t\t\t\t\t\t\t\t\t\n");
     EXPECT_NE(r.err.find("missing.mp3"), std::string::npos);
 
     EXPECT_EQ(testsupport::Run({Cli(), "tags"}).exitCode, 2);
@@ -148,10 +149,13 @@ TEST(TagsCli, EditsReplaceOnlyTheValuesGiven) {
     EXPECT_EQ(SixValues(flac), "VCFLACDict|New; $(rm -rf /)|Artist|Album|1999|Rock|Note");
     testsupport::RunOk({"flac", "-t", "-s", flac.string()});
 
-    // A genre outside the table: text in FLAC, none in ID3v1.
+    // A genre outside the table: text in FLAC and ID3v2, none (255) in ID3v1.
     r = testsupport::Run({Cli(), "tags", "--genre", "Chiptune", mp3.string(), flac.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(SixValues(mp3), "ID3|New; $(rm -rf /)|Someone||2024||");
+    EXPECT_EQ(SixValues(mp3), "ID3|New; $(rm -rf /)|Someone||2024|Chiptune|");
+    const std::string bytes = ReadFile(mp3);
+    EXPECT_EQ(bytes.substr(bytes.size() - 128, 3), "TAG");
+    EXPECT_EQ(static_cast<unsigned char>(bytes.back()), 255);
     EXPECT_EQ(SixValues(flac), "VCFLACDict|New; $(rm -rf /)|Artist|Album|1999|Chiptune|Note");
 }
 
@@ -172,4 +176,56 @@ TEST(TagsCli, RefusedAndFailedSavesSaySoAndLeaveTheFile) {
     EXPECT_EQ(ReadFile(damaged), damagedBytes);
     // The other files are still saved.
     EXPECT_EQ(SixValues(good), "VCFLACDict|X|Artist|Album|1999|Rock|Note");
+}
+
+// The extended fields: printed after the six, edited by their own flags; an
+// MP3 edit in any script reaches its ID3v2 tag (and its ID3v1 as far as
+// that can hold it).
+TEST(TagsCli, ExtendedFieldsAndCover) {
+    TempDir dir;
+    auto mp3 = tagfixtures::MakeMp3(dir, "a.mp3");
+    auto flac = TaggedFlac(dir, "a.flac");
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100, 'p');
+    testsupport::WriteFile(dir / "cover.png", png);
+    testsupport::WriteFile(dir / "notes.txt", "not a picture");
+    const std::string title = "\xE6\x96\xB0\xE3\x81\x97\xE3\x81\x84"; // 新しい
+    auto r = testsupport::Run({Cli(), "tags", "--title", title, "--track", "3/12", "--disc", "1/2", "--album-artist",
+                               "Various", "--composer", "Someone", "--cover", (dir / "cover.png").string(),
+                               mp3.string(), flac.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(tagfixtures::Mutagen("from mutagen.id3 import ID3\nt = ID3(sys.argv[1])\n"
+                                   "print(t['TIT2'], t['TRCK'], t['TPOS'], t['TPE2'], t['TCOM'], len(t.getall('APIC')[0].data))",
+                                   mp3),
+              title + " 3/12 1/2 Various Someone 108\n");
+    const std::string bytes = ReadFile(mp3);
+    EXPECT_EQ(bytes.substr(bytes.size() - 128, 6), "TAG???");
+    EXPECT_EQ(bytes[bytes.size() - 2], 3); // the ID3v1.1 track number
+    EXPECT_EQ(tagfixtures::Mutagen("f = mutagen.File(sys.argv[1])\nprint(f['tracknumber'][0], f['tracktotal'][0], "
+                                   "f['discnumber'][0], f['albumartist'][0], f['composer'][0], f.pictures[0].data == "
+                                   "open(sys.argv[1].replace('a.flac', 'cover.png'), 'rb').read())",
+                                   flac),
+              "3 12 1 Various Someone True\n");
+
+    r = testsupport::Run({Cli(), "tags", mp3.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\t" + title + "\t"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\t3/12\t1/2\tVarious\tSomeone\timage/png 108 bytes\n"), std::string::npos) << r.out;
+
+    // Cleared with empty values; refused arguments change nothing.
+    r = testsupport::Run({Cli(), "tags", "--track", "", "--cover", "", "--composer", "", flac.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(tagfixtures::Mutagen("f = mutagen.File(sys.argv[1])\nprint('tracknumber' in f, 'tracktotal' in f, "
+                                   "'composer' in f, len(f.pictures))",
+                                   flac),
+              "False False False 0\n");
+    const std::string before = ReadFile(flac);
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--track", "x"},
+                                                std::vector<std::string>{"--disc", "1/"},
+                                                std::vector<std::string>{"--cover", (dir / "notes.txt").string()}}) {
+        auto args = std::vector<std::string>{Cli(), "tags"};
+        args.insert(args.end(), bad.begin(), bad.end());
+        args.push_back(flac.string());
+        EXPECT_EQ(testsupport::Run(args).exitCode, 2) << bad[0];
+    }
+    EXPECT_EQ(ReadFile(flac), before);
 }

@@ -138,68 +138,97 @@ TEST(CueText, EncodingsOfASheet) {
     EXPECT_EQ(DecodeSheetText(Utf8ToCp1252(title)), title);
 }
 
-TEST(CueText, KeywordTestsInTheirOrder) {
+// Keywords are the first word of a line in any case; values are quoted
+// (whole) or bare; blanks and tabs around them do not matter; a keyword
+// inside a value is no keyword.
+TEST(CueText, KeywordsAndValuesAsRippersWriteThem) {
     CueSheet sheet;
     const std::string text = Lines({
-        "REM GENRE Rock", "REM DATE 1999", "REM COMMENT \"ripped \"twice\"", "PERFORMER \"Band\"",
-        "TITLE \"Album\"", "FILE \"image.wav\" WAVE",
-        "  TRACK 01 AUDIO", "    TITLE \"One\"", "    PERFORMER \"Guest\"", "    INDEX 01 00:00:00",
-        "  TRACK 02 AUDIO", "    TITLE \"Two\"", "    INDEX 00 00:04:00", "    INDEX 01 00:05:10",
+        "REM GENRE \"Hard Rock\"", "rem date 1999", "REM COMMENT \"ripped twice\"", "REM DISCNUMBER 2",
+        "REM TOTALDISCS 3", "performer \"Band\"", "TITLE Album Title  ", "SONGWRITER \"Writer\"",
+        "FILE CD Image.wav WAVE",
+        "  TRACK 01 AUDIO", "    TITLE \"LOST FILE\"", "    PERFORMER \"Guest\"", "    INDEX 01\t00:00:00 ",
+        "\ttrack 02 audio", "    Title \"Two\"", "    index 00 00:04:00", "    INDEX 01 00:05:10",
         "    INDEX 02 00:06:00",
-        // TRACK 04 before TRACK 03 is not the next track; a track without an
-        // INDEX 01 line takes the next one's.
-        "  TRACK 04 AUDIO", "    TITLE \"Four\"", "    INDEX 01 00:09:00",
-        "  TRACK 03 AUDIO", "    TITLE \"Three\"",
     });
     ASSERT_EQ(ReadCueText(text, true, sheet), CueParse::Ok);
-    EXPECT_EQ(sheet.Genre, "Rock");
+    EXPECT_EQ(sheet.Genre, "Hard Rock");
     EXPECT_EQ(sheet.Date, "1999");
-    EXPECT_EQ(sheet.Comment, "ripped ");
+    EXPECT_EQ(sheet.Comment, "ripped twice");
+    EXPECT_EQ(sheet.Disc, 2);
+    EXPECT_EQ(sheet.DiscTotal, 3);
     EXPECT_EQ(sheet.Performer, "Band");
-    EXPECT_EQ(sheet.Title, "Album");
-    EXPECT_EQ(sheet.FileName, "image.wav");
+    EXPECT_EQ(sheet.Title, "Album Title");
+    EXPECT_EQ(sheet.Songwriter, "Writer");
+    EXPECT_EQ(sheet.FileName, "CD Image.wav");
     EXPECT_TRUE(sheet.SingleFile);
     ASSERT_EQ(sheet.TrackCount, 2);
-    EXPECT_EQ(sheet.Tracks[0].FileName, "image.wav");
-    EXPECT_EQ(sheet.Tracks[0].Title, "One");
+    EXPECT_EQ(sheet.Tracks[0].FileName, "CD Image.wav");
+    EXPECT_EQ(sheet.Tracks[0].Title, "LOST FILE");
     EXPECT_EQ(sheet.Tracks[0].Performer, "Guest");
+    EXPECT_EQ(sheet.Tracks[0].Index01, "00:00:00");
+    EXPECT_EQ(sheet.Tracks[0].Number, 1);
+    EXPECT_EQ(sheet.Tracks[0].Line, 13);
     EXPECT_EQ(sheet.Tracks[1].Title, "Two");
+    EXPECT_EQ(sheet.Tracks[1].Performer, "");
     EXPECT_EQ(sheet.Tracks[1].Index00, "00:04:00");
     EXPECT_EQ(sheet.Tracks[1].Index01, "00:05:10");
 
-    // Genre in quotes keeps the third space-separated part; keywords inside
-    // other words count (PROFILE passes the FILE test); a FILE line after the
-    // first track makes a multi-file sheet.
-    ASSERT_EQ(ReadCueText(Lines({"REM GENRE \"Hard Rock\"", "FILE \"a.wav\" WAVE", "  TRACK 01 AUDIO",
-                                 "    INDEX 01 00:00:00", "REM PROFILE \"b.wav\""}),
+    // Both multi-file layouts: one FILE per track, and the next track's
+    // INDEX 00 before its FILE line. A track belongs to the file of its INDEX 01.
+    ASSERT_EQ(ReadCueText(Lines({"FILE \"a.wav\" WAVE", "TRACK 01 AUDIO", "INDEX 01 00:00:00", "TRACK 02 AUDIO",
+                                 "INDEX 00 04:10:20", "FILE \"b.wav\" WAVE", "INDEX 01 00:00:00",
+                                 "FILE \"c.wav\" WAVE", "TRACK 03 AUDIO", "INDEX 00 00:00:00", "INDEX 01 00:02:00"}),
                           true, sheet),
               CueParse::Ok);
-    EXPECT_EQ(sheet.Genre, "\"Hard");
     EXPECT_FALSE(sheet.SingleFile);
+    ASSERT_EQ(sheet.TrackCount, 3);
+    EXPECT_EQ(sheet.Tracks[0].FileName, "a.wav");
     EXPECT_EQ(sheet.Tracks[1].FileName, "b.wav");
-    // An embedded sheet has no file of its own.
-    ASSERT_EQ(ReadCueText(Lines({"FILE \"a.wav\" WAVE", "  TRACK 01 AUDIO", "    INDEX 01 00:00:00",
-                                 "FILE \"b.wav\" WAVE"}),
+    EXPECT_EQ(sheet.Tracks[2].FileName, "c.wav");
+    // An embedded sheet's FILE lines name the file it is in.
+    ASSERT_EQ(ReadCueText(Lines({"FILE \"a.wav\" WAVE", "TRACK 01 AUDIO", "INDEX 01 00:00:00", "FILE \"b.wav\" WAVE",
+                                 "TRACK 02 AUDIO", "INDEX 01 00:03:00"}),
                           false, sheet),
               CueParse::Ok);
     EXPECT_EQ(sheet.FileName, "");
     EXPECT_TRUE(sheet.SingleFile);
 
-    // No TRACK 01: no tracks. 101 tracks: refused.
-    ASSERT_EQ(ReadCueText(Lines({"FILE \"a.wav\" WAVE", "TRACK 02 AUDIO", "INDEX 01 00:00:00"}), true, sheet),
-              CueParse::Ok);
-    EXPECT_EQ(sheet.TrackCount, 0);
     std::string many = "FILE \"a.wav\" WAVE\n";
     for (int t = 1; t <= 100; ++t) many += TrackLines(t, "t", "00:00:00");
     ASSERT_EQ(ReadCueText(many, true, sheet), CueParse::Ok);
     EXPECT_EQ(sheet.TrackCount, 100);
     EXPECT_EQ(ReadCueText(many + TrackLines(101, "t", "00:00:00"), true, sheet), CueParse::TooManyTracks);
+}
 
-    // A hostile sheet of TRACK lines that never complete ends at once
-    // rather than scanning to its end from every line.
+// Sheets that make no sense are refused, naming the line.
+TEST(CueText, SenselessSheetsAreRefusedWithTheirLine) {
+    const struct {
+        std::string text;
+        const char* problem;
+    } cases[] = {
+        {Lines({"FILE a.wav WAVE", "TRACK 01 AUDIO", "INDEX 01 00:05:00", "TRACK 02 AUDIO", "INDEX 01 00:04:00"}),
+         "line 5: the time 00:04:00 lies before the track in front of it"},
+        {Lines({"FILE a.wav WAVE", "TRACK 01 AUDIO", "INDEX 00 00:05:00", "INDEX 01 00:04:00"}),
+         "line 4: the time 00:04:00 lies before the track's INDEX 00"},
+        {Lines({"FILE a.wav WAVE", "TRACK 01 AUDIO", "TITLE x", "TRACK 02 AUDIO", "INDEX 01 00:04:00"}),
+         "line 2: the track has no INDEX 01 line"},
+        {Lines({"FILE a.wav WAVE", "TRACK 01 AUDIO", "INDEX 01 00:00:00", "TRACK 02 AUDIO"}),
+         "line 4: the track has no INDEX 01 line"},
+        {Lines({"FILE a.wav WAVE", "TRACK 01 AUDIO", "INDEX 01 0x:04:00"}), "line 3: \"INDEX 01 0x:04:00\" is not an index"},
+        {Lines({"FILE a.wav WAVE", "TRACK one AUDIO"}), "line 2: \"one\" is not a track number"},
+    };
+    for (const auto& c : cases) {
+        CueSheet sheet;
+        std::string problem;
+        EXPECT_EQ(ReadCueText(c.text, true, sheet, &problem), CueParse::Refused) << c.text;
+        EXPECT_EQ(problem, c.problem);
+    }
+    // A sheet without tracks is no error; nor is a hostile run of lines.
+    CueSheet sheet;
     std::string hostile;
-    for (int i = 0; i < 100000; ++i) hostile += "TRACK 01 AUDIO\n";
-    ASSERT_EQ(ReadCueText(hostile, true, sheet), CueParse::Ok);
+    for (int i = 0; i < 100000; ++i) hostile += "REM x\n";
+    EXPECT_EQ(ReadCueText(hostile, true, sheet), CueParse::Ok);
     EXPECT_EQ(sheet.TrackCount, 0);
 }
 
@@ -248,92 +277,100 @@ TEST_F(CueReaderTest, FileNamesAreResolvedBesideTheSheet) {
     Image("disc.wav");
     fs::create_directory(dir_ / "cwd");
     Short("cwd/disc.wav");
+    Short("Other Case.WAV");
+    const fs::path flac = dir_ / "CD Image.flac";
+    testsupport::RunOk({"flac", "-s", "-f", (*source_ / "image.wav").string(), "-o", flac.string()});
     const std::string tracks = TrackLines(1, "A", "00:00:00") + TrackLines(2, "B", "00:03:00");
     const fs::path cue = Sheet("FILE \"disc.wav\" WAVE\n" + tracks);
     const fs::path unquoted = Sheet("FILE disc.wav WAVE\n" + tracks, "unquoted.cue");
+    const fs::path otherCase = Sheet("FILE \"other case.wav\" WAVE\n" + TrackLines(1, "A", "00:00:00"), "case.cue");
+    const fs::path reencoded = Sheet("FILE \"CD Image.wav\" WAVE\n" + tracks, "flac.cue");
     const fs::path missing = Sheet("FILE \"gone.wav\" WAVE\n" + tracks, "missing.cue");
 
     const fs::path before = fs::current_path();
     fs::current_path(dir_ / "cwd");
     Import import;
-    import.reader.ReadCueFile(cue);
-    import.reader.ReadCueFile(unquoted);
-    import.reader.ReadCueFile(missing);
+    for (const auto& sheet : {cue, unquoted, otherCase, reencoded, missing}) import.reader.ReadCueFile(sheet);
     fs::current_path(before);
 
-    ASSERT_EQ(import.rows.size(), 2u);
+    ASSERT_EQ(import.rows.size(), 7u);
     EXPECT_EQ(import.rows[0].Item.FileName, (dir_ / "disc.wav").string());
     EXPECT_EQ(import.rows[1].Item.TrackLength, 10); // the 13 s file beside the sheet, not the 2 s one
-    EXPECT_EQ(import.infos, (std::vector<std::string>{dir_.path().string() + "/ not exists",
-                                                      (dir_ / "gone.wav").string() + " not exists"}));
-    EXPECT_EQ(import.table.Counter(), 2); // refused imports keep their slots
+    EXPECT_EQ(import.rows[3].Item.FileName, (dir_ / "disc.wav").string());
+    EXPECT_EQ(import.rows[4].Item.FileName, (dir_ / "Other Case.WAV").string());
+    EXPECT_EQ(import.rows[5].Item.FileName, flac.string());
+    EXPECT_EQ(import.rows[6].TypeText, "FLAC");
+    EXPECT_EQ(import.infos, std::vector<std::string>{(dir_ / "gone.wav").string() + " not exists"});
 }
 
-TEST_F(CueReaderTest, MultiFileSheets) {
+// Every layout gives CUE-track rows that carry the sheet's track number;
+// the hidden track before track 1 gets a row of its own, checked when it is
+// longer than 4 seconds.
+TEST_F(CueReaderTest, MultiFileSheetsAndHiddenTracks) {
     Short("01 one.wav");
     Short("02 two.wav");
-    Short("04 four.wav");
+    Image("03 three.wav");
     const std::string text = Lines({"TITLE \"Album\"", "FILE \"01 one.wav\" WAVE", "  TRACK 01 AUDIO",
-                                    "    TITLE \"One\"", "    INDEX 01 00:00:00", "FILE \"02 two.wav\" WAVE",
-                                    "  TRACK 02 AUDIO", "    TITLE \"Two\"", "    INDEX 00 00:00:00",
-                                    "    INDEX 01 00:01:00", "  TRACK 03 AUDIO", "    TITLE \"Three\"",
-                                    "    INDEX 01 00:02:00", "FILE \"04 four.wav\" WAVE", "  TRACK 04 AUDIO",
-                                    "    INDEX 01 00:00:00"});
+                                    "    TITLE \"One\"", "    INDEX 01 00:00:30", "  TRACK 02 AUDIO",
+                                    "    TITLE \"Two\"", "    INDEX 00 00:02:00", "FILE \"02 two.wav\" WAVE",
+                                    "    INDEX 01 00:00:00", "FILE \"03 three.wav\" WAVE", "  TRACK 03 AUDIO",
+                                    "    TITLE \"Three\"", "    INDEX 00 00:00:00", "    INDEX 01 00:02:00",
+                                    "  TRACK 04 AUDIO", "    INDEX 01 00:06:00"});
     Import import;
     import.reader.ReadCueFile(Sheet(text));
-    // Track 03 has no FILE line of its own: the import ends there.
-    ASSERT_EQ(import.Captions(), (std::vector<std::string>{"One", "Two"}));
-    for (const auto& row : import.rows) {
-        EXPECT_EQ(row.Item.EntryKind, EntryWholeFile);
-        EXPECT_EQ(row.Item.TrackStart, 0);
-        EXPECT_EQ(row.Item.TrackLength, 2); // 2.4 s rounded
-        EXPECT_EQ(row.Item.TrackLengthFrames, -1);
-    }
-    EXPECT_EQ(import.rows[1].Item.FileName, (dir_ / "02 two.wav").string());
-    EXPECT_EQ(import.infos, std::vector<std::string>{dir_.path().string() + "/ not exists"});
-}
-
-TEST_F(CueReaderTest, RealWorldLayouts) {
-    Image();
-    const std::string title = "Caf\xC3\xA9";
-    // Hidden track before track 1, INDEX 02 lines, indented
-    // layouts in every encoding a ripper writes.
-    const std::string text = Lines({"REM GENRE Jazz", "FILE \"image.wav\" WAVE", "TRACK 01 AUDIO",
-                                    "TITLE \"" + title + "\"", "INDEX 00 00:00:00", "INDEX 01 00:02:00",
-                                    "      TRACK 02 AUDIO", "    TITLE \"Two\"", "  INDEX 01 00:06:37",
-                                    "    INDEX 02 00:07:00", "  TRACK 03 AUDIO", "    INDEX 01 00:09:00"});
-    const std::string crlf = Crlf(text);
-    const std::string encodings[] = {text, crlf, "\xEF\xBB\xBF" + crlf, Utf8ToUtf16(crlf, false, true),
-                                     Utf8ToCp1252(text)};
-    Import import;
-    for (const auto& bytes : encodings) import.reader.ReadCueFile(Sheet(bytes));
     ASSERT_TRUE(import.errors.empty()) << import.errors[0];
-    ASSERT_EQ(import.rows.size(), 15u);
-    for (int s = 0; s < 5; ++s) {
-        SCOPED_TRACE(s);
-        const auto* rows = &import.rows[s * 3];
-        EXPECT_EQ(rows[0].Caption, title);
-        EXPECT_EQ(rows[0].Item.TrackStartFrames, 150); // the pregap before track 1 is in no row
-        EXPECT_EQ(rows[0].Item.TrackLengthFrames, 6 * 75 + 37 - 150);
-        EXPECT_EQ(rows[1].Item.TrackLengthFrames, 9 * 75 - (6 * 75 + 37));
-        EXPECT_EQ(rows[2].Caption, "");
-        EXPECT_EQ(import.table[s].Genre, "Jazz");
+    ASSERT_EQ(import.Captions(), (std::vector<std::string>{"Hidden track", "One", "Two", "Three", ""}));
+    const struct {
+        const char* file;
+        int64_t start, length;
+        int32_t number;
+        bool checked;
+    } expected[] = {
+        {"01 one.wav", 0, 30, 0, false}, {"01 one.wav", 30, -1, 1, true}, {"02 two.wav", 0, -1, 2, true},
+        {"03 three.wav", 0, 6 * 75, 3, true}, {"03 three.wav", 6 * 75, -1, 4, true},
+    };
+    for (size_t i = 0; i < import.rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& row = import.rows[i];
+        EXPECT_EQ(row.Item.EntryKind, EntryCueTrack);
+        EXPECT_EQ(row.Item.FileName, (dir_ / expected[i].file).string());
+        EXPECT_EQ(row.Item.TrackStartFrames, expected[i].start);
+        EXPECT_EQ(row.Item.TrackLengthFrames, expected[i].length);
+        EXPECT_EQ(row.Item.TrackNumber, expected[i].number);
+        EXPECT_EQ(row.Checked, expected[i].checked);
     }
+    EXPECT_EQ(import.rows[1].Item.TrackLength, 2); // 2.4 s from 00:00 (whole seconds)
+    EXPECT_EQ(import.rows[1].Item.SheetTrack, 0);
+
+    // A hidden track of 5 seconds is checked.
+    import.rows.clear();
+    Image();
+    import.reader.ReadCueFile(Sheet("FILE \"image.wav\" WAVE\n" + TrackLines(1, "A", "00:05:00"), "hidden.cue"));
+    ASSERT_EQ(import.rows.size(), 2u);
+    EXPECT_TRUE(import.rows[0].Checked);
+    EXPECT_EQ(import.rows[0].Item.TrackLengthFrames, 5 * 75);
+
+    // A track that starts past the end of its file refuses the sheet.
+    import.rows.clear();
+    import.reader.ReadCueFile(Sheet("FILE \"image.wav\" WAVE\n" + TrackLines(1, "A", "00:00:00") +
+                                        TrackLines(2, "B", "00:13:01"),
+                                    "past.cue"));
+    EXPECT_TRUE(import.rows.empty());
+    ASSERT_EQ(import.errors.size(), 1u);
+    EXPECT_EQ(import.errors[0], "Cannot add the CUE sheet \"" + (dir_ / "past.cue").string() +
+                                    "\": line 7: the track starts at 00:13:01, past the end of \"" +
+                                    (dir_ / "image.wav").string() + "\" (00:00:13)");
 }
 
-TEST_F(CueReaderTest, BadTimesStopTheImportAndTheTableRefusesAnEleventhSheet) {
+TEST_F(CueReaderTest, RefusedSheetsAndTheEleventhSheet) {
     Image();
     Import import;
-    // A trailing space leaves INDEX 01 of track 2 empty: track 1 cannot end.
-    import.reader.ReadCueFile(Sheet("FILE \"image.wav\" WAVE\n" + TrackLines(1, "A", "00:00:00") +
-                                    TrackLines(2, "B", "00:02:00 ") + TrackLines(3, "C", "00:04:00")));
-    EXPECT_TRUE(import.rows.empty());
-    EXPECT_EQ(import.errors, std::vector<std::string>{"Invalid CUE sheet time \"\""});
-    import.errors.clear();
     import.reader.ReadCueFile(Sheet("FILE \"image.wav\" WAVE\n" + TrackLines(1, "A", "00:00:00") +
                                     TrackLines(2, "B", "00:02:00") + TrackLines(3, "C", "0x:04:00")));
-    EXPECT_EQ(import.Captions(), (std::vector<std::string>{"A"}));
-    EXPECT_EQ(import.errors, std::vector<std::string>{"Invalid CUE sheet time \"0x:04:00\""});
+    EXPECT_TRUE(import.rows.empty());
+    EXPECT_EQ(import.errors, std::vector<std::string>{"Cannot add the CUE sheet \"" + (dir_ / "album.cue").string() +
+                                                      "\": line 10: \"INDEX 01 0x:04:00\" is not an index"});
+    EXPECT_EQ(import.table.Counter(), -1); // a refused sheet takes no slot
 
     const auto cue = Sheet("FILE \"image.wav\" WAVE\n" + TrackLines(1, "A", "00:00:00"));
     while (!import.table.Full()) import.reader.ReadCueFile(cue);
@@ -347,7 +384,8 @@ TEST_F(CueReaderTest, BadTimesStopTheImportAndTheTableRefusesAnEleventhSheet) {
     EXPECT_EQ(import.table.Counter(), 9);
 }
 
-TEST_F(CueReaderTest, EmbeddedSheetEndsTracksAtTheNextPregap) {
+// An embedded sheet's pregap goes with the track before it, as in a .cue file.
+TEST_F(CueReaderTest, EmbeddedSheetKeepsItsPregaps) {
     const fs::path wv = dir_ / "album.wv";
     testsupport::RunOk({"wavpack", "-q", "-y", Image().string(), "-o", wv.string()});
     Import import;
@@ -360,8 +398,7 @@ TEST_F(CueReaderTest, EmbeddedSheetEndsTracksAtTheNextPregap) {
 
     EXPECT_TRUE(import.reader.ReadEmbeddedCue(wv));
     ASSERT_EQ(import.Captions(), (std::vector<std::string>{"A", "B", "C"}));
-    EXPECT_EQ(import.rows[0].Item.TrackLengthFrames, 4 * 75 + 30);
-    EXPECT_EQ(import.rows[0].Item.TrackLength, 4);
+    EXPECT_EQ(import.rows[0].Item.TrackLengthFrames, 5 * 75);
     EXPECT_EQ(import.rows[1].Item.TrackStartFrames, 5 * 75);
     EXPECT_EQ(import.rows[1].Item.TrackLengthFrames, 3 * 75);
     for (const auto& row : import.rows) {

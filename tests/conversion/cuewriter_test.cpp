@@ -175,8 +175,9 @@ TEST(CueWriter, EmbeddedSheetIsReadBackAsTheSameTracks) {
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].Caption, "Opening");
     EXPECT_EQ(rows[1].Caption, "b.v2");
-    // Gaps of 1 s between: each track ends where the next one's gap begins.
-    const int64_t start[] = {0, 165, 300}, length[] = {90, 60, -1};
+    // Gaps of 1 s between: as in a .cue file, each gap is heard at the end
+    // of the track before it.
+    const int64_t start[] = {0, 165, 300}, length[] = {165, 135, -1};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(rows[i].Item.TrackStartFrames, start[i]) << i;
         EXPECT_EQ(rows[i].Item.TrackLengthFrames, length[i]) << i;

@@ -177,7 +177,7 @@ TEST(Join, ConvertToCueWithGapAndAFailedEntry) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].Caption, "Alpha");
     EXPECT_EQ(rows[1].Caption, "c");
-    EXPECT_EQ(rows[0].Item.TrackLengthFrames, 90); // 1.2 s, up to the gap
+    EXPECT_EQ(rows[0].Item.TrackLengthFrames, 90 + 75); // 1.2 s and the gap after it
     EXPECT_EQ(rows[1].Item.TrackStartFrames, 90 + 75);
 }
 

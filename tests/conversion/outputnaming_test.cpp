@@ -60,6 +60,30 @@ TEST(OutputNaming, RuleOneNumbersTracksAcrossTheBatch) {
     EXPECT_EQ(OutputPathFor("/x/song.flac", TargetFlac, s, 2).path, folder + "Track5.flac");
 }
 
+// Rule 2 puts a CUE track's number in front of its sanitised title, so that
+// the files of an album sort in its order; whole files keep their names.
+TEST(OutputNaming, RuleTwoKeepsAlbumOrder) {
+    TempDir dir;
+    Settings s = WithFolder(dir.path());
+    const std::string folder = dir.path().string() + "/";
+    TAudioItem track;
+    track.EntryKind = EntryCueTrack;
+    track.FileName = "/x/image.flac";
+    track.TrackNumber = 3;
+    TAudioItem whole;
+    whole.EntryKind = EntryWholeFile;
+    whole.FileName = "/x/song.flac";
+    EXPECT_EQ(EntryNameBase(track, "A/B: Title.", s), "A_B_ Title_");
+    s.namecom = 2;
+    EXPECT_EQ(EntryNameBase(track, "A/B: Title.", s), "03 - A_B_ Title_");
+    EXPECT_EQ(OutputPathFor(EntryNameBase(track, "A/B: Title.", s), TargetFlac, s, 0, track.FileName).path,
+              folder + "03 - A_B_ Title_.flac");
+    track.TrackNumber = 0; // the hidden track before track 1
+    EXPECT_EQ(EntryNameBase(track, "Hidden track", s), "00 - Hidden track");
+    EXPECT_EQ(EntryNameBase(whole, "song.flac", s), "/x/song.flac");
+    EXPECT_EQ(OutputPathFor(EntryNameBase(whole, "song.flac", s), TargetMp3, s, 5).path, folder + "song.mp3");
+}
+
 TEST(OutputNaming, ExtensionsFollowTheFormatChoices) {
     Settings s = DefaultSettings("/tmp/");
     const std::pair<int, const char*> plain[] = {{TargetWav, ".wav"}, {TargetMp3, ".mp3"}, {TargetWma, ".wma"},

@@ -95,7 +95,8 @@ TEST(GenreList, TableOrderThenTextsItMeets) {
 }
 
 // APE first, then ID3v1, then ID3v2; an untagged file keeps the default kind.
-TEST(ReadFileInfo, Mp3PrefersApeThenId3v1ThenId3v2) {
+// Players of MP3 files read ID3v2 first: so does the reader, then APE, then ID3v1.
+TEST(ReadFileInfo, Mp3PrefersId3v2ThenApeThenId3v1) {
     TempDir dir;
     auto mp3 = tagfixtures::MakeMp3(dir, "a.mp3", {"-b", "128", "-m", "s"});
     Reader r;
@@ -116,18 +117,28 @@ TEST(ReadFileInfo, Mp3PrefersApeThenId3v1ThenId3v2) {
 
     Append(mp3, Id3v1Bytes("One", "Solo", "1987", 255));
     r.Read(mp3, "MP3");
+    EXPECT_EQ(r.fields.TagKind, 2);
+    EXPECT_EQ(r.fields.Title, "Two");
+
+    MutagenApe(mp3, "Ape");
+    r.Read(mp3, "MP3");
+    EXPECT_EQ(r.fields.TagKind, 2);
+    EXPECT_EQ(r.fields.Title, "Two");
+    EXPECT_EQ(r.reader.LastReader(), FormatObject::MPEGaudio);
+
+    // Without ID3v2: APE before ID3v1.
+    tagfixtures::Mutagen("from mutagen.id3 import ID3\nID3(sys.argv[1]).delete(sys.argv[1], delete_v1=False)", mp3);
+    r.Read(mp3, "MP3");
+    EXPECT_EQ(r.fields.TagKind, 0);
+    EXPECT_EQ(r.fields.Title, "Ape");
+    EXPECT_EQ(r.genres.Item(r.fields.GenreItem), "Jazz");
+    tagfixtures::Mutagen("from mutagen.apev2 import APEv2\nAPEv2(sys.argv[1]).delete(sys.argv[1])", mp3);
+    r.Read(mp3, "MP3");
     EXPECT_EQ(r.fields.TagKind, 1);
     EXPECT_EQ(r.fields.Title, "One");
     EXPECT_EQ(r.fields.Artist, "Solo");
     EXPECT_EQ(r.fields.Year, "1987");
     EXPECT_EQ(r.fields.GenreItem, 0); // genre 255: the empty item
-
-    MutagenApe(mp3, "Ape");
-    r.Read(mp3, "MP3");
-    EXPECT_EQ(r.fields.TagKind, 0);
-    EXPECT_EQ(r.fields.Title, "Ape");
-    EXPECT_EQ(r.genres.Item(r.fields.GenreItem), "Jazz");
-    EXPECT_EQ(r.reader.LastReader(), FormatObject::MPEGaudio);
 }
 
 TEST(ReadFileInfo, EveryTypeGivesItsTextAndKind) {

@@ -1,6 +1,7 @@
 // SaveTags for each kind of tag, its failure messages, and the tag transfer
 // after a conversion, checked by mutagen, flac -t and the decoded audio.
 #include "entrytags/tagsaver.h"
+#include "catalogue/cuereader.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include "tags/streamfixtures.h"
 #include "tags/tagfixtures.h"
 #include "tags/tagreadback.h"
+
+#include <cstdio>
 
 using namespace kelvora;
 using testsupport::ReadFile;
@@ -54,7 +57,7 @@ TEST(TransferKind, TargetFormatToKind) {
         int32_t kind;
     };
     const Case cases[] = {
-        {1, "o.wav", -1}, {2, "o.mp3", 1},  {3, "o.wma", 15}, {4, "o.ogg", 16},  {5, "o.ape", 3},
+        {1, "o.wav", -1}, {2, "o.mp3", 2},  {3, "o.wma", 15}, {4, "o.ogg", 16},  {5, "o.ape", 3},
         {6, "o.flac", 6}, {7, "o.wv", 8},   {8, "o.mpc", 18}, {9, "o.aac", 21},  {9, "o.AAC", 21},
         {9, "o.m4a", 24}, {9, "o.mp4", 24}, {9, "aac", 24},   {0, "o.mp3", -1},  {10, "o.mp3", -1},
     };
@@ -99,16 +102,17 @@ TEST(SaveTags, EachKindWritesItsTag) {
         SetFields(saver, c.kind == 1 ? "Caf\xC3\xA9" : utf, "Chiptune");
         const TagSaveResult saved = saver.SaveTags(c.kind, c.file);
         ASSERT_TRUE(saved.Ok) << saved.Message;
+        // An MP3 edit writes ID3v2 as well, whichever tag it names.
         if (c.kind == 1)
-            EXPECT_EQ(SixValues(c.file), "ID3|Caf\xC3\xA9|Artist|Album|1999||Note");
+            EXPECT_EQ(SixValues(c.file), "ID3|Caf\xC3\xA9|Artist|Album|1999|Chiptune|Note");
         else
             EXPECT_EQ(SixValues(c.file, c.apeOnly), c.expected + six);
         EXPECT_EQ(testsupport::DecodeS16(c.file), pcm);
         // Our own reader gives the values back under the same kind.
         saver.ReadFileInfo(WholeFile(c.file), c.type);
-        EXPECT_EQ(saver.Fields().TagKind, c.kind);
+        EXPECT_EQ(saver.Fields().TagKind, std::string(c.type) == "MP3" ? 2 : c.kind);
         EXPECT_EQ(saver.Fields().Artist, "Artist");
-        EXPECT_EQ(saver.Genres().Item(saver.Fields().GenreItem), c.kind == 1 ? "" : "Chiptune");
+        EXPECT_EQ(saver.Genres().Item(saver.Fields().GenreItem), "Chiptune");
         EXPECT_FALSE(HasTempFile(dir.path()));
     }
     testsupport::RunOk({"flac", "-t", "-s", (dir / "a.flac").string()});
@@ -171,7 +175,11 @@ TEST(TransferTags, WritesNothingWithoutTagsOrWithTheSettingOff) {
     // The same transfer with the setting on does write.
     ASSERT_TRUE(saver.TransferTags(true, 2, WholeFile(source), output).Ok);
     EXPECT_EQ(SixValues(output), "ID3|Song|||||");
-    EXPECT_EQ(ReadFile(output).substr(0, before.size()), before); // no audio byte lost
+    // no audio byte lost: the ID3v2 tag in front, the ID3v1 tag behind
+    const std::string after = ReadFile(output);
+    const size_t tagSize = after.size() - before.size() - 128;
+    EXPECT_EQ(after.substr(tagSize, before.size()), before);
+    EXPECT_EQ(after.substr(after.size() - 128, 7), "TAGSong");
 }
 
 // A transfer within one format carries what the source's tag holds beyond the
@@ -192,14 +200,14 @@ TEST(TransferTags, OtherTagContentsComeOnlyFromTheSource) {
     // MP3 to MP3: the source's ID3v1 track number comes along.
     auto sameFormat = tagfixtures::MakeMp3(dir, "same.mp3");
     ASSERT_TRUE(saver.TransferTags(true, 2, WholeFile(tagged), sameFormat).Ok);
-    EXPECT_EQ(Id3v1Track(sameFormat), "(1, 1) 7\n");
+    EXPECT_EQ(Id3v1Track(sameFormat), "(2, 3, 0) 7\n");
     EXPECT_EQ(SixValues(sameFormat), "ID3|Old|||||");
 
     // The MP3 objects still hold track 7; a FLAC source's output must not get it.
     saver.ReadFileInfo(WholeFile(tagged), "MP3");
     auto otherFormat = tagfixtures::MakeMp3(dir, "other.mp3");
     ASSERT_TRUE(saver.TransferTags(true, 2, WholeFile(flac), otherFormat).Ok);
-    EXPECT_EQ(Id3v1Track(otherFormat), "(1, 1) -\n");
+    EXPECT_EQ(Id3v1Track(otherFormat), "(2, 3, 0) -\n");
     EXPECT_EQ(SixValues(otherFormat), "ID3|Fresh|||||");
 
     // FLAC to FLAC keeps the source's other comments; an untagged MP3 into a
@@ -226,9 +234,9 @@ TEST(TransferTags, CueTrackCarriesTheSheetValues) {
     sheet.Comment = "Side A";
     // Two tracks that start within the same second and last as long.
     sheet.TrackCount = 3;
-    sheet.Tracks[0] = {"", "First", "", "", "00:00:00", 0, 95};
-    sheet.Tracks[1] = {"", "Second", "", "", "01:35:00", 95, 0};
-    sheet.Tracks[2] = {"", "Third", "", "", "01:35:40", 95, 0};
+    sheet.Tracks[0] = {"", "First", "", "", "00:00:00", 0, 95, "", 1, 0};
+    sheet.Tracks[1] = {"", "Second", "", "", "01:35:00", 95, 0, "", 2, 0};
+    sheet.Tracks[2] = {"", "Third", "", "", "01:35:40", 95, 0, "", 3, 0};
     TAudioItem track;
     track.EntryKind = EntryCueTrack;
     track.FileName = (dir / "image.flac").string();
@@ -247,4 +255,121 @@ TEST(TransferTags, CueTrackCarriesTheSheetValues) {
     saver.CaptionOf = [](const TAudioItem&) { return std::string("Row Caption"); };
     ASSERT_TRUE(saver.TransferTags(true, 2, track, output).Ok);
     EXPECT_EQ(SixValues(output), "ID3|Row Caption|The Band|Live|1970|Jazz|Side A");
+}
+
+// An MP3 with ID3v2, APE, a Lyrics3 block and ID3v1 (the layout of common
+// taggers): an edit reaches every tag, each keeps what it does not change,
+// the Lyrics3 block stays in front of the ID3v1 tag, no audio is touched.
+TEST(SaveTags, EditUpdatesEveryTagTheFileCarries) {
+    TempDir dir;
+    auto mp3 = tagfixtures::MakeMp3(dir, "all.mp3");
+    const auto pcm = testsupport::DecodeS16(mp3);
+    tagfixtures::Mutagen("from mutagen.id3 import ID3, TIT2, TPE1, TXXX\nt = ID3()\n"
+                         "t.add(TIT2(encoding=3, text='Old'))\nt.add(TPE1(encoding=3, text='Band'))\n"
+                         "t.add(TXXX(encoding=3, desc='MOOD', text='calm'))\nt.save(sys.argv[1], v1=0, v2_version=4)",
+                         mp3);
+    TAPETag ape;
+    ape.SetValue("Title", "Old");
+    ape.SetValue("Custom", "keep me");
+    const std::string lyricsFields = "IND00002" "10" "LYR00005hello";
+    const std::string lyrics = "LYRICSBEGIN" + lyricsFields +
+                               [&] { char b[8]; std::snprintf(b, sizeof b, "%06zu", 11 + lyricsFields.size()); return std::string(b); }() +
+                               "LYRICS200";
+    std::string v1(128, '\0');
+    v1.replace(0, 6, "TAGOld");
+    v1[127] = static_cast<char>(255);
+    testsupport::WriteFile(mp3, ReadFile(mp3) + ape.Render() + lyrics + v1);
+
+    TagSaver saver;
+    saver.ReadFileInfo(WholeFile(mp3), "MP3");
+    ASSERT_EQ(saver.Fields().TagKind, 2);
+    EXPECT_EQ(saver.Fields().Title, "Old");
+    saver.Fields().Title = "\xE6\x96\xB0\xE3\x81\x97\xE3\x81\x84"; // 新しい
+    ASSERT_TRUE(saver.SaveTags(2, mp3).Ok);
+
+    EXPECT_EQ(tagfixtures::Mutagen("from mutagen.id3 import ID3\nt = ID3(sys.argv[1])\n"
+                                   "print(t.version[1], t['TIT2'].text[0], t['TPE1'].text[0], t['TXXX:MOOD'].text[0])",
+                                   mp3),
+              "4 \xE6\x96\xB0\xE3\x81\x97\xE3\x81\x84 Band calm\n");
+    EXPECT_EQ(tagfixtures::Mutagen("from mutagen.apev2 import APEv2\nt = APEv2(sys.argv[1])\n"
+                                   "print(t['Title'], t['Custom'], t['Artist'])",
+                                   mp3),
+              "\xE6\x96\xB0\xE3\x81\x97\xE3\x81\x84 keep me Band\n");
+    const std::string bytes = ReadFile(mp3);
+    EXPECT_EQ(bytes.substr(bytes.size() - 128, 6), "TAG???");
+    EXPECT_EQ(bytes.substr(bytes.size() - 128 - lyrics.size(), lyrics.size()), lyrics);
+    EXPECT_EQ(testsupport::DecodeS16(mp3), pcm);
+    // A second edit finds the same layout again: one tag of each kind.
+    saver.ReadFileInfo(WholeFile(mp3), "MP3");
+    saver.Fields().Title = "Again";
+    ASSERT_TRUE(saver.SaveTags(saver.Fields().TagKind, mp3).Ok);
+    EXPECT_EQ(ReadFile(mp3).size(), bytes.size() - 9 + 5);
+    EXPECT_EQ(SixValues(mp3, true), "APEv2|Again|Band||||");
+}
+
+// A title edit of a WMA file keeps every other attribute as it was,
+// long values included.
+TEST(SaveTags, WmaEditKeepsTheOtherAttributes) {
+    TempDir dir;
+    auto wma = streamfixtures::Encode(dir, "a.wma", {"ffmpeg", "-v", "error", "-i", "{in}", "-c:a", "wmav2", "-b:a",
+                                                     "128k", "{out}"});
+    // (TagLib writes the content description object with its empty Rating.)
+    const std::string readAll = "from mutagen.asf import ASF\nf = ASF(sys.argv[1])\n"
+                                "print(sorted((k, str(v[0])) for k, v in f.tags.items() if k not in "
+                                "('Title', 'WM/EncodedBy', 'WM/Genre', 'WM/Year', 'WM/AlbumTitle', 'Author', "
+                                "'Description') and not (k == 'Rating' and not str(v[0]))))";
+    tagfixtures::Mutagen("from mutagen.asf import ASF\nf = ASF(sys.argv[1])\nf['Title'] = ['Old']\n"
+                         "f['WM/Composer'] = ['Composer']\nf['WM/TrackNumber'] = ['7']\nf['WM/URL'] = ['http://x']\n"
+                         "f['WM/Lyrics'] = ['la ' * 200]\nf['Copyright'] = ['(c) me']\nf['WM/Mood'] = ['calm']\n"
+                         "f['WM/AlbumArtist'] = ['" + std::string(300, 'a') + "']\nf.save()",
+                         wma);
+    const std::string before = tagfixtures::Mutagen(readAll, wma);
+    TagSaver saver;
+    saver.ReadFileInfo(WholeFile(wma), "WMA");
+    ASSERT_EQ(saver.Fields().TagKind, 15);
+    EXPECT_EQ(saver.Fields().Track, 7);
+    EXPECT_EQ(saver.Fields().Composer, "Composer");
+    saver.Fields().Title = "New";
+    ASSERT_TRUE(saver.SaveTags(15, wma).Ok);
+    EXPECT_EQ(tagfixtures::Mutagen(readAll, wma), before);
+    EXPECT_EQ(tagfixtures::Mutagen("from mutagen.asf import ASF\nprint(ASF(sys.argv[1])['Title'][0])", wma), "New\n");
+}
+
+// A CUE track carries its sheet's data: its number and the total, its own
+// performer (a compilation), the disc's performer as album artist, the
+// quoted genre whole.
+TEST(TransferTags, CueTrackCarriesTheWholeSheet) {
+    TempDir dir;
+    CueSheetTable sheets;
+    const int slot = sheets.TakeSlot();
+    ASSERT_EQ(ReadCueText("REM GENRE \"Hard Rock\"\nREM DATE 1999\nREM COMMENT \"ripped with care\"\n"
+                          "PERFORMER \"Various\"\nTITLE \"Hits\"\nFILE \"a.wav\" WAVE\n"
+                          "TRACK 01 AUDIO\nTITLE \"One\"\nPERFORMER \"Singer\"\nINDEX 01 00:00:00\n"
+                          "TRACK 02 AUDIO\nTITLE \"Two\"\nINDEX 01 00:02:00\n",
+                          true, sheets[slot]),
+              CueParse::Ok);
+    TAudioItem track;
+    track.EntryKind = EntryCueTrack;
+    track.FileName = (dir / "a.wav").string();
+    track.SheetIndex = slot;
+    track.SheetTrack = 0;
+    track.TrackNumber = 1;
+    TagSaver saver(&sheets);
+    saver.CaptionOf = [](const TAudioItem&) { return std::string("One"); };
+    auto mp3 = tagfixtures::MakeMp3(dir, "one.mp3");
+    ASSERT_TRUE(saver.TransferTags(true, 2, track, mp3).Ok);
+    EXPECT_EQ(tagfixtures::Mutagen("from mutagen.id3 import ID3\nt = ID3(sys.argv[1])\n"
+                                   "print('|'.join(str(t[k]) for k in ['TIT2', 'TPE1', 'TALB', 'TPE2', 'TRCK', 'TCON', "
+                                   "'TDRC', 'COMM::eng']))",
+                                   mp3),
+              "One|Singer|Hits|Various|1/2|Hard Rock|1999|ripped with care\n");
+    auto flac = streamfixtures::Encode(dir, "two.flac", {"flac", "-s", "{in}", "-o", "{out}"});
+    track.SheetTrack = 1;
+    track.TrackNumber = 2;
+    saver.CaptionOf = [](const TAudioItem&) { return std::string("Two"); };
+    ASSERT_TRUE(saver.TransferTags(true, 6, track, flac).Ok);
+    EXPECT_EQ(tagfixtures::Mutagen("f = mutagen.File(sys.argv[1])\nprint('|'.join(f[k][0] for k in ['title', 'artist', "
+                                   "'album', 'albumartist', 'tracknumber', 'tracktotal', 'genre']))",
+                                   flac),
+              "Two|Various|Hits|Various|2|2|Hard Rock\n");
 }

@@ -18,7 +18,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 out=${FUZZ_OUT:-$root/build-fuzz}
 
-need=(clang libclang-rt-14-dev llvm pkg-config libtag1-dev)
+need=(clang libclang-rt-14-dev llvm pkg-config libtag1-dev libuchardet-dev)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -47,9 +47,9 @@ done
 
 cflags=(-std=c++20 -g -O1 -fno-sanitize-recover=undefined -I"$root/src")
 # shellcheck disable=SC2207
-cflags+=($(pkg-config --cflags taglib))
+cflags+=($(pkg-config --cflags taglib uchardet))
 # shellcheck disable=SC2207
-libs=($(pkg-config --libs taglib))
+libs=($(pkg-config --libs taglib uchardet))
 sources=()
 for f in "$root"/src/tags/*.cpp "$root"/src/encoding/*.cpp; do
   case "$(basename "$f")" in tfrm*|*widget.cpp) continue ;; esac

@@ -118,8 +118,13 @@ print('ID3v1|' + '|'.join(text(k) for k in ['TIT2', 'TPE1', 'TALB', 'TDRC', 'TCO
 }
 
 // The decoded audio's MD5, as FFmpeg computes it.
+// The decoded audio without the encoder delay and padding trimmed: FFmpeg's
+// trimming of an MP3's end depends on which tags it recognises around the
+// frames, so the trimmed audio can change when only the tags did.
 std::string PcmMd5(const fs::path& file) {
-    return testsupport::RunOk({"ffmpeg", "-v", "error", "-i", file.string(), "-map", "0:a:0", "-f", "md5", "-"}).out;
+    return testsupport::RunOk({"ffmpeg", "-v", "error", "-flags2", "+skip_manual", "-i", file.string(), "-map", "0:a:0",
+                               "-f", "md5", "-"})
+        .out;
 }
 
 struct PropRig {
@@ -178,8 +183,9 @@ TEST(PropertiesDialog, ShowsAndWritesTheSixValuesOfEveryTaggedFormat) {
         ReadBack readBack;
     };
     std::vector<Case> cases;
-    // An MP3 with each combination of APE, ID3v1 and ID3v2 tags: APE wins,
-    // then ID3v1, then ID3v2; an untagged file edits a new ID3v1 tag.
+    // An MP3 with each combination of APE, ID3v1 and ID3v2 tags: ID3v2 is
+    // read first, then APE, then ID3v1; every MP3 edits its ID3v2 tag (and
+    // the other tags it carries along with it).
     for (int tags = 0; tags < 8; ++tags) {
         const bool hasApe = tags & 1, hasV1 = tags & 2, hasV2 = tags & 4;
         const std::string name = std::string("mp3") + (hasApe ? "+ape" : "") + (hasV1 ? "+v1" : "") + (hasV2 ? "+v2" : "");
@@ -187,10 +193,9 @@ TEST(PropertiesDialog, ShowsAndWritesTheSixValuesOfEveryTaggedFormat) {
         if (hasV2) WriteTag(mp3, "id3v2", two);
         if (hasV1) AppendId3v1(mp3, one, 13);
         if (hasApe) WriteTag(mp3, "ape", ape);
-        const int32_t kind = hasApe ? 0 : hasV1 ? 1 : hasV2 ? 2 : 1;
-        const Six shown = hasApe ? ape : hasV1 ? one : hasV2 ? two : Six{};
-        cases.push_back({name, mp3, kind, shown,
-                         kind == 0 ? ReadBack::ApeOnly : kind == 1 ? ReadBack::Id3v1Only : ReadBack::Native});
+        const int32_t kind = hasV2 ? 2 : hasApe ? 0 : 1;
+        const Six shown = hasV2 ? two : hasApe ? ape : hasV1 ? one : Six{};
+        cases.push_back({name, mp3, kind, shown, ReadBack::Native});
     }
     // The other formats, each with a tag in its own kind holding text in
     // several scripts.
@@ -241,21 +246,27 @@ TEST(PropertiesDialog, ShowsAndWritesTheSixValuesOfEveryTaggedFormat) {
         // Shown again, the dialog gives back what it wrote.
         ASSERT_TRUE(rig.dialog.FillFor(row));
         EXPECT_EQ(rig.Shown(), edited);
-        EXPECT_EQ(rig.dialog.TagKind(), c.kind);
+        // An MP3 carries an ID3v2 tag from its first edit on.
+        EXPECT_EQ(rig.dialog.TagKind(), c.name.rfind("mp3", 0) == 0 ? 2 : c.kind);
     }
     EXPECT_TRUE(rig.errors.empty()) << rig.errors.front().toStdString();
     EXPECT_EQ(rig.questions, 0);
 }
 
 // Text an ID3v1 tag cannot hold is written only when the user says so.
+// (An MP3's edit writes its ID3v2 tag as well, which keeps the text; a
+// Monkey's Audio file that carries only an ID3v1 tag keeps only that.)
 TEST(PropertiesDialog, AsksBeforeAnId3v1TagLosesText) {
     TempDir dir;
-    const fs::path mp3 = tagfixtures::MakeMp3(dir, "plain.mp3", {"-b", "96"}, 0.3);
+    const fs::path mac = testsupport::BuildDir() / "bin" / "mac";
+    ASSERT_TRUE(fs::exists(mac));
+    const fs::path mp3 = streamfixtures::Encode(dir, "plain.ape", {mac.string(), "{in}", "{out}", "-c2000"}, 0.3);
+    AppendId3v1(mp3, Values("Old", "1999", "Rock"), 17);
     const std::string before = testsupport::ReadFile(mp3);
     PropRig rig;
     const size_t row = rig.Add(mp3);
     ASSERT_TRUE(rig.dialog.FillFor(row));
-    ASSERT_EQ(rig.dialog.TagKind(), 1);
+    ASSERT_EQ(rig.dialog.TagKind(), 4);
     rig.dialog.show();
     rig.Box("etit")->setText(QString::fromStdString(kUnicode[0]));
     QTest::mouseClick(rig.Apply(), Qt::LeftButton);

@@ -114,6 +114,7 @@ Settings Changed() {
     s.ccuegrap = false;
     s.ecuegrap = 10;
     s.ccueape2 = s.ccuemfile = true;
+    s.cuecharsetcom = 2;
     return s;
 }
 

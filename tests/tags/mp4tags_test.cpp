@@ -63,7 +63,8 @@ TEST(Mp4Tags, ReadsAndWritesTheRecord) {
                           "print(len(f['\\xa9nam'][0]), f['\\xa9ART'][0], f['\\xa9alb'][0], f['\\xa9day'][0], "
                           "f['\\xa9cmt'][0], f['\\xa9too'][0], f.get('\\xa9gen', ['none'])[0], 'gnre' in f)",
                           file),
-                  "255 Artist \xC3\xB8 Album 2024-05 Comment Made by Kelvora " + c.expected + " False\n");
+                  // values are written whole: no cut to 255 characters or a 7-character year
+                  "300 Artist \xC3\xB8 Album 2024-05-01 Comment Made by Kelvora " + c.expected + " False\n");
     }
 }
 

@@ -71,20 +71,34 @@ TEST(OggVorbis, CommentPacketFieldsAndRendering) {
     ASSERT_TRUE(info.CommentsComplete);
     TOggVorbis ogg;
     ogg.TakeFields(info);
-    EXPECT_EQ(ogg.Title, "Second"); // the later one, trimmed
+    EXPECT_EQ(ogg.Title, "First"); // the first one, as players show it
     EXPECT_EQ(ogg.Artist, "Player");
     EXPECT_EQ(ogg.Comment, "About");
     EXPECT_EQ(ogg.Track, 0);
     EXPECT_EQ(ogg.VendorString, "vendor");
     EXPECT_TRUE(ogg.Exists);
 
-    // Written: the six fields and the track, then every comment that is not
-    // one of the nine names, whole; PERFORMER and DESCRIPTION are dropped.
+    // Written: every comment as it was, in its place and byte for byte
+    // (repeated names, PERFORMER and DESCRIPTION, unknown names, long
+    // values), with only the changed fields written over.
     ogg.Album = " Album ";
     ogg.Track = 5;
     EXPECT_EQ(ogg.RenderCommentPacket(info),
-              CommentPacket({"TITLE=Second", "ARTIST=Player", "ALBUM=Album", "TRACKNUMBER=5", "COMMENT=About",
-                             "REPLAYGAIN_TRACK_GAIN=-3 dB", "LYRICS=" + longValue}));
+              CommentPacket({"title=First", "TITLE=  Second ", "PERFORMER=Player", "REPLAYGAIN_TRACK_GAIN=-3 dB",
+                             "DESCRIPTION=About", "TRACKNUMBER=5", "LYRICS=" + longValue, "ALBUM=Album"}));
+    // A track number given as 3/12 stays so while the number is the same;
+    // a field cleared loses every comment of its name.
+    info = {};
+    info.CommentPacket = CommentPacket({"ARTIST=One", "ARTIST=Two", "TRACKNUMBER=3/12", "TITLE=x", "Mood=calm"});
+    TOggVorbis::ParseCommentPacket(info.CommentPacket, info);
+    ogg.TakeFields(info);
+    EXPECT_EQ(ogg.Track, 3);
+    ogg.Title.clear();
+    EXPECT_EQ(ogg.RenderCommentPacket(info),
+              CommentPacket({"ARTIST=One", "ARTIST=Two", "TRACKNUMBER=3/12", "Mood=calm"}));
+    ogg.Artist = "Three";
+    EXPECT_EQ(ogg.RenderCommentPacket(info),
+              CommentPacket({"ARTIST=Three", "ARTIST=Two", "TRACKNUMBER=3/12", "Mood=calm"}));
 }
 
 TEST(OggVorbis, LaysOutHeaderPagesWithinTheLacingLimit) {
@@ -142,8 +156,9 @@ TEST_F(OggSave, ReadsTheStreamAndKeepsOtherCommentsOnSave) {
     ASSERT_TRUE(ogg.SaveToFile(file_)) << ogg.Error();
     EXPECT_FALSE(fs::exists(file_.string() + "~"));
     ExpectSound(file_, pcm_);
-    EXPECT_EQ(MutagenTags(), "[('ARTIST', 'Band'), ('ENCODER', 'me'), ('REPLAYGAIN_TRACK_GAIN', '-3 dB'), "
-                             "('TITLE', 'New \xC3\xA9'), ('TRACKNUMBER', '9')]\n");
+    // The empty ARTIST and the PERFORMER shown in its stead stay as they were.
+    EXPECT_EQ(MutagenTags(), "[('ARTIST', ''), ('ENCODER', 'me'), ('PERFORMER', 'Band'), ('REPLAYGAIN_TRACK_GAIN', "
+                             "'-3 dB'), ('TITLE', 'New \xC3\xA9'), ('TRACKNUMBER', '9')]\n");
 }
 
 TEST_F(OggSave, LargeCommentHeaderGetsFreshPages) {
