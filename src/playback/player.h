@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kelvora {
@@ -136,7 +137,8 @@ public:
 
 private:
     void Replay(PlayerResult& result);
-    void UpdateCursor();
+    // steady: a timer tick of ongoing playback (not a seek, start or resize).
+    void UpdateCursor(bool steady = false);
     // The play scale follows the bar width (the waveform's in cut mode).
     void SyncWidth();
     void SetSelectionTo(int64_t x);
@@ -162,6 +164,8 @@ private:
     int barHeight_ = DefaultBarHeight;
     int64_t cursorPixel_ = 0;
     double cursorSeconds_ = 0;
+    int64_t heardBytes_ = 0; // the channel position the cursor shows
+    std::optional<uint64_t> heldEnd_; // an end notice waiting for the last audio
     int dragState_ = 0;
     int64_t anchor_ = 0;
     bool redrawTimer_ = false;

@@ -64,11 +64,13 @@ struct Rig {
             EXPECT_EQ(list.AddAudioFile(path.string()), AddOutcome::Added);
         }
     }
-    // Renders device output until the channel's end notice is posted.
+    // Renders device output until the channel's end notice is posted and its
+    // last audio has gone to the device.
     bool RenderToEnd() {
         std::vector<uint8_t> block(4096 * 4);
         for (int i = 0; i < 2000; ++i) {
-            if (player.Mailbox().WaitForEnd(std::chrono::milliseconds(0))) return true;
+            if (player.Mailbox().WaitForEnd(std::chrono::milliseconds(0)) && device.State() != ActiveState::Playing)
+                return true;
             device.Render(block.data(), static_cast<int>(block.size()));
         }
         return player.Mailbox().WaitForEnd(std::chrono::milliseconds(0));
@@ -467,7 +469,12 @@ TEST(Player, EndNoticeFromTheDeviceThread) {
     ASSERT_TRUE(player.PlayEntry(0).started);
     ASSERT_TRUE(player.Mailbox().WaitForEnd(std::chrono::seconds(30)));
     EXPECT_GE(wakes.load(), 1);
-    EXPECT_TRUE(player.DeliverEnd().error.empty());
+    // The end action waits for the last audio to be played out; the owner's
+    // timer asks again.
+    for (int i = 0; i < 3000 && player.State() != PlayerState::Idle; ++i) {
+        EXPECT_TRUE(player.DeliverEnd().error.empty());
+        player.Mailbox().WaitForEnd(std::chrono::milliseconds(1));
+    }
     EXPECT_EQ(player.State(), PlayerState::Idle);
     rig.device.Free();
 }
