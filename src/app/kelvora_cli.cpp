@@ -8,7 +8,9 @@
 //                       [--split SEC,SEC,...] FILE
 //     (--split cuts the one file or CUE track at the given whole seconds
 //     from the start of the file into Track1, Track2, ...)
+//   kelvora-cli play [--settings FILE] [--track N] FILE...
 //   kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G] [--comment C] FILE...
+#include "app/playcommand.h"
 #include "app/tagscommand.h"
 #include "audio_backend/libraryversions.h"
 #include "catalogue/decoderkind.h"
@@ -40,6 +42,7 @@ int Usage() {
                  "       kelvora-cli convert --to wav|mp3|wma|ogg|ape|flac|wavpack|mpc|aac [--out DIR]\n"
                  "                   [--settings FILE] [--start SEC --end SEC [--invert]] [--join IMAGE] FILE...\n"
                  "       kelvora-cli convert --to FORMAT [--out DIR] [--settings FILE] --split SEC,SEC,... FILE\n"
+                 "       kelvora-cli play [--settings FILE] [--track N] FILE...\n"
                  "       kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G]\n"
                  "                   [--comment C] FILE...\n");
     return 2;
@@ -319,6 +322,10 @@ int main(int argc, char** argv) {
     std::string command = argv[1];
     if (command == "probe") return Probe(std::vector<std::string>(argv + 2, argv + argc));
     if (command == "convert") return Convert(argc - 2, argv + 2);
+    if (command == "play") {
+        const int status = RunPlayCommand(std::vector<std::string>(argv + 2, argv + argc));
+        return status == 2 ? Usage() : status;
+    }
     if (command == "tags") {
         const TagsCommandResult result = RunTagsCommand(std::vector<std::string>(argv + 2, argv + argc));
         if (result.Status == 2) return Usage();

@@ -120,7 +120,7 @@ PlayerResult Player::PlayEntry(int row) {
         if (!fx.ok) result.error = fx.message;
     }
     ++playback_;
-    if (!device_.Play(*channel_)) {
+    if ((requireOpenDevice_ && !device_.IsOpen()) || !device_.Play(*channel_)) {
         StopPlayback();
         result.error = "Error playing stream!";
         return result;

@@ -61,6 +61,11 @@ public:
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
+    // With a real device (the session's), nothing plays while it is closed:
+    // "Error playing stream!" instead of silence that never ends. Off for a
+    // device rendered by hand.
+    void SetRequireOpenDevice(bool require) { requireOpenDevice_ = require; }
+
     // The seek bar's size; may change at any time. In cut mode the waveform
     // keeps the columns it was scanned for until cut mode ends or the next
     // "Cut Audio".
@@ -123,6 +128,8 @@ public:
     bool IsCueTrack() const { return entry_.EntryKind == EntryCueTrack && channel_; }
     const SeekScale& Scale() const { return scale_; }
     int64_t CursorPixel() const { return cursorPixel_; }
+    // Seconds from the entry's start to the cursor (what is heard).
+    double CursorSeconds() const { return cursorSeconds_; }
     std::string PauseHint() const;
     PlayMode Mode() const;
 
@@ -169,6 +176,7 @@ private:
     int dragState_ = 0;
     int64_t anchor_ = 0;
     bool redrawTimer_ = false;
+    bool requireOpenDevice_ = false;
     TSpectrum spectrum_{AnalyserWidth, AnalyserHeight};
 };
 
