@@ -1,5 +1,6 @@
 #include "gui/playerpainter.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 
@@ -24,6 +25,19 @@ void Fill(QImage& image, int64_t x0, int64_t x1, int y0, int y1, uint32_t colour
 }
 
 } // namespace
+
+QFont SeekBarFont(const QFont& base) {
+    QFont font = base;
+    font.setBold(true);
+    int pixels = 12;
+    for (; pixels > 6; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        if (metrics.horizontalAdvance("00:00:00") <= 54 && metrics.horizontalAdvance("00:00") <= 29) break;
+    }
+    font.setPixelSize(pixels);
+    return font;
+}
 
 QImage PaintSeekBar(const SeekBarScene& scene, QSize size, const QFont& font) {
     if (!scene.ShowImage || size.isEmpty()) return {};

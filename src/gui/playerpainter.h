@@ -18,6 +18,11 @@ namespace kelvora {
 // ShowImage gives a null image: the bar shows its plain panel then.
 QImage PaintSeekBar(const SeekBarScene& scene, QSize size, const QFont& font);
 
+// The bold labels' font: `base` made small enough that a cursor label fits
+// the 56 pixels between its line and the bar's end and a selection label the
+// 30 pixels left of its line, as the label rules assume.
+QFont SeekBarFont(const QFont& base);
+
 // One analyser frame into `target` (made the spectrum's size when it is
 // not): cleared to BackColor, the background copied over it when the
 // spectrum has one and clears to it, then the spectrum's shapes.

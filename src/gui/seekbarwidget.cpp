@@ -10,7 +10,7 @@ namespace kelvora {
 
 SeekBarWidget::SeekBarWidget(Player& player, QWidget* parent) : QWidget(parent), player_(&player) {
     setObjectName("PB");
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setFont(SeekBarFont(font()));
     player_->SetBarWidth(width());
     player_->SetBarHeight(height());
 }
