@@ -36,7 +36,7 @@ using Frame = uint32_t;
 // A sine of `hz` over a DC offset: every sample between 0.1 and 0.9 of full
 // scale, the right channel a quarter period behind the left.
 inline std::vector<Frame> Tone(double seconds, double hz, double amplitude = 0.4) {
-    const auto frames = static_cast<int64_t>(seconds * Rate);
+    const auto frames = std::llround(seconds * Rate);
     std::vector<Frame> out(static_cast<size_t>(frames));
     for (int64_t f = 0; f < frames; ++f) {
         const double t = 2 * M_PI * hz * double(f) / Rate;
