@@ -1,0 +1,189 @@
+// kelvora-cli play through SDL's disk driver: the frames that reach the
+// device, the play mode from the settings, Ctrl-C, and the failures.
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using testsupport::TempDir;
+
+extern char** environ;
+
+namespace {
+
+constexpr int Rate = 44100;
+using Frame = uint32_t;
+
+std::string Cli() { return (testsupport::BuildDir() / "kelvora-cli").string(); }
+
+// Every sample between 0.1 and 0.9 of full scale: never a silent frame.
+std::vector<Frame> Tone(int64_t frames) {
+    std::vector<Frame> out(static_cast<size_t>(frames));
+    for (int64_t f = 0; f < frames; ++f) {
+        const double t = 2 * M_PI * 440 * double(f) / Rate;
+        const auto l = static_cast<uint16_t>(std::lrint(32767 * (0.5 + 0.4 * std::sin(t))));
+        const auto r = static_cast<uint16_t>(std::lrint(32767 * (0.5 + 0.4 * std::cos(t))));
+        out[static_cast<size_t>(f)] = l | (uint32_t(r) << 16);
+    }
+    return out;
+}
+
+void WriteWav(const std::filesystem::path& file, const std::vector<Frame>& frames) {
+    auto le = [](std::string& out, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    const auto data = static_cast<uint32_t>(frames.size() * 4);
+    std::string wav = "RIFF";
+    le(wav, 36 + data, 4);
+    wav += "WAVEfmt ";
+    for (auto [v, n] : {std::pair{16u, 4}, {1u, 2}, {2u, 2}, {uint32_t(Rate), 4}, {uint32_t(Rate * 4), 4}, {4u, 2},
+                        {16u, 2}})
+        le(wav, v, n);
+    wav += "data";
+    le(wav, data, 4);
+    wav.append(reinterpret_cast<const char*>(frames.data()), data);
+    testsupport::WriteFile(file, wav);
+}
+
+// The frames that are not silence of what the device played.
+std::vector<Frame> Heard(const std::filesystem::path& raw) {
+    const std::string bytes = testsupport::ReadFile(raw);
+    std::vector<Frame> out;
+    for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+        Frame f;
+        std::memcpy(&f, bytes.data() + i, 4);
+        if (f) out.push_back(f);
+    }
+    return out;
+}
+
+// The disk driver for the commands run while it lives.
+struct DiskDevice {
+    explicit DiskDevice(const std::filesystem::path& file) : file(file) {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "1", 1);
+    }
+    ~DiskDevice() {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("SDL_DISKAUDIOFILE");
+        unsetenv("SDL_DISKAUDIODELAY");
+    }
+    std::filesystem::path file;
+};
+
+std::filesystem::path Settings(const TempDir& dir, int playMode) {
+    const auto path = dir / ("kelv" + std::to_string(playMode) + ".ini");
+    testsupport::WriteFile(path, "[misc]\nplaymode=" + std::to_string(playMode) + "\n[dsp]\nnormalize=0\n");
+    return path;
+}
+
+} // namespace
+
+// "Just stop": a file, and track 2 of a sheet (1.4 s to 2.2 s), exactly.
+TEST(PlayCli, PlaysExactlyTheFileOrTheTrack) {
+    TempDir dir;
+    const auto tone = Tone(3 * Rate);
+    WriteWav(dir / "tone.wav", tone);
+    testsupport::WriteFile(dir / "tone.cue", "FILE \"tone.wav\" WAVE\n"
+                                             "  TRACK 01 AUDIO\n    TITLE \"One\"\n    INDEX 01 00:00:00\n"
+                                             "  TRACK 02 AUDIO\n    TITLE \"Two\"\n    INDEX 01 00:01:30\n"
+                                             "  TRACK 03 AUDIO\n    TITLE \"Three\"\n    INDEX 01 00:02:15\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string printed;
+        int64_t from, to;
+    };
+    const Case cases[] = {
+        {{(dir / "tone.wav").string()}, "tone.wav", 0, 3 * Rate},
+        {{"--track", "2", (dir / "tone.cue").string()}, "Two", Rate * 14 / 10, Rate * 22 / 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printed);
+        const auto raw = dir / (c.printed + ".raw");
+        DiskDevice device(raw);
+        std::vector<std::string> args{Cli(), "play", "--settings", Settings(dir, 0).string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = testsupport::Run(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, c.printed + "\n");
+        const std::vector<Frame> expected(tone.begin() + c.from, tone.begin() + c.to);
+        EXPECT_TRUE(Heard(raw) == expected) << Heard(raw).size() << " frames against " << expected.size();
+    }
+}
+
+// "RePlay" never ends by itself: Ctrl-C stops it, and what was heard is the
+// file over and over.
+TEST(PlayCli, CtrlCStopsAReplay) {
+    TempDir dir;
+    const auto tone = Tone(Rate / 5);
+    WriteWav(dir / "tone.wav", tone);
+    DiskDevice device(dir / "out.raw");
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string cli = Cli(), settings = Settings(dir, 1).string(), file = (dir / "tone.wav").string();
+    std::vector<char*> argv{const_cast<char*>(cli.c_str()), const_cast<char*>("play"), const_cast<char*>("--settings"),
+                            const_cast<char*>(settings.c_str()), const_cast<char*>(file.c_str()), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    // The entry's name comes out once it plays.
+    std::string line;
+    char c = 0;
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    EXPECT_EQ(line, "tone.wav");
+    // A replay prints nothing more; wait until a few passes have been heard.
+    for (int i = 0; i < 100000 && Heard(dir / "out.raw").size() < tone.size() * 3; ++i) sched_yield();
+    kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(out[0]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const auto heard = Heard(dir / "out.raw");
+    ASSERT_GT(heard.size(), tone.size() * 3);
+    for (size_t i = 0; i < heard.size(); ++i) ASSERT_EQ(heard[i], tone[i % tone.size()]) << "frame " << i;
+}
+
+TEST(PlayCli, FailuresGiveTheirMessages) {
+    TempDir dir;
+    WriteWav(dir / "tone.wav", Tone(Rate / 10));
+    testsupport::WriteFile(dir / "broken.wav", "RIFF" + std::string(4000, 'x'));
+    const std::string settings = Settings(dir, 0).string();
+    struct Case {
+        const char* driver;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"dummy", {(dir / "gone.wav").string()}, 1, "gone.wav: not found"},
+        {"dummy", {(dir / "broken.wav").string()}, 1, "broken.wav: not supported"},
+        {"dummy", {"--track", "3", (dir / "tone.wav").string()}, 1, "there is no entry 3 (1 in all)"},
+        {"no-such-driver", {(dir / "tone.wav").string()}, 1, "Cannot"},
+        {"dummy", {"--track", "0", (dir / "tone.wav").string()}, 2, "usage:"},
+        {"dummy", {}, 2, "usage:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        std::vector<std::string> args{Cli(), "play", "--settings", settings};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = testsupport::Run(args);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
