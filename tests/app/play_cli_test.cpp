@@ -1,6 +1,7 @@
 // kelvora-cli play through SDL's disk driver: the frames that reach the
 // device, the play mode from the settings, Ctrl-C, and the failures.
 #include "support/testsupport.h"
+#include "support/tonewav.h"
 
 #include <gtest/gtest.h>
 
@@ -17,39 +18,13 @@ extern char** environ;
 
 namespace {
 
-constexpr int Rate = 44100;
-using Frame = uint32_t;
+constexpr int Rate = testsupport::ToneRate;
+using Frame = testsupport::StereoFrame;
+using testsupport::WriteWav;
 
 std::string Cli() { return (testsupport::BuildDir() / "kelvora-cli").string(); }
 
-// Every sample between 0.1 and 0.9 of full scale: never a silent frame.
-std::vector<Frame> Tone(int64_t frames) {
-    std::vector<Frame> out(static_cast<size_t>(frames));
-    for (int64_t f = 0; f < frames; ++f) {
-        const double t = 2 * M_PI * 440 * double(f) / Rate;
-        const auto l = static_cast<uint16_t>(std::lrint(32767 * (0.5 + 0.4 * std::sin(t))));
-        const auto r = static_cast<uint16_t>(std::lrint(32767 * (0.5 + 0.4 * std::cos(t))));
-        out[static_cast<size_t>(f)] = l | (uint32_t(r) << 16);
-    }
-    return out;
-}
-
-void WriteWav(const std::filesystem::path& file, const std::vector<Frame>& frames) {
-    auto le = [](std::string& out, uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    const auto data = static_cast<uint32_t>(frames.size() * 4);
-    std::string wav = "RIFF";
-    le(wav, 36 + data, 4);
-    wav += "WAVEfmt ";
-    for (auto [v, n] : {std::pair{16u, 4}, {1u, 2}, {2u, 2}, {uint32_t(Rate), 4}, {uint32_t(Rate * 4), 4}, {4u, 2},
-                        {16u, 2}})
-        le(wav, v, n);
-    wav += "data";
-    le(wav, data, 4);
-    wav.append(reinterpret_cast<const char*>(frames.data()), data);
-    testsupport::WriteFile(file, wav);
-}
+std::vector<Frame> Tone(int64_t frames) { return testsupport::Tone(double(frames) / Rate, 440); }
 
 // The frames that are not silence of what the device played.
 std::vector<Frame> Heard(const std::filesystem::path& raw) {

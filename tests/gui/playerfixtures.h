@@ -1,8 +1,7 @@
 #pragma once
-// The player's window parts on a real session: a WAV writer whose frames are
-// never silent (so the audio that reached the device can be told from the
-// device's own silence), SDL's disk driver writing what reaches the device
-// to a file, and a rig of session, controller and widgets.
+// The player's window parts on a real session: SDL's disk driver writing
+// what reaches the device to a file, and a rig of session, controller and
+// widgets.
 #include "gui/analyserwidget.h"
 #include "gui/playercontroller.h"
 #include "gui/seekbarwidget.h"
@@ -11,6 +10,7 @@
 
 #include "support/recordingui.h"
 #include "support/testsupport.h"
+#include "support/tonewav.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -28,41 +28,10 @@ namespace playerfixtures {
 
 using namespace kelvora;
 
-constexpr int Rate = 44100;
-
-// One 16-bit stereo frame as it lies in a WAV file or the device's output.
-using Frame = uint32_t;
-
-// A sine of `hz` over a DC offset: every sample between 0.1 and 0.9 of full
-// scale, the right channel a quarter period behind the left.
-inline std::vector<Frame> Tone(double seconds, double hz, double amplitude = 0.4) {
-    const auto frames = std::llround(seconds * Rate);
-    std::vector<Frame> out(static_cast<size_t>(frames));
-    for (int64_t f = 0; f < frames; ++f) {
-        const double t = 2 * M_PI * hz * double(f) / Rate;
-        const auto l = static_cast<int16_t>(std::lrint(32767 * (0.5 + amplitude * std::sin(t))));
-        const auto r = static_cast<int16_t>(std::lrint(32767 * (0.5 + amplitude * std::cos(t))));
-        out[static_cast<size_t>(f)] = static_cast<uint16_t>(l) | (static_cast<uint32_t>(static_cast<uint16_t>(r)) << 16);
-    }
-    return out;
-}
-
-inline void WriteWav(const std::filesystem::path& file, const std::vector<Frame>& frames) {
-    auto le = [](std::string& out, uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    const auto data = static_cast<uint32_t>(frames.size() * 4);
-    std::string wav = "RIFF";
-    le(wav, 36 + data, 4);
-    wav += "WAVEfmt ";
-    for (auto [v, n] : {std::pair{16u, 4}, {1u, 2}, {2u, 2}, {uint32_t(Rate), 4}, {uint32_t(Rate * 4), 4}, {4u, 2},
-                        {16u, 2}})
-        le(wav, v, n);
-    wav += "data";
-    le(wav, data, 4);
-    wav.append(reinterpret_cast<const char*>(frames.data()), data);
-    testsupport::WriteFile(file, wav);
-}
+constexpr int Rate = testsupport::ToneRate;
+using Frame = testsupport::StereoFrame;
+using testsupport::Tone;
+using testsupport::WriteWav;
 
 // SDL's disk driver for the rig's lifetime: every block the device plays is
 // appended to `file`, `delayMs` apart (faster than real time).
