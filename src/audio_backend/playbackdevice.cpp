@@ -210,15 +210,21 @@ void PlaybackDevice::Render(uint8_t* out, int bytes) {
     }
     if (done < bytes) std::memset(out + done, 0, size_t(bytes - done));
     renderedFrames_ = live ? done / frameBytes : 0;
-    renderedAt_ = std::chrono::steady_clock::now();
+    renderedAt_ = clock_ ? clock_() : std::chrono::steady_clock::now();
     if (live) KeepForFft(reinterpret_cast<const int16_t*>(out), bytes / frameBytes);
 }
 
+void PlaybackDevice::SetClock(Clock clock) {
+    std::lock_guard guard(lock_);
+    clock_ = std::move(clock);
+}
+
 int PlaybackDevice::PendingFrames() const {
-    if (device_ == 0 || renderedFrames_ <= 0) return 0;
+    if ((device_ == 0 && !clock_) || renderedFrames_ <= 0) return 0;
     // The device took the block when Render returned and plays it from then
     // on (SDL asks for the next block as the previous one starts to play).
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - renderedAt_).count();
+    const auto now = clock_ ? clock_() : std::chrono::steady_clock::now();
+    const double elapsed = std::chrono::duration<double>(now - renderedAt_).count();
     const int64_t played = static_cast<int64_t>(elapsed * rate_);
     return static_cast<int>(std::max<int64_t>(0, renderedFrames_ - played));
 }

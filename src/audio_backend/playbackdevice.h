@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -67,6 +68,10 @@ public:
     double LatencySeconds() const;
     // Frames of the device's own buffer, 0 while it is closed.
     int BufferFrames() const { return bufferFrames_; }
+    // The clock that tells how much of the latest block has been played;
+    // given one, a block rendered by hand is heard at the device's rate too.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    void SetClock(Clock clock);
 
     // Fills `bytes` bytes of device output (16-bit stereo at Rate()): what
     // the device's callback runs. Silence when nothing plays or paused.
@@ -106,6 +111,7 @@ private:
     bool drained_ = false; // ... and all of it has gone to the device
     int renderedFrames_ = 0; // frames of the channel's audio in the latest block
     std::chrono::steady_clock::time_point renderedAt_{};
+    Clock clock_;
 
     mutable std::mutex fftLock_;
     // Ring of mono frames sent to the device, long enough to reach back

@@ -304,6 +304,28 @@ TEST(Player, SeekBarFollowsTheWidthAndIgnoresClicksWhilePaused) {
     EXPECT_FALSE(rig.player.MouseDown(MouseButton::Left, 5));
 }
 
+// The cursor shows what is heard: what the device read less what waits in
+// it, by the device's clock.
+TEST(Player, TheCursorFollowsWhatIsHeardNotWhatWasRead) {
+    using namespace std::chrono;
+    Rig rig({3.0});
+    steady_clock::time_point now{};
+    rig.device.SetClock([&] { return now; });
+    rig.player.SetBarWidth(150); // 882 frames a column
+    ASSERT_TRUE(rig.player.PlayEntry(0).started);
+    rig.Render(8820);
+    ASSERT_TRUE(rig.player.Tick());
+    EXPECT_GE(rig.player.PlayChannel()->GetPosition(), 8820 * 4);
+    EXPECT_EQ(rig.player.CursorPixel(), 0);
+    now += milliseconds(105); // 4630 frames played
+    ASSERT_TRUE(rig.player.Tick());
+    EXPECT_EQ(rig.player.CursorPixel(), 5);
+    EXPECT_EQ(rig.player.SeekBar().Markers.at(0).Label, "00:00:00");
+    now += seconds(1);
+    ASSERT_TRUE(rig.player.Tick());
+    EXPECT_EQ(rig.player.CursorPixel(), 10);
+}
+
 TEST(Player, TickFeedsTheAnalyserOnlyWhilePlaying) {
     Rig rig({1.0});
     ASSERT_TRUE(rig.player.PlayEntry(0).started);
