@@ -5,6 +5,7 @@
 #include "session/convertersession.h"
 
 #include <QAction>
+#include <filesystem>
 
 namespace kelvora {
 
@@ -21,7 +22,8 @@ PlayerController::PlayerController(ConverterSession& session, QObject* parent)
     connect(&FFTTimer_, &QTimer::timeout, this, &PlayerController::FFTTimerTimer);
     connect(&Timer1_, &QTimer::timeout, this, &PlayerController::FFTTimerTimer);
     connect(&drawtimer_, &QTimer::timeout, this, &PlayerController::drawtimerTimer);
-    FFTTimer_.start();
+    // The frame timer runs while a channel is there; the one-second timer
+    // always, as a back-up for a lost end notice.
     Timer1_.start();
 
     pauseAction_ = new QAction(tr("Pause"), this);
@@ -50,6 +52,7 @@ void PlayerController::ConnectWidgets(SeekBarWidget* seekBar, AnalyserWidget* an
 }
 
 void PlayerController::Apply(const PlayerResult& result) {
+    if (player_.HasChannel() && !FFTTimer_.isActive()) FFTTimer_.start();
     if (!result.status.empty()) emit statusText(QString::fromStdString(result.status));
     if (result.started) emit playbackStarted();
     emit pauseHintChanged(QString::fromStdString(player_.PauseHint()));
@@ -103,6 +106,10 @@ void PlayerController::SplitAudio(int row) {
     Apply(player_.SplitAudio1Click());
 }
 
+bool PlayerController::SetSoundFont(const QString& path) {
+    return session_.SoundFont().SetSoundFont(std::filesystem::path(path.toStdString()), player_.PlayChannel());
+}
+
 void PlayerController::DeliverEnd() {
     const bool had = player_.HasChannel();
     // Nothing waiting, or the last audio still playing (the timer asks
@@ -114,6 +121,10 @@ void PlayerController::DeliverEnd() {
 void PlayerController::FFTTimerTimer() {
     DeliverEnd();
     if (player_.Tick()) emit frameReady();
+    // Idle: nothing to draw until the next start (a start the controller did
+    // not see is picked up by the one-second tick).
+    if (!player_.HasChannel()) FFTTimer_.stop();
+    else if (!FFTTimer_.isActive()) FFTTimer_.start();
 }
 
 void PlayerController::drawtimerTimer() {

@@ -50,6 +50,9 @@ public slots:
     // or on the selected row when row is negative.
     void CutAudio(int row = -1);
     void SplitAudio(int row = -1);
+    // The options' sound font: the default of new MIDI streams and the font
+    // of a playing MIDI channel. False when the font cannot be loaded.
+    bool SetSoundFont(const QString& path);
     // The FFTTimer/Timer1 handler: a waiting end notice, then one frame.
     void FFTTimerTimer();
 

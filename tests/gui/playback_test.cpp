@@ -3,6 +3,7 @@
 // the live low-pass and the failures.
 #include "playerfixtures.h"
 
+#include <QAction>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -62,7 +63,10 @@ TEST(Playback, PauseStopsTheFrames) {
     QSignalSpy hints(rig.controller.get(), &PlayerController::pauseHintChanged);
     rig.controller->Play(0);
     ASSERT_TRUE(rig.WaitForFrames(Rate / 4));
-    rig.controller->PauseResume();
+    // The space bar's action, as the window adds it.
+    QAction* space = rig.controller->PauseAction();
+    EXPECT_EQ(space->shortcut(), QKeySequence(Qt::Key_Space));
+    space->trigger();
     EXPECT_EQ(rig.player().State(), PlayerState::Paused);
     EXPECT_EQ(hints.last().at(0).toString(), "Resume Playing");
     const int64_t pausedAt = rig.driver->Size();
@@ -229,4 +233,35 @@ TEST(Playback, FailuresGiveTheirMessagesAndLeaveThePlayerIdle) {
         EXPECT_EQ(rig.player().State(), PlayerState::Idle);
         EXPECT_FALSE(rig.player().HasChannel());
     }
+}
+
+// The analyser draws over the toolbar behind it, captured when the entry
+// starts, and moves with the 33 ms timer while it plays.
+TEST(Playback, TheAnalyserDrawsOverTheToolbarBehindIt) {
+    Rig rig(0, false);
+    ASSERT_EQ(rig.deviceError, "");
+    WriteWav(rig.dir / "tone.wav", Tone(2.0, 440));
+    rig.Add(rig.dir / "tone.wav");
+    QWidget toolbar;
+    toolbar.resize(400, 60);
+    QPalette palette = toolbar.palette();
+    palette.setColor(QPalette::Window, QColor(0x20, 0x40, 0x80));
+    toolbar.setPalette(palette);
+    toolbar.setAutoFillBackground(true);
+    AnalyserWidget analyser(rig.player(), &toolbar);
+    analyser.move(250, 10);
+    rig.controller->ConnectWidgets(nullptr, &analyser);
+    toolbar.show();
+    QSignalSpy frames(rig.controller.get(), &PlayerController::frameReady);
+    rig.controller->Play(0);
+    ASSERT_FALSE(analyser.Background().isNull());
+    EXPECT_EQ(analyser.Background().size(), QSize(Player::AnalyserWidth, Player::AnalyserHeight));
+    // Frames come while it plays; wait until the tone shows.
+    ASSERT_TRUE(rig.WaitFor([&] { return rig.player().Spectrum().Bars[5] > 20; }));
+    EXPECT_GT(frames.count(), 0);
+    const QImage shown = analyser.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (const char* folder = std::getenv("KELVORA_PNG_DIR")) shown.save(QString("%1/analyser.png").arg(folder));
+    EXPECT_EQ(shown.pixel(0, 0) & 0xFFFFFF, 0x204080u);
+    // 440 Hz is bin 10, band 5: the bar at 30..34.
+    EXPECT_EQ(shown.pixel(32, Player::AnalyserHeight - 1) & 0xFFFFFF, rig.player().Spectrum().BarColor);
 }
