@@ -132,6 +132,16 @@ TEST(CutMode, DraggedSelectionIsWhatTheConvertCommandsCut) {
         EXPECT_TRUE(rig.player().CutModeOn()); // the selection stays for the next Convert
     }
 
+    // A drag that runs off the bar ends there, reaching its end.
+    Mouse(rig.seekBar.get(), QEvent::MouseButtonPress, 500);
+    Mouse(rig.seekBar.get(), QEvent::MouseMove, W + 40);
+    EXPECT_EQ(rig.player().DragState(), 0);
+    EXPECT_EQ(cut.SelectionStart, 500);
+    EXPECT_EQ(cut.SelectionEnd, W - 1);
+    EXPECT_TRUE(cut.HasSelection());
+    Mouse(rig.seekBar.get(), QEvent::MouseButtonRelease, W + 40);
+    EXPECT_EQ(cut.SelectionEnd, W - 1);
+
     // Deleting the loaded row leaves cut mode: the bar is its plain panel.
     rig.session.List().SetHighlighted(0, true);
     rig.session.List().Delete();
