@@ -10,6 +10,7 @@
 //     from the start of the file into Track1, Track2, ...)
 //   kelvora-cli play [--settings FILE] [--track N] FILE...
 //   kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G] [--comment C] FILE...
+#include "app/commandlinefiles.h"
 #include "app/playcommand.h"
 #include "app/tagscommand.h"
 #include "audio_backend/libraryversions.h"
@@ -277,27 +278,7 @@ int Convert(int argc, char** argv) {
     ConsoleHost host(isatty(STDERR_FILENO) != 0);
     ConverterSession session(host, std::move(settings));
     host.Attach(&session.Progress());
-    // The sound font serves MIDI files only, and loading it takes a moment
-    // (and every core for a while): a batch without them goes without it. A
-    // CUE sheet may name MIDI files.
-    const bool midi = std::any_of(files.begin(), files.end(), [](const std::string& file) {
-        const std::string ext = ExtensionOf(file);
-        return KindOfExtension(ext) == kinds::Midi || UpperCase(ext) == ".CUE";
-    });
-    if (midi) session.LoadSoundFont();
-
-    // The files become the list's rows, all checked, as if added one by one;
-    // a .cue file (or a file with a sheet in its APE tag) adds its tracks.
-    FileList& list = session.List();
-    int status = 0;
-    for (const auto& file : files) {
-        const std::string path = fs::absolute(file, ec).lexically_normal().string();
-        switch (list.AddAudioFile(path)) {
-        case AddOutcome::Missing: std::fprintf(stderr, "%s: not found\n", file.c_str()), status = 1; break;
-        case AddOutcome::Refused: std::fprintf(stderr, "%s: not supported\n", file.c_str()), status = 1; break;
-        default: break;
-        }
-    }
+    int status = AddCommandLineFiles(session, files) ? 0 : 1;
     if (session.CueFailures() > 0) status = 1;
     if (joinImage) return Join(*joinImage, target, session, host) && session.TagFailures() == 0 ? status : 1;
     if (splitPoints) return Split(*splitPoints, *target, session, host) ? status : 1;

@@ -1,6 +1,6 @@
 #include "app/playcommand.h"
 
-#include "catalogue/decoderkind.h"
+#include "app/commandlinefiles.h"
 #include "playback/seekbarscene.h"
 #include "session/convertersession.h"
 #include "settings/settingsstore.h"
@@ -105,22 +105,8 @@ int RunPlayCommand(const std::vector<std::string>& args) {
     PlayConsole console;
     ConverterSession session(console,
                              LoadSettings(settingsFile ? *settingsFile : fs::path(SettingsFilePath()), DefaultSettings()));
-    const bool midi = std::any_of(files.begin(), files.end(), [](const std::string& file) {
-        const std::string ext = ExtensionOf(file);
-        return KindOfExtension(ext) == kinds::Midi || UpperCase(ext) == ".CUE";
-    });
-    if (midi) session.LoadSoundFont();
-
+    int status = AddCommandLineFiles(session, files) ? 0 : 1;
     FileList& list = session.List();
-    int status = 0;
-    std::error_code ec;
-    for (const auto& file : files) {
-        switch (list.AddAudioFile(fs::absolute(file, ec).lexically_normal().string())) {
-        case AddOutcome::Missing: console.Error(file + ": not found"), status = 1; break;
-        case AddOutcome::Refused: console.Error(file + ": not supported"), status = 1; break;
-        default: break;
-        }
-    }
     if (list.Empty()) return 1;
     if (static_cast<size_t>(track) > list.Count()) {
         console.Error("there is no entry " + std::to_string(track) + " (" + std::to_string(list.Count()) + " in all)");
