@@ -8,7 +8,9 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +38,21 @@ std::vector<Frame> Heard(const std::filesystem::path& raw) {
         if (f) out.push_back(f);
     }
     return out;
+}
+
+// Waits until `done` holds, looking again whenever the file is written to
+// (or at most after 30 s without a write).
+template <class F>
+bool WaitForWrites(const std::filesystem::path& file, F&& done) {
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0) return false;
+    inotify_add_watch(watch, file.c_str(), IN_MODIFY);
+    bool ok = done();
+    char events[4096];
+    for (pollfd p{watch, POLLIN, 0}; !ok && poll(&p, 1, 30000) > 0; ok = done())
+        if (read(watch, events, sizeof events) <= 0) break;
+    close(watch);
+    return ok;
 }
 
 // The disk driver for the commands run while it lives.
@@ -119,7 +136,7 @@ TEST(PlayCli, CtrlCStopsAReplay) {
     while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
     EXPECT_EQ(line, "tone.wav");
     // A replay prints nothing more; wait until a few passes have been heard.
-    for (int i = 0; i < 100000 && Heard(dir / "out.raw").size() < tone.size() * 3; ++i) sched_yield();
+    EXPECT_TRUE(WaitForWrites(dir / "out.raw", [&] { return Heard(dir / "out.raw").size() > tone.size() * 3; }));
     kill(pid, SIGINT);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
