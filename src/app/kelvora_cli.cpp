@@ -8,8 +8,11 @@
 //                       [--split SEC,SEC,...] FILE
 //     (--split cuts the one file or CUE track at the given whole seconds
 //     from the start of the file into Track1, Track2, ...)
+//   kelvora-cli play [--settings FILE] [--track N] FILE...
 //   kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G] [--comment C]
 //                    [--track N[/T]] [--disc N[/T]] [--album-artist A] [--composer C] [--cover FILE] FILE...
+#include "app/commandlinefiles.h"
+#include "app/playcommand.h"
 #include "app/tagscommand.h"
 #include "audio_backend/libraryversions.h"
 #include "catalogue/decoderkind.h"
@@ -43,6 +46,7 @@ constexpr const char* kUsage =
                  "       kelvora-cli convert --to wav|mp3|wma|ogg|ape|flac|wavpack|mpc|aac [--out DIR]\n"
                  "                   [--settings FILE] [--start SEC --end SEC [--invert]] [--join IMAGE] FILE...\n"
                  "       kelvora-cli convert --to FORMAT [--out DIR] [--settings FILE] --split SEC,SEC,... FILE\n"
+                 "       kelvora-cli play [--settings FILE] [--track N] FILE...\n"
                  "       kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G]\n"
                  "                   [--comment C] [--track N[/T]] [--disc N[/T]] [--album-artist A]\n"
                  "                   [--composer C] [--cover FILE] FILE...\n"
@@ -364,27 +368,9 @@ int Convert(int argc, char** argv) {
         session.List().UncheckAll();
         session.State().CancelRequested = true;
     });
-    // The sound font serves MIDI files only, and loading it takes a moment
-    // (and every core for a while): a batch without them goes without it. A
-    // CUE sheet may name MIDI files.
-    const bool midi = std::any_of(files.begin(), files.end(), [](const std::string& file) {
-        const std::string ext = ExtensionOf(file);
-        return KindOfExtension(ext) == kinds::Midi || UpperCase(ext) == ".CUE";
-    });
-    if (midi) session.LoadSoundFont();
-
     // The files become the list's rows, all checked, as if added one by one;
     // a .cue file (or a file with a sheet in its APE tag) adds its tracks.
-    FileList& list = session.List();
-    int status = 0;
-    for (const auto& file : files) {
-        const std::string path = fs::absolute(file, ec).lexically_normal().string();
-        switch (list.AddAudioFile(path)) {
-        case AddOutcome::Missing: std::fprintf(stderr, "%s: not found\n", file.c_str()), status = 1; break;
-        case AddOutcome::Refused: std::fprintf(stderr, "%s: not supported\n", file.c_str()), status = 1; break;
-        default: break;
-        }
-    }
+    int status = AddCommandLineFiles(session, files) ? 0 : 1;
     if (session.CueFailures() > 0) status = 1;
     if (joinImage) return Join(*joinImage, target, session, host) && session.TagFailures() == 0 ? status : 1;
     if (splitPoints) return Split(*splitPoints, *target, session, host) ? status : 1;
@@ -422,6 +408,10 @@ int main(int argc, char** argv) {
     std::string command = argv[1];
     if (command == "probe") return Probe(std::vector<std::string>(argv + 2, argv + argc));
     if (command == "convert") return Convert(argc - 2, argv + 2);
+    if (command == "play") {
+        const int status = RunPlayCommand(std::vector<std::string>(argv + 2, argv + argc));
+        return status == 2 ? Usage() : status;
+    }
     if (command == "tags") {
         const TagsCommandResult result = RunTagsCommand(std::vector<std::string>(argv + 2, argv + argc));
         if (result.Status == 2) return Usage();

@@ -76,6 +76,7 @@ bool PlaybackDevice::Init(int rate, std::string* error) {
         return false;
     }
     rate_ = rate;
+    bufferFrames_ = have.samples;
     device_ = id;
     SDL_PauseAudioDevice(device_, 0);
     return true;
@@ -87,6 +88,7 @@ void PlaybackDevice::Free() {
     // Not under lock_: closing waits for the audio thread, which takes it.
     SDL_CloseAudioDevice(device_);
     device_ = 0;
+    bufferFrames_ = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -144,6 +146,7 @@ void PlaybackDevice::Detach(ActiveState channelState) {
     channel_ = nullptr;
     stream_.reset();
     paused_ = ended_ = drained_ = false;
+    renderedFrames_ = 0;
 }
 
 bool PlaybackDevice::SetPosition(int64_t bytes) {
@@ -151,6 +154,9 @@ bool PlaybackDevice::SetPosition(int64_t bytes) {
     if (!channel_ || !channel_->SetPosition(bytes)) return false;
     SDL_AudioStreamClear(stream_.get());
     ended_ = drained_ = false;
+    // What is still heard of the old position no longer counts: the cursor
+    // and the analyser move to the new one at once.
+    renderedFrames_ = 0;
     return true;
 }
 
@@ -203,24 +209,55 @@ void PlaybackDevice::Render(uint8_t* out, int bytes) {
         }
     }
     if (done < bytes) std::memset(out + done, 0, size_t(bytes - done));
+    renderedFrames_ = live ? done / frameBytes : 0;
+    renderedAt_ = clock_ ? clock_() : std::chrono::steady_clock::now();
     if (live) KeepForFft(reinterpret_cast<const int16_t*>(out), bytes / frameBytes);
+}
+
+void PlaybackDevice::SetClock(Clock clock) {
+    std::lock_guard guard(lock_);
+    clock_ = std::move(clock);
+}
+
+int PlaybackDevice::PendingFrames() const {
+    if ((device_ == 0 && !clock_) || renderedFrames_ <= 0) return 0;
+    // The device took the block when Render returned and plays it from then
+    // on (SDL asks for the next block as the previous one starts to play).
+    const auto now = clock_ ? clock_() : std::chrono::steady_clock::now();
+    const double elapsed = std::chrono::duration<double>(now - renderedAt_).count();
+    const int64_t played = static_cast<int64_t>(elapsed * rate_);
+    return static_cast<int>(std::max<int64_t>(0, renderedFrames_ - played));
+}
+
+double PlaybackDevice::LatencySeconds() const {
+    std::lock_guard guard(lock_);
+    if (!channel_ || !stream_) return 0;
+    const int waiting = SDL_AudioStreamAvailable(stream_.get()) / (kChannels * 2);
+    return double(waiting + PendingFrames()) / rate_;
 }
 
 void PlaybackDevice::KeepForFft(const int16_t* frames, int count) {
     std::lock_guard guard(fftLock_);
-    for (int i = std::max(0, count - kFftSize); i < count; ++i) {
+    for (int i = std::max(0, count - kHistory); i < count; ++i) {
         float sum = 0;
         for (int c = 0; c < kChannels; ++c) sum += frames[i * kChannels + c];
         history_[historyAt_] = sum / (kChannels * 32768.0f);
-        historyAt_ = (historyAt_ + 1) % kFftSize;
+        historyAt_ = (historyAt_ + 1) % kHistory;
     }
 }
 
 std::array<float, PlaybackDevice::kFftBins> PlaybackDevice::GetFFT() const {
     std::array<float, kFftBins> bins{};
+    int lag = 0;
+    {
+        std::lock_guard guard(lock_);
+        lag = std::min(PendingFrames(), kHistory - kFftSize);
+    }
     std::lock_guard guard(fftLock_);
     float* in = fftIn_.get();
-    for (int i = 0; i < kFftSize; ++i) in[i] = history_[(historyAt_ + i) % kFftSize] * window_[i];
+    // The window ends `lag` frames before the newest frame sent.
+    const int first = historyAt_ - lag - kFftSize + 2 * kHistory;
+    for (int i = 0; i < kFftSize; ++i) in[i] = history_[(first + i) % kHistory] * window_[i];
     fftwf_execute(plan_.get());
     // The Hann window's sum is kFftSize / 2; a sine of amplitude 1 centred in
     // a bin gives |X| = kFftSize / 4 there.

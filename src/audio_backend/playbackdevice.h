@@ -4,6 +4,8 @@
 #include "audio_backend/channel.h"
 
 #include <array>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,9 +56,22 @@ public:
     Channel* Current() const;
 
     // kFftBins magnitudes (0..1, a full-scale sine gives 1 in its bin) of a
-    // 1024-point Hann-windowed FFT over the latest 1024 frames sent to the
-    // device, mixed to mono.
+    // 1024-point Hann-windowed FFT over the 1024 frames, mixed to mono, that
+    // end where the device is heard now (see LatencySeconds).
     std::array<float, kFftBins> GetFFT() const;
+
+    // How far what is heard lags behind the playing channel's read
+    // position: the converted audio waiting in the stream plus the part of
+    // the device's buffer that has not been played yet (estimated from the
+    // time since the device took it). 0 when nothing plays. Without an open
+    // device (Render called by hand) a rendered block counts as heard.
+    double LatencySeconds() const;
+    // Frames of the device's own buffer, 0 while it is closed.
+    int BufferFrames() const { return bufferFrames_; }
+    // The clock that tells how much of the latest block has been played;
+    // given one, a block rendered by hand is heard at the device's rate too.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    void SetClock(Clock clock);
 
     // Fills `bytes` bytes of device output (16-bit stereo at Rate()): what
     // the device's callback runs. Silence when nothing plays or paused.
@@ -77,9 +92,12 @@ private:
     static void Callback(void* self, uint8_t* out, int bytes);
     void Detach(ActiveState channelState);
     void KeepForFft(const int16_t* frames, int count);
+    // Frames of the latest rendered block that are still to be heard; under lock_.
+    int PendingFrames() const;
 
     uint32_t device_ = 0;
     int rate_ = 44100;
+    int bufferFrames_ = 0;
 
     // Held by the audio thread while it renders, and by every call that
     // changes what plays: once Stop has returned the channel is free.
@@ -91,9 +109,15 @@ private:
     bool paused_ = false;
     bool ended_ = false;   // the channel delivered its last data
     bool drained_ = false; // ... and all of it has gone to the device
+    int renderedFrames_ = 0; // frames of the channel's audio in the latest block
+    std::chrono::steady_clock::time_point renderedAt_{};
+    Clock clock_;
 
     mutable std::mutex fftLock_;
-    std::array<float, kFftSize> history_{}; // ring of mono frames
+    // Ring of mono frames sent to the device, long enough to reach back
+    // over a whole device buffer.
+    static constexpr int kHistory = 8 * kFftSize;
+    std::array<float, kHistory> history_{};
     int historyAt_ = 0;
     std::unique_ptr<float, FloatFree> fftIn_;
     std::unique_ptr<float, FloatFree> fftOut_; // interleaved complex

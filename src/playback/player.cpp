@@ -112,6 +112,7 @@ PlayerResult Player::PlayEntry(int row) {
     channel_ = std::move(channel);
     cursorPixel_ = 0;
     cursorSeconds_ = 0;
+    heardBytes_ = 0;
     result.status = caption;
     // The effects go on before the first block is read, so it has them too.
     if (effects_) {
@@ -119,7 +120,7 @@ PlayerResult Player::PlayEntry(int row) {
         if (!fx.ok) result.error = fx.message;
     }
     ++playback_;
-    if (!device_.Play(*channel_)) {
+    if ((requireOpenDevice_ && !device_.IsOpen()) || !device_.Play(*channel_)) {
         StopPlayback();
         result.error = "Error playing stream!";
         return result;
@@ -138,6 +139,7 @@ void Player::StopPlayback() {
     }
     cursorPixel_ = 0;
     cursorSeconds_ = 0;
+    heardBytes_ = 0;
 }
 
 void Player::PauseResume() {
@@ -200,8 +202,17 @@ PlayerResult Player::OnPlaybackEnd() {
 }
 
 PlayerResult Player::DeliverEnd() {
-    const std::optional<uint64_t> notice = mailbox_.TakeEnd();
+    std::optional<uint64_t> notice = mailbox_.TakeEnd();
+    if (!notice) notice = heldEnd_;
+    heldEnd_.reset();
     if (!notice || *notice != playback_.load() || !channel_) return {};
+    // The notice comes with the channel's last block, whose audio is still
+    // on its way to the speaker: the end action waits until it has been
+    // played out, so that no entry loses its last moments.
+    if (device_.Current() == channel_.get() && device_.State() != ActiveState::Stopped) {
+        heldEnd_ = notice;
+        return {};
+    }
     return OnPlaybackEnd();
 }
 
@@ -243,9 +254,18 @@ PlayerResult Player::SplitAudio1Click() {
     return result;
 }
 
-void Player::UpdateCursor() {
+void Player::UpdateCursor(bool steady) {
     if (!channel_) return;
-    const int64_t position = channel_->GetPosition();
+    // What is heard lags behind what the device has read from the channel.
+    int64_t position = channel_->GetPosition();
+    if (device_.Current() == channel_.get()) {
+        const int64_t behind = channel_->Seconds2Bytes(device_.LatencySeconds());
+        position = std::max(scale_.StartBytes(), position - behind);
+    }
+    // The estimate wobbles with the device's timing; during steady playback
+    // the cursor never steps back.
+    if (steady) position = std::max(position, heardBytes_);
+    heardBytes_ = position;
     cursorPixel_ = scale_.ColumnAt(position);
     cursorSeconds_ = scale_.SecondsAt(position);
 }
@@ -256,7 +276,7 @@ bool Player::Tick() {
     if (device_.Current() != channel_.get() || device_.State() != ActiveState::Playing) return false;
     const auto fft = device_.GetFFT();
     spectrum_.NextFrame(fft.data(), fft.size());
-    UpdateCursor();
+    UpdateCursor(true);
     return true;
 }
 

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kelvora {
@@ -59,6 +60,11 @@ public:
     ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
+
+    // With a real device (the session's), nothing plays while it is closed:
+    // "Error playing stream!" instead of silence that never ends. Off for a
+    // device rendered by hand.
+    void SetRequireOpenDevice(bool require) { requireOpenDevice_ = require; }
 
     // The seek bar's size; may change at any time. In cut mode the waveform
     // keeps the columns it was scanned for until cut mode ends or the next
@@ -122,6 +128,8 @@ public:
     bool IsCueTrack() const { return entry_.EntryKind == EntryCueTrack && channel_; }
     const SeekScale& Scale() const { return scale_; }
     int64_t CursorPixel() const { return cursorPixel_; }
+    // Seconds from the entry's start to the cursor (what is heard).
+    double CursorSeconds() const { return cursorSeconds_; }
     std::string PauseHint() const;
     PlayMode Mode() const;
 
@@ -136,7 +144,8 @@ public:
 
 private:
     void Replay(PlayerResult& result);
-    void UpdateCursor();
+    // steady: a timer tick of ongoing playback (not a seek, start or resize).
+    void UpdateCursor(bool steady = false);
     // The play scale follows the bar width (the waveform's in cut mode).
     void SyncWidth();
     void SetSelectionTo(int64_t x);
@@ -162,9 +171,12 @@ private:
     int barHeight_ = DefaultBarHeight;
     int64_t cursorPixel_ = 0;
     double cursorSeconds_ = 0;
+    int64_t heardBytes_ = 0; // the channel position the cursor shows
+    std::optional<uint64_t> heldEnd_; // an end notice waiting for the last audio
     int dragState_ = 0;
     int64_t anchor_ = 0;
     bool redrawTimer_ = false;
+    bool requireOpenDevice_ = false;
     TSpectrum spectrum_{AnalyserWidth, AnalyserHeight};
 };
 

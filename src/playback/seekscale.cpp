@@ -35,7 +35,10 @@ int64_t SeekScale::ColumnAt(int64_t channelBytes) const {
 }
 
 int64_t SeekScale::BytesAt(int64_t column) const {
-    const int64_t offset = std::clamp<int64_t>(column, 0, width_ - 1) * bytesPerPixel_;
+    int64_t offset = std::clamp<int64_t>(column, 0, width_ - 1) * bytesPerPixel_;
+    // The first whole frame of the column: a channel positions on frames,
+    // and rounding down would land in the column before.
+    if (frameBytes_ > 0) offset = (offset + frameBytes_ - 1) / frameBytes_ * frameBytes_;
     return std::min(end_, start_ + offset);
 }
 

@@ -37,7 +37,7 @@ public:
     // The column showing a channel position (one outside the entry shows at
     // its nearer end), 0..width - 1.
     int64_t ColumnAt(int64_t channelBytes) const;
-    // The channel position at the left edge of a column (clamped to the
+    // The first frame at or after the left edge of a column (clamped to the
     // bar), never past the entry's end: where a click on it seeks to.
     int64_t BytesAt(int64_t column) const;
     // Seconds from the entry's start to a channel position.

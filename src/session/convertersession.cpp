@@ -66,6 +66,7 @@ ConverterSession::ConverterSession(ProgressHost& host, Settings settings, int ba
     listHooks.PlayerHasChannel = [this] { return player_.HasChannel(); };
     list_.SetHooks(std::move(listHooks));
     list_.SetEditModes(&modes_);
+    player_.SetRequireOpenDevice(true);
     batch_.SetConvertToCue([this] { ConverttoCUE(); });
 }
 

@@ -153,3 +153,42 @@ TEST(PlaybackDevice, DummyDeviceConsumesTheChannelAndStopsWithoutARace) {
     device.Free();
     EXPECT_FALSE(device.IsOpen());
 }
+
+// What is heard lags behind what the device read: the converted audio still
+// waiting and the part of the latest block the device has not played yet,
+// by the clock. The spectrum is that of what is heard.
+TEST(PlaybackDevice, LatencyAndTheSpectrumFollowWhatIsHeard) {
+    using namespace std::chrono;
+    constexpr int rate = 44100;
+    // 2048 frames of silence, then a 1 kHz sine.
+    synth::SyntheticDecoder::Signal signal = [](int64_t i, int) {
+        return i < 2048 ? 0.0f : float(0.5 * std::sin(2 * M_PI * 1000 * double(i) / rate));
+    };
+    auto channel = std::make_unique<Channel>(std::make_unique<synth::SyntheticDecoder>(rate, 2, rate, signal), 0);
+    PlaybackDevice device;
+    steady_clock::time_point now{};
+    device.SetClock([&] { return now; });
+    ASSERT_TRUE(device.Play(*channel));
+    EXPECT_EQ(device.LatencySeconds(), 0.0);
+    Render(device, 4096);
+    const int64_t waiting = channel->GetPosition() / 4 - 4096; // read ahead into the stream
+    auto peak = [&] {
+        const auto bins = device.GetFFT();
+        return *std::max_element(bins.begin(), bins.end());
+    };
+    auto after = [&](double frames) { now += duration_cast<nanoseconds>(duration<double>(frames / rate)); };
+    const double frame = 1.0 / rate;
+    EXPECT_NEAR(device.LatencySeconds(), double(waiting + 4096) / rate, 2 * frame);
+    EXPECT_LT(peak(), 0.01); // nothing heard yet
+    after(2048);
+    EXPECT_NEAR(device.LatencySeconds(), double(waiting + 2048) / rate, 2 * frame);
+    EXPECT_LT(peak(), 0.01); // the silence is being heard
+    after(1024);
+    EXPECT_NEAR(peak(), 0.5, 0.06); // now the sine
+    after(rate);
+    EXPECT_NEAR(device.LatencySeconds(), double(waiting) / rate, frame / 2);
+    // A seek is heard at once.
+    Render(device, 4096);
+    ASSERT_TRUE(device.SetPosition(0));
+    EXPECT_EQ(device.LatencySeconds(), 0.0);
+}

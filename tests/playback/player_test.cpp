@@ -64,11 +64,13 @@ struct Rig {
             EXPECT_EQ(list.AddAudioFile(path.string()), AddOutcome::Added);
         }
     }
-    // Renders device output until the channel's end notice is posted.
+    // Renders device output until the channel's end notice is posted and its
+    // last audio has gone to the device.
     bool RenderToEnd() {
         std::vector<uint8_t> block(4096 * 4);
         for (int i = 0; i < 2000; ++i) {
-            if (player.Mailbox().WaitForEnd(std::chrono::milliseconds(0))) return true;
+            if (player.Mailbox().WaitForEnd(std::chrono::milliseconds(0)) && device.State() != ActiveState::Playing)
+                return true;
             device.Render(block.data(), static_cast<int>(block.size()));
         }
         return player.Mailbox().WaitForEnd(std::chrono::milliseconds(0));
@@ -302,6 +304,28 @@ TEST(Player, SeekBarFollowsTheWidthAndIgnoresClicksWhilePaused) {
     EXPECT_FALSE(rig.player.MouseDown(MouseButton::Left, 5));
 }
 
+// The cursor shows what is heard: what the device read less what waits in
+// it, by the device's clock.
+TEST(Player, TheCursorFollowsWhatIsHeardNotWhatWasRead) {
+    using namespace std::chrono;
+    Rig rig({3.0});
+    steady_clock::time_point now{};
+    rig.device.SetClock([&] { return now; });
+    rig.player.SetBarWidth(150); // 882 frames a column
+    ASSERT_TRUE(rig.player.PlayEntry(0).started);
+    rig.Render(8820);
+    ASSERT_TRUE(rig.player.Tick());
+    EXPECT_GE(rig.player.PlayChannel()->GetPosition(), 8820 * 4);
+    EXPECT_EQ(rig.player.CursorPixel(), 0);
+    now += milliseconds(105); // 4630 frames played
+    ASSERT_TRUE(rig.player.Tick());
+    EXPECT_EQ(rig.player.CursorPixel(), 5);
+    EXPECT_EQ(rig.player.SeekBar().Markers.at(0).Label, "00:00:00");
+    now += seconds(1);
+    ASSERT_TRUE(rig.player.Tick());
+    EXPECT_EQ(rig.player.CursorPixel(), 10);
+}
+
 TEST(Player, TickFeedsTheAnalyserOnlyWhilePlaying) {
     Rig rig({1.0});
     ASSERT_TRUE(rig.player.PlayEntry(0).started);
@@ -467,7 +491,12 @@ TEST(Player, EndNoticeFromTheDeviceThread) {
     ASSERT_TRUE(player.PlayEntry(0).started);
     ASSERT_TRUE(player.Mailbox().WaitForEnd(std::chrono::seconds(30)));
     EXPECT_GE(wakes.load(), 1);
-    EXPECT_TRUE(player.DeliverEnd().error.empty());
+    // The end action waits for the last audio to be played out; the owner's
+    // timer asks again.
+    for (int i = 0; i < 3000 && player.State() != PlayerState::Idle; ++i) {
+        EXPECT_TRUE(player.DeliverEnd().error.empty());
+        player.Mailbox().WaitForEnd(std::chrono::milliseconds(1));
+    }
     EXPECT_EQ(player.State(), PlayerState::Idle);
     rig.device.Free();
 }

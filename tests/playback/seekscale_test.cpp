@@ -44,9 +44,12 @@ TEST(SeekScale, ColumnsAndPositionsAtBothEnds) {
         EXPECT_LE(scale.BytesAt(c.width - 1), c.end);
         EXPECT_GT(scale.BytesAt(c.width - 1), c.end - 2 * std::max(c.bytesPerPixel, TwentyMs));
         EXPECT_EQ(scale.BytesAt(c.width + 100), scale.BytesAt(c.width - 1));
-        // A column's left edge maps back to that column.
-        for (int64_t column : {int64_t(1), c.endColumn / 2, c.endColumn})
+        // A column's left edge maps back to that column, on a whole frame
+        // (30 s on 661 columns is 8006 bytes a column, not whole frames).
+        for (int64_t column : {int64_t(1), int64_t(3), c.endColumn / 2, c.endColumn}) {
             EXPECT_EQ(scale.ColumnAt(scale.BytesAt(column)), column) << column;
+            EXPECT_EQ(scale.BytesAt(column) % Frame, 0) << column;
+        }
         EXPECT_DOUBLE_EQ(scale.SecondsAt(c.start), 0.0);
         EXPECT_DOUBLE_EQ(scale.SecondsAt(c.end), double(c.end - c.start) / Second);
     }

@@ -1,0 +1,28 @@
+#pragma once
+// The seek bar `PB`: paints the player's seek-bar scene in one step and
+// hands mouse and size changes to the player. Holds nothing but the player.
+#include <QWidget>
+
+namespace kelvora {
+
+class Player;
+
+class SeekBarWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit SeekBarWidget(Player& player, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    Player* player_;
+};
+
+} // namespace kelvora
