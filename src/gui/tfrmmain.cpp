@@ -359,7 +359,12 @@ void Tfrmmain::OutputFolderChanged() { panels_[2]->setText(Q(OutputFolderText(Ou
 void Tfrmmain::InitPlayback() {
     const std::string error = session_->InitPlayback();
     playbackAvailable_ = error.empty();
-    if (!playbackAvailable_) ShowError(error);
+    if (!playbackAvailable_) {
+        // The reason from the sound system follows the program's own words.
+        std::string message = NoPlaybackDevice;
+        if (error != message) message += "\n" + error;
+        ShowError(message);
+    }
     UpdateCommands();
 }
 

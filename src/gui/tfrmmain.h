@@ -36,6 +36,7 @@ public:
     static constexpr int ClientWidth = 663;
     static constexpr int ClientHeight = 421;
     static constexpr const char* WelcomeText = "Welcome to use Kelvora";
+    static constexpr const char* NoPlaybackDevice = "Cannot start default Playback device!";
 
     // How paths reach the list: the Add dialog's files, a folder of Add
     // Folder, a drop from a file manager, the command line.
