@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QSettings>
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -40,6 +41,9 @@ std::unique_ptr<Tfrmmain> CreateMainWindow(const QStringList& arguments) {
 }
 
 int RunKelvora(int argc, char** argv) {
+    // The sound system would otherwise take over SIGTERM and SIGINT, and a
+    // logout or kill would no longer end the program.
+    setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kelvora");
     QApplication::setOrganizationName("Kelvora");

@@ -51,6 +51,7 @@ Tfrmenc::Tfrmenc(ProgressModel& model, QWidget* parent) : QDialog(parent), model
         item->setFlags(Qt::ItemIsEnabled);
         item->setCheckState(Qt::Unchecked);
     }
+    dsplistbox_->setFixedHeight(dsplistbox_->sizeHintForRow(0) * dsplistbox_->count() + 2 * dsplistbox_->frameWidth() + 4);
     btnok_ = new QPushButton("&Ok", this);
     btnok_->setObjectName("btnok");
     btncancel_ = new QPushButton("&Cancel", this);

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QMap>
+#include <QMenuBar>
 #include <QPixmap>
 
 using namespace kelvora;
@@ -25,7 +26,9 @@ QRgb CommonestColour(const QImage& image, int y, int x0, int x1) {
 
 TEST_F(MainWindowTest, GrabbedWindowShowsTheHintOnAnEmptyListAndAlternatingRows) {
     ShowWindow();
-    EXPECT_EQ(window->centralWidget()->width() >= Tfrmmain::ClientWidth - 2, true);
+    // The designed client area below the menu bar.
+    EXPECT_EQ(window->width(), Tfrmmain::ClientWidth);
+    EXPECT_EQ(window->height() - window->menuBar()->height(), Tfrmmain::ClientHeight);
     QWidget* viewport = window->audiolist()->viewport();
     const QPoint origin = viewport->mapTo(window.get(), QPoint(0, 0));
     const QColor highlight = window->audiolist()->palette().color(QPalette::Highlight);

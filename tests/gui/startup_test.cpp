@@ -5,7 +5,10 @@
 #include "gui/guiapplication.h"
 #include "support/modulefixture.h"
 
+#include <QProcess>
 #include <QSignalSpy>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <optional>
@@ -145,4 +148,20 @@ TEST_F(StartUpTest, WithoutASoundDeviceTheWindowStillShowsAndConverts) {
     window->Action(Command::ConvertToWave)->trigger();
     EXPECT_TRUE(std::filesystem::is_regular_file(home() / "song.wav"));
     EXPECT_EQ(messages.size(), 1u);
+}
+
+// The sound system must not swallow SIGTERM: a logout or kill ends the program.
+TEST_F(StartUpTest, TheProgramEndsOnSigterm) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("SDL_AUDIODRIVER", "dummy");
+    program.setProcessEnvironment(environment);
+    program.start(QString::fromStdString((testsupport::BuildDir() / "kelvora").string()), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    // The working folder is made once the sound device is open.
+    QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::is_directory(home() / "kvd"), 20000);
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
 }
