@@ -33,10 +33,22 @@ AudioListView::AudioListView(FileList& list, QWidget* parent) : QTreeView(parent
 }
 
 void AudioListView::SetListModel(FileListModel* model) {
+    listModel_ = model;
     setModel(model);
     for (size_t c = 0; c < FileList::ColumnSpecs.size(); ++c)
         if (const int width = FileList::ColumnSpecs[c].Width; width > 0) setColumnWidth(static_cast<int>(c), width);
     connect(model, &FileListModel::rowStatesChanged, this, &AudioListView::MirrorRows);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &AudioListView::FocusFromView, Qt::QueuedConnection);
+}
+
+bool AudioListView::ListChanging() const { return listModel_ && model() == listModel_ && listModel_->Changing(); }
+
+void AudioListView::FocusFromView() {
+    if (!selectionModel() || ListChanging()) return;
+    const QModelIndex current = selectionModel()->currentIndex();
+    mirroring_ = true;
+    list_.SetFocused(current.isValid() ? current.row() : -1);
+    mirroring_ = false;
 }
 
 // The list changed which rows are highlighted or focused: the view's
@@ -62,7 +74,9 @@ void AudioListView::MirrorRows(int first, int last) {
 
 void AudioListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
     QTreeView::selectionChanged(selected, deselected);
-    if (mirroring_) return;
+    // Rows going away leave the selection by themselves; the list already
+    // knows.
+    if (mirroring_ || ListChanging()) return;
     mirroring_ = true;
     std::vector<bool> rows(list_.Count(), false);
     for (const QModelIndex& index : selectionModel()->selectedRows())
@@ -74,7 +88,7 @@ void AudioListView::selectionChanged(const QItemSelection& selected, const QItem
 
 void AudioListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTreeView::currentChanged(current, previous);
-    if (mirroring_) return;
+    if (mirroring_ || ListChanging()) return;
     mirroring_ = true;
     list_.SetFocused(current.isValid() ? current.row() : -1);
     mirroring_ = false;

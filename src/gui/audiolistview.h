@@ -39,11 +39,16 @@ protected:
 
 private:
     void MirrorRows(int first, int last);
+    // The view moved its current row itself (its row went away): the list's
+    // focused row follows once the list has finished changing.
+    void FocusFromView();
+    bool ListChanging() const;
     // Accepts the drag as a move inside the list or a copy (or link) of
     // files from outside; false when it is neither.
     bool AcceptDrag(QDropEvent* event);
 
     FileList& list_;
+    FileListModel* listModel_ = nullptr;
     bool mirroring_ = false;
 };
 

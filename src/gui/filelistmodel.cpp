@@ -9,17 +9,29 @@ namespace kelvora {
 FileListModel::FileListModel(FileList& list, QObject* parent) : QAbstractItemModel(parent), list_(list) {
     FileListEvents events;
     events.RowsAboutToBeInserted = [this](size_t first, size_t last) {
+        changing_ = true;
         beginInsertRows({}, static_cast<int>(first), static_cast<int>(last));
     };
-    events.RowsInserted = [this](size_t, size_t) { endInsertRows(); };
+    events.RowsInserted = [this](size_t, size_t) {
+        changing_ = false;
+        endInsertRows();
+    };
     events.RowsAboutToBeRemoved = [this](size_t first, size_t last) {
+        changing_ = true;
         beginRemoveRows({}, static_cast<int>(first), static_cast<int>(last));
     };
-    events.RowsRemoved = [this](size_t, size_t) { endRemoveRows(); };
+    events.RowsRemoved = [this](size_t, size_t) {
+        changing_ = false;
+        endRemoveRows();
+    };
     events.RowAboutToBeMoved = [this](size_t from, size_t before) {
+        changing_ = true;
         beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {}, static_cast<int>(before));
     };
-    events.RowMoved = [this](size_t, size_t) { endMoveRows(); };
+    events.RowMoved = [this](size_t, size_t) {
+        changing_ = false;
+        endMoveRows();
+    };
     events.RowsChanged = [this](size_t first, size_t last, unsigned changes) {
         QList<int> roles;
         if (changes & RowCheck) roles << Qt::CheckStateRole;

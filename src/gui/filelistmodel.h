@@ -30,12 +30,18 @@ public:
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     Qt::DropActions supportedDropActions() const override;
 
+    // True between the list's "about to" event of an insert, removal or
+    // move and the event that ends it: a view must not write its selection
+    // back into rows that are changing.
+    bool Changing() const { return changing_; }
+
 signals:
     // Rows first..last changed their highlight or focus in the list.
     void rowStatesChanged(int first, int last);
 
 private:
     FileList& list_;
+    bool changing_ = false;
 };
 
 } // namespace kelvora

@@ -88,32 +88,42 @@ TEST_F(MainWindowTest, ConversionFromTheActionMenuShowsProgressAndOkOpensTheFold
     EXPECT_TRUE(messages.empty());
 }
 
+// Cancel, the dialog's close box and Escape all cancel the run.
 TEST_F(MainWindowTest, CancelMidRunLeavesNoOutputAndClearsTheCheckMarks) {
     ShowWindow();
     AddFiles({QString::fromStdString(Audio("long.wav", 20.0)), QString::fromStdString(Audio("next.wav"))});
     Tfrmenc* enc = window->ProgressDialog();
-    int barAtCancel = -1;
-    {
-        DuringRun watch([&] {
-            if (barAtCancel < 0 && enc->isVisible() && enc->onebar()->value() >= 5) {
-                barAtCancel = enc->onebar()->value();
-                QTest::mouseClick(enc->btncancel(), Qt::LeftButton);
-            }
-        });
-        A("ConverttoWAVE2")->trigger();
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Cancel button", [enc] { QTest::mouseClick(enc->btncancel(), Qt::LeftButton); }},
+        {"close box", [enc] { enc->close(); }},
+        {"Escape", [enc] { QTest::keyClick(enc, Qt::Key_Escape); }},
+    };
+    for (const auto& [way, cancel] : ways) {
+        SCOPED_TRACE(way);
+        List().SelectAll();
+        int barAtCancel = -1;
+        {
+            DuringRun watch([&, &cancel = cancel] {
+                if (barAtCancel < 0 && enc->isVisible() && enc->onebar()->value() >= 5) {
+                    barAtCancel = enc->onebar()->value();
+                    cancel();
+                }
+            });
+            A("ConverttoWAVE2")->trigger();
+        }
+        ASSERT_GE(barAtCancel, 5);
+        EXPECT_LE(enc->onebar()->value(), barAtCancel + 1) << "Cancel is seen within a block";
+        EXPECT_FALSE(std::filesystem::exists(Path("out/long.wav")));
+        EXPECT_FALSE(std::filesystem::exists(Path("out/next.wav")));
+        EXPECT_EQ(List().CheckedCount(), 0);
+        EXPECT_FALSE(List().Row(0).Checked || List().Row(1).Checked);
+        EXPECT_EQ(window->audiolist()->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+        EXPECT_EQ(window->StatusText(1), "Total selected:0");
+        EXPECT_EQ(window->StatusText(0), "User Cancel Converting");
+        EXPECT_FALSE(enc->isVisible());
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_FALSE(A("ConverttoWAVE2")->isEnabled());
     }
-    ASSERT_GE(barAtCancel, 5);
-    EXPECT_LE(enc->onebar()->value(), barAtCancel + 1) << "Cancel is seen within a block";
-    EXPECT_FALSE(std::filesystem::exists(Path("out/long.wav")));
-    EXPECT_FALSE(std::filesystem::exists(Path("out/next.wav")));
-    EXPECT_EQ(List().CheckedCount(), 0);
-    EXPECT_FALSE(List().Row(0).Checked || List().Row(1).Checked);
-    EXPECT_EQ(window->audiolist()->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
-    EXPECT_EQ(window->StatusText(1), "Total selected:0");
-    EXPECT_EQ(window->StatusText(0), "User Cancel Converting");
-    EXPECT_FALSE(enc->isVisible());
-    EXPECT_TRUE(window->isEnabled());
-    EXPECT_FALSE(A("ConverttoWAVE2")->isEnabled());
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowDuringARunCancelsItThenCloses) {

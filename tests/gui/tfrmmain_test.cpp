@@ -205,17 +205,23 @@ TEST_F(MainWindowTest, SelectionCommandsCheckBoxClicksAndTheViewSelection) {
     EXPECT_EQ(view->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
     ExpectCommands(*window, true, true, "select all");
 
-    // A ctrl-click in the view changes the list's highlighted rows.
-    ClickRow(0, Qt::ControlModifier);
-    EXPECT_FALSE(List().Row(0).Highlighted);
-    EXPECT_TRUE(List().Row(1).Highlighted);
+    // A ctrl-click in the view changes the list's highlighted rows; Delete
+    // removes each run of them.
+    ClickRow(1, Qt::ControlModifier);
+    EXPECT_FALSE(List().Row(1).Highlighted);
+    EXPECT_TRUE(List().Row(0).Highlighted && List().Row(2).Highlighted);
+    A("DeleteFile1")->trigger();
+    EXPECT_EQ(Captions(), std::vector<std::string>{"b.wav"});
+    EXPECT_EQ(selectedRows(), std::vector<int>{});
+    EXPECT_EQ(window->StatusText(1), "Total selected:1");
     // Deleting a highlighted unchecked row leaves the count equal to the checked rows.
-    A("SelectNone1")->trigger();
+    AddFiles({QString::fromStdString(Audio("d.wav"))});
+    List().SetChecked(0, false);
     ClickRow(0);
     QTest::keyClick(view, Qt::Key_Delete);
-    EXPECT_EQ(Captions(), (std::vector<std::string>{"b.wav", "c.wav"}));
-    EXPECT_EQ(List().CheckedCount(), 0);
-    EXPECT_EQ(window->StatusText(1), "Total selected:0");
+    EXPECT_EQ(Captions(), std::vector<std::string>{"d.wav"});
+    EXPECT_EQ(List().CheckedCount(), 1);
+    EXPECT_EQ(window->StatusText(1), "Total selected:1");
 }
 
 TEST_F(MainWindowTest, ItemUpDownAndDragReorderingMoveTheFocusedRow) {
