@@ -161,7 +161,9 @@ TEST_F(MainWindowTest, EveryConvertRouteWritesItsFormat) {
         {"Converttomp31", -1, "tone.mp3", "mp3"}, // the toolbar's drop-down
         {"ConverttoOGG2", -1, "tone.ogg", "vorbis"},
         {"Convert1", 0, "tone.wav", "pcm_s16le"},
+        {"ConverttoCUE1", -1, "CDImage.flac", "flac"}, // the join into one image with its sheet
     };
+    window->Session().CurrentSettings().cueformatcom = 5; // FLAC
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
         if (c.defaultFormat >= 0) window->Session().CurrentSettings().cdefaultformatcom = c.defaultFormat;
@@ -172,6 +174,7 @@ TEST_F(MainWindowTest, EveryConvertRouteWritesItsFormat) {
         QTRY_VERIFY_WITH_TIMEOUT(window->ProgressDialog()->btnok()->isEnabled(), 5000);
         QTest::mouseClick(window->ProgressDialog()->btnok(), Qt::LeftButton);
     }
+    EXPECT_TRUE(std::filesystem::is_regular_file(Path("out/CDImage.cue")));
     EXPECT_TRUE(messages.empty());
 }
 
