@@ -560,6 +560,11 @@ void Tfrmmain::CloseSplitEditor() { emit closeSplitEditorRequested(); }
 void Tfrmmain::ProgressChanged() {
     if (!enc_) return;
     const bool wasVisible = enc_->isVisible();
+    if (!wasVisible && session_->Progress().Visible() && isVisible()) {
+        // It appears over the middle of the window it reports for.
+        enc_->adjustSize();
+        enc_->move(frameGeometry().center() - enc_->rect().center());
+    }
     enc_->Refresh();
     if (!wasVisible && enc_->isVisible() && windowHandle() && enc_->windowHandle())
         enc_->windowHandle()->setTransientParent(windowHandle());
