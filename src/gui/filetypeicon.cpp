@@ -1,14 +1,29 @@
 #include "gui/filetypeicon.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QHash>
 #include <QMimeDatabase>
 #include <QStyle>
 
 namespace kelvora {
 
-QIcon FileTypeIcon(const std::string& iconKey) {
+namespace {
+
+QHash<QString, QIcon>& Cache() {
     static QHash<QString, QIcon> cache;
+    return cache;
+}
+
+// The icons go with the application, not after it.
+void ClearCache() { Cache().clear(); }
+
+} // namespace
+
+QIcon FileTypeIcon(const std::string& iconKey) {
+    QHash<QString, QIcon>& cache = Cache();
+    static const bool cleared = (qAddPostRoutine(ClearCache), true);
+    (void)cleared;
     const QString key = QString::fromStdString(iconKey);
     if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
 
