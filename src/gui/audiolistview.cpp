@@ -1,0 +1,162 @@
+#include "gui/audiolistview.h"
+
+#include "gui/filelistmodel.h"
+
+#include <QDrag>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QPainter>
+#include <QUrl>
+
+namespace kelvora {
+
+AudioListView::AudioListView(FileList& list, QWidget* parent) : QTreeView(parent), list_(list) {
+    setObjectName("audiolist");
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setItemsExpandable(false);
+    setAllColumnsShowFocus(true);
+    setAlternatingRowColors(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    header()->setStretchLastSection(false);
+    QPalette p = palette();
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::AlternateBase, QColor(0xEB, 0xEB, 0xEB));
+    setPalette(p);
+}
+
+void AudioListView::SetListModel(FileListModel* model) {
+    listModel_ = model;
+    setModel(model);
+    for (size_t c = 0; c < FileList::ColumnSpecs.size(); ++c)
+        if (const int width = FileList::ColumnSpecs[c].Width; width > 0) setColumnWidth(static_cast<int>(c), width);
+    connect(model, &FileListModel::rowStatesChanged, this, &AudioListView::MirrorRows);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &AudioListView::FocusFromView, Qt::QueuedConnection);
+}
+
+bool AudioListView::ListChanging() const { return listModel_ && model() == listModel_ && listModel_->Changing(); }
+
+void AudioListView::FocusFromView() {
+    if (!selectionModel() || ListChanging()) return;
+    const QModelIndex current = selectionModel()->currentIndex();
+    mirroring_ = true;
+    list_.SetFocused(current.isValid() ? current.row() : -1);
+    mirroring_ = false;
+}
+
+// The list changed which rows are highlighted or focused: the view's
+// selection follows without reporting back.
+void AudioListView::MirrorRows(int first, int last) {
+    QItemSelectionModel* selection = selectionModel();
+    if (!selection || !model() || first > last) return;
+    mirroring_ = true;
+    const int lastColumn = model()->columnCount() - 1;
+    selection->select(QItemSelection(model()->index(first, 0), model()->index(last, lastColumn)),
+                      QItemSelectionModel::Deselect);
+    QItemSelection highlighted;
+    for (int r = first; r <= last; ++r)
+        if (list_.Row(static_cast<size_t>(r)).Highlighted)
+            highlighted.select(model()->index(r, 0), model()->index(r, lastColumn));
+    selection->select(highlighted, QItemSelectionModel::Select);
+    const int focused = list_.FocusedIndex();
+    if (focused >= 0 && selection->currentIndex().row() != focused)
+        selection->setCurrentIndex(model()->index(focused, 0), QItemSelectionModel::NoUpdate);
+    mirroring_ = false;
+    viewport()->update();
+}
+
+void AudioListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QTreeView::selectionChanged(selected, deselected);
+    // Rows going away leave the selection by themselves; the list already
+    // knows.
+    if (mirroring_ || ListChanging()) return;
+    mirroring_ = true;
+    std::vector<bool> rows(list_.Count(), false);
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        if (index.row() >= 0 && static_cast<size_t>(index.row()) < rows.size()) rows[static_cast<size_t>(index.row())] = true;
+    list_.SetHighlightedRows(rows);
+    mirroring_ = false;
+    list_.ListClicked();
+}
+
+void AudioListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTreeView::currentChanged(current, previous);
+    if (mirroring_ || ListChanging()) return;
+    mirroring_ = true;
+    list_.SetFocused(current.isValid() ? current.row() : -1);
+    mirroring_ = false;
+}
+
+// A row dragged inside the list is only moved by the drop; nothing is
+// removed when the drag ends.
+void AudioListView::startDrag(Qt::DropActions) {
+    if (!model() || list_.FocusedIndex() < 0) return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(model()->mimeData(selectedIndexes()));
+    drag->exec(Qt::MoveAction);
+}
+
+bool AudioListView::AcceptDrag(QDropEvent* event) {
+    const QMimeData* data = event->mimeData();
+    if (event->source() == this && data->hasFormat(FileListModel::RowsMimeType)) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        return true;
+    }
+    if (event->source() != this && data->hasUrls()) {
+        if (event->possibleActions() & Qt::CopyAction)
+            event->setDropAction(Qt::CopyAction);
+        else if (event->possibleActions() & Qt::LinkAction)
+            event->setDropAction(Qt::LinkAction);
+        else
+            return false;
+        event->accept();
+        return true;
+    }
+    return false;
+}
+
+void AudioListView::dragEnterEvent(QDragEnterEvent* event) {
+    if (!AcceptDrag(event)) event->ignore();
+}
+
+void AudioListView::dragMoveEvent(QDragMoveEvent* event) {
+    if (!AcceptDrag(event)) event->ignore();
+}
+
+void AudioListView::dropEvent(QDropEvent* event) {
+    if (!AcceptDrag(event)) {
+        event->ignore();
+        return;
+    }
+    if (event->source() == this) {
+        emit rowDropped(indexAt(event->position().toPoint()).row());
+        return;
+    }
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    if (!paths.isEmpty()) emit filesDropped(paths);
+}
+
+void AudioListView::paintEvent(QPaintEvent* event) {
+    QTreeView::paintEvent(event);
+    if (model() && model()->rowCount() > 0) return;
+    QPainter painter(viewport());
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPointSize(20);
+    painter.setFont(font);
+    painter.setPen(palette().color(QPalette::Highlight));
+    painter.drawText(QRect(160, 120, viewport()->width(), viewport()->height()), Qt::AlignLeft | Qt::AlignTop,
+                     QString::fromUtf8(FileList::EmptyHint));
+}
+
+} // namespace kelvora

@@ -1,0 +1,124 @@
+#include "gui/tfrmenc.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kelvora {
+
+namespace {
+
+QProgressBar* Gauge(QWidget* parent) {
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setTextVisible(true);
+    bar->setFormat(QString("%p") + ProgressModel::GaugeSuffix);
+    return bar;
+}
+
+} // namespace
+
+Tfrmenc::Tfrmenc(ProgressModel& model, QWidget* parent) : QDialog(parent), model_(model) {
+    setObjectName("frmenc");
+    setWindowTitle(QString::fromUtf8(ProgressModel::DefaultCaption));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    lname_ = new QLabel(this);
+    lname_->setObjectName("lname");
+    lname_->setMinimumWidth(360);
+    onebar_ = Gauge(this);
+    onebar_->setObjectName("onebar");
+    totalbar_ = Gauge(this);
+    totalbar_->setObjectName("totalbar");
+    ltime_ = new QLabel(this);
+    ltime_->setObjectName("ltime");
+    dsplistbox_ = new QListWidget(this);
+    dsplistbox_->setObjectName("dsplistbox");
+    dsplistbox_->setFocusPolicy(Qt::NoFocus);
+    dsplistbox_->setSelectionMode(QAbstractItemView::NoSelection);
+    dsplistbox_->setFixedWidth(110);
+    for (const char* name : ProgressModel::EffectNames) {
+        auto* item = new QListWidgetItem(QString::fromUtf8(name), dsplistbox_);
+        // Shows the effects in use; the user changes them in the options.
+        item->setFlags(Qt::ItemIsEnabled);
+        item->setCheckState(Qt::Unchecked);
+    }
+    dsplistbox_->setFixedHeight(dsplistbox_->sizeHintForRow(0) * dsplistbox_->count() + 2 * dsplistbox_->frameWidth() + 4);
+    btnok_ = new QPushButton("&Ok", this);
+    btnok_->setObjectName("btnok");
+    btncancel_ = new QPushButton("&Cancel", this);
+    btncancel_->setObjectName("btncancel");
+    btnok_->setAutoDefault(false);
+    btncancel_->setAutoDefault(false);
+
+    auto* gauges = new QVBoxLayout;
+    gauges->addWidget(lname_);
+    gauges->addWidget(onebar_);
+    gauges->addWidget(totalbar_);
+    gauges->addWidget(ltime_);
+    gauges->addStretch(1);
+    auto* top = new QHBoxLayout;
+    top->addLayout(gauges, 1);
+    top->addWidget(dsplistbox_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnok_);
+    buttons->addWidget(btncancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(buttons);
+
+    timer_.setInterval(TickInterval);
+    connect(&timer_, &QTimer::timeout, this, &Tfrmenc::Timer1Timer);
+    connect(btnok_, &QPushButton::clicked, this, [this] { model_.OkClick(); });
+    connect(btncancel_, &QPushButton::clicked, this, [this] { model_.CancelClick(); });
+    Refresh();
+}
+
+void Tfrmenc::Timer1Timer() { model_.Tick(); }
+
+void Tfrmenc::Refresh() {
+    // show() and hide() below may come back here through the model.
+    if (refreshing_) return;
+    refreshing_ = true;
+    setWindowTitle(QString::fromStdString(model_.Caption()));
+    lname_->setText(QString::fromStdString(model_.FileText()));
+    ltime_->setText(QString::fromStdString(model_.TimeText()));
+    onebar_->setValue(model_.OneBar());
+    // A gauge whose maximum is 0 would turn into a busy indicator.
+    const int totalMax = std::max(model_.TotalMax(), 1);
+    totalbar_->setMaximum(totalMax);
+    totalbar_->setValue(model_.TotalMax() == 0 ? totalMax : std::min(model_.TotalBar(), totalMax));
+    const auto& marks = model_.EffectMarks();
+    for (int i = 0; i < dsplistbox_->count() && i < static_cast<int>(marks.size()); ++i)
+        dsplistbox_->item(i)->setCheckState(marks[static_cast<size_t>(i)] ? Qt::Checked : Qt::Unchecked);
+    btnok_->setEnabled(model_.OkEnabled());
+    btncancel_->setEnabled(model_.CancelEnabled());
+
+    if (model_.TimerRunning() && !timer_.isActive())
+        timer_.start();
+    else if (!model_.TimerRunning() && timer_.isActive())
+        timer_.stop();
+    if (model_.Visible() && !isVisible())
+        show();
+    else if (!model_.Visible() && isVisible())
+        hide();
+    refreshing_ = false;
+}
+
+void Tfrmenc::reject() { model_.CloseBoxClick(); }
+
+void Tfrmenc::closeEvent(QCloseEvent* event) {
+    model_.CloseBoxClick();
+    event->accept();
+}
+
+} // namespace kelvora

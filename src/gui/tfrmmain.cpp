@@ -1,0 +1,574 @@
+#include "gui/tfrmmain.h"
+
+#include "catalogue/decoderkind.h"
+#include "conversion/outputfolder.h"
+#include "gui/audiolistview.h"
+#include "gui/dialogfilters.h"
+#include "gui/filelistmodel.h"
+#include "gui/messagebox.h"
+#include "gui/queuedscanhandover.h"
+#include "gui/tfrmenc.h"
+#include "settings/settingsstore.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace kelvora {
+
+namespace {
+
+// The picture of a toolbar button: the desktop theme's icon, else one of
+// the style's own.
+QIcon CommandIcon(const char* themeName, QStyle::StandardPixmap fallback) {
+    return QIcon::fromTheme(themeName, QApplication::style()->standardIcon(fallback));
+}
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+std::vector<std::string> Utf8Paths(const QStringList& paths) {
+    std::vector<std::string> out;
+    out.reserve(static_cast<size_t>(paths.size()));
+    for (const QString& p : paths) out.push_back(p.toStdString());
+    return out;
+}
+
+} // namespace
+
+Tfrmmain::Tfrmmain(const std::string& musicFolder, QWidget* parent)
+    : QMainWindow(parent), handOver_(std::make_unique<QueuedScanHandOver>()), musicFolder_(musicFolder),
+      session_(std::make_unique<ConverterSession>(*this, DefaultSettings(musicFolder))) {
+    setObjectName("frmmain");
+    setWindowTitle("Kelvora");
+    setAcceptDrops(false);
+
+    filePicker_ = [this](const QString& title, const QStringList& filters) {
+        return QFileDialog::getOpenFileNames(this, title, QString(), filters.join(";;"), nullptr,
+                                             QFileDialog::HideNameFilterDetails);
+    };
+    directoryPicker_ = [this](const QString& caption) { return QFileDialog::getExistingDirectory(this, caption); };
+    opener_ = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+
+    FileList& list = session_->List();
+    model_ = std::make_unique<FileListModel>(list);
+    FileListHooks& hooks = list.Hooks();
+    hooks.ShowCount = [this](const std::string& text) { panels_[1]->setText(Q(text)); };
+    hooks.ApplyCommands = [this](const CommandStates& states) { ApplyCommands(states); };
+
+    CreateActions();
+    CreateMenus();
+    CreateToolbar();
+    CreateCentralArea();
+    CreateStatusBar();
+
+    connect(handOver_.get(), &QueuedScanHandOver::scanStatus, this, [this](const QString& text) { SetStatus(text.toStdString()); });
+    connect(handOver_.get(), &QueuedScanHandOver::scanFinished, this, &Tfrmmain::cutScanFinished);
+
+    // The progress dialog is a window of its own: disabling the main window
+    // during a run must leave it working.
+    enc_ = std::make_unique<Tfrmenc>(session_->Progress());
+    enc_->setAttribute(Qt::WA_QuitOnClose, false);
+
+    resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+    UpdateCommands();
+}
+
+Tfrmmain::~Tfrmmain() {
+    FileListHooks& hooks = session_->List().Hooks();
+    hooks.ShowCount = nullptr;
+    hooks.ApplyCommands = nullptr;
+    audiolist_->setModel(nullptr);
+    enc_.reset();
+    model_.reset();
+    session_.reset();
+}
+
+QAction* Tfrmmain::NewAction(const char* name, const QString& text, void (Tfrmmain::*handler)()) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(name);
+    if (handler) connect(action, &QAction::triggered, this, handler);
+    actions_[name] = action;
+    return action;
+}
+
+void Tfrmmain::Bind(Command command, QAction* action) { commandActions_[command].push_back(action); }
+
+void Tfrmmain::CreateActions() {
+    struct Spec {
+        const char* name;
+        const char* text;
+        void (Tfrmmain::*handler)();
+        std::vector<Command> commands;
+        QKeySequence shortcut;
+        const char* tip;
+    };
+    const std::vector<Spec> specs = {
+        // Toolbar
+        {"btnconvert", "Convert", nullptr, {Command::ToolbarConvert}, {}, "Convert the checked files"},
+        {"btnadd", "Add", &Tfrmmain::AddClick, {}, {}, "Add audio files to the list"},
+        {"btndelete", "Delete", &Tfrmmain::DeleteClick, {Command::ToolbarDelete}, {}, "Remove the selected files from the list"},
+        {"btnplay", "Play", &Tfrmmain::PlayClick, {Command::ToolbarPlay}, QKeySequence("Ctrl+P"), "Play the selected file"},
+        {"btnpause", "Pause", &Tfrmmain::PauseClick, {Command::ToolbarPause}, {}, "Pause playback"},
+        {"btnstop", "Stop", &Tfrmmain::StopClick, {Command::ToolbarStop}, {}, "Stop playback"},
+        {"btnproperty", "Property", &Tfrmmain::PropertyClick, {Command::ToolbarProperty}, {}, "Show and edit the tags of the selected file"},
+        {"btnoption", "Options", &Tfrmmain::OptionsClick, {}, {}, "Output formats, effects and folders"},
+        {"btnhelp", "Help", &Tfrmmain::HelpClick, {}, {}, "Open the manual"},
+        // File
+        {"AddFile1", "Add File", &Tfrmmain::AddClick, {}, QKeySequence::Open, "Add audio files to the list"},
+        {"AddFolder1", "Add Folder", &Tfrmmain::AddFolderClick, {}, QKeySequence("Ctrl+Shift+O"), "Add every audio file of a folder and its subfolders"},
+        {"DeleteFile1", "Delete File", &Tfrmmain::DeleteClick, {Command::DeleteFile}, QKeySequence(Qt::Key_Delete), "Remove the selected files from the list"},
+        {"ClearFileList1", "Clear File List", &Tfrmmain::ClearFileListClick, {}, {}, "Remove every file from the list"},
+        {"Exit1", "Exit", &Tfrmmain::ExitClick, {}, QKeySequence::Quit, nullptr},
+        // Edit
+        {"SelectAll1", "Select All", &Tfrmmain::SelectAllClick, {}, QKeySequence::SelectAll, "Check and select every file"},
+        {"SelectNone1", "Select None", &Tfrmmain::SelectNoneClick, {}, QKeySequence("Ctrl+Shift+A"), "Uncheck every file"},
+        {"InvertSelection1", "Invert Selection", &Tfrmmain::InvertSelectionClick, {}, QKeySequence("Ctrl+I"), "Invert the check marks"},
+        {"ItemUP1", "Item UP", &Tfrmmain::ItemUpClick, {Command::ItemUp}, QKeySequence("Alt+Up"), "Move the current file up"},
+        {"ItemDown1", "Item Down", &Tfrmmain::ItemDownClick, {Command::ItemDown}, QKeySequence("Alt+Down"), "Move the current file down"},
+        {"Property1", "Property", &Tfrmmain::PropertyClick, {Command::EditProperty}, QKeySequence("Alt+Return"), nullptr},
+        // Action
+        {"CutAudio1", "Cut Audio", &Tfrmmain::CutAudio1Click, {Command::CutAudio}, QKeySequence("Ctrl+K"), "Convert a part of the selected file"},
+        {"SplitAudio1", "Split Audio", &Tfrmmain::SplitAudio1Click, {Command::SplitAudio}, QKeySequence("Ctrl+L"), "Split the selected file at time stamps"},
+        {"ConverttoWAVE2", "Convert to WAVE", &Tfrmmain::ConverttoWAVE2Click, {Command::ConvertToWave}, {}, nullptr},
+        {"Converttomp32", "Convert to MP3", &Tfrmmain::Converttomp32Click, {Command::ConvertToMp3}, {}, nullptr},
+        {"ConverttoOGG2", "Convert to OGG", &Tfrmmain::ConverttoOGG2Click, {Command::ConvertToOgg}, {}, nullptr},
+        {"ConverttoWMA2", "Convert to WMA", &Tfrmmain::ConverttoWMA2Click, {Command::ConvertToWma}, {}, nullptr},
+        {"ConverttoAPE1", "Convert to APE", &Tfrmmain::ConverttoAPE1Click, {Command::ConvertToApe}, {}, nullptr},
+        {"ConverttoFlac1", "Convert to FLAC", &Tfrmmain::ConverttoFlac1Click, {Command::ConvertToFlac}, {}, nullptr},
+        {"ConverttoWavPack1", "Convert to WavPack", &Tfrmmain::ConverttoWavPack1Click, {Command::ConvertToWavPack}, {}, nullptr},
+        {"ConverttoMPC1", "Convert to MPC", &Tfrmmain::ConverttoMPC1Click, {Command::ConvertToMpc}, {}, nullptr},
+        {"ConverttoAACMP41", "Convert to AAC/MP4", &Tfrmmain::ConverttoAACMP41Click, {Command::ConvertToAac}, {}, nullptr},
+        {"ConverttoCUE1", "Convert to CUE", &Tfrmmain::ConverttoCUE1Click, {Command::ConvertToCue}, {}, nullptr},
+        // The toolbar's drop-down, with its own captions
+        {"ConverttoWAVE1", "Convert to WAVE", &Tfrmmain::ConverttoWAVE2Click, {Command::ConvertToWave}, {}, nullptr},
+        {"Converttomp31", "Convert to MP3", &Tfrmmain::Converttomp32Click, {Command::ConvertToMp3}, {}, nullptr},
+        {"ConverttoOGG1", "Convert to OGG", &Tfrmmain::ConverttoOGG2Click, {Command::ConvertToOgg}, {}, nullptr},
+        {"ConverttoWMA1", "Convert to WMA", &Tfrmmain::ConverttoWMA2Click, {Command::ConvertToWma}, {}, nullptr},
+        {"ConverttoAPE2", "Convert to APE", &Tfrmmain::ConverttoAPE1Click, {Command::ConvertToApe}, {}, nullptr},
+        {"ConverttoFlac2", "Convert to FLAC", &Tfrmmain::ConverttoFlac1Click, {Command::ConvertToFlac}, {}, nullptr},
+        {"ConverttoWavPack2", "Convert to WavPAck", &Tfrmmain::ConverttoWavPack1Click, {Command::ConvertToWavPack}, {}, nullptr},
+        {"ConverttoMPC2", "Convert to MPC", &Tfrmmain::ConverttoMPC1Click, {Command::ConvertToMpc}, {}, nullptr},
+        {"ConverttoAACMP42", "Convert  to AAC/MP4", &Tfrmmain::ConverttoAACMP41Click, {Command::ConvertToAac}, {}, nullptr},
+        {"ConverttoCUE2", "Convert to CUE", &Tfrmmain::ConverttoCUE1Click, {Command::ConvertToCue}, {}, nullptr},
+        // Preference
+        {"Options1", "Options", &Tfrmmain::OptionsClick, {}, QKeySequence("Ctrl+,"), nullptr},
+        {"SetOutPutFolder2", "Set Output Folder", &Tfrmmain::SetOutPutFolder1Click, {}, {}, nullptr},
+        {"GotoOutPutFolder2", "Go to Output Folder", &Tfrmmain::GotoOutPutFolder1Click, {}, {}, nullptr},
+        // Help
+        {"ContentsandIndex1", "Contents and Index", &Tfrmmain::HelpClick, {}, QKeySequence::HelpContents, nullptr},
+        {"WebSite1", "Web Site", &Tfrmmain::WebSiteClick, {}, {}, nullptr},
+        {"MailUs1", "Mail Us", &Tfrmmain::MailUsClick, {}, {}, nullptr},
+        {"About1", "About", &Tfrmmain::AboutClick, {}, {}, nullptr},
+        // The list's context menu
+        {"AddAudioFile1", "Add Audio File", &Tfrmmain::AddClick, {}, {}, nullptr},
+        {"DeleteFile2", "Delete File", &Tfrmmain::DeleteClick, {Command::MenuDeleteFile}, {}, nullptr},
+        {"SelectAll2", "Select All", &Tfrmmain::SelectAllClick, {}, {}, nullptr},
+        {"SelectNone2", "Select None", &Tfrmmain::SelectNoneClick, {}, {}, nullptr},
+        {"PlayAudioFile1", "Play Audio File", &Tfrmmain::PlayClick, {Command::MenuPlayAudioFile}, {}, nullptr},
+        {"Property2", "Property", &Tfrmmain::PropertyClick, {Command::MenuProperty}, {}, nullptr},
+        {"CutAudio2", "Cut Audio", &Tfrmmain::CutAudio1Click, {Command::MenuCutAudio}, {}, nullptr},
+        {"SplitAudio2", "Split Audio", &Tfrmmain::SplitAudio1Click, {Command::MenuSplitAudio}, {}, nullptr},
+        {"Convert1", "Convert", &Tfrmmain::Convert1Click, {Command::MenuConvert}, {}, nullptr},
+        {"SetOutPutFolder1", "Set Output Folder", &Tfrmmain::SetOutPutFolder1Click, {}, {}, nullptr},
+        {"GotoOutPutFolder1", "Go to Output Folder", &Tfrmmain::GotoOutPutFolder1Click, {}, {}, nullptr},
+    };
+    for (const Spec& spec : specs) {
+        QAction* action = NewAction(spec.name, spec.text, spec.handler);
+        for (Command c : spec.commands) Bind(c, action);
+        if (!spec.shortcut.isEmpty()) action->setShortcut(spec.shortcut);
+        if (spec.tip) action->setToolTip(spec.tip);
+    }
+    // The Delete key removes the selected rows wherever the focus is in the window.
+    actions_["DeleteFile1"]->setShortcutContext(Qt::WindowShortcut);
+
+    const struct {
+        const char* name;
+        const char* theme;
+        QStyle::StandardPixmap fallback;
+    } icons[] = {
+        {"btnconvert", "media-record", QStyle::SP_BrowserReload},
+        {"btnadd", "list-add", QStyle::SP_FileDialogNewFolder},
+        {"btndelete", "list-remove", QStyle::SP_TrashIcon},
+        {"btnplay", "media-playback-start", QStyle::SP_MediaPlay},
+        {"btnpause", "media-playback-pause", QStyle::SP_MediaPause},
+        {"btnstop", "media-playback-stop", QStyle::SP_MediaStop},
+        {"btnproperty", "document-properties", QStyle::SP_FileDialogInfoView},
+        {"btnoption", "preferences-system", QStyle::SP_FileDialogDetailedView},
+        {"btnhelp", "help-browser", QStyle::SP_DialogHelpButton},
+    };
+    for (const auto& icon : icons) actions_[icon.name]->setIcon(CommandIcon(icon.theme, icon.fallback));
+}
+
+void Tfrmmain::CreateMenus() {
+    auto add = [this](QMenu* menu, std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            if (*name == '-')
+                menu->addSeparator();
+            else
+                menu->addAction(actions_.at(name));
+        }
+    };
+    QMenuBar* bar = menuBar();
+    add(bar->addMenu("&File"), {"AddFile1", "AddFolder1", "-", "DeleteFile1", "ClearFileList1", "-", "Exit1"});
+    add(bar->addMenu("&Edit"), {"SelectAll1", "SelectNone1", "InvertSelection1", "-", "ItemUP1", "ItemDown1", "-",
+                                "Property1"});
+    add(bar->addMenu("&Action"),
+        {"CutAudio1", "SplitAudio1", "-", "ConverttoWAVE2", "Converttomp32", "ConverttoOGG2", "ConverttoWMA2",
+         "ConverttoAPE1", "ConverttoFlac1", "ConverttoWavPack1", "ConverttoMPC1", "ConverttoAACMP41", "-",
+         "ConverttoCUE1"});
+    add(bar->addMenu("&Preference"), {"Options1", "-", "SetOutPutFolder2", "GotoOutPutFolder2"});
+    add(bar->addMenu("&Help"), {"ContentsandIndex1", "WebSite1", "MailUs1", "-", "About1"});
+
+    convertMenu_ = new QMenu(this);
+    convertMenu_->setObjectName("convertmenu");
+    add(convertMenu_, {"ConverttoWAVE1", "Converttomp31", "ConverttoOGG1", "ConverttoWMA1", "ConverttoAPE2",
+                       "ConverttoFlac2", "ConverttoWavPack2", "ConverttoMPC2", "ConverttoAACMP42", "-",
+                       "ConverttoCUE2"});
+    actions_.at("btnconvert")->setMenu(convertMenu_);
+
+    contextMenu_ = new QMenu(this);
+    contextMenu_->setObjectName("listmenu");
+    add(contextMenu_, {"AddAudioFile1", "DeleteFile2", "-", "SelectAll2", "SelectNone2", "-", "PlayAudioFile1",
+                       "Property2", "-", "CutAudio2", "SplitAudio2", "Convert1", "-", "SetOutPutFolder1",
+                       "GotoOutPutFolder1"});
+}
+
+void Tfrmmain::CreateToolbar() {
+    toolbar_ = addToolBar("Toolbar");
+    toolbar_->setObjectName("toolbar");
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    toolbar_->setContextMenuPolicy(Qt::PreventContextMenu);
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar_->setIconSize(QSize(24, 24));
+    toolbar_->setMinimumHeight(50);
+    for (const char* name : {"btnconvert", "btnadd", "btndelete", "btnplay", "btnpause", "btnstop", "btnproperty",
+                             "btnoption", "btnhelp"})
+        toolbar_->addAction(actions_.at(name));
+    if (auto* convert = qobject_cast<QToolButton*>(toolbar_->widgetForAction(actions_.at("btnconvert"))))
+        convert->setPopupMode(QToolButton::InstantPopup);
+
+    auto* spacer = new QWidget(toolbar_);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar_->addWidget(spacer);
+    analyser_ = new QWidget(toolbar_);
+    analyser_->setObjectName("analyser");
+    analyser_->setFixedSize(126, 43);
+    auto* analyserLayout = new QVBoxLayout(analyser_);
+    analyserLayout->setContentsMargins(0, 0, 0, 0);
+    toolbar_->addWidget(analyser_);
+}
+
+void Tfrmmain::CreateCentralArea() {
+    auto* central = new QWidget(this);
+    central->setObjectName("central");
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    seekPanel_ = new QWidget(central);
+    seekPanel_->setObjectName("PB");
+    seekPanel_->setFixedHeight(30);
+    seekPanel_->setCursor(Qt::PointingHandCursor);
+    auto* seekLayout = new QVBoxLayout(seekPanel_);
+    seekLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(seekPanel_);
+
+    FileList& list = session_->List();
+    audiolist_ = new AudioListView(list, central);
+    audiolist_->SetListModel(model_.get());
+    layout->addWidget(audiolist_, 1);
+    setCentralWidget(central);
+
+    connect(audiolist_, &AudioListView::filesDropped, this,
+            [this](const QStringList& paths) { AddPaths(paths, AddMode::Drop); });
+    connect(audiolist_, &AudioListView::rowDropped, this, [this](int target) { session_->List().DragDrop(target); });
+    connect(audiolist_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && playbackAvailable_) emit playRequested(index.row());
+    });
+    connect(audiolist_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        PrepareContextMenu()->popup(audiolist_->viewport()->mapToGlobal(pos));
+    });
+}
+
+void Tfrmmain::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName("sStatusBar1");
+    bar->setSizeGripEnabled(true);
+    const int widths[3] = {260, 150, 300};
+    const QString texts[3] = {WelcomeText, FileList::InitialCountText, Q(OutputFolderText(OutputFolder()))};
+    for (int i = 0; i < 3; ++i) {
+        panels_[i] = new QLabel(texts[i], bar);
+        panels_[i]->setObjectName(QString("panel%1").arg(i));
+        if (i < 2) {
+            panels_[i]->setFixedWidth(widths[i]);
+            bar->addWidget(panels_[i]);
+        } else {
+            // The last panel gives way when the window is narrower than the three.
+            panels_[i]->setMinimumWidth(0);
+            panels_[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            bar->addWidget(panels_[i], 1);
+        }
+    }
+}
+
+QAction* Tfrmmain::Action(Command command) const {
+    auto it = commandActions_.find(command);
+    return it == commandActions_.end() || it->second.empty() ? nullptr : it->second.front();
+}
+
+QString Tfrmmain::StatusText(int panel) const {
+    return panel >= 0 && panel < 3 ? panels_[panel]->text() : QString();
+}
+
+std::string Tfrmmain::OutputFolder() const { return session_->CurrentSettings().efolder; }
+
+void Tfrmmain::ApplyCommands(const CommandStates& states) {
+    for (const CommandState& state : states) {
+        auto it = commandActions_.find(state.command);
+        if (it == commandActions_.end()) continue;
+        bool enabled = state.enabled;
+        if (state.command == Command::ToolbarPlay || state.command == Command::MenuPlayAudioFile)
+            enabled = enabled && playbackAvailable_;
+        for (QAction* action : it->second) action->setEnabled(enabled);
+    }
+}
+
+void Tfrmmain::UpdateCommands() { session_->List().UpdateCommands(); }
+
+QMenu* Tfrmmain::PrepareContextMenu() {
+    ApplyCommands(session_->List().ContextMenuStates());
+    return contextMenu_;
+}
+
+void Tfrmmain::OutputFolderChanged() { panels_[2]->setText(Q(OutputFolderText(OutputFolder()))); }
+
+void Tfrmmain::InitPlayback() {
+    const std::string error = session_->InitPlayback();
+    playbackAvailable_ = error.empty();
+    if (!playbackAvailable_) {
+        // The reason from the sound system follows the program's own words.
+        std::string message = NoPlaybackDevice;
+        if (error != message) message += "\n" + error;
+        ShowError(message);
+    }
+    UpdateCommands();
+}
+
+void Tfrmmain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!firstShow_) return;
+    firstShow_ = false;
+    // After the window has appeared, so that it is on screen while the
+    // command line's files are added.
+    QTimer::singleShot(0, this, &Tfrmmain::FirstShow);
+}
+
+void Tfrmmain::FirstShow() {
+    UpdateCommands();
+    if (!settingsFile_.empty())
+        session_->CurrentSettings() = LoadSettings(settingsFile_, DefaultSettings(musicFolder_));
+    OutputFolderChanged();
+    session_->LoadSoundFont();
+    AddPaths(commandLineFiles_, AddMode::CommandLine);
+    emit firstShown();
+}
+
+void Tfrmmain::closeEvent(QCloseEvent* event) {
+    // A conversion running from the message pump is cancelled first; the
+    // window closes once it has let go of its files.
+    session_->Progress().CloseBoxClick();
+    if (session_->Running()) {
+        closePending_ = true;
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void Tfrmmain::FinishPendingClose() {
+    if (closePending_ && !session_->Running()) {
+        closePending_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+// ---- adding files
+
+void Tfrmmain::AddPaths(const QStringList& paths, AddMode mode) {
+    FileList& list = session_->List();
+    switch (mode) {
+    case AddMode::Files:
+        list.AddFiles(Utf8Paths(paths));
+        break;
+    case AddMode::Folder:
+        for (const QString& folder : paths) list.AddFolderCommand(folder.toStdString());
+        break;
+    case AddMode::Drop:
+        list.Drop(Utf8Paths(paths));
+        break;
+    case AddMode::CommandLine: {
+        QStringList supported;
+        for (const QString& path : paths)
+            if (IsSupportedFile(path.toStdString())) supported << QFileInfo(path).absoluteFilePath();
+        list.AddFiles(Utf8Paths(supported));
+        break;
+    }
+    }
+}
+
+void Tfrmmain::AddClick() {
+    const QStringList files = filePicker_ ? filePicker_(DialogTitle, DialogNameFilters()) : QStringList();
+    AddPaths(files, AddMode::Files);
+}
+
+void Tfrmmain::AddFolderClick() {
+    const QString folder = directoryPicker_ ? directoryPicker_(FileList::AddFolderCaption) : QString();
+    if (folder.isEmpty()) {
+        UpdateCommands();
+        return;
+    }
+    AddPaths({folder}, AddMode::Folder);
+}
+
+// ---- the list commands
+
+void Tfrmmain::DeleteClick() { session_->List().Delete(); }
+void Tfrmmain::ClearFileListClick() { session_->List().ClearFileList(); }
+void Tfrmmain::SelectAllClick() { session_->List().SelectAll(); }
+void Tfrmmain::SelectNoneClick() { session_->List().SelectNone(); }
+void Tfrmmain::InvertSelectionClick() { session_->List().InvertSelection(); }
+void Tfrmmain::ItemUpClick() { session_->List().ItemUp(); }
+void Tfrmmain::ItemDownClick() { session_->List().ItemDown(); }
+
+// ---- commands carried out by the player, the dialogs and help
+
+void Tfrmmain::PropertyClick() {
+    if (const int row = session_->List().SelectedIndex(); row >= 0) emit propertyRequested(row);
+}
+
+void Tfrmmain::PlayClick() {
+    if (!playbackAvailable_) return;
+    if (const int row = session_->List().SelectedIndex(); row >= 0) emit playRequested(row);
+}
+
+void Tfrmmain::PauseClick() { emit pauseRequested(); }
+void Tfrmmain::StopClick() { emit stopRequested(); }
+void Tfrmmain::OptionsClick() { emit optionsRequested(); }
+void Tfrmmain::HelpClick() { emit helpRequested(); }
+void Tfrmmain::WebSiteClick() { emit webSiteRequested(); }
+void Tfrmmain::MailUsClick() { emit mailUsRequested(); }
+void Tfrmmain::AboutClick() { emit aboutRequested(); }
+void Tfrmmain::ExitClick() { close(); }
+
+void Tfrmmain::CutAudio1Click() {
+    FileList& list = session_->List();
+    const int row = list.SelectedIndex();
+    if (row < 0) return;
+    const std::string message = session_->Modes().CutAudio1Click(list, *handOver_);
+    if (!message.empty()) {
+        ShowError(message);
+        return;
+    }
+    emit cutAudioStarted(row);
+}
+
+void Tfrmmain::SplitAudio1Click() {
+    const int row = session_->Modes().SplitAudio1Click(session_->List());
+    if (row < 0) return;
+    if (playbackAvailable_) emit playRequested(row);
+    emit splitEditorRequested(row);
+}
+
+// ---- conversions
+
+void Tfrmmain::RunConversion(const std::function<void()>& command) {
+    if (session_->Running()) return;
+    command();
+    FinishPendingClose();
+}
+
+void Tfrmmain::ConverttoWAVE2Click() { RunConversion([this] { session_->ConvertCommand(1); }); }
+void Tfrmmain::Converttomp32Click() { RunConversion([this] { session_->ConvertCommand(2); }); }
+void Tfrmmain::ConverttoWMA2Click() { RunConversion([this] { session_->ConvertCommand(3); }); }
+void Tfrmmain::ConverttoOGG2Click() { RunConversion([this] { session_->ConvertCommand(4); }); }
+void Tfrmmain::ConverttoAPE1Click() { RunConversion([this] { session_->ConvertCommand(5); }); }
+void Tfrmmain::ConverttoFlac1Click() { RunConversion([this] { session_->ConvertCommand(6); }); }
+void Tfrmmain::ConverttoWavPack1Click() { RunConversion([this] { session_->ConvertCommand(7); }); }
+void Tfrmmain::ConverttoMPC1Click() { RunConversion([this] { session_->ConvertCommand(8); }); }
+void Tfrmmain::ConverttoAACMP41Click() { RunConversion([this] { session_->ConvertCommand(9); }); }
+void Tfrmmain::ConverttoCUE1Click() { RunConversion([this] { session_->ConverttoCUE(); }); }
+void Tfrmmain::Convert1Click() { RunConversion([this] { session_->Convert1Click(); }); }
+
+// ---- the output folder
+
+void Tfrmmain::SetOutPutFolder1Click() {
+    const DirectoryPicker& pick = directoryPicker_;
+    SetOutPutFolder(
+        session_->CurrentSettings(),
+        [&pick](const std::string& caption) -> std::optional<std::string> {
+            const QString folder = pick ? pick(Q(caption)) : QString();
+            if (folder.isEmpty()) return std::nullopt;
+            return folder.toStdString();
+        },
+        [this](const std::string& text) { panels_[2]->setText(Q(text)); });
+}
+
+void Tfrmmain::GotoOutPutFolder1Click() {
+    GotoOutPutFolder(session_->CurrentSettings(), [this](const std::string& folder) { OpenFolder(folder); });
+}
+
+// ---- ProgressHost
+
+void Tfrmmain::SetStatus(const std::string& text) { panels_[0]->setText(Q(text)); }
+
+void Tfrmmain::ShowError(const std::string& message) {
+    QWidget* parent = enc_ && enc_->isVisible() ? static_cast<QWidget*>(enc_.get()) : this;
+    ShowMessage(parent, MessageKind::Error, Q(message));
+}
+
+void Tfrmmain::ShowInformation(const std::string& message) {
+    QWidget* parent = enc_ && enc_->isVisible() ? static_cast<QWidget*>(enc_.get()) : this;
+    ShowMessage(parent, MessageKind::Information, Q(message));
+}
+
+void Tfrmmain::PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void Tfrmmain::StopPlayer() { emit stopPlayerRequested(); }
+
+void Tfrmmain::SetMainWindowEnabled(bool enabled) { setEnabled(enabled); }
+
+void Tfrmmain::OpenFolder(const std::string& folder) {
+    if (opener_) opener_(Q(folder));
+}
+
+void Tfrmmain::CloseSplitEditor() { emit closeSplitEditorRequested(); }
+
+void Tfrmmain::ProgressChanged() {
+    if (!enc_) return;
+    const bool wasVisible = enc_->isVisible();
+    if (!wasVisible && session_->Progress().Visible() && isVisible()) {
+        // It appears over the middle of the window it reports for.
+        enc_->adjustSize();
+        enc_->move(frameGeometry().center() - enc_->rect().center());
+    }
+    enc_->Refresh();
+    if (!wasVisible && enc_->isVisible() && windowHandle() && enc_->windowHandle())
+        enc_->windowHandle()->setTransientParent(windowHandle());
+    FinishPendingClose();
+}
+
+} // namespace kelvora

@@ -1,0 +1,215 @@
+#pragma once
+// The main window: toolbar, seek-bar panel, the file list `audiolist`,
+// status bar and menus over one ConverterSession. Its handlers call the
+// session and show what it answers. The player, the dialogs of the options,
+// properties and split editor, and help are connected from outside through
+// the signals below; the window keeps their places (the seek-bar panel PB,
+// the analyser area) and their commands.
+#include "catalogue/commandstates.h"
+#include "conversion/conversionui.h"
+#include "session/convertersession.h"
+#include "settings/userfolders.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QMenu;
+class QToolBar;
+
+namespace kelvora {
+
+class AudioListView;
+class FileListModel;
+class QueuedScanHandOver;
+class Tfrmenc;
+
+class Tfrmmain : public QMainWindow, public ProgressHost {
+    Q_OBJECT
+public:
+    static constexpr int ClientWidth = 663;
+    static constexpr int ClientHeight = 421;
+    static constexpr const char* WelcomeText = "Welcome to use Kelvora";
+    static constexpr const char* NoPlaybackDevice = "Cannot start default Playback device!";
+
+    // How paths reach the list: the Add dialog's files, a folder of Add
+    // Folder, a drop from a file manager, the command line.
+    enum class AddMode { Files, Folder, Drop, CommandLine };
+
+    // The Add dialog: the chosen files, none on Cancel.
+    using FilePicker = std::function<QStringList(const QString& title, const QStringList& filters)>;
+    // A folder picker with a caption: the chosen folder, empty on Cancel.
+    using DirectoryPicker = std::function<QString(const QString& caption)>;
+    // Opens a folder in the desktop's file manager.
+    using Opener = std::function<void(const QString& folder)>;
+
+    // musicFolder (with a trailing "/") is the default output folder.
+    explicit Tfrmmain(const std::string& musicFolder = UserMusicFolder(), QWidget* parent = nullptr);
+    ~Tfrmmain() override;
+
+    ConverterSession& Session() { return *session_; }
+    AudioListView* audiolist() const { return audiolist_; }
+    FileListModel* Model() const { return model_.get(); }
+    Tfrmenc* ProgressDialog() const { return enc_.get(); }
+    // The seek-bar panel and the analyser area, for the player's widgets.
+    QWidget* SeekPanel() const { return seekPanel_; }
+    QWidget* AnalyserArea() const { return analyser_; }
+    QMenu* ContextMenu() const { return contextMenu_; }
+    QToolBar* Toolbar() const { return toolbar_; }
+    // The action of a command of the list's table (the first one when a
+    // command has two, as the Convert to entries of the drop-down).
+    QAction* Action(Command command) const;
+    QString StatusText(int panel) const;
+
+    // The files named on the command line, added at first show.
+    void SetCommandLineFiles(const QStringList& files) { commandLineFiles_ = files; }
+    // The settings file read at first show; empty: the defaults stay.
+    void SetSettingsFile(const std::string& path) { settingsFile_ = path; }
+    void SetFilePicker(FilePicker picker) { filePicker_ = std::move(picker); }
+    void SetDirectoryPicker(DirectoryPicker picker) { directoryPicker_ = std::move(picker); }
+    void SetOpener(Opener opener) { opener_ = std::move(opener); }
+
+    // Opens the playback device; without one the message is shown once and
+    // playback stays off, everything else works.
+    void InitPlayback();
+    bool PlaybackAvailable() const { return playbackAvailable_; }
+
+    // Every route into the list goes through here.
+    void AddPaths(const QStringList& paths, AddMode mode);
+    // The context menu with its entries set for the list as it is now.
+    QMenu* PrepareContextMenu();
+
+    // ProgressHost
+    void SetStatus(const std::string& text) override;
+    void ShowError(const std::string& message) override;
+    void ShowInformation(const std::string& message) override;
+    void PumpMessages() override;
+    void StopPlayer() override;
+    void SetMainWindowEnabled(bool enabled) override;
+    void OpenFolder(const std::string& folder) override;
+    void CloseSplitEditor() override;
+    void ProgressChanged() override;
+
+public slots:
+    void UpdateCommands();
+    // The output folder of the settings changed (the options dialog):
+    // status-bar panel 2 follows.
+    void OutputFolderChanged();
+
+    void AddClick();
+    void AddFolderClick();
+    void DeleteClick();
+    void ClearFileListClick();
+    void SelectAllClick();
+    void SelectNoneClick();
+    void InvertSelectionClick();
+    void ItemUpClick();
+    void ItemDownClick();
+    void PropertyClick();
+    void PlayClick();
+    void PauseClick();
+    void StopClick();
+    void OptionsClick();
+    void HelpClick();
+    void WebSiteClick();
+    void MailUsClick();
+    void AboutClick();
+    void ExitClick();
+    void CutAudio1Click();
+    void SplitAudio1Click();
+    void ConverttoWAVE2Click();
+    void Converttomp32Click();
+    void ConverttoWMA2Click();
+    void ConverttoOGG2Click();
+    void ConverttoAPE1Click();
+    void ConverttoFlac1Click();
+    void ConverttoWavPack1Click();
+    void ConverttoMPC1Click();
+    void ConverttoAACMP41Click();
+    void ConverttoCUE1Click();
+    void Convert1Click();
+    void SetOutPutFolder1Click();
+    void GotoOutPutFolder1Click();
+
+signals:
+    // For the player: play the row (Play, "Play Audio File", a double
+    // click, Split Audio), pause, stop, and stop before a conversion or a
+    // cut-mode load reads the files (connect directly: it must be done
+    // when the call returns).
+    void playRequested(int row);
+    void pauseRequested();
+    void stopRequested();
+    void stopPlayerRequested();
+    // Cut mode is on for the row and its waveform scan runs; the scan has
+    // finished (stop the waveform's repaint timer, then play).
+    void cutAudioStarted(int row);
+    void cutScanFinished();
+    // For the dialogs: properties of the row, the options, the split
+    // editor for the row (split mode is on), close the split editor.
+    void propertyRequested(int row);
+    void optionsRequested();
+    void splitEditorRequested(int row);
+    void closeSplitEditorRequested();
+    // For help: "Help" and "Contents and Index", "Web Site", "Mail Us", "About".
+    void helpRequested();
+    void webSiteRequested();
+    void mailUsRequested();
+    void aboutRequested();
+    // The first show has been handled (settings loaded, files added).
+    void firstShown();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolbar();
+    void CreateCentralArea();
+    void CreateStatusBar();
+    QAction* NewAction(const char* name, const QString& text, void (Tfrmmain::*handler)());
+    void Bind(Command command, QAction* action);
+    void ApplyCommands(const CommandStates& states);
+    void FirstShow();
+    // Runs a conversion command unless one is running; a close asked for
+    // meanwhile happens when it has ended.
+    void RunConversion(const std::function<void()>& command);
+    void FinishPendingClose();
+    std::string OutputFolder() const;
+
+    // Declared before the session: the scan it runs reports here until the
+    // session is gone.
+    std::unique_ptr<QueuedScanHandOver> handOver_;
+    std::string musicFolder_;
+    std::unique_ptr<ConverterSession> session_;
+    std::unique_ptr<FileListModel> model_;
+    std::unique_ptr<Tfrmenc> enc_;
+
+    AudioListView* audiolist_ = nullptr;
+    QWidget* seekPanel_ = nullptr;
+    QWidget* analyser_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QMenu* convertMenu_ = nullptr;
+    QMenu* contextMenu_ = nullptr;
+    QLabel* panels_[3] = {};
+    std::map<Command, std::vector<QAction*>> commandActions_;
+    std::map<std::string, QAction*> actions_; // by object name
+
+    QStringList commandLineFiles_;
+    std::string settingsFile_;
+    FilePicker filePicker_;
+    DirectoryPicker directoryPicker_;
+    Opener opener_;
+    bool firstShow_ = true;
+    bool playbackAvailable_ = true;
+    bool closePending_ = false;
+};
+
+} // namespace kelvora

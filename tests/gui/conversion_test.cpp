@@ -1,0 +1,195 @@
+// Conversions started from the main window's menus with real files: the
+// progress dialog as it runs, Cancel, OK and closing the window mid-run.
+#include "mainwindowfixture.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+#include <set>
+
+using namespace kelvora;
+using guitest::MainWindowTest;
+
+namespace {
+
+// Runs on every pass of the message pump while a conversion runs.
+class DuringRun {
+public:
+    explicit DuringRun(std::function<void()> each) : each_(std::move(each)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { each_(); });
+        timer_.start(0);
+    }
+
+private:
+    std::function<void()> each_;
+    QTimer timer_;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, ConversionFromTheActionMenuShowsProgressAndOkOpensTheFolder) {
+    ShowWindow();
+    window->Session().CurrentSettings().ceq = true;
+    window->Session().CurrentSettings().bargain = 3;
+    AddFiles({QString::fromStdString(Audio("a.flac", 3.0)), QString::fromStdString(Audio("b.wav", 3.0))});
+    Tfrmenc* enc = window->ProgressDialog();
+    window->ProgressDialog()->SetTickInterval(1);
+
+    std::set<int> oneBars, totalBars;
+    std::set<QString> times, files, statuses;
+    bool disabledWhileRunning = true, dialogShown = true;
+    {
+        DuringRun watch([&] {
+            if (!window->Session().Running()) return;
+            oneBars.insert(enc->onebar()->value());
+            totalBars.insert(enc->totalbar()->value());
+            times.insert(enc->ltime()->text());
+            files.insert(enc->lname()->text());
+            statuses.insert(window->StatusText(0));
+            disabledWhileRunning = disabledWhileRunning && !window->isEnabled();
+            dialogShown = dialogShown && enc->isVisible() && !enc->btnok()->isEnabled() && enc->btncancel()->isEnabled();
+        });
+        A("ConverttoWAVE2")->trigger();
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(Path("out/a.wav")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(Path("out/b.wav")));
+    EXPECT_NEAR(testsupport::FfProbe(Path("out/b.wav")).duration, 3.0, 0.01);
+
+    EXPECT_TRUE(disabledWhileRunning);
+    EXPECT_TRUE(dialogShown);
+    EXPECT_GT(oneBars.size(), 5u);
+    EXPECT_GT(totalBars.size(), 5u);
+    EXPECT_GT(times.size(), 1u) << "the clock advances while the run goes on";
+    EXPECT_EQ(files, (std::set<QString>{"Convert File:a.flac", "Convert File:b.wav"}));
+    EXPECT_EQ(enc->windowTitle(), "Convert Audio Files to WAV Files");
+    EXPECT_EQ(enc->totalbar()->maximum(), 200);
+    EXPECT_EQ(enc->onebar()->format(), "%p% Done");
+    EXPECT_EQ(enc->dsplistbox()->item(3)->checkState(), Qt::Checked); // Equalizer
+    EXPECT_EQ(enc->dsplistbox()->item(4)->checkState(), Qt::Checked); // Gain
+    EXPECT_EQ(enc->dsplistbox()->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(statuses.count("Converting"));
+
+    // The next tick sees the total gauge full.
+    QTRY_VERIFY_WITH_TIMEOUT(enc->btnok()->isEnabled(), 5000);
+    EXPECT_FALSE(enc->btncancel()->isEnabled());
+    EXPECT_EQ(window->StatusText(0), "Convert Completed");
+    EXPECT_EQ(enc->totalbar()->value(), 200);
+    EXPECT_TRUE(enc->isVisible());
+    EXPECT_FALSE(window->isEnabled());
+
+    QTest::mouseClick(enc->btnok(), Qt::LeftButton);
+    EXPECT_FALSE(enc->isVisible());
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_EQ(opened, QStringList{QString::fromStdString(Path("out/").string())});
+    EXPECT_TRUE(messages.empty());
+}
+
+// Cancel, the dialog's close box and Escape all cancel the run.
+TEST_F(MainWindowTest, CancelMidRunLeavesNoOutputAndClearsTheCheckMarks) {
+    ShowWindow();
+    AddFiles({QString::fromStdString(Audio("long.wav", 20.0)), QString::fromStdString(Audio("next.wav"))});
+    Tfrmenc* enc = window->ProgressDialog();
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Cancel button", [enc] { QTest::mouseClick(enc->btncancel(), Qt::LeftButton); }},
+        {"close box", [enc] { enc->close(); }},
+        {"Escape", [enc] { QTest::keyClick(enc, Qt::Key_Escape); }},
+    };
+    for (const auto& [way, cancel] : ways) {
+        SCOPED_TRACE(way);
+        List().SelectAll();
+        int barAtCancel = -1;
+        {
+            DuringRun watch([&, &cancel = cancel] {
+                if (barAtCancel < 0 && enc->isVisible() && enc->onebar()->value() >= 5) {
+                    barAtCancel = enc->onebar()->value();
+                    cancel();
+                }
+            });
+            A("ConverttoWAVE2")->trigger();
+        }
+        ASSERT_GE(barAtCancel, 5);
+        EXPECT_LE(enc->onebar()->value(), barAtCancel + 1) << "Cancel is seen within a block";
+        EXPECT_FALSE(std::filesystem::exists(Path("out/long.wav")));
+        EXPECT_FALSE(std::filesystem::exists(Path("out/next.wav")));
+        EXPECT_EQ(List().CheckedCount(), 0);
+        EXPECT_FALSE(List().Row(0).Checked || List().Row(1).Checked);
+        EXPECT_EQ(window->audiolist()->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+        EXPECT_EQ(window->StatusText(1), "Total selected:0");
+        EXPECT_EQ(window->StatusText(0), "User Cancel Converting");
+        EXPECT_FALSE(enc->isVisible());
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_FALSE(A("ConverttoWAVE2")->isEnabled());
+    }
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowDuringARunCancelsItThenCloses) {
+    ShowWindow();
+    AddFiles({QString::fromStdString(Audio("long.wav", 20.0))});
+    Tfrmenc* enc = window->ProgressDialog();
+    bool asked = false;
+    {
+        DuringRun watch([&] {
+            if (!asked && enc->onebar()->value() >= 5) {
+                asked = true;
+                window->close();
+            }
+        });
+        A("ConverttoWAVE2")->trigger();
+    }
+    ASSERT_TRUE(asked);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
+    EXPECT_FALSE(enc->isVisible());
+    EXPECT_FALSE(std::filesystem::exists(Path("out/long.wav")));
+    EXPECT_FALSE(window->Session().Running());
+}
+
+// Every Convert route of the window reaches its target through the encoder
+// program or writer of that format.
+TEST_F(MainWindowTest, EveryConvertRouteWritesItsFormat) {
+    const std::string source = Audio("tone.wav", 0.5);
+    const struct {
+        const char* action;
+        int defaultFormat; // for the context menu's "Convert"
+        const char* output;
+        const char* codec;
+    } cases[] = {
+        {"ConverttoFlac1", -1, "tone.flac", "flac"},
+        {"Converttomp31", -1, "tone.mp3", "mp3"}, // the toolbar's drop-down
+        {"ConverttoOGG2", -1, "tone.ogg", "vorbis"},
+        {"Convert1", 0, "tone.wav", "pcm_s16le"},
+        {"ConverttoCUE1", -1, "CDImage.flac", "flac"}, // the join into one image with its sheet
+    };
+    window->Session().CurrentSettings().cueformatcom = 5; // FLAC
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        if (c.defaultFormat >= 0) window->Session().CurrentSettings().cdefaultformatcom = c.defaultFormat;
+        AddFiles({QString::fromStdString(source)});
+        List().SelectAll();
+        A(c.action)->trigger();
+        EXPECT_EQ(testsupport::FfProbe(Path(std::string("out/") + c.output)).codec, c.codec);
+        QTRY_VERIFY_WITH_TIMEOUT(window->ProgressDialog()->btnok()->isEnabled(), 5000);
+        QTest::mouseClick(window->ProgressDialog()->btnok(), Qt::LeftButton);
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(Path("out/CDImage.cue")));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MainWindowTest, PreChecksAndFailuresAreShownAsMessages) {
+    A("Convert1")->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, MessageKind::Information);
+    EXPECT_EQ(messages[0].text, "Please add audio file to list!");
+
+    AddFiles({QString::fromStdString(Audio("a.wav"))});
+    std::filesystem::remove(Path("a.wav"));
+    A("ConverttoWAVE2")->trigger();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].kind, MessageKind::Error);
+    EXPECT_EQ(messages[1].text, "Not Find " + QString::fromStdString(Path("a.wav").string()));
+    EXPECT_FALSE(window->ProgressDialog()->isVisible());
+    EXPECT_TRUE(window->isEnabled());
+}

@@ -1,0 +1,167 @@
+// The program's start-up: the working folder, the settings and the
+// command-line files at first show, and a machine without a sound device.
+#include "mainwindowfixture.h"
+
+#include "gui/guiapplication.h"
+#include "support/modulefixture.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+
+#include <csignal>
+
+#include <cstdlib>
+#include <optional>
+
+using namespace kelvora;
+
+namespace {
+
+// Sets environment variables for one test and puts the old values back.
+class ScopedEnv {
+public:
+    ~ScopedEnv() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
+        }
+    }
+    void Set(const std::string& name, const std::optional<std::string>& value) {
+        const char* old = std::getenv(name.c_str());
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+class StartUpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetMessageSink([this](MessageKind kind, const QString& text) { messages.push_back({kind, text}); });
+        std::filesystem::create_directories(home());
+        // A home without user-dirs.dirs and no XDG folder variables: the
+        // documents and music folders are the home folder.
+        env.Set("HOME", home().string());
+        env.Set("XDG_CONFIG_HOME", (tmp.path() / "config").string());
+        env.Set("XDG_DOCUMENTS_DIR", std::nullopt);
+        env.Set("XDG_MUSIC_DIR", std::nullopt);
+    }
+    void TearDown() override {
+        window.reset();
+        SetMessageSink({});
+    }
+    std::filesystem::path home() const { return tmp.path() / "home"; }
+
+    // Starts the window as the program does and waits for its first show.
+    void Start(const QStringList& arguments = {}) {
+        window = CreateMainWindow(arguments);
+        QSignalSpy shown(window.get(), &Tfrmmain::firstShown);
+        window->show();
+        ASSERT_TRUE(shown.wait(5000));
+        EXPECT_TRUE(window->isVisible());
+    }
+
+    testsupport::TempDir tmp;
+    ScopedEnv env;
+    std::unique_ptr<Tfrmmain> window;
+    std::vector<guitest::Message> messages;
+};
+
+} // namespace
+
+TEST_F(StartUpTest, WithoutADocumentsFolderTheWorkingFolderIsMadeInHome) {
+    const std::string home = this->home().string() + "/";
+    // The settings file of an earlier run is read at first show.
+    std::filesystem::create_directories(this->home() / "kvd");
+    testsupport::WriteFile(this->home() / "kvd/kelv.ini", "[output]\nopenfloder=0\n");
+    Start();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(home + "kvd"));
+    EXPECT_FALSE(window->Session().CurrentSettings().copen);
+    EXPECT_EQ(window->Session().CurrentSettings().efolder, home);
+    EXPECT_EQ(window->StatusText(2), QString::fromStdString("Output Folder:" + home));
+    EXPECT_TRUE(window->PlaybackAvailable());
+
+    // A fresh home gets its working folder made.
+    window.reset();
+    std::filesystem::remove_all(this->home() / "kvd");
+    Start();
+    EXPECT_TRUE(std::filesystem::is_directory(home + "kvd"));
+    EXPECT_TRUE(window->Session().CurrentSettings().copen);
+}
+
+TEST_F(StartUpTest, AnUncreatableWorkingFolderIsReportedAndTheProgramGoesOn) {
+    const std::filesystem::path file = tmp.path() / "documents-is-a-file";
+    testsupport::WriteFile(file, "x");
+    env.Set("XDG_DOCUMENTS_DIR", file.string());
+    Start();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(messages[0].text, QString::fromStdString("Cannot create " + file.string() + "/kvd/"));
+    EXPECT_EQ(window->StatusText(0), "Welcome to use Kelvora");
+}
+
+TEST_F(StartUpTest, CommandLineAddsOnlyTheFilesAFolderScanWouldTake) {
+    const std::filesystem::path wav = tmp.path() / "song.wav", mp3 = tmp.path() / "song.mp3";
+    const std::filesystem::path module = tmp.path() / "tune.xm";
+    testsupport::MakeSignal(wav, 0.5, 44100, 2);
+    testsupport::RunOk({"lame", "--quiet", wav.string(), mp3.string()});
+    testsupport::WriteFile(module, testsupport::TinyMod());
+    Start({QString::fromStdString(mp3.string()), QString::fromStdString(module.string())});
+    FileList& list = window->Session().List();
+    ASSERT_EQ(list.Count(), 1u);
+    EXPECT_EQ(list.Row(0).Caption, "song.mp3");
+    // The commands follow the added rows.
+    EXPECT_TRUE(window->Action(Command::ConvertToWave)->isEnabled());
+
+    // The module is a real one: a drop takes it.
+    window->AddPaths({QString::fromStdString(module.string())}, Tfrmmain::AddMode::Drop);
+    EXPECT_EQ(list.Count(), 2u);
+}
+
+TEST_F(StartUpTest, WithoutASoundDeviceTheWindowStillShowsAndConverts) {
+    env.Set("SDL_AUDIODRIVER", "no-such-driver");
+    const std::filesystem::path wav = tmp.path() / "in" / "song.wav";
+    std::filesystem::create_directories(wav.parent_path());
+    testsupport::MakeSignal(wav, 0.5, 44100, 2);
+    Start({QString::fromStdString(wav.string())});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, MessageKind::Error);
+    EXPECT_TRUE(messages[0].text.startsWith("Cannot start default Playback device!"));
+    EXPECT_FALSE(window->PlaybackAvailable());
+
+    QSignalSpy play(window.get(), &Tfrmmain::playRequested);
+    window->Session().List().SetHighlighted(0, true);
+    window->UpdateCommands();
+    EXPECT_FALSE(window->Action(Command::ToolbarPlay)->isEnabled());
+    window->PlayClick();
+    EXPECT_EQ(play.count(), 0);
+
+    window->SetOpener([](const QString&) {});
+    window->Action(Command::ConvertToWave)->trigger();
+    EXPECT_TRUE(std::filesystem::is_regular_file(home() / "song.wav"));
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+// The sound system must not swallow SIGTERM: a logout or kill ends the program.
+TEST_F(StartUpTest, TheProgramEndsOnSigterm) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("SDL_AUDIODRIVER", "dummy");
+    program.setProcessEnvironment(environment);
+    program.start(QString::fromStdString((testsupport::BuildDir() / "kelvora").string()), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    // The working folder is made once the sound device is open.
+    QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::is_directory(home() / "kvd"), 20000);
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+}
