@@ -138,6 +138,7 @@ void PlayerController::ScanStatus(const std::string& text) { emit statusText(QSt
 
 void PlayerController::ScanFinished() {
     drawtimer_.stop();
+    emit scanFinished();
     Apply(player_.ScanFinished());
 }
 

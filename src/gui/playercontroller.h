@@ -63,6 +63,7 @@ signals:
     void commandsChanged(); // the list's command states were refreshed
     void showSplitEditor();
     void playbackStarted(); // capture the analyser background
+    void scanFinished();    // cut mode's waveform is complete
     void frameReady();      // repaint the seek bar and the analyser
     void seekBarChanged();  // repaint the seek bar
 

@@ -2,12 +2,21 @@
 
 #include "catalogue/decoderkind.h"
 #include "conversion/outputfolder.h"
+#include "gui/analyserwidget.h"
+#include "gui/appicons.h"
 #include "gui/audiolistview.h"
+#include "gui/desktophelp.h"
 #include "gui/dialogfilters.h"
 #include "gui/filelistmodel.h"
 #include "gui/messagebox.h"
-#include "gui/queuedscanhandover.h"
+#include "gui/playercontroller.h"
+#include "gui/seekbarwidget.h"
+#include "gui/skinmanager.h"
+#include "gui/tfrmabout.h"
 #include "gui/tfrmenc.h"
+#include "gui/tfrmoption.h"
+#include "gui/tfrmprop.h"
+#include "gui/tfrmsplit.h"
 #include "settings/settingsstore.h"
 
 #include <QApplication>
@@ -31,12 +40,6 @@ namespace kelvora {
 
 namespace {
 
-// The picture of a toolbar button: the desktop theme's icon, else one of
-// the style's own.
-QIcon CommandIcon(const char* themeName, QStyle::StandardPixmap fallback) {
-    return QIcon::fromTheme(themeName, QApplication::style()->standardIcon(fallback));
-}
-
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 std::vector<std::string> Utf8Paths(const QStringList& paths) {
@@ -49,7 +52,7 @@ std::vector<std::string> Utf8Paths(const QStringList& paths) {
 } // namespace
 
 Tfrmmain::Tfrmmain(const std::string& musicFolder, QWidget* parent)
-    : QMainWindow(parent), handOver_(std::make_unique<QueuedScanHandOver>()), musicFolder_(musicFolder),
+    : QMainWindow(parent), musicFolder_(musicFolder),
       session_(std::make_unique<ConverterSession>(*this, DefaultSettings(musicFolder))) {
     setObjectName("frmmain");
     setWindowTitle("Kelvora");
@@ -73,14 +76,13 @@ Tfrmmain::Tfrmmain(const std::string& musicFolder, QWidget* parent)
     CreateToolbar();
     CreateCentralArea();
     CreateStatusBar();
-
-    connect(handOver_.get(), &QueuedScanHandOver::scanStatus, this, [this](const QString& text) { SetStatus(text.toStdString()); });
-    connect(handOver_.get(), &QueuedScanHandOver::scanFinished, this, &Tfrmmain::cutScanFinished);
+    CreatePlayer();
 
     // The progress dialog is a window of its own: disabling the main window
     // during a run must leave it working.
     enc_ = std::make_unique<Tfrmenc>(session_->Progress());
     enc_->setAttribute(Qt::WA_QuitOnClose, false);
+    CreateDialogs();
 
     resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
     UpdateCommands();
@@ -90,6 +92,18 @@ Tfrmmain::~Tfrmmain() {
     FileListHooks& hooks = session_->List().Hooks();
     hooks.ShowCount = nullptr;
     hooks.ApplyCommands = nullptr;
+    // The player and its widgets let go of the session's player, and the
+    // dialogs of the session, before it goes.
+    delete player_;
+    player_ = nullptr;
+    delete seekBar_;
+    delete analyserWidget_;
+    seekPanel_ = seekBar_ = nullptr;
+    analyser_ = analyserWidget_ = nullptr;
+    about_.reset();
+    split_.reset();
+    prop_.reset();
+    option_.reset();
     audiolist_->setModel(nullptr);
     enc_.reset();
     model_.reset();
@@ -196,20 +210,13 @@ void Tfrmmain::CreateActions() {
 
     const struct {
         const char* name;
-        const char* theme;
-        QStyle::StandardPixmap fallback;
+        const char* role;
     } icons[] = {
-        {"btnconvert", "media-record", QStyle::SP_BrowserReload},
-        {"btnadd", "list-add", QStyle::SP_FileDialogNewFolder},
-        {"btndelete", "list-remove", QStyle::SP_TrashIcon},
-        {"btnplay", "media-playback-start", QStyle::SP_MediaPlay},
-        {"btnpause", "media-playback-pause", QStyle::SP_MediaPause},
-        {"btnstop", "media-playback-stop", QStyle::SP_MediaStop},
-        {"btnproperty", "document-properties", QStyle::SP_FileDialogInfoView},
-        {"btnoption", "preferences-system", QStyle::SP_FileDialogDetailedView},
-        {"btnhelp", "help-browser", QStyle::SP_DialogHelpButton},
+        {"btnconvert", "Convert"}, {"btnadd", "Add"},           {"btndelete", "Delete"},
+        {"btnplay", "Play"},       {"btnpause", "Pause"},       {"btnstop", "Stop"},
+        {"btnproperty", "Property"}, {"btnoption", "Options"}, {"btnhelp", "Help"},
     };
-    for (const auto& icon : icons) actions_[icon.name]->setIcon(CommandIcon(icon.theme, icon.fallback));
+    for (const auto& icon : icons) actions_[icon.name]->setIcon(ToolbarIcon(icon.role));
 }
 
 void Tfrmmain::CreateMenus() {
@@ -264,11 +271,10 @@ void Tfrmmain::CreateToolbar() {
     auto* spacer = new QWidget(toolbar_);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar_->addWidget(spacer);
-    analyser_ = new QWidget(toolbar_);
-    analyser_->setObjectName("analyser");
-    analyser_->setFixedSize(126, 43);
-    auto* analyserLayout = new QVBoxLayout(analyser_);
-    analyserLayout->setContentsMargins(0, 0, 0, 0);
+    // The analyser paints over a picture of the toolbar behind it.
+    analyserWidget_ = new AnalyserWidget(session_->Player(), toolbar_);
+    analyser_ = analyserWidget_;
+    analyser_->setToolTip("Spectrum of what is playing; click to switch its style");
     toolbar_->addWidget(analyser_);
 }
 
@@ -279,12 +285,10 @@ void Tfrmmain::CreateCentralArea() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    seekPanel_ = new QWidget(central);
-    seekPanel_->setObjectName("PB");
+    seekBar_ = new SeekBarWidget(session_->Player(), central);
+    seekPanel_ = seekBar_;
     seekPanel_->setFixedHeight(30);
     seekPanel_->setCursor(Qt::PointingHandCursor);
-    auto* seekLayout = new QVBoxLayout(seekPanel_);
-    seekLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(seekPanel_);
 
     FileList& list = session_->List();
@@ -302,6 +306,77 @@ void Tfrmmain::CreateCentralArea() {
     connect(audiolist_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         PrepareContextMenu()->popup(audiolist_->viewport()->mapToGlobal(pos));
     });
+}
+
+void Tfrmmain::CreatePlayer() {
+    player_ = new PlayerController(*session_, this);
+    player_->ConnectWidgets(seekBar_, analyserWidget_);
+    addAction(player_->PauseAction()); // the space bar
+    connect(this, &Tfrmmain::playRequested, player_, [this](int row) { player_->Play(row); });
+    connect(this, &Tfrmmain::pauseRequested, player_, &PlayerController::PauseResume);
+    connect(this, &Tfrmmain::stopRequested, player_, &PlayerController::Stop);
+    // Direct: the player has let go of the file when the signal returns.
+    connect(this, &Tfrmmain::stopPlayerRequested, player_, &PlayerController::Stop, Qt::DirectConnection);
+    connect(player_, &PlayerController::statusText, this, [this](const QString& text) { SetStatus(text.toStdString()); });
+    connect(player_, &PlayerController::errorMessage, this,
+            [this](const QString& message) { ShowError(message.toStdString()); });
+    connect(player_, &PlayerController::pauseHintChanged, this,
+            [this](const QString& hint) { actions_.at("btnpause")->setToolTip(hint); });
+    connect(player_, &PlayerController::commandsChanged, this, &Tfrmmain::UpdateCommands);
+    connect(player_, &PlayerController::scanFinished, this, &Tfrmmain::cutScanFinished);
+}
+
+void Tfrmmain::CreateDialogs() {
+    option_ = std::make_unique<Tfrmoption>(*session_, this);
+    prop_ = std::make_unique<Tfrmprop>(*session_, this);
+    split_ = std::make_unique<Tfrmsplit>(*session_, this);
+    help_ = std::make_unique<DesktopHelp>();
+    skins_ = new SkinManager(this);
+    skins_->SetSkinFolder(QCoreApplication::applicationDirPath() + "/skin");
+
+    // The dialogs are window-modal and leave the event loop running.
+    connect(this, &Tfrmmain::optionsRequested, this, [this] { option_->open(); });
+    connect(this, &Tfrmmain::propertyRequested, this, [this](int row) {
+        if (row >= 0 && prop_->FillFor(static_cast<size_t>(row))) prop_->open();
+    });
+    connect(this, &Tfrmmain::splitEditorRequested, this, [this](int row) {
+        if (row >= 0) split_->OpenFor(static_cast<size_t>(row));
+    });
+    connect(this, &Tfrmmain::closeSplitEditorRequested, split_.get(), &Tfrmsplit::CloseEditor);
+    connect(split_.get(), &Tfrmsplit::pointsChanged, seekBar_, qOverload<>(&QWidget::update));
+
+    connect(option_.get(), &Tfrmoption::outputFolderChanged, this, &Tfrmmain::OutputFolderChanged);
+    connect(option_.get(), &Tfrmoption::statusTextChanged, this, [this](int panel, const QString& text) {
+        if (panel >= 0 && panel < 3) panels_[panel]->setText(text);
+    });
+    connect(option_.get(), &Tfrmoption::skinChanged, this, [this](int skin, int hue) {
+        skins_->SelectSkin(skin);
+        if (hueApplied_) skins_->SetHueOffset(hue);
+    });
+    connect(skins_, &SkinManager::SkinApplied, analyserWidget_, &AnalyserWidget::RecaptureBackground);
+
+    connect(this, &Tfrmmain::helpRequested, this, [this] {
+        const HelpResult r = help_->OpenManual(QCoreApplication::applicationDirPath());
+        ShowHelpResult(r.ok, r.message);
+    });
+    connect(this, &Tfrmmain::webSiteRequested, this, [this] {
+        const HelpResult r = help_->OpenWebSite();
+        ShowHelpResult(r.ok, r.message);
+    });
+    connect(this, &Tfrmmain::mailUsRequested, this, [this] {
+        const HelpResult r = help_->OpenMail();
+        ShowHelpResult(r.ok, r.message);
+    });
+    connect(this, &Tfrmmain::aboutRequested, this, [this] {
+        if (!about_) about_ = std::make_unique<Tfrmabout>(this);
+        about_->open();
+    });
+}
+
+void Tfrmmain::SetUrlOpener(UrlOpener opener) { help_ = std::make_unique<DesktopHelp>(std::move(opener)); }
+
+void Tfrmmain::ShowHelpResult(bool ok, const QString& message) {
+    if (!ok) ShowMessage(this, MessageKind::Error, message);
 }
 
 void Tfrmmain::CreateStatusBar() {
@@ -381,8 +456,15 @@ void Tfrmmain::FirstShow() {
     UpdateCommands();
     if (!settingsFile_.empty())
         session_->CurrentSettings() = LoadSettings(settingsFile_, DefaultSettings(musicFolder_));
+    option_->LoadFromSettings();
     OutputFolderChanged();
     session_->LoadSoundFont();
+    const Settings& settings = session_->CurrentSettings();
+    skins_->SelectSkin(settings.skincom);
+    QTimer::singleShot(1000, this, [this] {
+        hueApplied_ = true;
+        skins_->SetHueOffset(session_->CurrentSettings().barskinhue);
+    });
     AddPaths(commandLineFiles_, AddMode::CommandLine);
     emit firstShown();
 }
@@ -478,12 +560,9 @@ void Tfrmmain::CutAudio1Click() {
     FileList& list = session_->List();
     const int row = list.SelectedIndex();
     if (row < 0) return;
-    const std::string message = session_->Modes().CutAudio1Click(list, *handOver_);
-    if (!message.empty()) {
-        ShowError(message);
-        return;
-    }
-    emit cutAudioStarted(row);
+    // The player shows what fails; the waveform then loads and plays.
+    player_->CutAudio(row);
+    if (session_->Modes().CutModeOn()) emit cutAudioStarted(row);
 }
 
 void Tfrmmain::SplitAudio1Click() {

@@ -1,10 +1,10 @@
 #pragma once
-// The main window: toolbar, seek-bar panel, the file list `audiolist`,
-// status bar and menus over one ConverterSession. Its handlers call the
-// session and show what it answers. The player, the dialogs of the options,
-// properties and split editor, and help are connected from outside through
-// the signals below; the window keeps their places (the seek-bar panel PB,
-// the analyser area) and their commands.
+// The main window: toolbar, seek bar, the file list `audiolist`, status bar
+// and menus over one ConverterSession, with the player, the skins, help and
+// the dialogs it owns (progress, options, properties, split editor, about).
+// Its handlers call the session and show what it answers; the commands for
+// the player, the dialogs and help also go out as the signals below, which
+// the window itself connects to them.
 #include "catalogue/commandstates.h"
 #include "conversion/conversionui.h"
 #include "session/convertersession.h"
@@ -20,15 +20,24 @@
 #include <vector>
 
 class QLabel;
+class QUrl;
 class QMenu;
 class QToolBar;
 
 namespace kelvora {
 
+class AnalyserWidget;
 class AudioListView;
+class DesktopHelp;
 class FileListModel;
-class QueuedScanHandOver;
+class PlayerController;
+class SeekBarWidget;
+class SkinManager;
+class Tfrmabout;
 class Tfrmenc;
+class Tfrmoption;
+class Tfrmprop;
+class Tfrmsplit;
 
 class Tfrmmain : public QMainWindow, public ProgressHost {
     Q_OBJECT
@@ -48,6 +57,8 @@ public:
     using DirectoryPicker = std::function<QString(const QString& caption)>;
     // Opens a folder in the desktop's file manager.
     using Opener = std::function<void(const QString& folder)>;
+    // Opens the manual, the web site or a mail in the desktop's programs.
+    using UrlOpener = std::function<bool(const QUrl& url)>;
 
     // musicFolder (with a trailing "/") is the default output folder.
     explicit Tfrmmain(const std::string& musicFolder = UserMusicFolder(), QWidget* parent = nullptr);
@@ -57,6 +68,13 @@ public:
     AudioListView* audiolist() const { return audiolist_; }
     FileListModel* Model() const { return model_.get(); }
     Tfrmenc* ProgressDialog() const { return enc_.get(); }
+    Tfrmoption* OptionsDialog() const { return option_.get(); }
+    Tfrmprop* PropertiesDialog() const { return prop_.get(); }
+    Tfrmsplit* SplitEditor() const { return split_.get(); }
+    PlayerController* Player() const { return player_; }
+    SeekBarWidget* SeekBar() const { return seekBar_; }
+    AnalyserWidget* Analyser() const { return analyserWidget_; }
+    SkinManager* Skins() const { return skins_; }
     // The seek-bar panel and the analyser area, for the player's widgets.
     QWidget* SeekPanel() const { return seekPanel_; }
     QWidget* AnalyserArea() const { return analyser_; }
@@ -74,6 +92,7 @@ public:
     void SetFilePicker(FilePicker picker) { filePicker_ = std::move(picker); }
     void SetDirectoryPicker(DirectoryPicker picker) { directoryPicker_ = std::move(picker); }
     void SetOpener(Opener opener) { opener_ = std::move(opener); }
+    void SetUrlOpener(UrlOpener opener);
 
     // Opens the playback device; without one the message is shown once and
     // playback stays off, everything else works.
@@ -174,6 +193,9 @@ private:
     void CreateToolbar();
     void CreateCentralArea();
     void CreateStatusBar();
+    void CreatePlayer();
+    void CreateDialogs();
+    void ShowHelpResult(bool ok, const QString& message);
     QAction* NewAction(const char* name, const QString& text, void (Tfrmmain::*handler)());
     void Bind(Command command, QAction* action);
     void ApplyCommands(const CommandStates& states);
@@ -184,13 +206,20 @@ private:
     void FinishPendingClose();
     std::string OutputFolder() const;
 
-    // Declared before the session: the scan it runs reports here until the
-    // session is gone.
-    std::unique_ptr<QueuedScanHandOver> handOver_;
     std::string musicFolder_;
     std::unique_ptr<ConverterSession> session_;
     std::unique_ptr<FileListModel> model_;
+    // The dialogs hold references into the session: they go before it.
     std::unique_ptr<Tfrmenc> enc_;
+    std::unique_ptr<Tfrmoption> option_;
+    std::unique_ptr<Tfrmprop> prop_;
+    std::unique_ptr<Tfrmsplit> split_;
+    std::unique_ptr<Tfrmabout> about_;
+    std::unique_ptr<DesktopHelp> help_;
+    PlayerController* player_ = nullptr;
+    SeekBarWidget* seekBar_ = nullptr;
+    AnalyserWidget* analyserWidget_ = nullptr;
+    SkinManager* skins_ = nullptr;
 
     AudioListView* audiolist_ = nullptr;
     QWidget* seekPanel_ = nullptr;
@@ -210,6 +239,7 @@ private:
     bool firstShow_ = true;
     bool playbackAvailable_ = true;
     bool closePending_ = false;
+    bool hueApplied_ = false; // the skin's hue is applied one second after the first show
 };
 
 } // namespace kelvora

@@ -54,7 +54,11 @@ TEST_F(MainWindowTest, GrabbedWindowShowsTheHintOnAnEmptyListAndAlternatingRows)
     const QImage rows = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(hintPixels(rows), 0) << "no hint over rows";
     AudioListView* view = window->audiolist();
-    const QRgb expected[] = {qRgb(255, 255, 255), qRgb(0xEB, 0xEB, 0xEB), qRgb(255, 255, 255)};
+    // The skin's two row colours, one after the other.
+    const QRgb base = view->palette().color(QPalette::Base).rgb();
+    const QRgb alternate = view->palette().color(QPalette::AlternateBase).rgb();
+    EXPECT_NE(base, alternate);
+    const QRgb expected[] = {base, alternate, base};
     for (int r = 0; r < 3; ++r) {
         const QRect rect = view->visualRect(view->model()->index(r, 1)).translated(origin);
         EXPECT_EQ(CommonestColour(rows, rect.center().y(), origin.x(), origin.x() + viewport->width()), expected[r])

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QStringList>
+#include <QUrl>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -40,8 +41,14 @@ protected:
         std::filesystem::create_directories(dir_ / "out");
         window = std::make_unique<kelvora::Tfrmmain>((dir_ / "music/").string());
         window->SetOpener([this](const QString& folder) { opened << folder; });
+        window->SetUrlOpener([this](const QUrl& url) {
+            urls << url.toString();
+            return true;
+        });
         window->Session().CurrentSettings().efolder = (dir_ / "out/").string();
         window->ProgressDialog()->SetTickInterval(5);
+        window->InitPlayback(); // SDL's dummy driver
+
     }
     void TearDown() override {
         window.reset();
@@ -86,6 +93,7 @@ protected:
     std::unique_ptr<kelvora::Tfrmmain> window;
     std::vector<Message> messages;
     QStringList opened;
+    QStringList urls; // what help opened
 
 private:
     testsupport::TempDir tmp_;

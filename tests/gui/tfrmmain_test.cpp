@@ -329,7 +329,7 @@ TEST_F(MainWindowTest, CutAudioLoadsTheSelectedRowAndReportsTheScanOnTheWindowTh
     ASSERT_EQ(started.count(), 1);
     EXPECT_TRUE(window->Session().Modes().CutModeOn());
     ASSERT_TRUE(finished.wait(10000));
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
 
     // Deleting the row leaves cut mode.
     A("DeleteFile1")->trigger();
