@@ -36,6 +36,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <utility>
+
 namespace kelvora {
 
 namespace {
@@ -438,7 +440,11 @@ void Tfrmmain::InitPlayback() {
         // The reason from the sound system follows the program's own words.
         std::string message = NoPlaybackDevice;
         if (error != message) message += "\n" + error;
-        ShowError(message);
+        // Over the window once it is there, not in place of it.
+        if (firstShow_)
+            playbackMessage_ = message;
+        else
+            ShowError(message);
     }
     UpdateCommands();
 }
@@ -454,6 +460,7 @@ void Tfrmmain::showEvent(QShowEvent* event) {
 
 void Tfrmmain::FirstShow() {
     UpdateCommands();
+    if (!playbackMessage_.empty()) ShowError(std::exchange(playbackMessage_, std::string()));
     if (!settingsFile_.empty())
         session_->CurrentSettings() = LoadSettings(settingsFile_, DefaultSettings(musicFolder_));
     option_->LoadFromSettings();

@@ -239,6 +239,7 @@ private:
     bool firstShow_ = true;
     bool playbackAvailable_ = true;
     bool closePending_ = false;
+    std::string playbackMessage_; // shown at the first show
     bool hueApplied_ = false; // the skin's hue is applied one second after the first show
 };
 

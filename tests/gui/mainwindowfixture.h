@@ -9,6 +9,7 @@
 #include "support/testsupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QStringList>
 #include <QUrl>
 #include <QTest>
@@ -53,6 +54,9 @@ protected:
     void TearDown() override {
         window.reset();
         kelvora::SetMessageSink({});
+        // The window's skin stays on the application: the next test starts plain.
+        qApp->setStyleSheet({});
+        QApplication::setPalette(QPalette());
     }
 
     // A sox-made signal file in the scratch folder (any sox format).

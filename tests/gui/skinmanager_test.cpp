@@ -86,6 +86,9 @@ double ChangedShare(const QImage& a, const QImage& b) {
 
 class Skins : public ::testing::Test {
 protected:
+    // Each test starts and ends with the application's own look (a window
+    // test before may have left its skin on the application).
+    void SetUp() override { TearDown(); }
     void TearDown() override {
         qApp->setStyleSheet({});
         QApplication::setPalette(QPalette());
