@@ -61,6 +61,53 @@ bool DemuxerAllowed(FFmpegFamily family, const char* name) {
     return AnyName(DemuxersOf(family), [&](std::string_view wanted) { return DemuxerIs(name, wanted); });
 }
 
+// The signatures that name a demuxer without doubt: a file that starts so is
+// read by that demuxer (content probing picks the same one for it).
+struct Signature {
+    const char* demuxer;
+    int offset;
+    std::string_view bytes;
+    int offset2;           // a second part, where the first is a container's
+    std::string_view bytes2; // (RIFF, FORM), empty when none
+};
+
+constexpr Signature kSignatures[] = {
+    {"wav", 0, "RIFF", 8, "WAVE"},
+    {"wav", 0, "RF64", 8, "WAVE"},
+    {"wav", 0, "BW64", 8, "WAVE"},
+    {"aiff", 0, "FORM", 8, "AIFF"},
+    {"aiff", 0, "FORM", 8, "AIFC"},
+    {"flac", 0, "fLaC", 0, {}},
+    {"ogg", 0, "OggS", 0, {}},
+    {"ape", 0, "MAC ", 0, {}},
+    {"wv", 0, "wvpk", 0, {}},
+    {"tta", 0, "TTA1", 0, {}},
+    {"mpc", 0, "MP+", 0, {}},
+    {"mpc8", 0, "MPCK", 0, {}},
+    {"caf", 0, "caff", 0, {}},
+    {"asf", 0, std::string_view("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16), 0, {}},
+};
+
+bool HasAt(const uint8_t* head, int have, int offset, std::string_view bytes) {
+    return offset + static_cast<int>(bytes.size()) <= have &&
+           std::memcmp(head + offset, bytes.data(), bytes.size()) == 0;
+}
+
+// The family's demuxer that the file's first bytes name, or null (then the
+// content decides). Leaves the file at its start.
+const AVInputFormat* SignedDemuxer(FFmpegFamily family, AVIOContext* io) {
+    uint8_t head[16];
+    const int have = avio_read(io, head, sizeof head);
+    if (avio_seek(io, 0, SEEK_SET) != 0 || have <= 0) return nullptr;
+    for (const Signature& s : kSignatures) {
+        if (!HasAt(head, have, s.offset, s.bytes) || (!s.bytes2.empty() && !HasAt(head, have, s.offset2, s.bytes2)))
+            continue;
+        if (!DemuxerAllowed(family, s.demuxer)) return nullptr;
+        return av_find_input_format(s.demuxer);
+    }
+    return nullptr;
+}
+
 bool IsLinearPcm(AVCodecID id) {
     switch (id) {
     case AV_CODEC_ID_PCM_U8: case AV_CODEC_ID_PCM_S8:
@@ -137,6 +184,25 @@ int64_t PrerollOf(AVCodecID id) {
     }
 }
 
+// True when the demuxer's header alone gives everything the decoder needs
+// (codec, rate, channels and an exact length): PCM and lossless files whose
+// header counts their samples. Their stream analysis, which reads and
+// decodes the first packets only to learn the same facts, is skipped.
+bool HeaderTellsAll(const AVFormatContext* format) {
+    static constexpr std::string_view kHeaderDemuxers = "wav,aiff,flac,ape,wv,tta";
+    const char* name = format->iformat ? format->iformat->name : nullptr;
+    if (format->nb_streams != 1 || !AnyName(kHeaderDemuxers, [&](std::string_view d) { return DemuxerIs(name, d); }))
+        return false;
+    const AVStream* stream = format->streams[0];
+    const AVCodecParameters* par = stream->codecpar;
+    // The WAV demuxer takes 16-bit PCM for a guess until its first packet
+    // has been probed for other codecs (the stream analysis does that).
+    if (DemuxerIs(name, "wav") && par->codec_id == AV_CODEC_ID_PCM_S16LE) return false;
+    return par->codec_type == AVMEDIA_TYPE_AUDIO && (IsLinearPcm(par->codec_id) || IsLossless(par->codec_id)) &&
+           par->sample_rate > 0 && par->ch_layout.nb_channels > 0 && stream->duration != AV_NOPTS_VALUE &&
+           stream->duration > 0 && stream->time_base.num > 0 && stream->time_base.den > 0;
+}
+
 int BitsOf(const AVCodecContext* codec, const AVCodecParameters* par) {
     if (!IsLossless(par->codec_id)) return 0;
     if (codec->bits_per_raw_sample > 0) return codec->bits_per_raw_sample;
@@ -206,9 +272,12 @@ void FFmpegDecoder::FrameFreer::operator()(AVFrame* frame) const { av_frame_free
 
 FFmpegDecoder::~FFmpegDecoder() = default;
 
-std::unique_ptr<FFmpegDecoder> FFmpegDecoder::Open(FFmpegFamily family, const std::filesystem::path& path) {
+std::unique_ptr<FFmpegDecoder> FFmpegDecoder::Open(FFmpegFamily family, const std::filesystem::path& path,
+                                                   bool factsOnly) {
     QuietFfmpegLog();
     auto decoder = std::make_unique<FFmpegDecoder>(Token{});
+    // Starting frame threads costs as much as the rest of a probe.
+    if (factsOnly) decoder->threads_ = 1;
     if (!decoder->Init(family, path)) return nullptr;
     return decoder;
 }
@@ -224,18 +293,27 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     if (ret < 0 || !io) return false;
     io_.reset(io);
 
-    const AVInputFormat* demuxer = nullptr;
-    if (av_probe_input_buffer2(io_.get(), &demuxer, path.string().c_str(), nullptr, 0, 0) < 0 || !demuxer ||
-        !DemuxerAllowed(family, demuxer->name))
+    // A file that starts with the signature of one of the family's
+    // demuxers opens with that demuxer at once; anything else goes through
+    // libavformat's content probing, which tries every demuxer on the first
+    // kilobytes and costs several times more than the rest of the open.
+    const AVInputFormat* demuxer = SignedDemuxer(family, io_.get());
+    if (!demuxer && (av_probe_input_buffer2(io_.get(), &demuxer, path.string().c_str(), nullptr, 0, 0) < 0 ||
+                     !demuxer || !DemuxerAllowed(family, demuxer->name)))
         return false;
 
     AVFormatContext* format = avformat_alloc_context();
     if (!format) return false;
     format->pb = io_.get();
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // libavformat checks whether a WAV's 16-bit PCM is really some other
+    // codec by probing every demuxer on its packets, up to 32 of them (128
+    // KiB) when nothing matches, which is most of the cost of opening a
+    // WAV. One packet tells MPEG audio or AC-3 data under a PCM tag as well.
+    if (DemuxerIs(demuxer->name, "wav")) format->max_probe_packets = 1;
     if (avformat_open_input(&format, url.c_str(), demuxer, nullptr) < 0) return false; // frees format
     format_.reset(format);
-    if (avformat_find_stream_info(format, nullptr) < 0) return false;
+    if (!HeaderTellsAll(format) && avformat_find_stream_info(format, nullptr) < 0) return false;
 
     const AVCodec* codec = nullptr;
     const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
@@ -318,9 +396,8 @@ bool FFmpegDecoder::OpenCodec() {
     codec_->pkt_timebase = stream_->time_base;
     // Frame threads help the lossless codecs that have them (FLAC) and change
     // nothing in the output. Three keep decoding ahead of the writer; more
-    // cost more to start (twice per entry: probe and convert) than they save
-    // on short files.
-    codec_->thread_count = 3;
+    // cost more to start than they save on short files.
+    codec_->thread_count = threads_;
     codec_->thread_type = FF_THREAD_FRAME;
     return avcodec_open2(codec_.get(), decoderCodec_, nullptr) >= 0;
 }
@@ -499,8 +576,9 @@ bool FFmpegDecoder::DecodeTo(int64_t frame, bool fromStart) {
     return true;
 }
 
-std::unique_ptr<Channel> StreamCreateFile(FFmpegFamily family, const std::filesystem::path& path, uint32_t flags) {
-    std::unique_ptr<FFmpegDecoder> decoder = FFmpegDecoder::Open(family, path);
+std::unique_ptr<Channel> StreamCreateFile(FFmpegFamily family, const std::filesystem::path& path, uint32_t flags,
+                                          bool factsOnly) {
+    std::unique_ptr<FFmpegDecoder> decoder = FFmpegDecoder::Open(family, path, factsOnly);
     if (!decoder) return nullptr;
     return std::make_unique<Channel>(std::move(decoder), flags);
 }
