@@ -1,5 +1,7 @@
 // kelvora-cli: the converter's engine from the command line.
-//   kelvora-cli probe FILE...
+//   kelvora-cli probe FILE|FOLDER...
+//     (a folder stands for its files as Add Folder adds them, one line per
+//     row, ending with the row's file name)
 //   kelvora-cli convert --to FORMAT [--out DIR] [--settings FILE]
 //                       [--start SEC --end SEC [--invert]] [--join IMAGE] FILE...
 //     (a .cue file stands for its tracks; --join joins every file or track
@@ -13,7 +15,10 @@
 #include "audio_backend/libraryversions.h"
 #include "catalogue/decoderkind.h"
 #include "catalogue/filelist.h"
+#include "catalogue/cuereader.h"
+#include "catalogue/cuesheettable.h"
 #include "catalogue/fileprobe.h"
+#include "catalogue/folderscan.h"
 #include "conversion/outputnaming.h"
 #include "session/convertersession.h"
 #include "settings/settingsstore.h"
@@ -36,7 +41,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: kelvora-cli probe FILE...\n"
+                 "usage: kelvora-cli probe FILE|FOLDER...\n"
                  "       kelvora-cli convert --to wav|mp3|wma|ogg|ape|flac|wavpack|mpc|aac [--out DIR]\n"
                  "                   [--settings FILE] [--start SEC --end SEC [--invert]] [--join IMAGE] FILE...\n"
                  "       kelvora-cli convert --to FORMAT [--out DIR] [--settings FILE] --split SEC,SEC,... FILE\n"
@@ -91,11 +96,39 @@ bool ProbeEntry(FileProbe& probe, const fs::path& path, TAudioItem& item, ProbeR
     return true;
 }
 
+void PrintFacts(DecoderKind kind, double duration, int rate, int channels, int bits, const std::string& sizeText) {
+    std::printf("%d\t%.3f\t%d\t%d\t%d\t%s\t%s\t%s", kind, duration, rate, channels, bits, LengthText(duration).c_str(),
+                sizeText.c_str(), InfoText(rate, channels, bits).c_str());
+}
+
+// A folder argument: its files as Add Folder adds them (probed by the scan's
+// workers, CUE sheets read), one line per row with the row's file name last.
+void ProbeFolder(const std::string& folder) {
+    CueSheetTable sheets;
+    FileList list;
+    auto message = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
+    CueReader reader(sheets, ListImportHooks(list, message, message));
+    ConnectCueImport(list.Hooks(), reader);
+    FolderScan scan(FolderSources(folder));
+    scan.RunToEnd(list);
+    for (size_t i = 0; i < list.Count(); ++i) {
+        const FileRow& row = list.Row(i);
+        const TAudioItem& item = *row.Item;
+        PrintFacts(item.Kind, item.Duration, item.SampleRate, item.Channels, item.Bits, row.Columns[FileRow::Size]);
+        std::printf("\t%s\n", item.FileName.c_str());
+    }
+}
+
 int Probe(const std::vector<std::string>& files) {
     if (files.empty()) return Usage();
     FileProbe probe;
     int status = 0;
     for (const auto& file : files) {
+        std::error_code ec;
+        if (fs::is_directory(file, ec)) {
+            ProbeFolder(file);
+            continue;
+        }
         TAudioItem item;
         ProbeResult r;
         if (!ProbeEntry(probe, file, item, r)) {
@@ -103,9 +136,8 @@ int Probe(const std::vector<std::string>& files) {
             status = 1;
             continue;
         }
-        std::printf("%d\t%.3f\t%d\t%d\t%d\t%s\t%s\t%s\n", r.Kind, r.Duration, r.SampleRate, r.Channels, r.Bits,
-                    LengthText(r.Duration).c_str(), SizeTextFor(r.Kind, r.Duration, file).c_str(),
-                    InfoText(r.SampleRate, r.Channels, r.Bits).c_str());
+        PrintFacts(r.Kind, r.Duration, r.SampleRate, r.Channels, r.Bits, SizeTextFor(r.Kind, r.Duration, file));
+        std::printf("\n");
     }
     return status;
 }
@@ -276,10 +308,11 @@ int Convert(int argc, char** argv) {
     host.Attach(&session.Progress());
     // The sound font serves MIDI files only, and loading it takes a moment
     // (and every core for a while): a batch without them goes without it. A
-    // CUE sheet may name MIDI files.
+    // CUE sheet may name MIDI files, and a folder may hold them.
     const bool midi = std::any_of(files.begin(), files.end(), [](const std::string& file) {
         const std::string ext = ExtensionOf(file);
-        return KindOfExtension(ext) == kinds::Midi || UpperCase(ext) == ".CUE";
+        std::error_code e;
+        return KindOfExtension(ext) == kinds::Midi || UpperCase(ext) == ".CUE" || fs::is_directory(file, e);
     });
     if (midi) session.LoadSoundFont();
 
@@ -289,6 +322,10 @@ int Convert(int argc, char** argv) {
     int status = 0;
     for (const auto& file : files) {
         const std::string path = fs::absolute(file, ec).lexically_normal().string();
+        if (fs::is_directory(path, ec)) {
+            FolderScan(FolderSources(path)).RunToEnd(list); // as Add Folder
+            continue;
+        }
         switch (list.AddAudioFile(path)) {
         case AddOutcome::Missing: std::fprintf(stderr, "%s: not found\n", file.c_str()), status = 1; break;
         case AddOutcome::Refused: std::fprintf(stderr, "%s: not supported\n", file.c_str()), status = 1; break;

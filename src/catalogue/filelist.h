@@ -22,6 +22,8 @@
 
 namespace kelvora {
 
+struct AddSource;
+
 struct FileRow {
     enum Column { Length, Size, Type, Information };
 
@@ -83,6 +85,17 @@ enum class AddOutcome { Added, Missing, AlreadyInList, Refused, CueSheet, Embedd
 // True when the file's APE tag is an APEv2 tag with a non-empty "Cuesheet" item.
 bool HasEmbeddedCueSheet(const std::filesystem::path& audio);
 
+// What adding a file needs to know of it that the list does not: whether it
+// exists, is a CUE sheet or carries one, and otherwise its probed row.
+// Made without the list (on any thread, one probe per thread), applied by
+// FileList::AddPrepared.
+struct PreparedFile {
+    std::string Path;
+    AddOutcome Outcome = AddOutcome::Missing; // Added: Row holds the row to add
+    FileRow Row;
+};
+PreparedFile PrepareFile(const std::string& path, FileProbe& probe);
+
 class FileList {
 public:
     struct ColumnSpec {
@@ -104,6 +117,9 @@ public:
 
     // One file, or the tracks of a CUE sheet; does not call UpdateCommands.
     AddOutcome AddAudioFile(const std::string& path);
+    // AddAudioFile for a file prepared elsewhere: skipped when its path is
+    // in the list by now, else its sheet imported or its row added.
+    AddOutcome AddPrepared(PreparedFile prepared);
     // Every supported file of a folder, the folder's own files first, then
     // (recursive) those of its subfolders. A folder reached again through a
     // link is not scanned twice.
@@ -116,6 +132,8 @@ public:
     void AddFiles(const std::vector<std::string>& paths);
     void AddFolderCommand(const std::string& folder);
     void Drop(const std::vector<std::string>& names);
+    // The files of the sources (addorder.h) one after another, then UpdateCommands.
+    void AddSources(const std::vector<AddSource>& sources);
 
     bool IsInList(const std::string& path) const;
     int32_t RecountChecked() const;
@@ -161,7 +179,7 @@ public:
     int SelectedIndex() const;
 
 private:
-    void AddFolder(const std::filesystem::path& folder, bool recursive, std::vector<std::filesystem::path>& visited);
+    AddOutcome Apply(PreparedFile prepared);
     void Recount();
     void ShowCount();
     // Moves the focused row from `from` so that it lands in front of the row
