@@ -85,6 +85,7 @@ void FileList::AddRow(FileRow row) {
     if (!row.Item) row.Item = std::make_unique<TAudioItem>();
     const size_t at = rows_.size();
     if (events_.RowsAboutToBeInserted) events_.RowsAboutToBeInserted(at, at);
+    ++names_[row.Item->FileName];
     rows_.push_back(std::move(row));
     if (events_.RowsInserted) events_.RowsInserted(at, at);
     checkedCount_ += 1;
@@ -106,10 +107,11 @@ void FileList::AddFolderCommand(const std::string& folder) { AddSources(FolderSo
 
 void FileList::Drop(const std::vector<std::string>& names) { AddSources(DropSources(names)); }
 
-bool FileList::IsInList(const std::string& path) const {
-    for (auto it = rows_.rbegin(); it != rows_.rend(); ++it)
-        if (it->Item && it->Item->FileName == path) return true;
-    return false;
+bool FileList::IsInList(const std::string& path) const { return names_.contains(path); }
+
+void FileList::ForgetName(const FileRow& row) {
+    const auto it = names_.find(row.Item->FileName);
+    if (it != names_.end() && --it->second == 0) names_.erase(it);
 }
 
 int32_t FileList::RecountChecked() const {
@@ -138,7 +140,10 @@ void FileList::Delete() {
             if (!rows_[end].Highlighted) continue;
             size_t first = end;
             while (first > 0 && rows_[first - 1].Highlighted) --first;
-            for (size_t i = first; i <= end; ++i) LeaveModesFor(rows_[i].Item.get());
+            for (size_t i = first; i <= end; ++i) {
+                LeaveModesFor(rows_[i].Item.get());
+                ForgetName(rows_[i]);
+            }
             if (events_.RowsAboutToBeRemoved) events_.RowsAboutToBeRemoved(first, end);
             rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(first),
                         rows_.begin() + static_cast<std::ptrdiff_t>(end) + 1);
@@ -162,6 +167,7 @@ void FileList::ClearFileList() {
         const size_t last = rows_.size() - 1;
         if (events_.RowsAboutToBeRemoved) events_.RowsAboutToBeRemoved(0, last);
         rows_.clear();
+        names_.clear();
         if (events_.RowsRemoved) events_.RowsRemoved(0, last);
     }
     checkedCount_ = 0;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kelvora {
@@ -34,7 +35,8 @@ struct FileRow {
     bool Highlighted = false;
     bool Focused = false;
     // Owned by the row; a moved row keeps the same object, so a pointer to
-    // it (the player's, a mode's) stays valid until the row is deleted.
+    // it (the player's, a mode's) stays valid until the row is deleted. Its
+    // FileName stays as added: the list looks rows up by it.
     std::unique_ptr<TAudioItem> Item;
 };
 
@@ -180,6 +182,7 @@ public:
 
 private:
     AddOutcome Apply(PreparedFile prepared);
+    void ForgetName(const FileRow& row);
     void Recount();
     void ShowCount();
     // Moves the focused row from `from` so that it lands in front of the row
@@ -198,6 +201,9 @@ private:
     FileListEvents events_;
     EditModes* modes_;
     std::vector<FileRow> rows_;
+    // How many rows have each FileName: IsInList without a walk of the rows,
+    // which would make adding n files cost n * n / 2 comparisons.
+    std::unordered_map<std::string, int> names_;
     int32_t checkedCount_ = 0;
     FileProbe probe_;
 };
