@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Adding a large folder: FILES generated short files of eight kinds (WAV,
-# AIFF, FLAC, MP3, Ogg Vorbis, AAC/MP4, WMA, WavPack) added through the
+# FLAC, MP3, Ogg Vorbis, AAC/MP4, WMA, WavPack, AC-3) added through the
 # background scan (`kelvora-cli probe FOLDER`: the scan's lister, its probing
 # workers and the file list, CUE handling included), against ffprobe reading
 # the same facts of the same files, one process per file, run one after
@@ -42,7 +42,7 @@ twocores="$1,${2:-$1}"
 
 echo "making $count files..."
 sox -n -r 44100 -c 2 -b 16 "$work/tone.wav" synth 0.5 sine 440 vol 0.5
-kinds="wav aiff flac mp3 ogg m4a wma wv"
+kinds="wav flac mp3 ogg m4a wma wv ac3"
 for k in $kinds; do
   case $k in
     wav) ;;

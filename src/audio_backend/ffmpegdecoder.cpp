@@ -309,8 +309,9 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     // libavformat checks whether a WAV's 16-bit PCM is really some other
     // codec by probing every demuxer on its packets, up to 32 of them (128
     // KiB) when nothing matches, which is most of the cost of opening a
-    // WAV. One packet tells MPEG audio or AC-3 data under a PCM tag as well.
-    if (DemuxerIs(demuxer->name, "wav")) format->max_probe_packets = 1;
+    // WAV. Two packets (8 KiB) hold enough frames to tell MPEG audio under a
+    // PCM tag even at 320 kbit/s.
+    if (DemuxerIs(demuxer->name, "wav")) format->max_probe_packets = 2;
     if (avformat_open_input(&format, url.c_str(), demuxer, nullptr) < 0) return false; // frees format
     format_.reset(format);
     if (!HeaderTellsAll(format) && avformat_find_stream_info(format, nullptr) < 0) return false;
