@@ -93,6 +93,10 @@ void FolderScan::Probe() {
 }
 
 size_t FolderScan::Drain(FileList& list, size_t maxFiles) {
+    // While a conversion reads the rows, the list takes none: the scan
+    // waits and goes on after the run.
+    const FileListHooks& hooks = list.Hooks();
+    if (hooks.RowsLocked && hooks.RowsLocked()) return 0;
     size_t done = 0;
     while (done < maxFiles) {
         PreparedFile next;

@@ -43,6 +43,8 @@ public:
     // skipped, sheets imported through the list's hooks), and returns how
     // many it applied. Never waits for a worker. Calls the list's
     // UpdateCommands when it applied any, and once when the scan ends.
+    // Applies nothing while the list's RowsLocked hook says a conversion
+    // reads the rows.
     size_t Drain(FileList& list, size_t maxFiles);
     // Waits up to `timeout` until a result can be drained or the scan has
     // ended (for a caller without a timer, such as the command line).

@@ -199,6 +199,27 @@ TEST_F(FolderScanTest, ASlowFileHoldsBackLaterRowsButNeverTheOwner) {
     for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(scanned.list.Row(i).Item->FileName, files[i]);
 }
 
+// While a conversion holds the rows the scan adds none, and goes on after.
+TEST_F(FolderScanTest, WaitsWhileAConversionHoldsTheRows) {
+    ImportingList scanned;
+    bool running = true;
+    scanned.list.Hooks().RowsLocked = [&] { return running; };
+    FolderScan scan(FolderSources((Top() / "a/deep").string()), 2);
+    // Results are ready early on, so this loop spins until all are listed.
+    for (long turns = 0; scan.Found() < 400; ++turns) {
+        ASSERT_EQ(scan.Drain(scanned.list, 1000), 0u);
+        std::this_thread::yield();
+        ASSERT_LT(turns, 100000000L);
+    }
+    scan.WaitReady(10s); // the first result is ready
+    EXPECT_EQ(scan.Drain(scanned.list, 1000), 0u);
+    EXPECT_EQ(scanned.list.Count(), 0u);
+    EXPECT_FALSE(scan.Finished());
+    running = false;
+    scan.RunToEnd(scanned.list);
+    EXPECT_EQ(scanned.list.Count(), 400u);
+}
+
 // Cancel stops the scan where it is: nothing more is applied, and the
 // threads stop (also when the scan is dropped while it lists and probes).
 TEST_F(FolderScanTest, CancelStopsAndDestructionJoins) {
