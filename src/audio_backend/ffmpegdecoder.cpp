@@ -85,6 +85,8 @@ constexpr Signature kSignatures[] = {
     {"mpc", 0, "MP+", 0, {}},
     {"mpc8", 0, "MPCK", 0, {}},
     {"caf", 0, "caff", 0, {}},
+    {"mov", 4, "ftyp", 0, {}},
+    {"aac", 0, "ADIF", 0, {}},
     {"asf", 0, std::string_view("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16), 0, {}},
 };
 
@@ -93,19 +95,90 @@ bool HasAt(const uint8_t* head, int have, int offset, std::string_view bytes) {
            std::memcmp(head + offset, bytes.data(), bytes.size()) == 0;
 }
 
+// Bytes of the MPEG audio frame whose header is at p, 0 when p holds none.
+int MpegFrameBytes(const uint8_t* p) {
+    if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return 0;
+    const int version = (p[1] >> 3) & 3; // 0 MPEG 2.5, 1 reserved, 2 MPEG 2, 3 MPEG 1
+    const int layer = 4 - ((p[1] >> 1) & 3); // 1, 2, 3; 4 is reserved
+    const int rateIndex = p[2] >> 4, freqIndex = (p[2] >> 2) & 3, padding = (p[2] >> 1) & 1;
+    if (version == 1 || layer == 4 || rateIndex == 0 || rateIndex == 15 || freqIndex == 3) return 0;
+    static constexpr int kKbps[2][3][15] = {
+        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+    static constexpr int kRates[3] = {44100, 48000, 32000};
+    const bool mpeg1 = version == 3;
+    const int rate = kRates[freqIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+    const int bitRate = kKbps[mpeg1 ? 0 : 1][layer - 1][rateIndex] * 1000;
+    if (layer == 1) return (12 * bitRate / rate + padding) * 4;
+    return (layer == 3 && !mpeg1 ? 72 : 144) * bitRate / rate + padding;
+}
+
+// Bytes of the ADTS frame whose header is at p, 0 when p holds none.
+int AdtsFrameBytes(const uint8_t* p) {
+    if (p[0] != 0xFF || (p[1] & 0xF6) != 0xF0) return 0;
+    const int bytes = ((p[3] & 3) << 11) | (p[4] << 3) | (p[5] >> 5);
+    return bytes >= 7 ? bytes : 0;
+}
+
+// The demuxer of a stream of frames that starts at `at` (after an ID3v2
+// tag, if any): two whole frames in a row, the second like the first, name
+// it without doubt.
+template <typename FrameBytes>
+bool TwoFramesAt(AVIOContext* io, int64_t at, FrameBytes frameBytes) {
+    uint8_t first[8], second[8];
+    if (avio_seek(io, at, SEEK_SET) != at || avio_read(io, first, sizeof first) != sizeof first) return false;
+    const int length = frameBytes(first);
+    if (length <= 0 || avio_seek(io, at + length, SEEK_SET) != at + length ||
+        avio_read(io, second, sizeof second) != sizeof second)
+        return false;
+    // The same sync, version, layer and sample rate.
+    return frameBytes(second) > 0 && first[1] == second[1] && (first[2] & 0x0C) == (second[2] & 0x0C);
+}
+
+int64_t Id3v2Bytes(const uint8_t* head, int have) {
+    if (have < 10 || std::memcmp(head, "ID3", 3) != 0 || head[3] == 0xFF || head[4] == 0xFF ||
+        ((head[6] | head[7] | head[8] | head[9]) & 0x80))
+        return 0;
+    const int64_t size = (int64_t{head[6]} << 21) | (head[7] << 14) | (head[8] << 7) | head[9];
+    return 10 + size + ((head[5] & 0x10) ? 10 : 0);
+}
+
+// The demuxer that a file of frames (MPEG audio, ADTS, AC-3) starts with.
+const char* FramedDemuxer(FFmpegFamily family, AVIOContext* io, const uint8_t* head, int have) {
+    switch (family) {
+    case FFmpegFamily::Core:
+        return TwoFramesAt(io, Id3v2Bytes(head, have), MpegFrameBytes) ? "mp3" : nullptr;
+    case FFmpegFamily::RawAac:
+        return TwoFramesAt(io, Id3v2Bytes(head, have), AdtsFrameBytes) ? "aac" : nullptr;
+    case FFmpegFamily::Ac3: {
+        if (have < 6 || head[0] != 0x0B || head[1] != 0x77) return nullptr;
+        const int bsid = head[5] >> 3;
+        return bsid <= 8 ? "ac3" : bsid >= 11 && bsid <= 16 ? "eac3" : nullptr;
+    }
+    default: return nullptr;
+    }
+}
+
 // The family's demuxer that the file's first bytes name, or null (then the
 // content decides). Leaves the file at its start.
 const AVInputFormat* SignedDemuxer(FFmpegFamily family, AVIOContext* io) {
     uint8_t head[16];
     const int have = avio_read(io, head, sizeof head);
-    if (avio_seek(io, 0, SEEK_SET) != 0 || have <= 0) return nullptr;
+    if (have <= 0) return nullptr;
+    const char* name = nullptr;
     for (const Signature& s : kSignatures) {
-        if (!HasAt(head, have, s.offset, s.bytes) || (!s.bytes2.empty() && !HasAt(head, have, s.offset2, s.bytes2)))
-            continue;
-        if (!DemuxerAllowed(family, s.demuxer)) return nullptr;
-        return av_find_input_format(s.demuxer);
+        if (HasAt(head, have, s.offset, s.bytes) && (s.bytes2.empty() || HasAt(head, have, s.offset2, s.bytes2))) {
+            name = s.demuxer;
+            break;
+        }
     }
-    return nullptr;
+    if (!name) name = FramedDemuxer(family, io, head, have);
+    if (avio_seek(io, 0, SEEK_SET) != 0 || !name || !DemuxerAllowed(family, name)) return nullptr;
+    return av_find_input_format(name);
 }
 
 bool IsLinearPcm(AVCodecID id) {
