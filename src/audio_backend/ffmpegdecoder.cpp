@@ -473,7 +473,8 @@ bool FFmpegDecoder::OpenCodec() {
     // cost more to start than they save on short files.
     codec_->thread_count = threads_;
     codec_->thread_type = FF_THREAD_FRAME;
-    return avcodec_open2(codec_.get(), decoderCodec_, nullptr) >= 0;
+    codecFresh_ = avcodec_open2(codec_.get(), decoderCodec_, nullptr) >= 0;
+    return codecFresh_;
 }
 
 int64_t FFmpegDecoder::CountByDecoding() {
@@ -519,8 +520,9 @@ bool FFmpegDecoder::SeekToStart() {
     if (!ok) return false;
     // A fresh decoder rather than a flushed one: several keep state across a
     // flush (noise and dither generators, filter memory), and decoding from
-    // the start must give exactly the first decode's samples.
-    if (!OpenCodec()) return false;
+    // the start must give exactly the first decode's samples. One that has
+    // not been given a packet yet (after the length scan) is fresh already.
+    if (!codecFresh_ && !OpenCodec()) return false;
     av_frame_unref(frame_.get());
     frameOffset_ = frameFrames_ = 0;
     inputEnded_ = decoderEnded_ = false;
@@ -554,11 +556,13 @@ int FFmpegDecoder::NextFrame() {
         if (ret < 0) {
             // End of file, or a read error on a truncated file: the stream ends here.
             inputEnded_ = true;
+            codecFresh_ = false;
             avcodec_send_packet(codec_.get(), nullptr);
             continue;
         }
         if (packet_->stream_index == stream_->index) {
             NoteFirstPacket();
+            codecFresh_ = false;
             ret = avcodec_send_packet(codec_.get(), packet_.get());
             if (ret < 0 && ret != AVERROR(EAGAIN) && ++failures > 1000) {
                 av_packet_unref(packet_.get());

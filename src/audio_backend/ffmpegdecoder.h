@@ -81,6 +81,7 @@ private:
     int frameFrames_ = 0;        // frames held in frame_
     bool inputEnded_ = false;    // the demuxer ran dry and the decoder was told so
     bool decoderEnded_ = false;
+    bool codecFresh_ = false;    // the codec is open and has been given nothing yet
 };
 
 } // namespace kelvora
