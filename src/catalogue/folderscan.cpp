@@ -162,8 +162,10 @@ size_t FolderScan::Found() const {
     return base_ + slots_.size();
 }
 
-std::string FolderScan::StatusText() const {
-    return "Adding files: " + std::to_string(Applied()) + " of " + std::to_string(Found());
+std::string AddingText(size_t applied, size_t found) {
+    return "Adding files: " + std::to_string(applied) + " of " + std::to_string(found);
 }
+
+std::string FolderScan::StatusText() const { return AddingText(Applied(), Found()); }
 
 } // namespace kelvora

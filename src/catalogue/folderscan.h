@@ -25,6 +25,9 @@ namespace kelvora {
 // The cores this process may run on (its CPU affinity), at least 1.
 unsigned UsableCores();
 
+// The status text of a scan under way: "Adding files: 120 of 450".
+std::string AddingText(size_t applied, size_t found);
+
 class FolderScan {
 public:
     // How a worker turns a path into what the list needs; PrepareFile

@@ -3,6 +3,7 @@
 #include "catalogue/cuereader.h"
 #include "catalogue/cuesheettable.h"
 #include "catalogue/decoderkind.h"
+#include "catalogue/scanqueue.h"
 #include "tags/tapetag.h"
 
 #include "support/testsupport.h"
@@ -218,6 +219,30 @@ TEST_F(FolderScanTest, WaitsWhileAConversionHoldsTheRows) {
     running = false;
     scan.RunToEnd(scanned.list);
     EXPECT_EQ(scanned.list.Count(), 400u);
+}
+
+// Commands given while a scan runs apply after it, in their order.
+TEST_F(FolderScanTest, QueuedScansApplyInTheOrderOfTheirCommands) {
+    ImportingList scanned;
+    ScanQueue queue(2);
+    queue.Start(FolderSources((Top() / "a/deep").string()));
+    queue.Start(FileSources({(Top() / "f1.wav").string(), (Top() / "a/deep/f3.wav").string()}));
+    queue.Start(DropSources({(Top() / "b/f1.wav").string(), (Top() / "b/notes.txt").string(),
+                             (Top() / "b/f2.wav").string()}));
+    EXPECT_TRUE(queue.Running());
+    while (queue.Running()) {
+        EXPECT_EQ(queue.StatusText().rfind("Adding files: ", 0), 0u);
+        queue.Drain(scanned.list, 7);
+    }
+    EXPECT_EQ(queue.StatusText(), "");
+    ASSERT_EQ(scanned.list.Count(), 400u + 1u + 2u); // deep/f3.wav once, no notes.txt
+    const auto rows = scanned.Rows();
+    for (size_t i = 0; i < 400; ++i) EXPECT_NE(rows[i].find("/a/deep/"), std::string::npos) << i;
+    EXPECT_EQ(scanned.list.Row(400).Item->FileName, (Top() / "f1.wav").string());
+    for (size_t i = 401; i < rows.size(); ++i) EXPECT_NE(rows[i].find("/b/"), std::string::npos) << i;
+    queue.Start(FolderSources(Top().string()));
+    queue.Cancel();
+    EXPECT_FALSE(queue.Running());
 }
 
 // Cancel stops the scan where it is: nothing more is applied, and the
