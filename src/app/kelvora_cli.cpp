@@ -1,5 +1,7 @@
 // kelvora-cli: the converter's engine from the command line.
-//   kelvora-cli probe FILE...
+//   kelvora-cli probe FILE|FOLDER...
+//     (a folder stands for its files as Add Folder adds them, one line per
+//     row, ending with the row's file name)
 //   kelvora-cli convert --to FORMAT [--out DIR] [--settings FILE]
 //                       [--start SEC --end SEC [--invert]] [--join IMAGE] FILE...
 //     (a .cue file stands for its tracks; --join joins every file or track
@@ -17,7 +19,10 @@
 #include "audio_backend/libraryversions.h"
 #include "catalogue/decoderkind.h"
 #include "catalogue/filelist.h"
+#include "catalogue/cuereader.h"
+#include "catalogue/cuesheettable.h"
 #include "catalogue/fileprobe.h"
+#include "catalogue/folderscan.h"
 #include "conversion/outputnaming.h"
 #include "session/convertersession.h"
 #include "settings/settingsstore.h"
@@ -135,29 +140,39 @@ bool ProbeEntry(FileProbe& probe, const fs::path& path, TAudioItem& item, ProbeR
     return true;
 }
 
-// The files of the arguments in order, a folder standing for the supported
-// files of it and its subfolders as Add Folder finds them.
-std::vector<std::string> ExpandFolders(const std::vector<std::string>& arguments) {
-    std::vector<std::string> files;
-    for (const std::string& argument : arguments) {
-        std::error_code ec;
-        if (!fs::is_directory(argument, ec)) {
-            files.push_back(argument);
-            continue;
-        }
-        FileList folder;
-        folder.AddFolder(fs::absolute(argument, ec).lexically_normal().string(), true);
-        for (size_t i = 0; i < folder.Count(); ++i) files.push_back(folder.Row(i).Item->FileName);
-    }
-    return files;
+void PrintFacts(DecoderKind kind, double duration, int rate, int channels, int bits, const std::string& sizeText) {
+    std::printf("%d\t%.3f\t%d\t%d\t%d\t%s\t%s\t%s", kind, duration, rate, channels, bits, LengthText(duration).c_str(),
+                sizeText.c_str(), InfoText(rate, channels, bits).c_str());
 }
 
-int Probe(const std::vector<std::string>& arguments) {
-    if (arguments.empty()) return UsageError("probe needs a file");
+// A folder argument: its files as Add Folder adds them (probed by the scan's
+// workers, CUE sheets read), one line per row with the row's file name last.
+void ProbeFolder(const std::string& folder) {
+    CueSheetTable sheets;
+    FileList list;
+    auto message = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
+    CueReader reader(sheets, ListImportHooks(list, message, message));
+    ConnectCueImport(list.Hooks(), reader);
+    FolderScan scan(FolderSources(folder));
+    scan.RunToEnd(list);
+    for (size_t i = 0; i < list.Count(); ++i) {
+        const FileRow& row = list.Row(i);
+        const TAudioItem& item = *row.Item;
+        PrintFacts(item.Kind, item.Duration, item.SampleRate, item.Channels, item.Bits, row.Columns[FileRow::Size]);
+        std::printf("\t%s\n", item.FileName.c_str());
+    }
+}
+
+int Probe(const std::vector<std::string>& files) {
+    if (files.empty()) return UsageError("probe needs a file");
     FileProbe probe;
     int status = 0;
-    for (const auto& file : ExpandFolders(arguments)) {
+    for (const auto& file : files) {
         std::error_code ec;
+        if (fs::is_directory(file, ec)) {
+            ProbeFolder(file);
+            continue;
+        }
         if (!fs::exists(file, ec)) {
             std::fprintf(stderr, "%s: not found\n", file.c_str());
             status = 1;
@@ -170,9 +185,8 @@ int Probe(const std::vector<std::string>& arguments) {
             status = 1;
             continue;
         }
-        std::printf("%d\t%.3f\t%d\t%d\t%d\t%s\t%s\t%s\n", r.Kind, r.Duration, r.SampleRate, r.Channels, r.Bits,
-                    LengthText(r.Duration).c_str(), SizeTextFor(r.Kind, r.Duration, file).c_str(),
-                    InfoText(r.SampleRate, r.Channels, r.Bits).c_str());
+        PrintFacts(r.Kind, r.Duration, r.SampleRate, r.Channels, r.Bits, SizeTextFor(r.Kind, r.Duration, file));
+        std::printf("\n");
     }
     return status;
 }
@@ -337,8 +351,6 @@ int Convert(int argc, char** argv) {
         std::fprintf(stderr, "kelvora-cli: --end must lie after --start\n");
         return 2;
     }
-    files = ExpandFolders(files);
-    if (files.empty()) return UsageError("no supported file in the folders given");
 
     // A settings file that was named must be there: a mistyped path would
     // otherwise run silently with the defaults.

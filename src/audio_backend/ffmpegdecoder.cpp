@@ -61,6 +61,126 @@ bool DemuxerAllowed(FFmpegFamily family, const char* name) {
     return AnyName(DemuxersOf(family), [&](std::string_view wanted) { return DemuxerIs(name, wanted); });
 }
 
+// The signatures that name a demuxer without doubt: a file that starts so is
+// read by that demuxer (content probing picks the same one for it).
+struct Signature {
+    const char* demuxer;
+    int offset;
+    std::string_view bytes;
+    int offset2;           // a second part, where the first is a container's
+    std::string_view bytes2; // (RIFF, FORM), empty when none
+};
+
+constexpr Signature kSignatures[] = {
+    {"wav", 0, "RIFF", 8, "WAVE"},
+    {"wav", 0, "RF64", 8, "WAVE"},
+    {"wav", 0, "BW64", 8, "WAVE"},
+    {"aiff", 0, "FORM", 8, "AIFF"},
+    {"aiff", 0, "FORM", 8, "AIFC"},
+    {"flac", 0, "fLaC", 0, {}},
+    {"ogg", 0, "OggS", 0, {}},
+    {"ape", 0, "MAC ", 0, {}},
+    {"wv", 0, "wvpk", 0, {}},
+    {"tta", 0, "TTA1", 0, {}},
+    {"mpc", 0, "MP+", 0, {}},
+    {"mpc8", 0, "MPCK", 0, {}},
+    {"caf", 0, "caff", 0, {}},
+    {"mov", 4, "ftyp", 0, {}},
+    {"aac", 0, "ADIF", 0, {}},
+    {"asf", 0, std::string_view("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16), 0, {}},
+};
+
+bool HasAt(const uint8_t* head, int have, int offset, std::string_view bytes) {
+    return offset + static_cast<int>(bytes.size()) <= have &&
+           std::memcmp(head + offset, bytes.data(), bytes.size()) == 0;
+}
+
+// Bytes of the MPEG audio frame whose header is at p, 0 when p holds none.
+int MpegFrameBytes(const uint8_t* p) {
+    if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return 0;
+    const int version = (p[1] >> 3) & 3; // 0 MPEG 2.5, 1 reserved, 2 MPEG 2, 3 MPEG 1
+    const int layer = 4 - ((p[1] >> 1) & 3); // 1, 2, 3; 4 is reserved
+    const int rateIndex = p[2] >> 4, freqIndex = (p[2] >> 2) & 3, padding = (p[2] >> 1) & 1;
+    if (version == 1 || layer == 4 || rateIndex == 0 || rateIndex == 15 || freqIndex == 3) return 0;
+    static constexpr int kKbps[2][3][15] = {
+        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+    static constexpr int kRates[3] = {44100, 48000, 32000};
+    const bool mpeg1 = version == 3;
+    const int rate = kRates[freqIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+    const int bitRate = kKbps[mpeg1 ? 0 : 1][layer - 1][rateIndex] * 1000;
+    if (layer == 1) return (12 * bitRate / rate + padding) * 4;
+    return (layer == 3 && !mpeg1 ? 72 : 144) * bitRate / rate + padding;
+}
+
+// Bytes of the ADTS frame whose header is at p, 0 when p holds none.
+int AdtsFrameBytes(const uint8_t* p) {
+    if (p[0] != 0xFF || (p[1] & 0xF6) != 0xF0) return 0;
+    const int bytes = ((p[3] & 3) << 11) | (p[4] << 3) | (p[5] >> 5);
+    return bytes >= 7 ? bytes : 0;
+}
+
+// The demuxer of a stream of frames that starts at `at` (after an ID3v2
+// tag, if any): two whole frames in a row, the second like the first, name
+// it without doubt.
+template <typename FrameBytes>
+bool TwoFramesAt(AVIOContext* io, int64_t at, FrameBytes frameBytes) {
+    uint8_t first[8], second[8];
+    if (avio_seek(io, at, SEEK_SET) != at || avio_read(io, first, sizeof first) != sizeof first) return false;
+    const int length = frameBytes(first);
+    if (length <= 0 || avio_seek(io, at + length, SEEK_SET) != at + length ||
+        avio_read(io, second, sizeof second) != sizeof second)
+        return false;
+    // The same sync, version, layer and sample rate.
+    return frameBytes(second) > 0 && first[1] == second[1] && (first[2] & 0x0C) == (second[2] & 0x0C);
+}
+
+int64_t Id3v2Bytes(const uint8_t* head, int have) {
+    if (have < 10 || std::memcmp(head, "ID3", 3) != 0 || head[3] == 0xFF || head[4] == 0xFF ||
+        ((head[6] | head[7] | head[8] | head[9]) & 0x80))
+        return 0;
+    const int64_t size = (int64_t{head[6]} << 21) | (head[7] << 14) | (head[8] << 7) | head[9];
+    return 10 + size + ((head[5] & 0x10) ? 10 : 0);
+}
+
+// The demuxer that a file of frames (MPEG audio, ADTS, AC-3) starts with.
+const char* FramedDemuxer(FFmpegFamily family, AVIOContext* io, const uint8_t* head, int have) {
+    switch (family) {
+    case FFmpegFamily::Core:
+        return TwoFramesAt(io, Id3v2Bytes(head, have), MpegFrameBytes) ? "mp3" : nullptr;
+    case FFmpegFamily::RawAac:
+        return TwoFramesAt(io, Id3v2Bytes(head, have), AdtsFrameBytes) ? "aac" : nullptr;
+    case FFmpegFamily::Ac3: {
+        if (have < 6 || head[0] != 0x0B || head[1] != 0x77) return nullptr;
+        const int bsid = head[5] >> 3;
+        return bsid <= 8 ? "ac3" : bsid >= 11 && bsid <= 16 ? "eac3" : nullptr;
+    }
+    default: return nullptr;
+    }
+}
+
+// The family's demuxer that the file's first bytes name, or null (then the
+// content decides). Leaves the file at its start.
+const AVInputFormat* SignedDemuxer(FFmpegFamily family, AVIOContext* io) {
+    uint8_t head[16];
+    const int have = avio_read(io, head, sizeof head);
+    if (have <= 0) return nullptr;
+    const char* name = nullptr;
+    for (const Signature& s : kSignatures) {
+        if (HasAt(head, have, s.offset, s.bytes) && (s.bytes2.empty() || HasAt(head, have, s.offset2, s.bytes2))) {
+            name = s.demuxer;
+            break;
+        }
+    }
+    if (!name) name = FramedDemuxer(family, io, head, have);
+    if (avio_seek(io, 0, SEEK_SET) != 0 || !name || !DemuxerAllowed(family, name)) return nullptr;
+    return av_find_input_format(name);
+}
+
 bool IsLinearPcm(AVCodecID id) {
     switch (id) {
     case AV_CODEC_ID_PCM_U8: case AV_CODEC_ID_PCM_S8:
@@ -137,6 +257,25 @@ int64_t PrerollOf(AVCodecID id) {
     }
 }
 
+// True when the demuxer's header alone gives everything the decoder needs
+// (codec, rate, channels and an exact length): PCM and lossless files whose
+// header counts their samples. Their stream analysis, which reads and
+// decodes the first packets only to learn the same facts, is skipped.
+bool HeaderTellsAll(const AVFormatContext* format) {
+    static constexpr std::string_view kHeaderDemuxers = "wav,aiff,flac,ape,wv,tta";
+    const char* name = format->iformat ? format->iformat->name : nullptr;
+    if (format->nb_streams != 1 || !AnyName(kHeaderDemuxers, [&](std::string_view d) { return DemuxerIs(name, d); }))
+        return false;
+    const AVStream* stream = format->streams[0];
+    const AVCodecParameters* par = stream->codecpar;
+    // The WAV demuxer takes 16-bit PCM for a guess until its first packet
+    // has been probed for other codecs (the stream analysis does that).
+    if (DemuxerIs(name, "wav") && par->codec_id == AV_CODEC_ID_PCM_S16LE) return false;
+    return par->codec_type == AVMEDIA_TYPE_AUDIO && (IsLinearPcm(par->codec_id) || IsLossless(par->codec_id)) &&
+           par->sample_rate > 0 && par->ch_layout.nb_channels > 0 && stream->duration != AV_NOPTS_VALUE &&
+           stream->duration > 0 && stream->time_base.num > 0 && stream->time_base.den > 0;
+}
+
 int BitsOf(const AVCodecContext* codec, const AVCodecParameters* par) {
     if (!IsLossless(par->codec_id)) return 0;
     if (codec->bits_per_raw_sample > 0) return codec->bits_per_raw_sample;
@@ -206,9 +345,12 @@ void FFmpegDecoder::FrameFreer::operator()(AVFrame* frame) const { av_frame_free
 
 FFmpegDecoder::~FFmpegDecoder() = default;
 
-std::unique_ptr<FFmpegDecoder> FFmpegDecoder::Open(FFmpegFamily family, const std::filesystem::path& path) {
+std::unique_ptr<FFmpegDecoder> FFmpegDecoder::Open(FFmpegFamily family, const std::filesystem::path& path,
+                                                   bool factsOnly) {
     QuietFfmpegLog();
     auto decoder = std::make_unique<FFmpegDecoder>(Token{});
+    // Starting frame threads costs as much as the rest of a probe.
+    if (factsOnly) decoder->threads_ = 1;
     if (!decoder->Init(family, path)) return nullptr;
     return decoder;
 }
@@ -224,18 +366,28 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     if (ret < 0 || !io) return false;
     io_.reset(io);
 
-    const AVInputFormat* demuxer = nullptr;
-    if (av_probe_input_buffer2(io_.get(), &demuxer, path.string().c_str(), nullptr, 0, 0) < 0 || !demuxer ||
-        !DemuxerAllowed(family, demuxer->name))
+    // A file that starts with the signature of one of the family's
+    // demuxers opens with that demuxer at once; anything else goes through
+    // libavformat's content probing, which tries every demuxer on the first
+    // kilobytes and costs several times more than the rest of the open.
+    const AVInputFormat* demuxer = SignedDemuxer(family, io_.get());
+    if (!demuxer && (av_probe_input_buffer2(io_.get(), &demuxer, path.string().c_str(), nullptr, 0, 0) < 0 ||
+                     !demuxer || !DemuxerAllowed(family, demuxer->name)))
         return false;
 
     AVFormatContext* format = avformat_alloc_context();
     if (!format) return false;
     format->pb = io_.get();
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // libavformat checks whether a WAV's 16-bit PCM is really some other
+    // codec by probing every demuxer on its packets, up to 32 of them (128
+    // KiB) when nothing matches, which is most of the cost of opening a
+    // WAV. Two packets (8 KiB) hold enough frames to tell MPEG audio under a
+    // PCM tag even at 320 kbit/s.
+    if (DemuxerIs(demuxer->name, "wav")) format->max_probe_packets = 2;
     if (avformat_open_input(&format, url.c_str(), demuxer, nullptr) < 0) return false; // frees format
     format_.reset(format);
-    if (avformat_find_stream_info(format, nullptr) < 0) return false;
+    if (!HeaderTellsAll(format) && avformat_find_stream_info(format, nullptr) < 0) return false;
 
     const AVCodec* codec = nullptr;
     const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
@@ -318,11 +470,11 @@ bool FFmpegDecoder::OpenCodec() {
     codec_->pkt_timebase = stream_->time_base;
     // Frame threads help the lossless codecs that have them (FLAC) and change
     // nothing in the output. Three keep decoding ahead of the writer; more
-    // cost more to start (twice per entry: probe and convert) than they save
-    // on short files.
-    codec_->thread_count = 3;
+    // cost more to start than they save on short files.
+    codec_->thread_count = threads_;
     codec_->thread_type = FF_THREAD_FRAME;
-    return avcodec_open2(codec_.get(), decoderCodec_, nullptr) >= 0;
+    codecFresh_ = avcodec_open2(codec_.get(), decoderCodec_, nullptr) >= 0;
+    return codecFresh_;
 }
 
 int64_t FFmpegDecoder::CountByDecoding() {
@@ -368,8 +520,9 @@ bool FFmpegDecoder::SeekToStart() {
     if (!ok) return false;
     // A fresh decoder rather than a flushed one: several keep state across a
     // flush (noise and dither generators, filter memory), and decoding from
-    // the start must give exactly the first decode's samples.
-    if (!OpenCodec()) return false;
+    // the start must give exactly the first decode's samples. One that has
+    // not been given a packet yet (after the length scan) is fresh already.
+    if (!codecFresh_ && !OpenCodec()) return false;
     av_frame_unref(frame_.get());
     frameOffset_ = frameFrames_ = 0;
     inputEnded_ = decoderEnded_ = false;
@@ -403,11 +556,13 @@ int FFmpegDecoder::NextFrame() {
         if (ret < 0) {
             // End of file, or a read error on a truncated file: the stream ends here.
             inputEnded_ = true;
+            codecFresh_ = false;
             avcodec_send_packet(codec_.get(), nullptr);
             continue;
         }
         if (packet_->stream_index == stream_->index) {
             NoteFirstPacket();
+            codecFresh_ = false;
             ret = avcodec_send_packet(codec_.get(), packet_.get());
             if (ret < 0 && ret != AVERROR(EAGAIN) && ++failures > 1000) {
                 av_packet_unref(packet_.get());
@@ -499,8 +654,9 @@ bool FFmpegDecoder::DecodeTo(int64_t frame, bool fromStart) {
     return true;
 }
 
-std::unique_ptr<Channel> StreamCreateFile(FFmpegFamily family, const std::filesystem::path& path, uint32_t flags) {
-    std::unique_ptr<FFmpegDecoder> decoder = FFmpegDecoder::Open(family, path);
+std::unique_ptr<Channel> StreamCreateFile(FFmpegFamily family, const std::filesystem::path& path, uint32_t flags,
+                                          bool factsOnly) {
+    std::unique_ptr<FFmpegDecoder> decoder = FFmpegDecoder::Open(family, path, factsOnly);
     if (!decoder) return nullptr;
     return std::make_unique<Channel>(std::move(decoder), flags);
 }

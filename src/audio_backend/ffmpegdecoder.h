@@ -21,7 +21,9 @@ namespace kelvora {
 class FFmpegDecoder final : public Decoder {
 public:
     // Null when the file cannot be opened or is not of the family.
-    static std::unique_ptr<FFmpegDecoder> Open(FFmpegFamily family, const std::filesystem::path& path);
+    // factsOnly: for a probe, decoding on the calling thread alone.
+    static std::unique_ptr<FFmpegDecoder> Open(FFmpegFamily family, const std::filesystem::path& path,
+                                               bool factsOnly = false);
     struct Token {}; // construction goes through Open
     explicit FFmpegDecoder(Token) {}
     ~FFmpegDecoder() override;
@@ -63,6 +65,7 @@ private:
     AVStream* stream_ = nullptr;
     const AVCodec* decoderCodec_ = nullptr;
 
+    int threads_ = 3;            // the codec's frame threads
     int rate_ = 0;
     int channels_ = 0;
     int originalBits_ = 0;
@@ -78,6 +81,7 @@ private:
     int frameFrames_ = 0;        // frames held in frame_
     bool inputEnded_ = false;    // the demuxer ran dry and the decoder was told so
     bool decoderEnded_ = false;
+    bool codecFresh_ = false;    // the codec is open and has been given nothing yet
 };
 
 } // namespace kelvora

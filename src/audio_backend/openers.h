@@ -28,8 +28,10 @@ enum class FFmpegFamily {
     Aix,
 };
 
+// factsOnly: the channel serves a probe (its facts and at most a first
+// frame), so the decoder starts no threads of its own.
 std::unique_ptr<Channel> StreamCreateFile(FFmpegFamily family, const std::filesystem::path& path,
-                                          uint32_t flags);
+                                          uint32_t flags, bool factsOnly = false);
 // MIDI through FluidSynth with the default (or the stream's) sound font;
 // rate 0 means 44100.
 std::unique_ptr<Channel> MidiStreamCreateFile(const std::filesystem::path& path, uint32_t flags, int rate);

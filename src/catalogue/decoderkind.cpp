@@ -101,24 +101,26 @@ int PurposeMidiRate(ChannelPurpose purpose) { return purpose == ChannelPurpose::
 
 std::unique_ptr<Channel> OpenChannel(DecoderKind kind, const std::filesystem::path& path, ChannelPurpose purpose) {
     const uint32_t f = PurposeFlags(kind, purpose);
+    const bool probe = purpose == ChannelPurpose::Probe;
+    auto ffmpeg = [&](FFmpegFamily family) { return StreamCreateFile(family, path, f, probe); };
     switch (kind) {
-    case kinds::Core: return StreamCreateFile(FFmpegFamily::Core, path, f);
-    case kinds::Wma: return StreamCreateFile(FFmpegFamily::Wma, path, f);
-    case kinds::Flac: return StreamCreateFile(FFmpegFamily::Flac, path, f);
-    case kinds::Ape: return StreamCreateFile(FFmpegFamily::Ape, path, f);
-    case kinds::WavPack: return StreamCreateFile(FFmpegFamily::WavPack, path, f);
-    case kinds::Musepack: return StreamCreateFile(FFmpegFamily::Musepack, path, f);
+    case kinds::Core: return ffmpeg(FFmpegFamily::Core);
+    case kinds::Wma: return ffmpeg(FFmpegFamily::Wma);
+    case kinds::Flac: return ffmpeg(FFmpegFamily::Flac);
+    case kinds::Ape: return ffmpeg(FFmpegFamily::Ape);
+    case kinds::WavPack: return ffmpeg(FFmpegFamily::WavPack);
+    case kinds::Musepack: return ffmpeg(FFmpegFamily::Musepack);
     case kinds::CdTrack: return CdStreamCreateFile(path, f);
-    case kinds::Mp4: return StreamCreateFile(FFmpegFamily::Mp4, path, f);
-    case kinds::Aac: return StreamCreateFile(FFmpegFamily::RawAac, path, f);
-    case kinds::Ac3: return StreamCreateFile(FFmpegFamily::Ac3, path, f);
-    case kinds::Alac: return StreamCreateFile(FFmpegFamily::Alac, path, f);
+    case kinds::Mp4: return ffmpeg(FFmpegFamily::Mp4);
+    case kinds::Aac: return ffmpeg(FFmpegFamily::RawAac);
+    case kinds::Ac3: return ffmpeg(FFmpegFamily::Ac3);
+    case kinds::Alac: return ffmpeg(FFmpegFamily::Alac);
     case kinds::Midi: return MidiStreamCreateFile(path, f, PurposeMidiRate(purpose));
     case kinds::OptimFrog: return nullptr; // no open decoder exists
-    case kinds::Speex: return StreamCreateFile(FFmpegFamily::Speex, path, f);
-    case kinds::Tta: return StreamCreateFile(FFmpegFamily::Tta, path, f);
-    case kinds::Adx: return StreamCreateFile(FFmpegFamily::Adx, path, f);
-    case kinds::Aix: return StreamCreateFile(FFmpegFamily::Aix, path, f);
+    case kinds::Speex: return ffmpeg(FFmpegFamily::Speex);
+    case kinds::Tta: return ffmpeg(FFmpegFamily::Tta);
+    case kinds::Adx: return ffmpeg(FFmpegFamily::Adx);
+    case kinds::Aix: return ffmpeg(FFmpegFamily::Aix);
     case kinds::Module: return MusicLoad(path, f);
     default: return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "catalogue/filelist.h"
 
+#include "catalogue/addorder.h"
 #include "catalogue/decoderkind.h"
 #include "catalogue/cuereader.h"
 
@@ -14,25 +15,28 @@ bool HasEmbeddedCueSheet(const fs::path& audio) { return !EmbeddedSheetText(audi
 
 FileList::FileList(FileListHooks hooks, EditModes* modes) : hooks_(std::move(hooks)), modes_(modes) {}
 
-AddOutcome FileList::AddAudioFile(const std::string& path) {
+PreparedFile PrepareFile(const std::string& path, FileProbe& probe) {
+    PreparedFile out;
+    out.Path = path;
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return AddOutcome::Missing;
-    if (IsInList(path)) return AddOutcome::AlreadyInList;
+    if (!fs::is_regular_file(path, ec)) return out; // Missing
     const std::string ext = ExtensionOf(path);
     if (UpperCase(ext) == ".CUE") {
-        if (hooks_.ImportCueSheet) hooks_.ImportCueSheet(path);
-        return AddOutcome::CueSheet;
+        out.Outcome = AddOutcome::CueSheet;
+        return out;
     }
     // A file that carries its own sheet stands for its tracks, never for
     // itself, even when the sheet yields no rows.
     if (HasEmbeddedCueSheet(path)) {
-        if (hooks_.ImportEmbeddedCue) hooks_.ImportEmbeddedCue(path);
-        return AddOutcome::EmbeddedCue;
+        out.Outcome = AddOutcome::EmbeddedCue;
+        return out;
     }
     ProbeResult probed;
-    if (!probe_.ProbeFile(ext, path, probed)) return AddOutcome::Refused;
-
-    FileRow row;
+    if (!probe.ProbeFile(ext, path, probed)) {
+        out.Outcome = AddOutcome::Refused;
+        return out;
+    }
+    FileRow& row = out.Row;
     row.IconKey = IconKey(ext);
     row.Caption = fs::path(path).filename().string();
     row.Columns[FileRow::Length] = LengthText(probed.Duration);
@@ -40,8 +44,34 @@ AddOutcome FileList::AddAudioFile(const std::string& path) {
     row.Columns[FileRow::Type] = TypeText(ext);
     row.Columns[FileRow::Information] = InfoText(probed.SampleRate, probed.Channels, probed.Bits);
     row.Item = std::make_unique<TAudioItem>(WholeFileItem(path, probed));
-    AddRow(std::move(row));
-    return AddOutcome::Added;
+    out.Outcome = AddOutcome::Added;
+    return out;
+}
+
+AddOutcome FileList::AddAudioFile(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return AddOutcome::Missing;
+    if (IsInList(path)) return AddOutcome::AlreadyInList;
+    return Apply(PrepareFile(path, probe_));
+}
+
+AddOutcome FileList::AddPrepared(PreparedFile prepared) {
+    if (prepared.Outcome != AddOutcome::Missing && IsInList(prepared.Path)) return AddOutcome::AlreadyInList;
+    return Apply(std::move(prepared));
+}
+
+AddOutcome FileList::Apply(PreparedFile prepared) {
+    switch (prepared.Outcome) {
+    case AddOutcome::CueSheet:
+        if (hooks_.ImportCueSheet) hooks_.ImportCueSheet(prepared.Path);
+        break;
+    case AddOutcome::EmbeddedCue:
+        if (hooks_.ImportEmbeddedCue) hooks_.ImportEmbeddedCue(prepared.Path);
+        break;
+    case AddOutcome::Added: AddRow(std::move(prepared.Row)); break;
+    default: break;
+    }
+    return prepared.Outcome;
 }
 
 void FileList::AddRow(FileRow row) {
@@ -51,6 +81,7 @@ void FileList::AddRow(FileRow row) {
     if (!row.Item) row.Item = std::make_unique<TAudioItem>();
     const size_t at = rows_.size();
     if (events_.RowsAboutToBeInserted) events_.RowsAboutToBeInserted(at, at);
+    ++names_[row.Item->FileName];
     rows_.push_back(std::move(row));
     if (events_.RowsInserted) events_.RowsInserted(at, at);
     checkedCount_ += 1;
@@ -58,65 +89,25 @@ void FileList::AddRow(FileRow row) {
 }
 
 void FileList::AddFolder(const std::string& folder, bool recursive) {
-    std::vector<fs::path> visited;
-    AddFolder(fs::path(folder), recursive, visited);
+    WalkFolder(folder, recursive, [this](const std::string& path) { return AddAudioFile(path), true; });
 }
 
-void FileList::AddFolder(const fs::path& folder, bool recursive, std::vector<fs::path>& visited) {
-    std::error_code ec;
-    // A link back to a folder being scanned would otherwise recurse forever.
-    const fs::path identity = fs::canonical(folder, ec);
-    if (ec) return;
-    if (std::find(visited.begin(), visited.end(), identity) != visited.end()) return;
-    visited.push_back(identity);
+void FileList::AddFiles(const std::vector<std::string>& paths) { AddSources(FileSources(paths)); }
 
-    std::string prefix = folder.string();
-    if (prefix.empty() || prefix.back() != '/') prefix += '/';
-    auto each = [&](auto&& visit) {
-        std::error_code iterError;
-        fs::directory_iterator it(folder, iterError), end;
-        for (; !iterError && it != end; it.increment(iterError)) visit(*it);
-    };
-    each([&](const fs::directory_entry& entry) {
-        std::error_code e;
-        const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file(e) && IsSupportedFile(name)) AddAudioFile(prefix + name);
-    });
-    if (!recursive) return;
-    each([&](const fs::directory_entry& entry) {
-        std::error_code e;
-        if (entry.is_directory(e)) AddFolder(fs::path(prefix + entry.path().filename().string()), true, visited);
-    });
-}
-
-void FileList::AddFiles(const std::vector<std::string>& paths) {
-    for (const std::string& path : paths) AddAudioFile(path);
+void FileList::AddSources(const std::vector<AddSource>& sources) {
+    WalkSources(sources, [this](const std::string& path) { return AddAudioFile(path), true; });
     UpdateCommands();
 }
 
-void FileList::AddFolderCommand(const std::string& folder) {
-    AddFolder(folder, true);
-    UpdateCommands();
-}
+void FileList::AddFolderCommand(const std::string& folder) { AddSources(FolderSources(folder)); }
 
-void FileList::Drop(const std::vector<std::string>& names) {
-    for (const std::string& name : names) {
-        const std::string ext = LowerCase(ExtensionOf(name));
-        std::error_code ec;
-        // A folder is only recognised by having no extension: "Live.2020"
-        // counts as a file name and is ignored.
-        if (ext.empty() && fs::is_directory(name, ec))
-            AddFolder(name, true);
-        else if (IsDroppable(name))
-            AddAudioFile(name);
-    }
-    UpdateCommands();
-}
+void FileList::Drop(const std::vector<std::string>& names) { AddSources(DropSources(names)); }
 
-bool FileList::IsInList(const std::string& path) const {
-    for (auto it = rows_.rbegin(); it != rows_.rend(); ++it)
-        if (it->Item && it->Item->FileName == path) return true;
-    return false;
+bool FileList::IsInList(const std::string& path) const { return names_.contains(path); }
+
+void FileList::ForgetName(const FileRow& row) {
+    const auto it = names_.find(row.Item->FileName);
+    if (it != names_.end() && --it->second == 0) names_.erase(it);
 }
 
 int32_t FileList::RecountChecked() const {
@@ -145,7 +136,10 @@ void FileList::Delete() {
             if (!rows_[end].Highlighted) continue;
             size_t first = end;
             while (first > 0 && rows_[first - 1].Highlighted) --first;
-            for (size_t i = first; i <= end; ++i) LeaveModesFor(rows_[i].Item.get());
+            for (size_t i = first; i <= end; ++i) {
+                LeaveModesFor(rows_[i].Item.get());
+                ForgetName(rows_[i]);
+            }
             if (events_.RowsAboutToBeRemoved) events_.RowsAboutToBeRemoved(first, end);
             rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(first),
                         rows_.begin() + static_cast<std::ptrdiff_t>(end) + 1);
@@ -169,6 +163,7 @@ void FileList::ClearFileList() {
         const size_t last = rows_.size() - 1;
         if (events_.RowsAboutToBeRemoved) events_.RowsAboutToBeRemoved(0, last);
         rows_.clear();
+        names_.clear();
         if (events_.RowsRemoved) events_.RowsRemoved(0, last);
     }
     checkedCount_ = 0;

@@ -18,9 +18,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kelvora {
+
+struct AddSource;
 
 struct FileRow {
     enum Column { Length, Size, Type, Information };
@@ -32,7 +35,8 @@ struct FileRow {
     bool Highlighted = false;
     bool Focused = false;
     // Owned by the row; a moved row keeps the same object, so a pointer to
-    // it (the player's, a mode's) stays valid until the row is deleted.
+    // it (the player's, a mode's) stays valid until the row is deleted. Its
+    // FileName stays as added: the list looks rows up by it.
     std::unique_ptr<TAudioItem> Item;
 };
 
@@ -83,6 +87,17 @@ enum class AddOutcome { Added, Missing, AlreadyInList, Refused, CueSheet, Embedd
 // True when the file's APE tag is an APEv2 tag with a non-empty "Cuesheet" item.
 bool HasEmbeddedCueSheet(const std::filesystem::path& audio);
 
+// What adding a file needs to know of it that the list does not: whether it
+// exists, is a CUE sheet or carries one, and otherwise its probed row.
+// Made without the list (on any thread, one probe per thread), applied by
+// FileList::AddPrepared.
+struct PreparedFile {
+    std::string Path;
+    AddOutcome Outcome = AddOutcome::Missing; // Added: Row holds the row to add
+    FileRow Row;
+};
+PreparedFile PrepareFile(const std::string& path, FileProbe& probe);
+
 class FileList {
 public:
     struct ColumnSpec {
@@ -104,6 +119,9 @@ public:
 
     // One file, or the tracks of a CUE sheet; does not call UpdateCommands.
     AddOutcome AddAudioFile(const std::string& path);
+    // AddAudioFile for a file prepared elsewhere: skipped when its path is
+    // in the list by now, else its sheet imported or its row added.
+    AddOutcome AddPrepared(PreparedFile prepared);
     // Every supported file of a folder, the folder's own files first, then
     // (recursive) those of its subfolders. A folder reached again through a
     // link is not scanned twice.
@@ -116,6 +134,8 @@ public:
     void AddFiles(const std::vector<std::string>& paths);
     void AddFolderCommand(const std::string& folder);
     void Drop(const std::vector<std::string>& names);
+    // The files of the sources (addorder.h) one after another, then UpdateCommands.
+    void AddSources(const std::vector<AddSource>& sources);
 
     bool IsInList(const std::string& path) const;
     int32_t RecountChecked() const;
@@ -161,7 +181,8 @@ public:
     int SelectedIndex() const;
 
 private:
-    void AddFolder(const std::filesystem::path& folder, bool recursive, std::vector<std::filesystem::path>& visited);
+    AddOutcome Apply(PreparedFile prepared);
+    void ForgetName(const FileRow& row);
     void Recount();
     void ShowCount();
     // Moves the focused row from `from` so that it lands in front of the row
@@ -180,6 +201,9 @@ private:
     FileListEvents events_;
     EditModes* modes_;
     std::vector<FileRow> rows_;
+    // How many rows have each FileName: IsInList without a walk of the rows,
+    // which would make adding n files cost n * n / 2 comparisons.
+    std::unordered_map<std::string, int> names_;
     int32_t checkedCount_ = 0;
     FileProbe probe_;
 };

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <system_error>
 
 namespace kelvora {
 
@@ -12,6 +13,10 @@ namespace fs = std::filesystem;
 bool FileProbe::ProbeFile(const std::string& ext, const fs::path& path, ProbeResult& result) {
     channel_.reset();
     result = ProbeResult{};
+    // Only a regular file (or a link to one): opening a FIFO would wait for
+    // a writer for ever, and a device or a folder is no audio file.
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
     DecoderKind kind = KindOfExtension(ext);
     channel_ = OpenChannel(kind, path, ChannelPurpose::Probe);
     if (!channel_ && kind == kinds::Mp4) {

@@ -23,6 +23,8 @@ struct ProbeResult {
 class FileProbe {
 public:
     // ext: the extension from the file's name, dot included (any case).
+    // Anything but a regular file (a FIFO, a device, a folder) is refused
+    // at once, without being opened. Safe to use one probe per thread.
     // A failed length or format query leaves the probe channel open until
     // the next probe frees it.
     [[nodiscard]] bool ProbeFile(const std::string& ext, const std::filesystem::path& path, ProbeResult& result);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include <csignal>
@@ -50,6 +51,40 @@ TEST(Cli, ProbePrintsOneLinePerFileAndFlagsRefusedOnes) {
     EXPECT_EQ(f[7], "Sampele Rate:48000 Hz,Channel:1,BPS:24bit");
     EXPECT_EQ(second, (dir / "bad.mp3").string() + "\tnot supported");
     EXPECT_EQ(testsupport::Run({Cli(), "probe", (dir / "tone.flac").string()}).exitCode, 0);
+}
+
+// A folder argument stands for its files as Add Folder adds them: the
+// folder's own first, a CUE sheet's tracks in its place, each row's file
+// name last; convert takes them all.
+TEST(Cli, FolderArgumentsAreScannedAsAddFolderDoes) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "in/sub");
+    testsupport::MakeSignal(dir / "in/sub/deep.wav", 0.2, 44100, 1);
+    testsupport::MakeSignal(dir / "in/top.flac", 0.3, 44100, 2);
+    testsupport::MakeSignal(dir / "image.wav", 2.0, 44100, 2); // outside: only its sheet adds it
+    testsupport::WriteFile(dir / "in/notes.txt", "not audio");
+    testsupport::WriteFile(dir / "in/album.cue", "FILE \"" + (dir / "image.wav").string() +
+                                                     "\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                                     "  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n");
+    auto r = testsupport::Run({Cli(), "probe", (dir / "in").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> names;
+    std::stringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        const auto f = Fields(line);
+        ASSERT_EQ(f.size(), 9u) << line;
+        names.push_back(std::filesystem::path(f[8]).lexically_relative(dir / "in").string());
+    }
+    // The top folder's files in the file system's order, then the subfolder.
+    ASSERT_EQ(names.size(), 4u) << r.out;
+    EXPECT_EQ(names.back(), "sub/deep.wav");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "../image.wav"), 2) << r.out; // the two tracks
+    EXPECT_EQ(std::count(names.begin(), names.end(), "top.flac"), 1) << r.out;
+
+    auto out = dir / "out";
+    auto converted = testsupport::Run({Cli(), "convert", "--to", "wav", "--out", out.string(), (dir / "in/sub").string()});
+    ASSERT_EQ(converted.exitCode, 0) << converted.err;
+    EXPECT_TRUE(std::filesystem::exists(out / "deep.wav")) << converted.out;
 }
 
 TEST(Cli, ConvertsAFlacToEveryTarget) {

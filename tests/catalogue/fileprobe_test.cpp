@@ -87,3 +87,21 @@ TEST(FileProbe, RefusesWhatNoDecoderReads) {
         EXPECT_FALSE(probe.HasOpenChannel()) << name;
     }
 }
+
+// MPEG audio in a WAV whose header calls it PCM (as some old rippers wrote
+// it) is still found and read as MPEG audio, not as noise.
+TEST(FileProbe, FindsMpegAudioUnderAPcmWaveTag) {
+    TempDir dir;
+    testsupport::MakeSignal(dir / "source.wav", 0.5, 44100, 2);
+    RunOk({"ffmpeg", "-v", "error", "-i", (dir / "source.wav").string(), "-b:a", "320k", (dir / "a.mp3").string()});
+    const std::string mp3 = testsupport::ReadFile(dir / "a.mp3");
+    auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    const std::string fmt = std::string("\x01\x00\x02\x00", 4) + le32(44100) + le32(176400) + std::string("\x04\x00\x10\x00", 4);
+    const std::string body = "WAVEfmt " + le32(16) + fmt + "data" + le32(static_cast<uint32_t>(mp3.size())) + mp3;
+    testsupport::WriteFile(dir / "tagged.wav", "RIFF" + le32(static_cast<uint32_t>(body.size())) + body);
+    FileProbe probe;
+    ProbeResult result;
+    ASSERT_TRUE(probe.ProbeFile(".wav", dir / "tagged.wav", result));
+    EXPECT_EQ(result.Bits, 0); // lossy: no resolution
+    EXPECT_NEAR(result.Duration, 0.5, 0.1);
+}

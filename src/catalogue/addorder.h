@@ -1,0 +1,39 @@
+#pragma once
+// The order in which the list's add commands reach their files: the Add
+// dialog's files as chosen, a folder's own supported files before those of
+// its subfolders, a drop's names one after another. The synchronous
+// commands and the background scan walk the same sources with the same
+// code, so both add the same files in the same order.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kelvora {
+
+struct AddSource {
+    enum Kind {
+        File,     // one file, added as named (the Add dialog, the command line)
+        Folder,   // a folder and its subfolders (Add Folder)
+        DropName, // a name dropped from the file manager: a folder or a file by its extension
+    };
+    Kind What = File;
+    std::string Path;
+};
+
+std::vector<AddSource> FileSources(const std::vector<std::string>& paths);
+std::vector<AddSource> FolderSources(const std::string& folder);
+std::vector<AddSource> DropSources(const std::vector<std::string>& names);
+
+// Called with each path to add, in order; false stops the walk.
+using AddVisitor = std::function<bool(const std::string& path)>;
+
+// Walks the sources in order. False when the visitor stopped it.
+bool WalkSources(const std::vector<AddSource>& sources, const AddVisitor& visit);
+
+// Every supported file of a folder: the folder's own files in the order the
+// file system gives them, then (recursive) those of each subfolder. A folder
+// reached again through a link is not walked twice. False when stopped.
+bool WalkFolder(const std::string& folder, bool recursive, const AddVisitor& visit);
+
+} // namespace kelvora
