@@ -1,5 +1,6 @@
 #include "gui/tfrmmain.h"
 
+#include "catalogue/addorder.h"
 #include "catalogue/decoderkind.h"
 #include "conversion/outputfolder.h"
 #include "gui/analyserwidget.h"
@@ -85,6 +86,9 @@ Tfrmmain::Tfrmmain(const std::string& musicFolder, QWidget* parent)
     enc_ = std::make_unique<Tfrmenc>(session_->Progress());
     enc_->setAttribute(Qt::WA_QuitOnClose, false);
     CreateDialogs();
+
+    scanTimer_.setInterval(30);
+    connect(&scanTimer_, &QTimer::timeout, this, &Tfrmmain::DrainScans);
 
     resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
     UpdateCommands();
@@ -501,22 +505,40 @@ void Tfrmmain::AddPaths(const QStringList& paths, AddMode mode) {
     FileList& list = session_->List();
     switch (mode) {
     case AddMode::Files:
-        list.AddFiles(Utf8Paths(paths));
+        scans_.Start(FileSources(Utf8Paths(paths)));
         break;
     case AddMode::Folder:
-        for (const QString& folder : paths) list.AddFolderCommand(folder.toStdString());
+        for (const QString& folder : paths) scans_.Start(FolderSources(folder.toStdString()));
         break;
     case AddMode::Drop:
-        list.Drop(Utf8Paths(paths));
+        scans_.Start(DropSources(Utf8Paths(paths)));
         break;
     case AddMode::CommandLine: {
         QStringList supported;
         for (const QString& path : paths)
             if (IsSupportedFile(path.toStdString())) supported << QFileInfo(path).absoluteFilePath();
         list.AddFiles(Utf8Paths(supported));
-        break;
+        return;
     }
     }
+    DrainScans();
+}
+
+void Tfrmmain::DrainScans() {
+    if (!scanTimer_.isActive()) {
+        statusBeforeScan_ = panels_[0]->text();
+        scanTimer_.start();
+    }
+    // A few hundred rows a tick keep the window free between ticks.
+    scans_.Drain(session_->List(), 400);
+    if (scans_.Running()) {
+        SetStatus(scans_.StatusText());
+        return;
+    }
+    scanTimer_.stop();
+    panels_[0]->setText(statusBeforeScan_);
+    UpdateCommands();
+    emit filesAdded();
 }
 
 void Tfrmmain::AddClick() {

@@ -6,12 +6,14 @@
 // the player, the dialogs and help also go out as the signals below, which
 // the window itself connects to them.
 #include "catalogue/commandstates.h"
+#include "catalogue/scanqueue.h"
 #include "conversion/conversionui.h"
 #include "session/convertersession.h"
 #include "settings/userfolders.h"
 
 #include <QMainWindow>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -99,8 +101,13 @@ public:
     void InitPlayback();
     bool PlaybackAvailable() const { return playbackAvailable_; }
 
-    // Every route into the list goes through here.
+    // Every route into the list goes through here. The Add dialog's files,
+    // a folder and a drop are probed on worker threads and appear in order
+    // while the window goes on working (status-bar panel 0 counts them);
+    // the command line's files are added at once.
     void AddPaths(const QStringList& paths, AddMode mode);
+    // Files are still being added.
+    bool Adding() const { return scans_.Running(); }
     // The context menu with its entries set for the list as it is now.
     QMenu* PrepareContextMenu();
 
@@ -182,6 +189,8 @@ signals:
     void aboutRequested();
     // The first show has been handled (settings loaded, files added).
     void firstShown();
+    // Every file of the Add, Add Folder and drop commands so far is in the list.
+    void filesAdded();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -239,6 +248,11 @@ private:
     bool firstShow_ = true;
     bool playbackAvailable_ = true;
     bool closePending_ = false;
+    void DrainScans();
+
+    ScanQueue scans_;
+    QTimer scanTimer_;
+    QString statusBeforeScan_;
     std::string playbackMessage_; // shown at the first show
     bool hueApplied_ = false; // the skin's hue is applied one second after the first show
 };

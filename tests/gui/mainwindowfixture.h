@@ -88,6 +88,13 @@ protected:
     void AddFiles(const QStringList& files) {
         window->SetFilePicker([files](const QString&, const QStringList&) { return files; });
         A("btnadd")->trigger();
+        WaitAdded();
+    }
+    // Files are added on worker threads: the window's event loop runs until
+    // the last of them is in the list.
+    void WaitAdded() {
+        for (int i = 0; i < 2000 && window->Adding(); ++i) QTest::qWait(5);
+        ASSERT_FALSE(window->Adding());
     }
     void ShowWindow() {
         window->show();

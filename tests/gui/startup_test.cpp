@@ -123,6 +123,7 @@ TEST_F(StartUpTest, CommandLineAddsOnlyTheFilesAFolderScanWouldTake) {
 
     // The module is a real one: a drop takes it.
     window->AddPaths({QString::fromStdString(module.string())}, Tfrmmain::AddMode::Drop);
+    for (int i = 0; i < 2000 && window->Adding(); ++i) QTest::qWait(5);
     EXPECT_EQ(list.Count(), 2u);
 }
 

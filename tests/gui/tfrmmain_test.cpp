@@ -68,6 +68,7 @@ TEST_F(MainWindowTest, AddDialogFilesDeleteAndClearWithTheCommandStatesAfterEach
         return QStringList{a, b, QString::fromStdString(Path("missing.wav").string()), a};
     });
     A("btnadd")->trigger();
+    WaitAdded();
     EXPECT_EQ(title, "Select Audio Files");
     ASSERT_FALSE(filters.isEmpty());
     EXPECT_TRUE(filters.front().startsWith("All Support Files (*.wav *.aiff *.xm "));
@@ -120,6 +121,7 @@ TEST_F(MainWindowTest, AddFolderTakesTheFolderFilesFirstAndOnlyScannedExtensions
         return QString::fromStdString(Path("music").string());
     });
     A("AddFolder1")->trigger();
+    WaitAdded();
     EXPECT_EQ(caption, "Select a folder to add audio files");
     EXPECT_EQ(Captions(), (std::vector<std::string>{"one.wav", "two.wav", "three.flac"}));
     ExpectCommands(*window, true, false, "folder added");
@@ -150,6 +152,7 @@ TEST_F(MainWindowTest, DropOfFilesAndFoldersFromAFileManager) {
     QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &drop);
     EXPECT_TRUE(drop.isAccepted());
+    WaitAdded();
 
     EXPECT_EQ(Captions(), (std::vector<std::string>{"x.wav", "y.wav"}));
     EXPECT_EQ(window->StatusText(1), "Total selected:2");
