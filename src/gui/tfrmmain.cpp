@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
 
 namespace kelvora {
@@ -273,6 +274,16 @@ void Tfrmmain::CreateToolbar() {
         toolbar_->addAction(actions_.at(name));
     if (auto* convert = qobject_cast<QToolButton*>(toolbar_->widgetForAction(actions_.at("btnconvert"))))
         convert->setPopupMode(QToolButton::InstantPopup);
+    // Buttons as wide as their captions, so that the analyser still fits at
+    // the toolbar's end in the designed width.
+    toolbar_->layout()->setSpacing(0);
+    for (QAction* action : toolbar_->actions()) {
+        auto* button = qobject_cast<QToolButton*>(toolbar_->widgetForAction(action));
+        if (!button) continue;
+        const int text = button->fontMetrics().horizontalAdvance(action->text());
+        const int arrow = action->menu() ? 12 : 0;
+        button->setFixedWidth(std::max(40, text + 12 + arrow));
+    }
 
     auto* spacer = new QWidget(toolbar_);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
