@@ -265,7 +265,7 @@ EntryOutcome Pipeline::PullBlocks(const std::function<void()>& progress, const s
             ui_.Host().ShowError("Encoder Write Data Error");
             return EntryOutcome::Abandoned;
         }
-        if (state_.CancelRequested) {
+        if (CancelSeen()) {
             ui_.Host().SetStatus("User Cancel Converting");
             return EntryOutcome::Cancelled;
         }
@@ -294,7 +294,7 @@ bool Pipeline::CloseOutput() {
 }
 
 void Pipeline::Finish(const Run& run) {
-    if (!state_.CancelRequested) {
+    if (!CancelSeen()) {
         ui_.SetOneBar(100);
         ui_.SetTotalBar(state_.ProgressBase + 100);
     }

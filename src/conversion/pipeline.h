@@ -10,6 +10,7 @@
 #include "conversion/conversionstate.h"
 #include "conversion/conversionui.h"
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 
@@ -68,6 +69,10 @@ public:
 
     ConversionState& State() { return state_; }
     ConversionUi& Ui() { return ui_; }
+    const PipelineHooks& Hooks() const { return hooks_; }
+    // A second Cancel request, set from another thread (a batch's workers
+    // share one); the pull loop sees either. Null: only State().CancelRequested.
+    void SetCancelFlag(const std::atomic<bool>* flag) { cancelFlag_ = flag; }
 
 private:
     struct Run {
@@ -84,11 +89,15 @@ private:
     void Finish(const Run& run);
     void Abandon(const std::filesystem::path& output);
     void SetRangeEndSync(Channel& stream, int64_t position, SyncType type);
+    bool CancelSeen() const {
+        return state_.CancelRequested || (cancelFlag_ && cancelFlag_->load(std::memory_order_relaxed));
+    }
 
     ConversionState& state_;
     ConversionUi& ui_;
     PipelineHooks hooks_;
     std::vector<char> buffer_;
+    const std::atomic<bool>* cancelFlag_ = nullptr;
 };
 
 } // namespace kelvora

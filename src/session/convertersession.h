@@ -25,6 +25,7 @@
 #include "entrytags/tagsaver.h"
 #include "settings/settings.h"
 
+#include <atomic>
 #include <string>
 
 namespace kelvora {
@@ -99,7 +100,7 @@ private:
     SoundFontChoice soundFont_;
     PlaybackDevice device_;
     LiveEffects live_;
-    int tagFailures_ = 0;
+    std::atomic<int> tagFailures_{0}; // counted by the batch's workers too
     int cueFailures_ = 0;
 };
 
