@@ -46,14 +46,13 @@ public:
             wait_ = std::chrono::milliseconds(10);
             Retire();
             while (dispatching_ && InFlight() < workers_.Count() && Dispatch()) Retire();
-            if (slots_.empty() && !dispatching_) break;
             ShowProgress();
+            if (slots_.empty() && !dispatching_) break;
             host_.PumpMessages();
-            if (state_.CancelRequested && !cancelled_) {
-                // The dialog has cleared the check marks: no further row starts.
-                cancelled_ = true;
+            if (state_.CancelRequested && dispatching_) {
+                // The workers have seen it too; the dialog has cleared the
+                // check marks: no further row starts.
                 dispatching_ = false;
-                workers_.Cancel();
                 wait_ = std::chrono::milliseconds(0);
             }
         }
@@ -164,6 +163,7 @@ private:
                 state_.DoneCount = finished_;
                 state_.ProgressBase = finished_ * 100;
             }
+            lastPercent_ = slot.Percent;
             result_.Entries.push_back({slot.Source, slot.Output, slot.Outcome});
             slots_.pop_front();
             ++firstSlot_;
@@ -185,8 +185,10 @@ private:
         int total = finished_ * 100;
         for (const Slot& s : slots_)
             if (s.MayFinish()) total += s.Percent;
+        // The oldest entry under way; between entries, the last one's end.
         const auto oldest = std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.Done; });
-        if (oldest != slots_.end() && oldest->Percent != progress_.OneBar()) progress_.SetOneBar(oldest->Percent);
+        const int one = oldest != slots_.end() ? oldest->Percent : lastPercent_;
+        if (one != progress_.OneBar()) progress_.SetOneBar(one);
         if (total != shownTotal_) {
             shownTotal_ = total;
             progress_.SetTotalBar(total);
@@ -208,8 +210,8 @@ private:
     int firstSlot_ = 0;      // the number of slots_.front()
     size_t row_ = 0;
     int finished_ = 0;
-    int shownTotal_ = 0;
-    bool dispatching_ = true, cancelled_ = false;
+    int shownTotal_ = 0, lastPercent_ = 0;
+    bool dispatching_ = true;
     BatchResult::End end_ = BatchResult::End::RanOut;
     std::string endMessage_;
     std::chrono::milliseconds wait_{0};

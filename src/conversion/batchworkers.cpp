@@ -22,7 +22,8 @@ struct BatchWorkers::Worker {
 };
 
 BatchWorkers::BatchWorkers(int count, const WorkerHooksMaker& makeHooks, const ConversionState& seed,
-                           BatchMailbox& mailbox) {
+                           BatchMailbox& mailbox)
+    : cancel_(seed.CancelRequested) {
     for (int i = 0; i < std::max(count, 1); ++i) {
         workers_.push_back(std::make_unique<Worker>(makeHooks, seed, mailbox));
         workers_.back()->pipeline.SetCancelFlag(&cancel_);

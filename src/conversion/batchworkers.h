@@ -35,7 +35,9 @@ struct WorkerJob {
 
 class BatchWorkers {
 public:
-    // `seed` gives the output format a worker's state starts from.
+    // `seed` gives the output format a worker's state starts from, and its
+    // CancelRequested stops every worker's entry at its next block (leaving
+    // no output); jobs not yet begun then end at once as cancelled.
     BatchWorkers(int count, const WorkerHooksMaker& makeHooks, const ConversionState& seed, BatchMailbox& mailbox);
     // Lets every worker finish the entry it has, then joins them.
     ~BatchWorkers();
@@ -45,9 +47,6 @@ public:
     int Count() const { return static_cast<int>(workers_.size()); }
     // Queues a job for the next free worker; it posts Done when it is over.
     void Start(WorkerJob job);
-    // Every entry stops at its next block (and leaves no output); jobs not
-    // yet begun end at once as cancelled.
-    void Cancel() { cancel_.store(true, std::memory_order_relaxed); }
 
 private:
     struct Worker;
@@ -57,7 +56,7 @@ private:
     std::condition_variable queued_;
     std::deque<WorkerJob> jobs_;
     bool closing_ = false;
-    std::atomic<bool> cancel_{false};
+    const std::atomic<bool>& cancel_;
     std::vector<std::unique_ptr<Worker>> workers_;
 };
 

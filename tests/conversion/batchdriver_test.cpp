@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <functional>
 #include <memory>
 
@@ -22,6 +25,32 @@ namespace {
 // The main window as the batch sees it: records what it is told to show.
 using RecordingHost = testsupport::RecordingUi;
 
+// A gate between a worker and the test's thread: opened once, waited on.
+class Latch {
+public:
+    void Open() {
+        {
+            std::lock_guard guard(lock_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+    bool IsOpen() {
+        std::lock_guard guard(lock_);
+        return open_;
+    }
+    // Waits for Open, at most ten seconds (a test that fails does not hang).
+    bool Wait() {
+        std::unique_lock guard(lock_);
+        return opened_.wait_for(guard, std::chrono::seconds(10), [this] { return open_; });
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
 // Three one-second WAV sources a, b, c in a fresh folder, the output folder
 // out/, and the batch driver on the real pipeline with every effect off.
 class Batch {
@@ -30,7 +59,10 @@ public:
         settings = DefaultSettings((dir / "music").string());
         settings.efolder = (dir / "out").string();
         settings.cnorm = false;
-        for (const char* name : {"a", "b", "c"}) {
+        AddSources({"a", "b", "c"});
+    }
+    void AddSources(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
             fs::copy_file(Source(), Src(name));
             EXPECT_EQ(list.AddAudioFile(Src(name)), AddOutcome::Added);
         }
@@ -60,19 +92,34 @@ public:
     ProgressModel progress{host, list, state, settings};
     // Changes the profile the settings give an output, by the output's path.
     std::function<void(const fs::path& output, TargetProfile& profile)> alter;
-    std::vector<std::string> tagged;
+    // Runs on the thread converting `output` before its block number `block` (from 1).
+    std::function<void(const fs::path& output, int block)> onBlock;
+    std::vector<std::string> tagged; // under tagLock
+    std::mutex tagLock;
     Pipeline pipeline{state, progress, Hooks()};
     BatchDriver driver{list, settings, state, pipeline, progress};
 
 private:
+    // The output the calling thread is preparing.
+    static fs::path& Converting() {
+        thread_local fs::path output;
+        return output;
+    }
     PipelineHooks Hooks() {
         PipelineHooks hooks;
         hooks.ResolveTarget = [this](int format, const fs::path& output, TargetProfile& profile) {
+            Converting() = output;
             if (!ResolveTarget(settings, format, output, profile)) return false;
             if (alter) alter(output, profile);
             return true;
         };
+        hooks.AttachEffects = [this](Channel& channel, const EffectFormat&) {
+            channel.SetDSP([this, output = Converting(), block = 0](void*, uint32_t) mutable {
+                if (onBlock) onBlock(output, ++block);
+            });
+        };
         hooks.TransferTags = [this](int, const TAudioItem&, const fs::path& output) {
+            std::lock_guard guard(tagLock);
             tagged.push_back(output.filename().string());
         };
         return hooks;
@@ -174,9 +221,20 @@ TEST(BatchDriver, CancelDuringTheSecondOfThree) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Batch b;
-        int pumps = 0;
+        b.settings.spinparallel = 1;
+        // b's third block waits until the button has been pressed.
+        Latch held, pressed;
+        b.onBlock = [&](const fs::path& output, int block) {
+            if (output.stem() != "b" || block != 3) return;
+            held.Open();
+            pressed.Wait();
+        };
         b.host.onPump = [&] {
-            if (b.progress.FileText() == "Convert File:b.wav" && ++pumps == 3) c.press(b.progress);
+            if (held.IsOpen() && !pressed.IsOpen()) {
+                EXPECT_EQ(b.progress.FileText(), "Convert File:b.wav");
+                c.press(b.progress);
+                pressed.Open();
+            }
             b.progress.Tick();
         };
         const BatchResult result = b.driver.ConvertCommand(TargetWav);
