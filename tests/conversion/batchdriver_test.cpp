@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -499,4 +500,109 @@ TEST(OutputFolder, SetAndGoTo) {
     std::string opened;
     GotoOutPutFolder(settings, [&](const std::string& folder) { opened = folder; });
     EXPECT_EQ(opened, "/data/out put");
+}
+
+// Four workers over six entries: the first four are held at their second
+// block until Cancel has been pressed.
+TEST(ParallelBatch, CancelStopsEveryWorkerAndLeavesNothing) {
+    Batch b;
+    b.AddSources({"d", "e", "f"});
+    b.settings.spinparallel = 4;
+    std::atomic<int> held{0};
+    Latch pressed;
+    b.onBlock = [&](const fs::path&, int block) {
+        if (block != 2) return;
+        ++held;
+        pressed.Wait();
+    };
+    std::string shown;
+    b.host.onPump = [&] {
+        if (held == 4 && !pressed.IsOpen()) {
+            shown = b.progress.FileText();
+            b.progress.CancelClick();
+            pressed.Open();
+        }
+    };
+    const BatchResult result = b.driver.ConvertCommand(TargetWav);
+    EXPECT_EQ(shown, "Convert File:a.wav +3 more");
+    ASSERT_EQ(result.Entries.size(), 4u);
+    for (const BatchEntryResult& e : result.Entries) EXPECT_EQ(e.Outcome, EntryOutcome::Cancelled) << e.Source;
+    EXPECT_TRUE(fs::is_empty(b.dir / "out"));
+    EXPECT_TRUE(b.tagged.empty());
+    EXPECT_EQ(b.list.CheckedCount(), 0);
+    EXPECT_TRUE(b.host.Showed("User Cancel Converting"));
+    EXPECT_TRUE(b.host.errors.empty());
+    EXPECT_FALSE(b.progress.Visible());
+    EXPECT_TRUE(b.host.mainEnabled);
+}
+
+// Failures of two entries among six: each fails alone, its message shown
+// in list order, and the rest complete the batch.
+TEST(ParallelBatch, AFailingEntryFailsAlone) {
+    Batch b;
+    b.AddSources({"d", "e", "f"});
+    b.settings.spinparallel = 4;
+    b.alter = [](const fs::path& output, TargetProfile& profile) {
+        if (output.stem() == "b") profile.Command.program = "false";
+    };
+    testsupport::WriteFile(b.Src("e"), std::string(5000, '\x7f'));
+    const BatchResult result = b.driver.ConvertCommand(TargetMp3);
+    EXPECT_EQ(b.host.errors, (std::vector<std::string>{"Encoder Write Data Error", "Error creating stream!"}));
+    ASSERT_EQ(result.Entries.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        const std::string stem = std::string(1, static_cast<char>('a' + i));
+        const bool fails = stem == "b" || stem == "e";
+        EXPECT_EQ(result.Entries[i].Outcome, fails ? EntryOutcome::Abandoned : EntryOutcome::Finished) << stem;
+        EXPECT_EQ(fs::exists(b.Out(stem + ".mp3")), !fails) << stem;
+    }
+    std::sort(b.tagged.begin(), b.tagged.end());
+    EXPECT_EQ(b.tagged, (std::vector<std::string>{"a.mp3", "c.mp3", "d.mp3", "f.mp3"}));
+    EXPECT_EQ(b.progress.TotalMax(), 400);
+    EXPECT_EQ(b.progress.TotalBar(), 400);
+    b.progress.Tick();
+    EXPECT_TRUE(b.host.Showed("Convert Completed"));
+}
+
+// The fourth entry is missing: the three before it, still under way when it
+// is found, finish whole, and only then is the batch ended with the message.
+TEST(ParallelBatch, AMissingFileEndsTheBatchOnceTheEntriesUnderWayFinish) {
+    Batch b;
+    b.AddSources({"d", "e", "f"});
+    b.settings.spinparallel = 4;
+    fs::remove(b.Src("d"));
+    Latch pumped;
+    b.onBlock = [&](const fs::path& output, int block) {
+        if (output.stem() == "a" && block == 2) pumped.Wait();
+    };
+    size_t errorsAtFirstPump = 99;
+    b.host.onPump = [&] {
+        if (pumped.IsOpen()) return;
+        errorsAtFirstPump = b.host.errors.size();
+        pumped.Open();
+    };
+    const BatchResult result = b.driver.ConvertCommand(TargetWav);
+    EXPECT_EQ(errorsAtFirstPump, 0u);
+    EXPECT_EQ(result.Ended, BatchResult::End::MissingFile);
+    EXPECT_EQ(b.host.errors, std::vector<std::string>{"Not Find " + b.Src("d")});
+    ASSERT_EQ(result.Entries.size(), 3u);
+    for (const char* stem : {"a", "b", "c"}) EXPECT_EQ(b.Frames(b.Out(std::string(stem) + ".wav")), 44100u) << stem;
+    EXPECT_FALSE(fs::exists(b.Out("e.wav")));
+    EXPECT_FALSE(fs::exists(b.Out("f.wav")));
+    EXPECT_EQ(b.progress.TotalBar(), 300);
+}
+
+// With overwriting on, an entry named like one still under way waits for
+// it: the later entry's file is the one left, as in list order.
+TEST(ParallelBatch, OverwritingWaitsForTheEntryUnderWay) {
+    Batch b;
+    b.settings.spinparallel = 4;
+    b.settings.coverwrite = true;
+    fs::create_directories(b.dir / "sub");
+    testsupport::MakeSignal(b.dir / "sub" / "a.wav", 0.5, 44100, 2);
+    ASSERT_EQ(b.list.AddAudioFile((b.dir / "sub" / "a.wav").string()), AddOutcome::Added);
+    const BatchResult result = b.driver.ConvertCommand(TargetWav);
+    ASSERT_EQ(result.Entries.size(), 4u);
+    EXPECT_TRUE(result.AllFinished());
+    EXPECT_EQ(result.Entries[3].Output, b.Out("a.wav").string());
+    EXPECT_EQ(b.Frames(b.Out("a.wav")), 22050u);
 }
