@@ -20,6 +20,8 @@ packages=(
   lame vorbis-tools flac wavpack musepack-tools
   # fixtures and independent checks
   sox ffmpeg speex python3 python3-mutagen
+  # the CUE split reference of the benchmarks
+  shntool
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -56,7 +56,8 @@ struct SpawnAttr {
 } // namespace
 
 std::unique_ptr<ProgramEncoder> ProgramEncoder::Start(const CommandLine& command, int bits, const ChannelInfo& info,
-                                                      std::chrono::milliseconds stallTimeout, std::string* error) {
+                                                      std::chrono::milliseconds stallTimeout, std::string* error,
+                                                      int64_t frames) {
     auto fail = [&](std::string text) -> std::unique_ptr<ProgramEncoder> {
         if (error) *error = std::move(text);
         return nullptr;
@@ -110,7 +111,11 @@ std::unique_ptr<ProgramEncoder> ProgramEncoder::Start(const CommandLine& command
     // Our copy of the read end tells, once the program has exited, whether it
     // left audio unread (a program that stops early, even with status 0).
     encoder->readEnd_ = fds[0];
-    const std::string header = WavHeader(info.freq, info.chans, bits, 0xFFFFFFFFu);
+    // A data size the RIFF size still holds (with its pad byte), else unknown.
+    const int64_t dataBytes = frames >= 0 ? frames * info.chans * (bits / 8) : -1;
+    const bool fits = dataBytes >= 0 && dataBytes < int64_t{0xFFFFFFFF} - 37;
+    const std::string header =
+        WavHeader(info.freq, info.chans, bits, fits ? static_cast<uint32_t>(dataBytes) : 0xFFFFFFFFu);
     encoder->WriteAll(header.data(), header.size());
     return encoder;
 }
@@ -197,8 +202,8 @@ void ProgramEncoder::Stop() {
 }
 
 std::unique_ptr<Encoder> MakeProgramEncoder(const CommandLine& command, int bits, const ChannelInfo& info,
-                                            std::string* error) {
-    return ProgramEncoder::Start(command, bits, info, ProgramEncoder::kDefaultStallTimeout, error);
+                                            std::string* error, int64_t frames) {
+    return ProgramEncoder::Start(command, bits, info, ProgramEncoder::kDefaultStallTimeout, error, frames);
 }
 
 } // namespace kelvora

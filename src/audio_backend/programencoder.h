@@ -17,8 +17,10 @@ public:
     // Resolves the program with FindProgram and starts it without a shell,
     // its standard output and error going to /dev/null. Null when it cannot
     // be found or started, with the reason in *error.
+    // The header announces `frames` frames (see MakeProgramEncoder).
     static std::unique_ptr<ProgramEncoder> Start(const CommandLine& command, int bits, const ChannelInfo& info,
-                                                 std::chrono::milliseconds stallTimeout, std::string* error);
+                                                 std::chrono::milliseconds stallTimeout, std::string* error,
+                                                 int64_t frames = -1);
 
     ProgramEncoder(pid_t pid, int input, int bits, const ChannelInfo& info, std::chrono::milliseconds stallTimeout);
     ~ProgramEncoder() override;

@@ -84,6 +84,8 @@ private:
     EntryOutcome Convert(const TAudioItem& entry, const std::filesystem::path& output, int targetFormat,
                          const std::function<void(Run&)>& setUpRange);
     int Percent(const Run& run, int64_t pos) const;
+    // The most frames the output of a run can have; -1 when unknown.
+    int64_t FramesAtMost(const Run& run) const;
     // Pulls blocks until the output stream ends, Cancel, or a failure.
     EntryOutcome Pump(Run& run);
     void Finish(const Run& run);
@@ -98,6 +100,7 @@ private:
     PipelineHooks hooks_;
     std::vector<char> buffer_;
     const std::atomic<bool>* cancelFlag_ = nullptr;
+    int64_t announcedFrames_ = -1; // told to the encoder started next
 };
 
 } // namespace kelvora

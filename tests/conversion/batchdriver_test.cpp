@@ -606,3 +606,34 @@ TEST(ParallelBatch, OverwritingWaitsForTheEntryUnderWay) {
     EXPECT_EQ(result.Entries[3].Output, b.Out("a.wav").string());
     EXPECT_EQ(b.Frames(b.Out("a.wav")), 22050u);
 }
+
+// A FLAC output is the size flac makes of the same audio at the same level:
+// its seek table and padding are sized for the real length, also for an
+// entry the mixer resamples and for a CUE track.
+TEST(BatchDriver, FlacOutputsAreSizedForTheirLength) {
+    Batch b;
+    fs::create_directories(b.dir / "other");
+    testsupport::MakeSignal(b.dir / "other" / "short.wav", 0.1, 44100, 2);
+    testsupport::MakeSignal(b.dir / "other" / "resampled.wav", 1.5, 48000, 1);
+    for (const char* name : {"short", "resampled"})
+        ASSERT_EQ(b.list.AddAudioFile((b.dir / "other" / (std::string(name) + ".wav")).string()), AddOutcome::Added);
+    FileRow track;
+    track.Caption = "Track";
+    track.Item = std::make_unique<TAudioItem>(*b.list.Row(0).Item);
+    track.Item->EntryKind = EntryCueTrack;
+    track.Item->TrackStartFrames = 15;
+    track.Item->TrackLengthFrames = 40;
+    b.list.AddRow(std::move(track));
+    const BatchResult result = b.driver.ConvertCommand(TargetFlac);
+    ASSERT_TRUE(result.AllFinished()) << testing::PrintToString(b.host.errors);
+    const std::string level = "--compression-level-" + std::to_string(b.settings.flaclevelcom);
+    for (const char* name : {"a", "short", "resampled", "Track"}) {
+        SCOPED_TRACE(name);
+        const fs::path out = b.Out(std::string(name) + ".flac");
+        const fs::path ref = b.dir / (std::string(name) + "-ref.flac");
+        const std::string wav = testsupport::RunOk({"flac", "-s", "-dc", out.string()}).out;
+        testsupport::Run({"flac", "-s", "-f", level, "-o", ref.string(), "-"}, wav);
+        const double ratio = static_cast<double>(fs::file_size(out)) / static_cast<double>(fs::file_size(ref));
+        EXPECT_NEAR(ratio, 1.0, 0.01);
+    }
+}
