@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kelvora {
 
 namespace {
@@ -31,6 +35,42 @@ double SampleValue(const uint8_t* p, SampleFormat format) {
     return 0;
 }
 
+// Float to 24-bit little-endian PCM by the rule of the loop in
+// AppendIntegerPcm: scaled by 2^23 (exact in float as in double), rounded to
+// nearest with ties to even, clipped, NaN as 0; four samples at a time.
+void FloatTo24(const float* in, uint8_t* dst, uint32_t samples) {
+    uint32_t i = 0;
+    auto put = [&dst](int32_t s) {
+        const auto u = static_cast<uint32_t>(s);
+        dst[0] = static_cast<uint8_t>(u);
+        dst[1] = static_cast<uint8_t>(u >> 8);
+        dst[2] = static_cast<uint8_t>(u >> 16);
+        dst += 3;
+    };
+#if defined(__SSE2__)
+    const __m128 scale = _mm_set1_ps(8388608.0f), low = _mm_set1_ps(-8388608.0f), high = _mm_set1_ps(8388607.0f);
+    alignas(16) int32_t v[4];
+    for (; i + 4 <= samples; i += 4) {
+        __m128 a = _mm_mul_ps(_mm_loadu_ps(in + i), scale);
+        a = _mm_min_ps(_mm_max_ps(_mm_and_ps(a, _mm_cmpord_ps(a, a)), low), high);
+        _mm_store_si128(reinterpret_cast<__m128i*>(v), _mm_cvtps_epi32(a));
+        for (int32_t s : v) put(s);
+    }
+#endif
+    for (; i < samples; ++i) {
+        const float v = in[i] * 8388608.0f;
+        // The comparisons are written so that NaN falls through to 0.
+        if (v >= 8388607.0f)
+            put(8388607);
+        else if (v <= -8388608.0f)
+            put(-8388608);
+        else if (v == v)
+            put(static_cast<int32_t>(std::lrint(v)));
+        else
+            put(0);
+    }
+}
+
 // The largest data size a RIFF header can state with its 36 header bytes.
 constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36;
 
@@ -52,6 +92,10 @@ void AppendIntegerPcm(const void* data, uint32_t bytes, SampleFormat format, int
         reinterpret_cast<uintptr_t>(dst) % alignof(int16_t) == 0) {
         // the channel's own conversion, which this one matches
         ConvertFromFloat(reinterpret_cast<const float*>(in), dst, samples, SampleFormat::Int16);
+        return;
+    }
+    if (format == SampleFormat::Float32 && bits == 24 && reinterpret_cast<uintptr_t>(in) % alignof(float) == 0) {
+        FloatTo24(reinterpret_cast<const float*>(in), dst, samples);
         return;
     }
     const double scale = std::ldexp(1.0, bits - 1);
