@@ -182,9 +182,11 @@ private:
     }
 
     void ShowProgress() {
+        // An entry counts whole once it is retired (its tags written): the
+        // dialog's timer must not see the gauge full while one still works.
         int total = finished_ * 100;
         for (const Slot& s : slots_)
-            if (s.MayFinish()) total += s.Percent;
+            if (s.MayFinish()) total += std::min(s.Percent, 99);
         // The oldest entry under way; between entries, the last one's end.
         const auto oldest = std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.Done; });
         const int one = oldest != slots_.end() ? oldest->Percent : lastPercent_;
