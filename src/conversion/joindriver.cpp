@@ -1,5 +1,6 @@
 #include "conversion/joindriver.h"
 
+#include "conversion/forwardingui.h"
 #include "conversion/outputnaming.h"
 
 #include <cmath>
@@ -99,11 +100,27 @@ JoinOutcome JoinDriver::Pull() {
 
 JoinResult JoinDriver::Join(const std::vector<SheetEntry>& entries, const fs::path& image, int targetFormat,
                             double gapSeconds) {
-    ConversionState& state = pipeline_.State();
     ConversionUi& ui = pipeline_.Ui();
     JoinResult result;
     const RunGuard run(ui);
     if (!run.Held()) return result;
+    // The player lets go before anything is decoded.
+    ui.Host().StopPlayer();
+    // The sources are decoded and the image encoded on a thread of its own,
+    // through a pipeline on the same state that shows what it does through
+    // this thread, which meanwhile pumps messages.
+    ForwardingUi forward(ui);
+    Pipeline worker(pipeline_.State(), forward, pipeline_.Hooks());
+    JoinDriver inner(worker);
+    forward.Run([&] { result = inner.JoinHere(entries, image, targetFormat, gapSeconds); });
+    return result;
+}
+
+JoinResult JoinDriver::JoinHere(const std::vector<SheetEntry>& entries, const fs::path& image, int targetFormat,
+                                double gapSeconds) {
+    ConversionState& state = pipeline_.State();
+    ConversionUi& ui = pipeline_.Ui();
+    JoinResult result;
     ui.Host().StopPlayer();
     state.ReleaseEntry();
     state.DoneCount = 0;

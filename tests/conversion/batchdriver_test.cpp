@@ -4,6 +4,7 @@
 #include "conversion/outputfolder.h"
 #include "conversion/targetprofile.h"
 
+#include "support/latch.h"
 #include "support/recordingui.h"
 #include "support/testsupport.h"
 
@@ -26,31 +27,7 @@ namespace {
 // The main window as the batch sees it: records what it is told to show.
 using RecordingHost = testsupport::RecordingUi;
 
-// A gate between a worker and the test's thread: opened once, waited on.
-class Latch {
-public:
-    void Open() {
-        {
-            std::lock_guard guard(lock_);
-            open_ = true;
-        }
-        opened_.notify_all();
-    }
-    bool IsOpen() {
-        std::lock_guard guard(lock_);
-        return open_;
-    }
-    // Waits for Open, at most ten seconds (a test that fails does not hang).
-    bool Wait() {
-        std::unique_lock guard(lock_);
-        return opened_.wait_for(guard, std::chrono::seconds(10), [this] { return open_; });
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable opened_;
-    bool open_ = false;
-};
+using testsupport::Latch;
 
 // Three one-second WAV sources a, b, c in a fresh folder, the output folder
 // out/, and the batch driver on the real pipeline with every effect off.
