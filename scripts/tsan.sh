@@ -21,7 +21,7 @@ export TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp halt_on_error=1 second
 # The programs and the filter each runs; a filter given on the command line
 # replaces them all.
 runs=(
-    "test_conversion:ParallelBatch.*:BatchDriver.*:Join*:Pipeline*"
+    "test_conversion:ParallelBatch.*:BatchDriver.*:Join*:Split*:Cut*:Pipeline*"
     "test_session:*"
     "test_catalogue:*Probe*:*Folder*"
 )

@@ -87,4 +87,23 @@ void ForwardingUi::CloseSplitEditor() {
     Post([this] { target_.Host().CloseSplitEditor(); });
 }
 
+EntryOutcome ConvertOffThread(Pipeline& pipeline, const std::function<EntryOutcome(Pipeline& worker)>& convert) {
+    pipeline.Ui().Host().StopPlayer();
+    ForwardingUi forward(pipeline.Ui());
+    PipelineHooks hooks = pipeline.Hooks();
+    std::function<void()> transfer;
+    if (hooks.TransferTags)
+        hooks.TransferTags = [&transfer, &pipeline](int format, const TAudioItem& entry,
+                                                    const std::filesystem::path& output) {
+            transfer = [&pipeline, format, &entry, output] { pipeline.Hooks().TransferTags(format, entry, output); };
+        };
+    Pipeline worker(pipeline.State(), forward, std::move(hooks));
+    worker.SetCancelClearedByCaller();
+    pipeline.State().CancelRequested = false;
+    EntryOutcome outcome = EntryOutcome::Abandoned;
+    forward.Run([&] { outcome = convert(worker); });
+    if (transfer) transfer();
+    return outcome;
+}
+
 } // namespace kelvora

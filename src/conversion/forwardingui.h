@@ -5,6 +5,7 @@
 // messages in between, so the window stays alive and Cancel is seen. The
 // run guard is the starting thread's: it must hold it before Run.
 #include "conversion/conversionui.h"
+#include "conversion/pipeline.h"
 
 #include <condition_variable>
 #include <functional>
@@ -54,5 +55,12 @@ private:
     std::vector<std::function<void()>> calls_;
     bool done_ = false;
 };
+
+// One conversion of `pipeline`'s on a thread of its own: `convert` gets a
+// pipeline on the same state and hooks whose interface forwards to
+// `pipeline`'s, while this thread shows the progress and pumps messages.
+// The player is stopped first; the tag transfer of a finished output, which
+// reports to the main window, runs on this thread afterwards.
+EntryOutcome ConvertOffThread(Pipeline& pipeline, const std::function<EntryOutcome(Pipeline& worker)>& convert);
 
 } // namespace kelvora

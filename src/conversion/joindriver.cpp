@@ -111,6 +111,9 @@ JoinResult JoinDriver::Join(const std::vector<SheetEntry>& entries, const fs::pa
     // this thread, which meanwhile pumps messages.
     ForwardingUi forward(ui);
     Pipeline worker(pipeline_.State(), forward, pipeline_.Hooks());
+    worker.SetCancelClearedByCaller();
+    // Cleared here: on the joining thread it could undo a Cancel pressed meanwhile.
+    pipeline_.State().CancelRequested = false;
     JoinDriver inner(worker);
     forward.Run([&] { result = inner.JoinHere(entries, image, targetFormat, gapSeconds); });
     return result;
@@ -125,7 +128,6 @@ JoinResult JoinDriver::JoinHere(const std::vector<SheetEntry>& entries, const fs
     state.ReleaseEntry();
     state.DoneCount = 0;
     state.ProgressBase = 0;
-    state.CancelRequested = false;
     state.RangeEndReached = false;
     ui.Host().SetStatus("Converting");
     ui.SetTotalMax(100 * static_cast<int>(entries.size()));

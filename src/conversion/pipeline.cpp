@@ -175,7 +175,7 @@ EntryOutcome Pipeline::ConvertSelection(const TAudioItem& entry, const fs::path&
 EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, int targetFormat,
                                const std::function<void(Run&)>& setUpRange) {
     ui_.Host().StopPlayer();
-    state_.CancelRequested = false;
+    if (clearsCancel_) state_.CancelRequested = false;
     state_.RangeEndReached = false;
     state_.IsCueTrack = entry.EntryKind == EntryCueTrack;
     state_.ReleaseEntry();

@@ -73,6 +73,10 @@ public:
     // A second Cancel request, set from another thread (a batch's workers
     // share one); the pull loop sees either. Null: only State().CancelRequested.
     void SetCancelFlag(const std::atomic<bool>* flag) { cancelFlag_ = flag; }
+    // A conversion clears State().CancelRequested when it starts, unless the
+    // caller does so itself: on another thread the clearing could undo a
+    // Cancel pressed meanwhile.
+    void SetCancelClearedByCaller() { clearsCancel_ = false; }
 
 private:
     struct Run {
@@ -101,6 +105,7 @@ private:
     std::vector<char> buffer_;
     const std::atomic<bool>* cancelFlag_ = nullptr;
     int64_t announcedFrames_ = -1; // told to the encoder started next
+    bool clearsCancel_ = true;
 };
 
 } // namespace kelvora
