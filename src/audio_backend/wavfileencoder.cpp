@@ -149,58 +149,29 @@ std::unique_ptr<WavFileEncoder> WavFileEncoder::Create(const std::filesystem::pa
     return encoder;
 }
 
-namespace {
-constexpr size_t kQueuedBlocks = 8;
-}
-
 WavFileEncoder::WavFileEncoder(FilePtr file, int bits, const ChannelInfo& info)
-    : file_(std::move(file)), bits_(bits), info_(info) {
+    : fileBuffer_(size_t{1} << 20), file_(std::move(file)), bits_(bits), info_(info) {
+    // Written on the converting thread: into the page cache a large buffer
+    // costs less than handing every block to a writer thread.
+    std::setvbuf(file_.get(), fileBuffer_.data(), _IOFBF, fileBuffer_.size());
     const std::string header = WavHeader(info.freq, info.chans, bits, 0);
     failed_ = std::fwrite(header.data(), 1, header.size(), file_.get()) != header.size();
-    if (!failed_) writer_ = std::thread([this] { WriterLoop(); });
 }
 
 WavFileEncoder::~WavFileEncoder() { Stop(); }
 
-void WavFileEncoder::WriterLoop() {
-    std::unique_lock<std::mutex> hold(lock_);
-    for (;;) {
-        changed_.wait(hold, [this] { return !pending_.empty() || closing_; });
-        if (pending_.empty()) return; // closing, and everything is written
-        std::string block = std::move(pending_.front());
-        pending_.pop_front();
-        hold.unlock();
-        const bool ok = writeFailed_ || std::fwrite(block.data(), 1, block.size(), file_.get()) == block.size();
-        hold.lock();
-        if (!ok) writeFailed_ = true;
-        spare_.push_back(std::move(block));
-        changed_.notify_all();
-    }
-}
-
 void WavFileEncoder::Consume(const void* data, uint32_t bytes, const ChannelInfo& info) {
     if (!IsActive()) return;
-    std::string block;
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        if (!spare_.empty()) {
-            block = std::move(spare_.back());
-            spare_.pop_back();
-        }
-    }
-    block.clear();
-    AppendIntegerPcm(data, bytes, info.format, bits_, block);
-    if (dataBytes_ + block.size() > kMaxDataBytes) {
+    block_.clear();
+    AppendIntegerPcm(data, bytes, info.format, bits_, block_);
+    if (dataBytes_ + block_.size() > kMaxDataBytes) {
         // A WAV file cannot hold more than 4 GiB.
         failed_ = true;
         return;
     }
-    dataBytes_ += block.size();
-    std::unique_lock<std::mutex> hold(lock_);
-    changed_.wait(hold, [this] { return pending_.size() < kQueuedBlocks || writeFailed_; });
-    if (writeFailed_) return; // a full disk ends the file
-    pending_.push_back(std::move(block));
-    changed_.notify_all();
+    dataBytes_ += block_.size();
+    // A full disk ends the file.
+    if (std::fwrite(block_.data(), 1, block_.size(), file_.get()) != block_.size()) writeFailed_ = true;
 }
 
 bool WavFileEncoder::IsActive() const { return !stopped_ && !failed_ && !writeFailed_; }
@@ -208,14 +179,6 @@ bool WavFileEncoder::IsActive() const { return !stopped_ && !failed_ && !writeFa
 void WavFileEncoder::Stop() {
     if (stopped_) return;
     stopped_ = true;
-    if (writer_.joinable()) {
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            closing_ = true;
-        }
-        changed_.notify_all();
-        writer_.join();
-    }
     if (!file_) return;
     const auto data = static_cast<uint32_t>(dataBytes_);
     bool ok = !writeFailed_;
