@@ -1,5 +1,6 @@
 #include "conversion/batchdriver.h"
 
+#include "catalogue/decoderkind.h"
 #include "conversion/batchmailbox.h"
 #include "conversion/outputnaming.h"
 #include "conversion/targetprofile.h"
@@ -66,7 +67,7 @@ private:
     struct Slot {
         std::string Source, Output, Name;
         int Percent = 0;
-        bool Done = false, Lowered = false;
+        bool Done = false, Lowered = false, Cd = false;
         EntryOutcome Outcome = EntryOutcome::Abandoned;
         std::vector<EntryFact> Messages; // shown when the entry's turn comes
         bool MayFinish() const { return !Done || Outcome == EntryOutcome::Finished; }
@@ -99,12 +100,16 @@ private:
         // Overwriting the output of an entry still under way waits for it,
         // so that the later entry's file is the one left, as in list order.
         if (!output.path.empty() && Reserved(output.path)) return false;
+        // A CD drive reads one track at a time: its tracks wait for each other.
+        const bool cd = entry.Kind == kinds::CdTrack;
+        if (cd && std::any_of(slots_.begin(), slots_.end(), [](const Slot& s) { return s.Cd && !s.Done; })) return false;
         ++row_;
 
         Slot slot;
         slot.Source = entry.FileName;
         slot.Output = output.path;
         slot.Name = fs::path(entry.FileName).filename().string();
+        slot.Cd = cd;
         const int id = firstSlot_ + static_cast<int>(slots_.size());
         if (output.path.empty()) {
             // An MPC or AAC extension choice outside its list names no file.
