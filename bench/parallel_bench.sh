@@ -27,13 +27,7 @@ ini_for() {
 }
 
 echo "making inputs..."
-mkdir -p "$work/in"
-sox -n -r 44100 -c 2 -b 16 "$work/tone.flac" synth 20 pinknoise sine 220-880 vol 0.4
-files=()
-for i in $(seq -w 1 60); do
-  cp "$work/tone.flac" "$work/in/track$i.flac"
-  files+=("$work/in/track$i.flac")
-done
+make_flac_copies 20 60
 # The CUE image: 10 tracks of 12 s.
 sox -n -r 44100 -c 2 -b 16 "$work/disc.wav" synth 120 pinknoise sine 110-1760 vol 0.4
 {
@@ -50,15 +44,6 @@ reference() { printf '%s\n' "${files[@]}" | xargs -P "$1" -I{} bash -c 'one_pipe
 kelvora() { "$cli" convert --to "$2" --out "$work/out" --settings "$work/kelv$1.ini" "${@:3}"; }
 shntool_split() { shntool split -q -f "$work/disc.cue" -o flac -d "$work/ref" "$work/disc.wav"; }
 
-# wall-clock seconds of one run of a command, into fresh output folders
-seconds() {
-  rm -rf "$work/out" "$work/ref" && mkdir -p "$work/out" "$work/ref"
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
-}
 # peak resident memory in MiB of one kelvora-cli run with N entries at once
 peak_mib() {
   rm -rf "$work/out" && mkdir -p "$work/out"
