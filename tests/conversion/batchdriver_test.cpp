@@ -15,6 +15,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
+#include <thread>
 #include <functional>
 #include <memory>
 
@@ -612,5 +614,30 @@ TEST(BatchDriver, FlacOutputsAreSizedForTheirLength) {
         testsupport::Run({"flac", "-s", "-f", level, "-o", ref.string(), "-"}, wav);
         const double ratio = static_cast<double>(fs::file_size(out)) / static_cast<double>(fs::file_size(ref));
         EXPECT_NEAR(ratio, 1.0, 0.01);
+    }
+}
+
+// The batch, with one worker or four, and the join decode on threads of
+// their own: the calling thread only pumps messages and shows progress.
+TEST(ParallelBatch, TheCallingThreadNeverDecodes) {
+    for (int workers : {1, 4}) {
+        SCOPED_TRACE(workers);
+        Batch b;
+        b.settings.spinparallel = workers;
+        std::mutex lock;
+        std::set<std::thread::id> decoders;
+        b.onBlock = [&](const fs::path&, int) {
+            std::lock_guard guard(lock);
+            decoders.insert(std::this_thread::get_id());
+        };
+        EXPECT_TRUE(b.driver.ConvertCommand(TargetWav).AllFinished());
+        JoinDriver join(b.pipeline);
+        b.progress.CloseBoxClick();
+        const JoinResult joined = join.Join(CheckedEntries(b.list), b.Out("image.wav"), TargetWav, 0);
+        EXPECT_EQ(joined.Outcome, JoinOutcome::Finished);
+        EXPECT_EQ(b.Frames(b.Out("image.wav")), 3u * 44100);
+        EXPECT_FALSE(decoders.empty());
+        EXPECT_FALSE(decoders.count(std::this_thread::get_id()));
+        EXPECT_GT(b.host.pumps, 0);
     }
 }
