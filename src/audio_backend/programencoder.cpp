@@ -114,6 +114,7 @@ std::unique_ptr<ProgramEncoder> ProgramEncoder::Start(const CommandLine& command
     // A data size the RIFF size still holds (with its pad byte), else unknown.
     const int64_t dataBytes = frames >= 0 ? frames * info.chans * (bits / 8) : -1;
     const bool fits = dataBytes >= 0 && dataBytes < int64_t{0xFFFFFFFF} - 37;
+    encoder->announced_ = fits ? dataBytes : -1;
     const std::string header =
         WavHeader(info.freq, info.chans, bits, fits ? static_cast<uint32_t>(dataBytes) : 0xFFFFFFFFu);
     encoder->WriteAll(header.data(), header.size());
@@ -160,6 +161,12 @@ void ProgramEncoder::Consume(const void* data, uint32_t bytes, const ChannelInfo
     if (!IsActive()) return;
     block_.clear();
     AppendIntegerPcm(data, bytes, info.format, bits_, block_);
+    // The program reads no more than the header announced: more would be lost.
+    if (announced_ >= 0 && written_ + static_cast<int64_t>(block_.size()) > announced_) {
+        failed_ = true;
+        return;
+    }
+    written_ += static_cast<int64_t>(block_.size());
     WriteAll(block_.data(), block_.size());
 }
 
@@ -179,7 +186,8 @@ void ProgramEncoder::Reap(bool block) const {
 bool ProgramEncoder::IsActive() const {
     if (failed_ || input_ < 0) return false;
     Reap(false);
-    return pid_ > 0;
+    // A program told the length may end as soon as it has read all of it.
+    return pid_ > 0 || (announced_ >= 0 && written_ == announced_);
 }
 
 bool ProgramEncoder::Succeeded() const {

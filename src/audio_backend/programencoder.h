@@ -28,6 +28,8 @@ public:
     ProgramEncoder& operator=(const ProgramEncoder&) = delete;
 
     void Consume(const void* data, uint32_t bytes, const ChannelInfo& info) override;
+    // The program is running, or it has ended after reading every byte the
+    // header announced.
     bool IsActive() const override;
     // Closes the program's input and waits for it to exit; a program that
     // had stopped reading is killed first, so Stop never hangs on it.
@@ -44,6 +46,8 @@ private:
     mutable pid_t pid_;
     int input_;
     int readEnd_ = -1;
+    int64_t announced_ = -1; // PCM bytes the header announced; -1 for none
+    int64_t written_ = 0;    // PCM bytes given to the program
     int bits_;
     ChannelInfo info_;
     std::chrono::milliseconds stallTimeout_;
