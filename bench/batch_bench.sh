@@ -17,15 +17,12 @@ trap 'rm -rf "$work"' EXIT
 # Every effect off, so that both sides do the same work; the default MP3
 # settings give lame "--preset standard -m f".
 effects_off_ini "$work/kelv.ini"
+# One entry at a time, as the reference runs (bench/parallel_bench.sh
+# compares the batch on several cores).
+printf '[output]\nparallel=1\n' >> "$work/kelv.ini"
 
 echo "making inputs..."
-mkdir -p "$work/in"
-sox -n -r 44100 -c 2 -b 16 "$work/tone.flac" synth 5 pinknoise sine 220-880 vol 0.4
-files=()
-for i in $(seq -w 1 50); do
-  cp "$work/tone.flac" "$work/in/track$i.flac"
-  files+=("$work/in/track$i.flac")
-done
+make_flac_copies 5 50
 
 reference() {
   local f
@@ -34,15 +31,6 @@ reference() {
   done
 }
 
-# wall-clock seconds of one run of a command, into fresh output folders
-seconds() {
-  rm -rf "$work/out" "$work/ref" && mkdir -p "$work/out" "$work/ref"
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
-}
 
 # The two sides take turns, so that a change in the machine's load falls on both.
 ks=() rs=()

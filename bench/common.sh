@@ -24,3 +24,27 @@ INI
 
 # The median of the numbers given.
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+# Makes $2 copies of a FLAC file of $1 seconds (stereo noise and a sweep) as
+# $work/in/trackNN.flac and lists them in the array `files`.
+make_flac_copies() {
+  mkdir -p "$work/in"
+  sox -n -r 44100 -c 2 -b 16 "$work/tone.flac" synth "$1" pinknoise sine 220-880 vol 0.4
+  files=()
+  local i
+  for i in $(seq -w 1 "$2"); do
+    cp "$work/tone.flac" "$work/in/track$i.flac"
+    files+=("$work/in/track$i.flac")
+  done
+}
+
+# Wall-clock seconds of one run of a command, into fresh output folders
+# $work/out and $work/ref.
+seconds() {
+  rm -rf "$work/out" "$work/ref" && mkdir -p "$work/out" "$work/ref"
+  local start end
+  start=$(date +%s.%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc -l
+}

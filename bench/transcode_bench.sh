@@ -56,6 +56,21 @@ INI
 k=$(median_time "$cli" convert --to wav --out "$out" --settings "$work/resample.ini" "$work/in48.wav")
 r=$(median_time sox "$work/in48.wav" -r 44100 "$out/ref48.wav")
 report "(c) 48 kHz -> 44.1 kHz WAV vs sox" "$k" "$r" 1.5
+r=$(median_time ffmpeg -v error -y -i "$work/in48.wav" -af aresample=resampler=soxr -ar 44100 "$out/ref48.wav")
+report "(c) 48 kHz -> 44.1 kHz WAV vs ffmpeg soxr" "$k" "$r" 1.0
+
+# 96 kHz/24-bit: kept at 24 bits, and resampled to 44.1 kHz/16 bits (soxr's
+# 20-bit quality on both sides: ffmpeg's default precision is SOXR_HQ).
+sox -n -r 96000 -c 2 -b 24 "$work/in96.wav" synth 300 pinknoise sine 220-880 vol 0.4
+printf '[wave]\nsample=7\nbit=2\n' | cat "$work/kelv.ini" - > "$work/hi.ini"
+printf '[wave]\nsample=5\nbit=1\n' | cat "$work/kelv.ini" - > "$work/cd.ini"
+k=$(median_time "$cli" convert --to wav --out "$out" --settings "$work/hi.ini" "$work/in96.wav")
+r=$(median_time ffmpeg -v error -y -i "$work/in96.wav" -c:a pcm_s24le "$out/ref96.wav")
+report "(e) 96 kHz/24-bit WAV -> WAV vs ffmpeg" "$k" "$r" 1.0
+k=$(median_time "$cli" convert --to wav --out "$out" --settings "$work/cd.ini" "$work/in96.wav")
+r=$(median_time ffmpeg -v error -y -i "$work/in96.wav" -af aresample=resampler=soxr -ar 44100 -c:a pcm_s16le \
+  "$out/ref96.wav")
+report "(f) 96/24 -> 44.1 kHz/16 vs ffmpeg soxr" "$k" "$r" 1.0
 
 echo "making a 60-minute input..."
 sox "$work/in10.flac" "$work/in10.flac" "$work/in10.flac" "$work/in10.flac" "$work/in10.flac" "$work/in10.flac" "$work/in60.flac"

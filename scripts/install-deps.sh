@@ -24,6 +24,8 @@ packages=(
   sox ffmpeg speex python3 python3-mutagen
   # the desktop entry's check
   desktop-file-utils
+  # the CUE split reference of the benchmarks
+  shntool
 )
 missing=()
 for p in "${packages[@]}"; do

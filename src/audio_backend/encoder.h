@@ -47,11 +47,14 @@ private:
 std::unique_ptr<Encoder> MakeWavFileEncoder(const std::filesystem::path& path, int bits,
                                             const ChannelInfo& info, std::string* error = nullptr);
 
-// Starts the program (no shell) and pipes a WAV header with 0xFFFFFFFF sizes
-// followed by `bits`-bit integer PCM to its standard input. Null when the
-// program cannot be found or started. SIGPIPE never ends Kelvora.
+// Starts the program (no shell) and pipes a WAV header followed by
+// `bits`-bit integer PCM to its standard input. The header announces
+// `frames` frames (programs such as flac size their seek table and padding
+// by it; they must then be given no more) or, when it is negative or too
+// large for the header, 0xFFFFFFFF sizes. Null when the program cannot be
+// found or started. SIGPIPE never ends Kelvora.
 std::unique_ptr<Encoder> MakeProgramEncoder(const CommandLine& command, int bits, const ChannelInfo& info,
-                                            std::string* error = nullptr);
+                                            std::string* error = nullptr, int64_t frames = -1);
 
 // The 44-byte canonical WAV header for integer PCM; dataBytes 0xFFFFFFFF
 // gives the "length unknown" form used for pipes.

@@ -58,7 +58,7 @@ struct SpawnAttr {
 
 std::unique_ptr<ProgramEncoder> ProgramEncoder::Start(const CommandLine& command, int bits, const ChannelInfo& info,
                                                       std::chrono::milliseconds stallTimeout, std::string* error,
-                                                      std::chrono::milliseconds exitTimeout) {
+                                                      int64_t frames, std::chrono::milliseconds exitTimeout) {
     auto fail = [&](std::string text) -> std::unique_ptr<ProgramEncoder> {
         if (error) *error = std::move(text);
         return nullptr;
@@ -122,7 +122,12 @@ std::unique_ptr<ProgramEncoder> ProgramEncoder::Start(const CommandLine& command
     encoder->errorFd_ = errorFd;
     encoder->exitTimeout_ = exitTimeout;
     encoder->name_ = program.filename().string();
-    const std::string header = WavHeader(info.freq, info.chans, bits, 0xFFFFFFFFu);
+    // A data size the RIFF size still holds (with its pad byte), else unknown.
+    const int64_t dataBytes = frames >= 0 ? frames * info.chans * (bits / 8) : -1;
+    const bool fits = dataBytes >= 0 && dataBytes < int64_t{0xFFFFFFFF} - 37;
+    encoder->announced_ = fits ? dataBytes : -1;
+    const std::string header =
+        WavHeader(info.freq, info.chans, bits, fits ? static_cast<uint32_t>(dataBytes) : 0xFFFFFFFFu);
     encoder->WriteAll(header.data(), header.size());
     return encoder;
 }
@@ -174,6 +179,12 @@ void ProgramEncoder::Consume(const void* data, uint32_t bytes, const ChannelInfo
     if (!IsActive()) return;
     block_.clear();
     AppendIntegerPcm(data, bytes, info.format, bits_, block_);
+    // The program reads no more than the header announced: more would be lost.
+    if (announced_ >= 0 && written_ + static_cast<int64_t>(block_.size()) > announced_) {
+        failed_ = true;
+        return;
+    }
+    written_ += static_cast<int64_t>(block_.size());
     WriteAll(block_.data(), block_.size());
 }
 
@@ -193,7 +204,8 @@ void ProgramEncoder::Reap(bool block) const {
 bool ProgramEncoder::IsActive() const {
     if (failed_ || input_ < 0) return false;
     Reap(false);
-    return pid_ > 0;
+    // A program told the length may end as soon as it has read all of it.
+    return pid_ > 0 || (announced_ >= 0 && written_ == announced_);
 }
 
 bool ProgramEncoder::Succeeded() const {
@@ -290,8 +302,8 @@ std::string ProgramEncoder::FailureReason() const {
 }
 
 std::unique_ptr<Encoder> MakeProgramEncoder(const CommandLine& command, int bits, const ChannelInfo& info,
-                                            std::string* error) {
-    return ProgramEncoder::Start(command, bits, info, ProgramEncoder::kDefaultStallTimeout, error);
+                                            std::string* error, int64_t frames) {
+    return ProgramEncoder::Start(command, bits, info, ProgramEncoder::kDefaultStallTimeout, error, frames);
 }
 
 } // namespace kelvora

@@ -19,9 +19,11 @@ public:
     // Resolves the program with FindProgram and starts it without a shell,
     // its standard output going to /dev/null and its standard error kept for
     // the failure message. Null when it cannot be found or started, with the
-    // reason in *error.
+    // reason in *error. The header announces `frames` frames (see
+    // MakeProgramEncoder).
     static std::unique_ptr<ProgramEncoder> Start(const CommandLine& command, int bits, const ChannelInfo& info,
                                                  std::chrono::milliseconds stallTimeout, std::string* error,
+                                                 int64_t frames = -1,
                                                  std::chrono::milliseconds exitTimeout = kDefaultExitTimeout);
 
     ProgramEncoder(pid_t pid, int input, int bits, const ChannelInfo& info, std::chrono::milliseconds stallTimeout);
@@ -30,6 +32,8 @@ public:
     ProgramEncoder& operator=(const ProgramEncoder&) = delete;
 
     void Consume(const void* data, uint32_t bytes, const ChannelInfo& info) override;
+    // The program is running, or it has ended after reading every byte the
+    // header announced.
     bool IsActive() const override;
     // Closes the program's input and waits for it to exit; a program that
     // had stopped reading, that does not exit within the exit time-out, or
@@ -51,6 +55,8 @@ private:
     mutable pid_t pid_;
     int input_;
     int readEnd_ = -1;
+    int64_t announced_ = -1; // PCM bytes the header announced; -1 for none
+    int64_t written_ = 0;    // PCM bytes given to the program
     int bits_;
     ChannelInfo info_;
     std::chrono::milliseconds stallTimeout_;

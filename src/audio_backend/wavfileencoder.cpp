@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kelvora {
 
 namespace {
@@ -31,6 +35,42 @@ double SampleValue(const uint8_t* p, SampleFormat format) {
     return 0;
 }
 
+// Float to 24-bit little-endian PCM by the rule of the loop in
+// AppendIntegerPcm: scaled by 2^23 (exact in float as in double), rounded to
+// nearest with ties to even, clipped, NaN as 0; four samples at a time.
+void FloatTo24(const float* in, uint8_t* dst, uint32_t samples) {
+    uint32_t i = 0;
+    auto put = [&dst](int32_t s) {
+        const auto u = static_cast<uint32_t>(s);
+        dst[0] = static_cast<uint8_t>(u);
+        dst[1] = static_cast<uint8_t>(u >> 8);
+        dst[2] = static_cast<uint8_t>(u >> 16);
+        dst += 3;
+    };
+#if defined(__SSE2__)
+    const __m128 scale = _mm_set1_ps(8388608.0f), low = _mm_set1_ps(-8388608.0f), high = _mm_set1_ps(8388607.0f);
+    alignas(16) int32_t v[4];
+    for (; i + 4 <= samples; i += 4) {
+        __m128 a = _mm_mul_ps(_mm_loadu_ps(in + i), scale);
+        a = _mm_min_ps(_mm_max_ps(_mm_and_ps(a, _mm_cmpord_ps(a, a)), low), high);
+        _mm_store_si128(reinterpret_cast<__m128i*>(v), _mm_cvtps_epi32(a));
+        for (int32_t s : v) put(s);
+    }
+#endif
+    for (; i < samples; ++i) {
+        const float v = in[i] * 8388608.0f;
+        // The comparisons are written so that NaN falls through to 0.
+        if (v >= 8388607.0f)
+            put(8388607);
+        else if (v <= -8388608.0f)
+            put(-8388608);
+        else if (v == v)
+            put(static_cast<int32_t>(std::lrint(v)));
+        else
+            put(0);
+    }
+}
+
 // The largest data size a RIFF header can state with its 36 header bytes.
 constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36;
 
@@ -52,6 +92,10 @@ void AppendIntegerPcm(const void* data, uint32_t bytes, SampleFormat format, int
         reinterpret_cast<uintptr_t>(dst) % alignof(int16_t) == 0) {
         // the channel's own conversion, which this one matches
         ConvertFromFloat(reinterpret_cast<const float*>(in), dst, samples, SampleFormat::Int16);
+        return;
+    }
+    if (format == SampleFormat::Float32 && bits == 24 && reinterpret_cast<uintptr_t>(in) % alignof(float) == 0) {
+        FloatTo24(reinterpret_cast<const float*>(in), dst, samples);
         return;
     }
     const double scale = std::ldexp(1.0, bits - 1);
@@ -106,62 +150,32 @@ std::unique_ptr<WavFileEncoder> WavFileEncoder::Create(const std::filesystem::pa
     return encoder;
 }
 
-namespace {
-constexpr size_t kQueuedBlocks = 8;
-}
-
 WavFileEncoder::WavFileEncoder(FilePtr file, int bits, const ChannelInfo& info)
-    : file_(std::move(file)), bits_(bits), info_(info) {
+    : fileBuffer_(size_t{1} << 20), file_(std::move(file)), bits_(bits), info_(info) {
+    // Written on the converting thread: into the page cache a large buffer
+    // costs less than handing every block to a writer thread.
+    std::setvbuf(file_.get(), fileBuffer_.data(), _IOFBF, fileBuffer_.size());
     const std::string header = WavHeader(info.freq, info.chans, bits, 0);
     failed_ = std::fwrite(header.data(), 1, header.size(), file_.get()) != header.size();
-    if (!failed_) writer_ = std::thread([this] { WriterLoop(); });
 }
 
 WavFileEncoder::~WavFileEncoder() { Stop(); }
 
-void WavFileEncoder::WriterLoop() {
-    std::unique_lock<std::mutex> hold(lock_);
-    for (;;) {
-        changed_.wait(hold, [this] { return !pending_.empty() || closing_; });
-        if (pending_.empty()) return; // closing, and everything is written
-        std::string block = std::move(pending_.front());
-        pending_.pop_front();
-        hold.unlock();
-        const bool ok = writeFailed_ || std::fwrite(block.data(), 1, block.size(), file_.get()) == block.size();
-        const int error = errno;
-        hold.lock();
-        if (!ok && !writeFailed_) {
-            error_ = error;
-            writeFailed_ = true;
-        }
-        spare_.push_back(std::move(block));
-        changed_.notify_all();
-    }
-}
-
 void WavFileEncoder::Consume(const void* data, uint32_t bytes, const ChannelInfo& info) {
     if (!IsActive()) return;
-    std::string block;
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        if (!spare_.empty()) {
-            block = std::move(spare_.back());
-            spare_.pop_back();
-        }
-    }
-    block.clear();
-    AppendIntegerPcm(data, bytes, info.format, bits_, block);
-    if (dataBytes_ + block.size() > kMaxDataBytes) {
+    block_.clear();
+    AppendIntegerPcm(data, bytes, info.format, bits_, block_);
+    if (dataBytes_ + block_.size() > kMaxDataBytes) {
         // A WAV file cannot hold more than 4 GiB.
         failed_ = tooLarge_ = true;
         return;
     }
-    dataBytes_ += block.size();
-    std::unique_lock<std::mutex> hold(lock_);
-    changed_.wait(hold, [this] { return pending_.size() < kQueuedBlocks || writeFailed_; });
-    if (writeFailed_) return; // a full disk ends the file
-    pending_.push_back(std::move(block));
-    changed_.notify_all();
+    dataBytes_ += block_.size();
+    // A full disk ends the file.
+    if (std::fwrite(block_.data(), 1, block_.size(), file_.get()) != block_.size()) {
+        error_ = errno;
+        writeFailed_ = true;
+    }
 }
 
 bool WavFileEncoder::IsActive() const { return !stopped_ && !failed_ && !writeFailed_; }
@@ -169,14 +183,6 @@ bool WavFileEncoder::IsActive() const { return !stopped_ && !failed_ && !writeFa
 void WavFileEncoder::Stop() {
     if (stopped_) return;
     stopped_ = true;
-    if (writer_.joinable()) {
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            closing_ = true;
-        }
-        changed_.notify_all();
-        writer_.join();
-    }
     if (!file_) return;
     const auto data = static_cast<uint32_t>(dataBytes_);
     bool ok = !writeFailed_;

@@ -3,14 +3,9 @@
 // program encoder.
 #include "audio_backend/encoder.h"
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <filesystem>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace kelvora {
@@ -45,10 +40,7 @@ public:
     std::string FailureReason() const override;
 
 private:
-    // The file is written by a thread of its own, a few blocks behind, so
-    // that the disk writes overlap decoding.
-    void WriterLoop();
-
+    std::vector<char> fileBuffer_; // the file's buffer (one write call per megabyte); outlives file_
     FilePtr file_;
     std::filesystem::path path_;
     int error_ = 0; // errno of the failed write, header fix or close
@@ -58,13 +50,8 @@ private:
     uint64_t dataBytes_ = 0;
     bool failed_ = false;
     bool stopped_ = false;
-    std::mutex lock_;
-    std::condition_variable changed_;
-    std::deque<std::string> pending_; // blocks waiting to be written
-    std::vector<std::string> spare_;  // written blocks, reused
-    bool closing_ = false;
-    std::atomic<bool> writeFailed_{false};
-    std::thread writer_;
+    bool writeFailed_ = false;
+    std::string block_;              // the block being converted, reused
 };
 
 } // namespace kelvora

@@ -1,9 +1,13 @@
 #include "conversion/batchdriver.h"
 
+#include "catalogue/decoderkind.h"
+#include "conversion/batchmailbox.h"
 #include "conversion/outputnaming.h"
 #include "conversion/targetprofile.h"
 
 #include <algorithm>
+#include <chrono>
+#include <deque>
 #include <filesystem>
 #include <system_error>
 
@@ -22,6 +26,205 @@ bool BatchResult::AllFinished() const {
            std::all_of(Entries.begin(), Entries.end(),
                        [](const BatchEntryResult& e) { return e.Outcome == EntryOutcome::Finished; });
 }
+
+namespace {
+
+// One run of the batch on the calling thread: hands the checked rows to the
+// workers in list order as they become free, takes in what they report,
+// keeps the progress dialog up to date and pumps messages in between.
+class BatchRun {
+public:
+    BatchRun(FileList& list, Settings& settings, ConversionState& state, ProgressModel& progress, int targetFormat,
+             BatchWorkers& workers, BatchMailbox& mailbox, BatchResult& result)
+        : list_(list), settings_(settings), state_(state), progress_(progress), host_(progress.Host()),
+          targetFormat_(targetFormat), workers_(workers), mailbox_(mailbox), result_(result) {}
+
+    void Run() {
+        for (;;) {
+            for (EntryFact& fact : mailbox_.Take(wait_)) Take(std::move(fact));
+            // Until the next report the thread only waits, never longer than
+            // it takes the message pump to stay lively.
+            wait_ = std::chrono::milliseconds(10);
+            Retire();
+            while (dispatching_ && InFlight() < workers_.Count() && Dispatch()) Retire();
+            ShowProgress();
+            if (slots_.empty() && !dispatching_) break;
+            host_.PumpMessages();
+            if (state_.CancelRequested && dispatching_) {
+                // The workers have seen it too; the dialog has cleared the
+                // check marks: no further row starts.
+                dispatching_ = false;
+                wait_ = std::chrono::milliseconds(0);
+            }
+        }
+        if (!endMessage_.empty()) {
+            host_.ShowError(endMessage_);
+            result_.Ended = end_;
+        }
+    }
+
+private:
+    struct Slot {
+        std::string Source, Output, Name;
+        int Percent = 0;
+        bool Done = false, Lowered = false, Cd = false;
+        EntryOutcome Outcome = EntryOutcome::Abandoned;
+        std::vector<EntryFact> Messages; // shown when the entry's turn comes
+        bool MayFinish() const { return !Done || Outcome == EntryOutcome::Finished; }
+    };
+
+    int InFlight() const {
+        return static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.Done; }));
+    }
+    bool Reserved(const std::string& path) const {
+        return std::any_of(slots_.begin(), slots_.end(), [&](const Slot& s) { return s.Output == path; });
+    }
+
+    // Starts the next checked row; false when none can start now.
+    bool Dispatch() {
+        while (row_ < list_.Count() && !list_.Row(row_).Checked) ++row_;
+        if (row_ >= list_.Count()) return dispatching_ = false;
+        const FileRow& row = list_.Row(row_);
+        const TAudioItem& entry = *row.Item;
+        std::error_code ec;
+        if (!fs::exists(entry.FileName, ec)) return Stop(BatchResult::End::MissingFile, "Not Find " + entry.FileName);
+        // The track number of naming rule 1 counts the entries under way as
+        // finished, as the names of a sequential run would.
+        const int ahead = finished_ + static_cast<int>(std::count_if(slots_.begin(), slots_.end(),
+                                                                     [](const Slot& s) { return s.MayFinish(); }));
+        const std::string nameBase = EntryNameBase(entry, row.Caption, settings_);
+        const OutputPathResult output =
+            OutputPathFor(nameBase, targetFormat_, settings_, ahead, entry.FileName,
+                          [this](const std::string& path) { return Reserved(path); });
+        if (!output.error.empty()) return Stop(BatchResult::End::NoFolder, output.error);
+        // Overwriting the output of an entry still under way waits for it,
+        // so that the later entry's file is the one left, as in list order.
+        if (!output.path.empty() && Reserved(output.path)) return false;
+        // A CD drive reads one track at a time: its tracks wait for each other.
+        const bool cd = entry.Kind == kinds::CdTrack;
+        if (cd && std::any_of(slots_.begin(), slots_.end(), [](const Slot& s) { return s.Cd && !s.Done; })) return false;
+        ++row_;
+
+        Slot slot;
+        slot.Source = entry.FileName;
+        slot.Output = output.path;
+        slot.Name = fs::path(entry.FileName).filename().string();
+        slot.Cd = cd;
+        const int id = firstSlot_ + static_cast<int>(slots_.size());
+        if (output.path.empty()) {
+            // An MPC or AAC extension choice outside its list names no file.
+            slot.Done = true;
+            slot.Messages.push_back({id, EntryFact::Kind::Error, 0, "Couldn't use" + TargetLabel(targetFormat_) + " Encoder"});
+        }
+        const bool start = !slot.Done;
+        slots_.push_back(std::move(slot));
+        ShowFileCaption(true);
+        progress_.ShowDialog();
+        if (start) {
+            host_.StopPlayer();
+            workers_.Start({id, entry, fs::path(output.path), targetFormat_});
+        }
+        return true;
+    }
+
+    bool Stop(BatchResult::End end, std::string message) {
+        end_ = end;
+        endMessage_ = std::move(message);
+        return dispatching_ = false;
+    }
+
+    void Take(EntryFact fact) {
+        Slot& slot = slots_[static_cast<size_t>(fact.Slot - firstSlot_)];
+        switch (fact.What) {
+        case EntryFact::Kind::Percent: slot.Percent = fact.Value; break;
+        case EntryFact::Kind::Done:
+            slot.Done = true;
+            slot.Outcome = fact.Outcome;
+            break;
+        case EntryFact::Kind::Lowered: slot.Lowered = true; [[fallthrough]];
+        default: slot.Messages.push_back(std::move(fact)); break;
+        }
+    }
+
+    // Ends the entries at the front that are over: their messages, their
+    // share of the gauges and their results, in list order.
+    void Retire() {
+        while (!slots_.empty() && slots_.front().Done) {
+            Slot& slot = slots_.front();
+            for (const EntryFact& m : slot.Messages) {
+                switch (m.What) {
+                case EntryFact::Kind::Lowered: progress_.LowerTotalMax(m.Value); break;
+                case EntryFact::Kind::Error: host_.ShowError(m.Text); break;
+                case EntryFact::Kind::Information: host_.ShowInformation(m.Text); break;
+                case EntryFact::Kind::Status: host_.SetStatus(m.Text); break;
+                default: break;
+                }
+            }
+            // An entry that produced nothing gives its share back, whatever
+            // the failure, so that the total gauge can still reach its maximum.
+            if (slot.Outcome == EntryOutcome::Abandoned && !slot.Lowered) progress_.LowerTotalMax(100);
+            if (slot.Outcome == EntryOutcome::Finished) {
+                ++finished_;
+                state_.DoneCount = finished_;
+                state_.ProgressBase = finished_ * 100;
+            }
+            lastPercent_ = slot.Percent;
+            result_.Entries.push_back({slot.Source, slot.Output, slot.Outcome});
+            slots_.pop_front();
+            ++firstSlot_;
+        }
+    }
+
+    // The oldest entry under way, and how many more run beside it.
+    void ShowFileCaption(bool always) {
+        auto oldest = std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.Done; });
+        if (oldest == slots_.end() && !always) return;
+        if (oldest == slots_.end()) oldest = std::prev(slots_.end());
+        const int more = InFlight() - (oldest->Done ? 0 : 1);
+        std::string text = "Convert File:" + oldest->Name;
+        if (more > 0) text += " +" + std::to_string(more) + " more";
+        if (text != progress_.FileText()) progress_.SetFileCaption(text);
+    }
+
+    void ShowProgress() {
+        // An entry counts whole once it is retired (its tags written): the
+        // dialog's timer must not see the gauge full while one still works.
+        int total = finished_ * 100;
+        for (const Slot& s : slots_)
+            if (s.MayFinish()) total += std::min(s.Percent, 99);
+        // The oldest entry under way; between entries, the last one's end.
+        const auto oldest = std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.Done; });
+        const int one = oldest != slots_.end() ? oldest->Percent : lastPercent_;
+        if (one != progress_.OneBar()) progress_.SetOneBar(one);
+        if (total != shownTotal_) {
+            shownTotal_ = total;
+            progress_.SetTotalBar(total);
+        }
+        ShowFileCaption(false);
+    }
+
+    FileList& list_;
+    Settings& settings_;
+    ConversionState& state_;
+    ProgressModel& progress_;
+    ProgressHost& host_;
+    const int targetFormat_;
+    BatchWorkers& workers_;
+    BatchMailbox& mailbox_;
+    BatchResult& result_;
+
+    std::deque<Slot> slots_; // the entries started and not yet retired, in list order
+    int firstSlot_ = 0;      // the number of slots_.front()
+    size_t row_ = 0;
+    int finished_ = 0;
+    int shownTotal_ = 0, lastPercent_ = 0;
+    bool dispatching_ = true;
+    BatchResult::End end_ = BatchResult::End::RanOut;
+    std::string endMessage_;
+    std::chrono::milliseconds wait_{0};
+};
+
+} // namespace
 
 BatchDriver::BatchDriver(FileList& list, Settings& settings, ConversionState& state, Pipeline& pipeline,
                          ProgressModel& progress, EditModes* modes)
@@ -73,45 +276,18 @@ BatchResult BatchDriver::ConvertCommand(int targetFormat) {
 
     state_.DoneCount = 0;
     state_.ProgressBase = 0;
+    state_.CancelRequested = false;
     host.SetStatus("Converting");
     progress_.SetTotalBar(0);
     progress_.SetTotalMax(100 * checked);
     progress_.SetCaption(BatchCaption(targetFormat));
     result.Ended = BatchResult::End::RanOut;
-    // Every mark is read again when its row comes up: Cancel clears them
-    // all, and the loop then runs out.
-    for (size_t i = 0; i < list_.Count(); ++i) {
-        const FileRow& row = list_.Row(i);
-        if (!row.Checked) continue;
-        const TAudioItem& entry = *row.Item;
-        if (!fs::exists(entry.FileName, ec)) {
-            host.ShowError("Not Find " + entry.FileName);
-            result.Ended = BatchResult::End::MissingFile;
-            break;
-        }
-        const std::string nameBase = EntryNameBase(entry, row.Caption, settings_);
-        const OutputPathResult output = OutputPathFor(nameBase, targetFormat, settings_, state_.DoneCount, entry.FileName);
-        if (!output.error.empty()) {
-            host.ShowError(output.error);
-            result.Ended = BatchResult::End::NoFolder;
-            break;
-        }
-        progress_.SetFileCaption("Convert File:" + fs::path(entry.FileName).filename().string());
-        progress_.ShowDialog();
 
-        BatchEntryResult done{entry.FileName, output.path, EntryOutcome::Abandoned};
-        const int lowered = progress_.Lowered();
-        if (output.path.empty()) {
-            // An MPC or AAC extension choice outside its list names no file.
-            host.ShowError("Couldn't use" + TargetLabel(targetFormat) + " Encoder");
-        } else {
-            done.Outcome = pipeline_.ConvertEntry(entry, fs::path(output.path), targetFormat);
-        }
-        // An entry that produced nothing gives its share back, whatever the
-        // failure, so that the total gauge can still reach its maximum.
-        if (done.Outcome == EntryOutcome::Abandoned && progress_.Lowered() == lowered) progress_.LowerTotalMax(100);
-        result.Entries.push_back(std::move(done));
-    }
+    const int workerCount = std::clamp(settings_.spinparallel, 1, std::max(checked, 1));
+    const WorkerHooksMaker ownHooks = [this](EffectParameters&, ProgressHost&) { return pipeline_.Hooks(); };
+    BatchMailbox mailbox;
+    BatchWorkers workers(workerCount, makeHooks_ ? makeHooks_ : ownHooks, state_, mailbox);
+    BatchRun(list_, settings_, state_, progress_, targetFormat, workers, mailbox, result).Run();
     return result;
 }
 

@@ -1,10 +1,16 @@
 #pragma once
 // The Convert commands: the pre-checks, then every checked entry of the file
-// list in list order through the pipeline, named by the output naming rule,
-// with the progress dialog's caption, gauges and file text. Completion is
-// the progress dialog's business (its timer sees the total gauge full).
+// list in list order, named by the output naming rule, with the progress
+// dialog's caption, gauges and file text. Up to spinparallel entries are
+// converted at once, each on a worker thread through a pipeline of its own;
+// the calling thread names the entries in list order before they start,
+// shows what the workers report, pumps messages and passes Cancel on. Each
+// entry's messages are shown, and its result listed, in list order. With
+// one worker the run is the sequential one. Completion is the progress
+// dialog's business (its timer sees the total gauge full).
 #include "catalogue/editmodes.h"
 #include "catalogue/filelist.h"
+#include "conversion/batchworkers.h"
 #include "conversion/pipeline.h"
 #include "conversion/progressmodel.h"
 #include "settings/settings.h"
@@ -45,6 +51,10 @@ public:
     BatchDriver(FileList& list, Settings& settings, ConversionState& state, Pipeline& pipeline,
                 ProgressModel& progress, EditModes* modes = nullptr);
 
+    // The hooks of each worker's pipeline. Unset, the workers use the
+    // pipeline's own hooks, which must then hold no state of an entry.
+    void SetWorkerHooks(WorkerHooksMaker makeHooks) { makeHooks_ = std::move(makeHooks); }
+
     // "Convert to CUE" (the join or file-list sheet), run by Convert1Click.
     void SetConvertToCue(std::function<void()> convertToCue) { convertToCue_ = std::move(convertToCue); }
 
@@ -62,6 +72,7 @@ private:
     ProgressModel& progress_;
     EditModes* modes_;
     std::function<void()> convertToCue_;
+    WorkerHooksMaker makeHooks_;
 };
 
 } // namespace kelvora

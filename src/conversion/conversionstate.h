@@ -5,6 +5,7 @@
 #include "audio_backend/encoder.h"
 #include "audio_backend/wmaencoder.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,7 +54,8 @@ struct ConversionState {
     int EffectBits = 32, EffectRate = 44100, EffectChans = 2;
     bool IsCueTrack = false;
     int64_t RangeStart = 0, RangeEnd = 0;
-    bool CancelRequested = false;
+    // Set by the progress dialog on the GUI thread; a batch's workers read it.
+    std::atomic<bool> CancelRequested{false};
     bool RangeEndReached = false;
     int32_t DoneCount = 0;
     int32_t ProgressBase = 0;

@@ -1,6 +1,7 @@
 #include "conversion/cutdriver.h"
 
 #include "conversion/batchdriver.h"
+#include "conversion/forwardingui.h"
 #include "conversion/outputnaming.h"
 
 #include <filesystem>
@@ -76,8 +77,9 @@ bool CutDriver::ConvertSelectionCommand(int targetFormat) {
     const double start = view_.ColumnSeconds(SelectionStart);
     const double end = view_.ColumnSeconds(SelectionEnd);
     const bool selectedPart = settings_.cpartcom != 1;
-    const EntryOutcome outcome =
-        pipeline_.ConvertSelection(entry, fs::path(output.path), selectedPart, targetFormat, start, end);
+    const EntryOutcome outcome = ConvertOffThread(pipeline_, [&](Pipeline& worker) {
+        return worker.ConvertSelection(entry, fs::path(output.path), selectedPart, targetFormat, start, end);
+    });
     return outcome == EntryOutcome::Finished;
 }
 

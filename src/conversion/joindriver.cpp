@@ -1,5 +1,6 @@
 #include "conversion/joindriver.h"
 
+#include "conversion/forwardingui.h"
 #include "conversion/outputnaming.h"
 
 #include <cmath>
@@ -99,16 +100,34 @@ JoinOutcome JoinDriver::Pull() {
 
 JoinResult JoinDriver::Join(const std::vector<SheetEntry>& entries, const fs::path& image, int targetFormat,
                             double gapSeconds) {
-    ConversionState& state = pipeline_.State();
     ConversionUi& ui = pipeline_.Ui();
     JoinResult result;
     const RunGuard run(ui);
     if (!run.Held()) return result;
+    // The player lets go before anything is decoded.
+    ui.Host().StopPlayer();
+    // The sources are decoded and the image encoded on a thread of its own,
+    // through a pipeline on the same state that shows what it does through
+    // this thread, which meanwhile pumps messages.
+    ForwardingUi forward(ui);
+    Pipeline worker(pipeline_.State(), forward, pipeline_.Hooks());
+    worker.SetCancelClearedByCaller();
+    // Cleared here: on the joining thread it could undo a Cancel pressed meanwhile.
+    pipeline_.State().CancelRequested = false;
+    JoinDriver inner(worker);
+    forward.Run([&] { result = inner.JoinHere(entries, image, targetFormat, gapSeconds); });
+    return result;
+}
+
+JoinResult JoinDriver::JoinHere(const std::vector<SheetEntry>& entries, const fs::path& image, int targetFormat,
+                                double gapSeconds) {
+    ConversionState& state = pipeline_.State();
+    ConversionUi& ui = pipeline_.Ui();
+    JoinResult result;
     ui.Host().StopPlayer();
     state.ReleaseEntry();
     state.DoneCount = 0;
     state.ProgressBase = 0;
-    state.CancelRequested = false;
     state.RangeEndReached = false;
     ui.Host().SetStatus("Converting");
     ui.SetTotalMax(100 * static_cast<int>(entries.size()));

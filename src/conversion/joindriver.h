@@ -36,7 +36,9 @@ public:
 
     // Joins the entries into the image path in the target format; gapSeconds
     // 0 for no gap. A failed or cancelled join leaves no image; while another
-    // run holds the guard nothing starts (Failed, nothing joined).
+    // run holds the guard nothing starts (Failed, nothing joined). The work
+    // runs on a thread of its own while the calling thread shows its progress
+    // and pumps messages.
     JoinResult Join(const std::vector<SheetEntry>& entries, const std::filesystem::path& image, int targetFormat,
                     double gapSeconds);
 
@@ -45,6 +47,9 @@ public:
     std::unique_ptr<Channel> OpenJoinSource(const TAudioItem& entry);
 
 private:
+    // The join on the calling thread, with the guard held.
+    JoinResult JoinHere(const std::vector<SheetEntry>& entries, const std::filesystem::path& image, int targetFormat,
+                        double gapSeconds);
     // Runs inside the mixer's read when it has run out of sources.
     void JoinNext(MixerChannel& mixer);
     // Opens entries from JoinIndex on until one opens; null when none is left.

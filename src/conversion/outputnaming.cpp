@@ -74,9 +74,12 @@ bool IsSameFile(const std::string& candidate, const std::string& nameBase) {
 } // namespace
 
 OutputPathResult OutputPathFor(const std::string& nameBase, int targetFormat, Settings& settings, int doneCount,
-                               const std::string& sourceFile) {
+                               const std::string& sourceFile,
+                               const std::function<bool(const std::string& path)>& reserved) {
     OutputPathResult result;
-    settings.efolder = IncludeTrailingSlash(settings.efolder);
+    // Written only when it changes: workers of a batch read the settings
+    // while the next names are made.
+    if (settings.efolder.empty() || settings.efolder.back() != '/') settings.efolder = IncludeTrailingSlash(settings.efolder);
     const std::string& folder = settings.efolder;
     const std::string ext = TargetExtension(settings, targetFormat);
     if (ext.empty()) return result;
@@ -97,7 +100,7 @@ OutputPathResult OutputPathFor(const std::string& nameBase, int targetFormat, Se
             path = folder + stem + (n > 0 ? "_" + std::to_string(n) : "") + ext;
         }
         std::error_code ec;
-        if (!settings.coverwrite && fs::exists(path, ec)) {
+        if (!settings.coverwrite && (fs::exists(path, ec) || (reserved && reserved(path)))) {
             ++n;
             continue;
         }

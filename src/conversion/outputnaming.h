@@ -6,6 +6,7 @@
 #include "settings/settings.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace kelvora {
@@ -24,9 +25,12 @@ struct OutputPathResult {
 // doneCount is the running track number of naming rule 1. The name base is a
 // file path or a bare title; sourceFile, when given, is the file the output
 // is made from (a CUE track's image, a split file), which the path must not
-// be either. Creates the folder with every missing level.
+// be either. Without overwriting, a path `reserved` says yes to counts as
+// taken like an existing file (the outputs of entries still being made).
+// Creates the folder with every missing level.
 OutputPathResult OutputPathFor(const std::string& nameBase, int targetFormat, Settings& settings, int doneCount,
-                               const std::string& sourceFile = {});
+                               const std::string& sourceFile = {},
+                               const std::function<bool(const std::string& path)>& reserved = {});
 
 // Replaces NUL ' \ / : * ? " < > | and the full stop with "_".
 std::string SanitizeFileName(std::string text);

@@ -98,13 +98,15 @@ bool Pipeline::StartEncoder(const fs::path& output, const TargetProfile& profile
     if (profile.TargetFormat == TargetWav)
         encoder = MakeWavFileEncoder(output, state_.OutBits, info, &startError_);
     else
-        encoder = MakeProgramEncoder(profile.Command, state_.OutBits, info, &startError_);
+        // flac sizes its seek table and padding by the length it is told.
+        encoder = MakeProgramEncoder(profile.Command, state_.OutBits, info, &startError_,
+                                     profile.TargetFormat == TargetFlac ? announcedFrames_ : -1);
     if (!encoder) return false;
     // Waiting on a program (a full pipe, its exit) keeps the window alive
     // and gives way to Cancel.
     encoder->SetWaitHook([this] {
         ui_.Host().PumpMessages();
-        return !state_.CancelRequested;
+        return !CancelSeen();
     });
     state_.encoder = state_.OutputStream->AttachEncoder(std::move(encoder));
     return true;
@@ -243,7 +245,7 @@ EntryOutcome Pipeline::ConvertSelection(const TAudioItem& entry, const fs::path&
 EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, int targetFormat,
                                const std::function<std::string(Run&)>& setUpRange) {
     ui_.Host().StopPlayer();
-    state_.CancelRequested = false;
+    if (clearsCancel_) state_.CancelRequested = false;
     state_.RangeEndReached = false;
     state_.IsCueTrack = entry.EntryKind == EntryCueTrack;
     state_.ReleaseEntry();
@@ -280,7 +282,10 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
         ui_.Host().ShowError(outside);
         return EntryOutcome::Abandoned;
     }
-    if (!StartEncoder(output, profile)) {
+    announcedFrames_ = FramesAtMost(run);
+    const bool started = StartEncoder(output, profile);
+    announcedFrames_ = -1;
+    if (!started) {
         state_.ReleaseEntry();
         ui_.LowerTotalMax(100);
         ui_.Host().ShowError(WithReason("Couldn't use" + profile.Label + " Encoder", startError_));
@@ -302,6 +307,28 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
     Finish(run);
     if (hooks_.TransferTags) hooks_.TransferTags(targetFormat, entry, output);
     return outcome;
+}
+
+int64_t Pipeline::FramesAtMost(const Run& run) const {
+    const Channel& source = *state_.SourceStream;
+    const int frameBytes = source.FrameBytes();
+    if (run.length < 0 || frameBytes <= 0) return -1;
+    int64_t bytes = -1;
+    switch (run.mode) {
+    case RangeMode::WholeFile: bytes = run.length; break;
+    case RangeMode::Range:
+    case RangeMode::Selection: bytes = run.selEnd - run.selStart; break;
+    case RangeMode::InvertedSelection: return -1; // where the jump lands is the stream's business
+    }
+    const int64_t frames = std::max<int64_t>(bytes, 0) / frameBytes;
+    // The source's own stream is delivered exactly as long as it is.
+    if (state_.OutputStream == state_.SourceStream) return frames;
+    // Through the mixer the rate may change: the resampled length, with room
+    // for its rounding (an encoder told too much only finds the end early).
+    const int inRate = source.GetInfo().freq;
+    if (inRate <= 0 || state_.OutRate <= 0) return -1;
+    const double resampled = static_cast<double>(frames) * state_.OutRate / inRate;
+    return static_cast<int64_t>(std::ceil(resampled * 1.01)) + state_.OutRate;
 }
 
 int Pipeline::Percent(const Run& run, int64_t pos) const {
@@ -340,7 +367,7 @@ EntryOutcome Pipeline::PullBlocks(const std::function<void()>& progress, const s
             ui_.Host().ShowError(EncoderError({}));
             return EntryOutcome::Abandoned;
         }
-        if (state_.CancelRequested) {
+        if (CancelSeen()) {
             ui_.Host().SetStatus("User Cancel Converting");
             return EntryOutcome::Cancelled;
         }
@@ -369,7 +396,7 @@ bool Pipeline::CloseOutput() {
 }
 
 void Pipeline::Finish(const Run& run) {
-    if (!state_.CancelRequested) {
+    if (!CancelSeen()) {
         ui_.SetOneBar(100);
         ui_.SetTotalBar(state_.ProgressBase + 100);
     }

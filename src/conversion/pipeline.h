@@ -10,6 +10,7 @@
 #include "conversion/conversionstate.h"
 #include "conversion/conversionui.h"
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 
@@ -72,6 +73,14 @@ public:
 
     ConversionState& State() { return state_; }
     ConversionUi& Ui() { return ui_; }
+    const PipelineHooks& Hooks() const { return hooks_; }
+    // A second Cancel request, set from another thread (a batch's workers
+    // share one); the pull loop sees either. Null: only State().CancelRequested.
+    void SetCancelFlag(const std::atomic<bool>* flag) { cancelFlag_ = flag; }
+    // A conversion clears State().CancelRequested when it starts, unless the
+    // caller does so itself: on another thread the clearing could undo a
+    // Cancel pressed meanwhile.
+    void SetCancelClearedByCaller() { clearsCancel_ = false; }
 
 private:
     struct Run {
@@ -83,17 +92,25 @@ private:
     EntryOutcome Convert(const TAudioItem& entry, const std::filesystem::path& output, int targetFormat,
                          const std::function<std::string(Run&)>& setUpRange);
     int Percent(const Run& run, int64_t pos) const;
+    // The most frames the output of a run can have; -1 when unknown.
+    int64_t FramesAtMost(const Run& run) const;
     // Pulls blocks until the output stream ends, Cancel, or a failure.
     EntryOutcome Pump(Run& run);
     void Finish(const Run& run);
     void Abandon(const std::filesystem::path& output);
     void SetRangeEndSync(Channel& stream, int64_t position, SyncType type);
+    bool CancelSeen() const {
+        return state_.CancelRequested || (cancelFlag_ && cancelFlag_->load(std::memory_order_relaxed));
+    }
 
     ConversionState& state_;
     ConversionUi& ui_;
     PipelineHooks hooks_;
     std::vector<char> buffer_;
     std::string startError_; // why the last StartEncoder failed
+    const std::atomic<bool>* cancelFlag_ = nullptr;
+    int64_t announcedFrames_ = -1; // told to the encoder started next
+    bool clearsCancel_ = true;
 };
 
 // A message and, when there is one, its reason on the next line.

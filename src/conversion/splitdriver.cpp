@@ -1,5 +1,6 @@
 #include "conversion/splitdriver.h"
 
+#include "conversion/forwardingui.h"
 #include "conversion/outputnaming.h"
 
 #include <algorithm>
@@ -81,8 +82,10 @@ bool SplitDriver::ConvertSegments(const TAudioItem& entry, const std::vector<std
             if (!output.error.empty()) ui_.Host().ShowError(output.error);
             return false;
         }
-        const EntryOutcome outcome = pipeline_.ConvertSegment(entry, fs::path(output.path), targetFormat,
-                                                              segments[i].first, segments[i].second);
+        const EntryOutcome outcome = ConvertOffThread(pipeline_, [&](Pipeline& worker) {
+            return worker.ConvertSegment(entry, fs::path(output.path), targetFormat, segments[i].first,
+                                         segments[i].second);
+        });
         // A cancelled run stops here as well: the pipeline clears the cancel
         // request for every segment, so going on would convert the rest unseen.
         if (outcome != EntryOutcome::Finished) return false;

@@ -692,7 +692,11 @@ void Tfrmoption::BuildOutputPage() {
     g->addWidget(MakeCheck("output", "openfloder", "copen", "Open output folder when converting completed"), 5, 0, 1, 3);
     g->addWidget(MakeCheck("output", "writetag", "ctag", "Write tag Information after connverting completed"), 6, 0, 1,
                  3);
-    g->setRowStretch(7, 1);
+    QSpinBox* parallel = MakeSpin("output", "parallel", "spinparallel");
+    parallel->setToolTip("How many files a batch converts at once; 1 converts one after another");
+    g->addWidget(Caption("Files converted at once:", parallel), 7, 0);
+    g->addWidget(parallel, 7, 1);
+    g->setRowStretch(8, 1);
     OnChange("output", "outfolder", [this] { EmitOutputFolder(); });
 }
 

@@ -5,6 +5,7 @@
 #include "conversion/targetprofile.h"
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace kelvora {
@@ -68,6 +69,20 @@ ConverterSession::ConverterSession(ProgressHost& host, Settings settings, int ba
     list_.SetEditModes(&modes_);
     player_.SetRequireOpenDevice(true);
     batch_.SetConvertToCue([this] { ConverttoCUE(); });
+    // A batch worker has its own effect state and its own tag saver (the
+    // saver keeps the tag objects of the file it works on).
+    batch_.SetWorkerHooks([this](EffectParameters& effects, ProgressHost& host) {
+        PipelineHooks hooks = SessionHooks(settings_, effects);
+        auto saver = std::make_shared<TagSaver>(&cueSheets_);
+        hooks.TransferTags = [this, saver, &host](int format, const TAudioItem& entry, const fs::path& out) {
+            const TagSaveResult saved = saver->TransferTags(settings_.ctag, format, entry, out);
+            if (!saved.Ok) {
+                ++tagFailures_;
+                host.ShowError(saved.Message);
+            }
+        };
+        return hooks;
+    });
 }
 
 ConverterSession::~ConverterSession() {

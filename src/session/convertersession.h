@@ -26,6 +26,7 @@
 #include "playback/player.h"
 #include "settings/settings.h"
 
+#include <atomic>
 #include <string>
 
 namespace kelvora {
@@ -107,7 +108,7 @@ private:
     LiveEffects live_;
     std::function<void()> playerWake_;
     kelvora::Player player_;
-    int tagFailures_ = 0;
+    std::atomic<int> tagFailures_{0}; // counted by the batch's workers too
     int cueFailures_ = 0;
 };
 

@@ -3,7 +3,9 @@
 #include "settings/settingslists.h"
 #include "settings/userfolders.h"
 
+#include <algorithm>
 #include <array>
+#include <thread>
 
 namespace kelvora {
 
@@ -16,9 +18,15 @@ constexpr std::array<int Settings::*, 10> kBands{&Settings::eq1, &Settings::eq2,
 int& Settings::EqBand(int band) { return this->*kBands.at(band); }
 int Settings::EqBand(int band) const { return this->*kBands.at(band); }
 
+int DefaultParallelCount() {
+    const auto cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores, ranges::spinparallel.lo, ranges::spinparallel.hi);
+}
+
 Settings DefaultSettings(const std::string& musicFolder) {
     Settings s;
     s.efolder = musicFolder;
+    s.spinparallel = DefaultParallelCount();
     FillMp3BitrateLists(s);
     return s;
 }

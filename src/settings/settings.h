@@ -15,6 +15,7 @@ struct Settings {
     bool coverwrite = true;
     bool copen = true;
     bool ctag = true;
+    int spinparallel = 1;         // entries a batch converts at once; DefaultSettings: one per core
 
     // [misc]
     int cdefaultformatcom = 1;
@@ -164,5 +165,7 @@ struct Settings {
 Settings DefaultSettings(const std::string& musicFolder);
 // The same with the music folder of this user (UserMusicFolder).
 Settings DefaultSettings();
+// The default of spinparallel: the number of cores, within its range.
+int DefaultParallelCount();
 
 } // namespace kelvora

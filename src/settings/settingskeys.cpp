@@ -57,6 +57,7 @@ const std::vector<SettingKey>& SettingKeys() {
         Flag("output", "overwrite", &S::coverwrite),
         Flag("output", "openfloder", &S::copen),
         Flag("output", "writetag", &S::ctag),
+        Range("output", "parallel", &S::spinparallel, ranges::spinparallel),
 
         List("misc", "outformat", &S::cdefaultformatcom, items::outformat),
         List("misc", "cutaction", &S::cpartcom, items::cutaction),

@@ -43,6 +43,7 @@ struct IntRange {
 namespace ranges {
 inline constexpr IntRange barskinhue{0, 360};
 inline constexpr IntRange spinnorm{0, 100};
+inline constexpr IntRange spinparallel{1, 64};
 inline constexpr IntRange barlowcut{0, 10000};
 inline constexpr IntRange barhighcut{0, 10000};
 inline constexpr IntRange barbandlowcut{0, 10000};

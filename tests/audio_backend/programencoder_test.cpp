@@ -11,6 +11,9 @@
 #include <sstream>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 #include <unistd.h>
 
 using namespace kelvora;
@@ -121,6 +124,35 @@ TEST(ProgramEncoder, ProgramThatExitsWellBeforeReadingEverythingDidNotSucceed) {
     EXPECT_TRUE(whole->Succeeded());
 }
 
+// A program told the length (flac) may exit as soon as it has read it all:
+// that is its normal end, also while the encoder is still open. Audio
+// beyond the announced length would be lost, and fails the encoder.
+TEST(ProgramEncoder, AProgramToldTheLengthMayEndOnceItHasReadIt) {
+    const ChannelInfo info{8000, 1, 0, SampleFormat::Int16, 0};
+    const std::vector<int16_t> block(1000, 1000);
+    // head takes the 44-byte header and the 2000 bytes announced, then exits.
+    auto enc = MakeProgramEncoder(CommandLine{"head", {"-c", "2044"}}, 16, info, nullptr, 1000);
+    ASSERT_TRUE(enc);
+    enc->Consume(block.data(), uint32_t(block.size() * 2), info);
+    auto& program = static_cast<ProgramEncoder&>(*enc);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (program.WaitStatus() == -1 && std::chrono::steady_clock::now() < until) {
+        ASSERT_TRUE(enc->IsActive()); // reaps the program once it has ended
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(WIFEXITED(program.WaitStatus()));
+    EXPECT_TRUE(enc->IsActive());
+    enc->Stop();
+    EXPECT_TRUE(enc->Succeeded());
+
+    auto over = MakeProgramEncoder(CommandLine{"cat", {}}, 16, info, nullptr, 999);
+    ASSERT_TRUE(over);
+    over->Consume(block.data(), uint32_t(block.size() * 2), info);
+    EXPECT_FALSE(over->IsActive());
+    over->Stop();
+    EXPECT_FALSE(over->Succeeded());
+}
+
 TEST(ProgramEncoder, ProgramThatStopsReadingIsGivenUpAndStopDoesNotHang) {
     const ChannelInfo info{44100, 2, 0, SampleFormat::Int16, 0};
     auto enc = ProgramEncoder::Start(CommandLine{"sleep", {"600"}}, 16, info, std::chrono::milliseconds(50), nullptr);
@@ -176,7 +208,7 @@ TEST(ProgramEncoder, AProgramThatNeverExitsIsKilled) {
         SCOPED_TRACE(c.name);
         std::string error;
         auto enc = ProgramEncoder::Start(lingering, 16, info, std::chrono::milliseconds(60000), &error,
-                                         std::chrono::milliseconds(300));
+                                         -1, std::chrono::milliseconds(300));
         ASSERT_TRUE(enc) << error;
         enc->SetWaitHook(c.hook);
         enc->Consume(pcm.data(), uint32_t(pcm.size() * 4), info);

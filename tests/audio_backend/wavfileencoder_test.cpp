@@ -20,7 +20,7 @@ std::vector<float> FloatFixture(int bits) {
 int64_t Expected(float v, int bits) {
     const double scale = std::ldexp(1.0, bits - 1);
     if (std::isnan(v)) return 0;
-    return std::clamp<int64_t>(int64_t(std::nearbyint(double(v) * scale)), int64_t(-scale), int64_t(scale) - 1);
+    return int64_t(std::clamp(std::nearbyint(double(v) * scale), -scale, scale - 1));
 }
 
 } // namespace
@@ -62,6 +62,25 @@ TEST(WavFileEncoder, FloatBecomesRoundedClippedIntegersAtEveryWidth) {
         ASSERT_EQ(decoded.size(), in.size());
         for (size_t i = 0; i < in.size(); ++i)
             EXPECT_EQ(decoded[i], int32_t(uint32_t(Expected(in[i], c.bits)) << (32 - c.bits))) << "sample " << i;
+    }
+}
+
+// The 24-bit conversion of a long block (several at a time and the tail)
+// follows the same rule for every value, at every position.
+TEST(WavFileEncoder, FloatTo24BitsInLongBlocks) {
+    std::vector<float> in;
+    const float edges[] = {0.0f, 1.0f, -1.0f, 1.5f, -1.5f, 0.99999994f, -0.99999994f,
+                           float(8388606.5 / 8388608.0), float(-8388607.5 / 8388608.0), float(2.5 / 8388608.0),
+                           float(-0.5 / 8388608.0), 1e-30f, std::nanf(""), INFINITY, -INFINITY};
+    for (int i = 0; i < 1003; ++i)
+        in.push_back(i % 3 == 0 ? edges[(i / 3) % std::size(edges)] : float(std::sin(i * 0.37) * 1.1));
+    std::string out;
+    AppendIntegerPcm(in.data(), uint32_t(in.size() * 4), SampleFormat::Float32, 24, out);
+    ASSERT_EQ(out.size(), in.size() * 3);
+    for (size_t i = 0; i < in.size(); ++i) {
+        const auto* b = reinterpret_cast<const uint8_t*>(out.data() + 3 * i);
+        const int32_t got = int32_t(uint32_t(b[0]) << 8 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 24) >> 8;
+        EXPECT_EQ(got, Expected(in[i], 24)) << "sample " << i << " value " << in[i];
     }
 }
 

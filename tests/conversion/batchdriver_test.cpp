@@ -4,12 +4,19 @@
 #include "conversion/outputfolder.h"
 #include "conversion/targetprofile.h"
 
+#include "support/latch.h"
 #include "support/recordingui.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <functional>
 #include <memory>
 
@@ -22,6 +29,8 @@ namespace {
 // The main window as the batch sees it: records what it is told to show.
 using RecordingHost = testsupport::RecordingUi;
 
+using testsupport::Latch;
+
 // Three one-second WAV sources a, b, c in a fresh folder, the output folder
 // out/, and the batch driver on the real pipeline with every effect off.
 class Batch {
@@ -30,7 +39,10 @@ public:
         settings = DefaultSettings((dir / "music").string());
         settings.efolder = (dir / "out").string();
         settings.cnorm = false;
-        for (const char* name : {"a", "b", "c"}) {
+        AddSources({"a", "b", "c"});
+    }
+    void AddSources(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
             fs::copy_file(Source(), Src(name));
             EXPECT_EQ(list.AddAudioFile(Src(name)), AddOutcome::Added);
         }
@@ -60,19 +72,34 @@ public:
     ProgressModel progress{host, list, state, settings};
     // Changes the profile the settings give an output, by the output's path.
     std::function<void(const fs::path& output, TargetProfile& profile)> alter;
-    std::vector<std::string> tagged;
+    // Runs on the thread converting `output` before its block number `block` (from 1).
+    std::function<void(const fs::path& output, int block)> onBlock;
+    std::vector<std::string> tagged; // under tagLock
+    std::mutex tagLock;
     Pipeline pipeline{state, progress, Hooks()};
     BatchDriver driver{list, settings, state, pipeline, progress};
 
 private:
+    // The output the calling thread is preparing.
+    static fs::path& Converting() {
+        thread_local fs::path output;
+        return output;
+    }
     PipelineHooks Hooks() {
         PipelineHooks hooks;
         hooks.ResolveTarget = [this](int format, const fs::path& output, TargetProfile& profile) {
+            Converting() = output;
             if (!ResolveTarget(settings, format, output, profile)) return false;
             if (alter) alter(output, profile);
             return true;
         };
+        hooks.AttachEffects = [this](Channel& channel, const EffectFormat&) {
+            channel.SetDSP([this, output = Converting(), block = 0](void*, uint32_t) mutable {
+                if (onBlock) onBlock(output, ++block);
+            });
+        };
         hooks.TransferTags = [this](int, const TAudioItem&, const fs::path& output) {
+            std::lock_guard guard(tagLock);
             tagged.push_back(output.filename().string());
         };
         return hooks;
@@ -179,9 +206,20 @@ TEST(BatchDriver, CancelDuringTheSecondOfThree) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Batch b;
-        int pumps = 0;
+        b.settings.spinparallel = 1;
+        // b's third block waits until the button has been pressed.
+        Latch held, pressed;
+        b.onBlock = [&](const fs::path& output, int block) {
+            if (output.stem() != "b" || block != 3) return;
+            held.Open();
+            pressed.Wait();
+        };
         b.host.onPump = [&] {
-            if (b.progress.FileText() == "Convert File:b.wav" && ++pumps == 3) c.press(b.progress);
+            if (held.IsOpen() && !pressed.IsOpen()) {
+                EXPECT_EQ(b.progress.FileText(), "Convert File:b.wav");
+                c.press(b.progress);
+                pressed.Open();
+            }
             b.progress.Tick();
         };
         const BatchResult result = b.driver.ConvertCommand(TargetWav);
@@ -446,4 +484,168 @@ TEST(OutputFolder, SetAndGoTo) {
     std::string opened;
     GotoOutPutFolder(settings, [&](const std::string& folder) { opened = folder; });
     EXPECT_EQ(opened, "/data/out put");
+}
+
+// Four workers over six entries: the first four are held at their second
+// block until Cancel has been pressed.
+TEST(ParallelBatch, CancelStopsEveryWorkerAndLeavesNothing) {
+    Batch b;
+    b.AddSources({"d", "e", "f"});
+    b.settings.spinparallel = 4;
+    std::atomic<int> held{0};
+    Latch pressed;
+    b.onBlock = [&](const fs::path&, int block) {
+        if (block != 2) return;
+        ++held;
+        pressed.Wait();
+    };
+    std::string shown;
+    b.host.onPump = [&] {
+        if (held == 4 && !pressed.IsOpen()) {
+            shown = b.progress.FileText();
+            b.progress.CancelClick();
+            pressed.Open();
+        }
+    };
+    const BatchResult result = b.driver.ConvertCommand(TargetWav);
+    EXPECT_EQ(shown, "Convert File:a.wav +3 more");
+    ASSERT_EQ(result.Entries.size(), 4u);
+    for (const BatchEntryResult& e : result.Entries) EXPECT_EQ(e.Outcome, EntryOutcome::Cancelled) << e.Source;
+    EXPECT_TRUE(fs::is_empty(b.dir / "out"));
+    EXPECT_TRUE(b.tagged.empty());
+    EXPECT_EQ(b.list.CheckedCount(), 0);
+    EXPECT_TRUE(b.host.Showed("User Cancel Converting"));
+    EXPECT_TRUE(b.host.errors.empty());
+    EXPECT_FALSE(b.progress.Visible());
+    EXPECT_TRUE(b.host.mainEnabled);
+}
+
+// Failures of two entries among six: each fails alone, its message shown
+// in list order, and the rest complete the batch.
+TEST(ParallelBatch, AFailingEntryFailsAlone) {
+    Batch b;
+    b.AddSources({"d", "e", "f"});
+    b.settings.spinparallel = 4;
+    b.alter = [](const fs::path& output, TargetProfile& profile) {
+        if (output.stem() == "b") profile.Command.program = "false";
+    };
+    testsupport::WriteFile(b.Src("e"), std::string(5000, '\x7f'));
+    const BatchResult result = b.driver.ConvertCommand(TargetMp3);
+    ASSERT_EQ(b.host.errors.size(), 2u);
+    EXPECT_EQ(b.host.errors[0].substr(0, b.host.errors[0].find('\n')), "Encoder Write Data Error");
+    EXPECT_NE(b.host.errors[0].find("false exited with status 1"), std::string::npos);
+    EXPECT_EQ(b.host.errors[1], "Error creating stream!");
+    ASSERT_EQ(result.Entries.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        const std::string stem = std::string(1, static_cast<char>('a' + i));
+        const bool fails = stem == "b" || stem == "e";
+        EXPECT_EQ(result.Entries[i].Outcome, fails ? EntryOutcome::Abandoned : EntryOutcome::Finished) << stem;
+        EXPECT_EQ(fs::exists(b.Out(stem + ".mp3")), !fails) << stem;
+    }
+    std::sort(b.tagged.begin(), b.tagged.end());
+    EXPECT_EQ(b.tagged, (std::vector<std::string>{"a.mp3", "c.mp3", "d.mp3", "f.mp3"}));
+    EXPECT_EQ(b.progress.TotalMax(), 400);
+    EXPECT_EQ(b.progress.TotalBar(), 400);
+    b.progress.Tick();
+    EXPECT_TRUE(b.host.Showed("Convert Completed"));
+}
+
+// The fourth entry is missing: the three before it, still under way when it
+// is found, finish whole, and only then is the batch ended with the message.
+TEST(ParallelBatch, AMissingFileEndsTheBatchOnceTheEntriesUnderWayFinish) {
+    Batch b;
+    b.AddSources({"d", "e", "f"});
+    b.settings.spinparallel = 4;
+    fs::remove(b.Src("d"));
+    Latch pumped;
+    b.onBlock = [&](const fs::path& output, int block) {
+        if (output.stem() == "a" && block == 2) pumped.Wait();
+    };
+    size_t errorsAtFirstPump = 99;
+    b.host.onPump = [&] {
+        if (pumped.IsOpen()) return;
+        errorsAtFirstPump = b.host.errors.size();
+        pumped.Open();
+    };
+    const BatchResult result = b.driver.ConvertCommand(TargetWav);
+    EXPECT_EQ(errorsAtFirstPump, 0u);
+    EXPECT_EQ(result.Ended, BatchResult::End::MissingFile);
+    EXPECT_EQ(b.host.errors, std::vector<std::string>{"Not Find " + b.Src("d")});
+    ASSERT_EQ(result.Entries.size(), 3u);
+    for (const char* stem : {"a", "b", "c"}) EXPECT_EQ(b.Frames(b.Out(std::string(stem) + ".wav")), 44100u) << stem;
+    EXPECT_FALSE(fs::exists(b.Out("e.wav")));
+    EXPECT_FALSE(fs::exists(b.Out("f.wav")));
+    EXPECT_EQ(b.progress.TotalBar(), 300);
+}
+
+// With overwriting on, an entry named like one still under way waits for
+// it: the later entry's file is the one left, as in list order.
+TEST(ParallelBatch, OverwritingWaitsForTheEntryUnderWay) {
+    Batch b;
+    b.settings.spinparallel = 4;
+    b.settings.coverwrite = true;
+    fs::create_directories(b.dir / "sub");
+    testsupport::MakeSignal(b.dir / "sub" / "a.wav", 0.5, 44100, 2);
+    ASSERT_EQ(b.list.AddAudioFile((b.dir / "sub" / "a.wav").string()), AddOutcome::Added);
+    const BatchResult result = b.driver.ConvertCommand(TargetWav);
+    ASSERT_EQ(result.Entries.size(), 4u);
+    EXPECT_TRUE(result.AllFinished());
+    EXPECT_EQ(result.Entries[3].Output, b.Out("a.wav").string());
+    EXPECT_EQ(b.Frames(b.Out("a.wav")), 22050u);
+}
+
+// A FLAC output is the size flac makes of the same audio at the same level:
+// its seek table and padding are sized for the real length, also for an
+// entry the mixer resamples and for a CUE track.
+TEST(BatchDriver, FlacOutputsAreSizedForTheirLength) {
+    Batch b;
+    fs::create_directories(b.dir / "other");
+    testsupport::MakeSignal(b.dir / "other" / "short.wav", 0.1, 44100, 2);
+    testsupport::MakeSignal(b.dir / "other" / "resampled.wav", 1.5, 48000, 1);
+    for (const char* name : {"short", "resampled"})
+        ASSERT_EQ(b.list.AddAudioFile((b.dir / "other" / (std::string(name) + ".wav")).string()), AddOutcome::Added);
+    FileRow track;
+    track.Caption = "Track";
+    track.Item = std::make_unique<TAudioItem>(*b.list.Row(0).Item);
+    track.Item->EntryKind = EntryCueTrack;
+    track.Item->TrackStartFrames = 15;
+    track.Item->TrackLengthFrames = 40;
+    b.list.AddRow(std::move(track));
+    const BatchResult result = b.driver.ConvertCommand(TargetFlac);
+    ASSERT_TRUE(result.AllFinished()) << testing::PrintToString(b.host.errors);
+    const std::string level = "--compression-level-" + std::to_string(b.settings.flaclevelcom);
+    for (const char* name : {"a", "short", "resampled", "Track"}) {
+        SCOPED_TRACE(name);
+        const fs::path out = b.Out(std::string(name) + ".flac");
+        const fs::path ref = b.dir / (std::string(name) + "-ref.flac");
+        const std::string wav = testsupport::RunOk({"flac", "-s", "-dc", out.string()}).out;
+        testsupport::Run({"flac", "-s", "-f", level, "-o", ref.string(), "-"}, wav);
+        const double ratio = static_cast<double>(fs::file_size(out)) / static_cast<double>(fs::file_size(ref));
+        EXPECT_NEAR(ratio, 1.0, 0.01);
+    }
+}
+
+// The batch, with one worker or four, and the join decode on threads of
+// their own: the calling thread only pumps messages and shows progress.
+TEST(ParallelBatch, TheCallingThreadNeverDecodes) {
+    for (int workers : {1, 4}) {
+        SCOPED_TRACE(workers);
+        Batch b;
+        b.settings.spinparallel = workers;
+        std::mutex lock;
+        std::set<std::thread::id> decoders;
+        b.onBlock = [&](const fs::path&, int) {
+            std::lock_guard guard(lock);
+            decoders.insert(std::this_thread::get_id());
+        };
+        EXPECT_TRUE(b.driver.ConvertCommand(TargetWav).AllFinished());
+        JoinDriver join(b.pipeline);
+        b.progress.CloseBoxClick();
+        const JoinResult joined = join.Join(CheckedEntries(b.list), b.Out("image.wav"), TargetWav, 0);
+        EXPECT_EQ(joined.Outcome, JoinOutcome::Finished);
+        EXPECT_EQ(b.Frames(b.Out("image.wav")), 3u * 44100);
+        EXPECT_FALSE(decoders.empty());
+        EXPECT_FALSE(decoders.count(std::this_thread::get_id()));
+        EXPECT_GT(b.host.pumps, 0);
+    }
 }

@@ -5,6 +5,7 @@
 #include "catalogue/fileprobe.h"
 #include "conversion/cuewriter.h"
 
+#include "support/latch.h"
 #include "support/recordingui.h"
 #include "support/testsupport.h"
 
@@ -26,6 +27,8 @@ struct Harness {
     JoinUi ui;
     bool encoderWorks = true;
     CommandLine command{"/nonexistent/encoder", {}};
+    // Runs on the joining thread before the image's block number `block` (from 1).
+    std::function<void(int block)> onBlock;
     Pipeline pipeline{state, ui, Hooks()};
     JoinDriver driver{pipeline};
 
@@ -39,6 +42,11 @@ struct Harness {
             p.OutChans = 2;
             p.Command = command;
             return encoderWorks;
+        };
+        hooks.AttachEffects = [this](Channel& output, const EffectFormat&) {
+            output.SetDSP([this, block = 0](void*, uint32_t) mutable {
+                if (onBlock) onBlock(++block);
+            });
         };
         return hooks;
     }
@@ -207,6 +215,14 @@ TEST(Join, FailuresCancelAndTheOtherCueCommands) {
     {   // Cancel: no image and no sheet.
         Harness h;
         h.ui.cancelAtBar = 2;
+        // The third block waits until the second gauge update has been shown.
+        testsupport::Latch shown;
+        h.onBlock = [&](int block) {
+            if (block == 3) shown.Wait();
+        };
+        h.ui.onPump = [&] {
+            if (h.ui.bars >= 2) shown.Open();
+        };
         CueCommand command = CueCommandFor(settings, entries);
         const CueCommandResult result = ConverttoCUE(command, h.driver, h.ui);
         EXPECT_EQ(result.Image, "");

@@ -6,6 +6,9 @@
 #include "conversion/pipeline.h"
 #include "settings/settings.h"
 
+#include <functional>
+
+#include "support/latch.h"
 #include "support/recordingui.h"
 #include "support/testsupport.h"
 
@@ -39,7 +42,10 @@ using RecordingUi = testsupport::RecordingUi;
 
 // WAV output at the source's rate, bits and channels: no mixer, so the
 // output holds the source's samples unchanged.
-inline PipelineHooks WavHooks(const TAudioItem& entry, int* transfers = nullptr) {
+// onBlock, when given, runs on the converting thread before every block of
+// the output (numbered from 1).
+inline PipelineHooks WavHooks(const TAudioItem& entry, int* transfers = nullptr,
+                              const std::function<void(int block)>* onBlock = nullptr) {
     PipelineHooks hooks;
     hooks.ResolveTarget = [entry](int format, const std::filesystem::path&, TargetProfile& p) {
         p.TargetFormat = format;
@@ -51,6 +57,12 @@ inline PipelineHooks WavHooks(const TAudioItem& entry, int* transfers = nullptr)
     };
     if (transfers)
         hooks.TransferTags = [transfers](int, const TAudioItem&, const std::filesystem::path&) { ++*transfers; };
+    if (onBlock)
+        hooks.AttachEffects = [onBlock](Channel& output, const EffectFormat&) {
+            output.SetDSP([onBlock, block = 0](void*, uint32_t) mutable {
+                if (*onBlock) (*onBlock)(++block);
+            });
+        };
     return hooks;
 }
 

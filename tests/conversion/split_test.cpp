@@ -30,7 +30,7 @@ std::vector<std::string> Rows(const SplitEditor& editor) {
 struct SplitRig {
     explicit SplitRig(const std::filesystem::path& source, const std::filesystem::path& out)
         : entry(Probed(source)), settings(modefixtures::OutputSettings(out)),
-          driver(state, ui, modefixtures::WavHooks(entry, &transfers), settings) {
+          driver(state, ui, modefixtures::WavHooks(entry, &transfers, &onBlock), settings) {
         ui.state = &state;
         driver.SplitAudio(entry);
     }
@@ -42,6 +42,7 @@ struct SplitRig {
     ConversionState state;
     RecordingUi ui;
     int transfers = 0;
+    std::function<void(int block)> onBlock; // on the converting thread
     SplitDriver driver;
 };
 
@@ -200,6 +201,12 @@ TEST(SplitDriver, FailureOrCancelEndsTheRun) {
         SplitRig rig(source, out);
         rig.Add({2});
         rig.ui.cancelAtPump = 1;
+        // The second block waits until the message pump has seen the Cancel.
+        testsupport::Latch pumped;
+        rig.onBlock = [&](int block) {
+            if (block == 2) pumped.Wait();
+        };
+        rig.ui.onPump = [&] { pumped.Open(); };
         ASSERT_FALSE(rig.driver.ConvertSplitCommand(TargetWav));
         EXPECT_FALSE(std::filesystem::exists(out / "Track1.wav"));
         EXPECT_FALSE(std::filesystem::exists(out / "Track2.wav"));

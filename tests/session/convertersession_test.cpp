@@ -22,11 +22,13 @@ struct NoHandOver : ScanHandOver {
     void ScanFinished() override {}
 };
 
-// A session over three two-second WAV sources with every effect off, the
-// output folder out/, and the window's pump running `onPump`.
+// A session over three WAV sources with every effect off, the output folder
+// out/, and the window's pump running `onPump`. The conversions run on
+// worker threads while the pump runs: the sources are long enough that a
+// run is still going at its second pump.
 struct Rig {
-    Rig() {
-        testsupport::MakeSignal(dir / "a.wav", 2.0, 44100, 2);
+    explicit Rig(double seconds = 60.0) {
+        testsupport::MakeSignal(dir / "a.wav", seconds, 44100, 2);
         fs::copy_file(dir / "a.wav", dir / "b.wav");
         fs::copy_file(dir / "a.wav", dir / "c.wav");
         Settings& s = session.CurrentSettings();
@@ -68,8 +70,8 @@ TEST(ConverterSession, EveryRunHoldsTheGuard) {
              r.session.List().SetHighlighted(0, true);
              ASSERT_EQ(r.session.Modes().SplitAudio1Click(r.session.List()), 0);
              SplitEditor& editor = r.session.Modes().Split().Editor();
-             editor.sedit = 1;
-             ASSERT_EQ(editor.Add(2.0), "");
+             editor.sedit = 30;
+             ASSERT_EQ(editor.Add(60.0), "");
          },
          [](Rig& r) { r.session.ConvertCommand(TargetWav); }, {"Track1.wav", "Track2.wav"}},
         {"cut",
@@ -77,7 +79,7 @@ TEST(ConverterSession, EveryRunHoldsTheGuard) {
              r.session.List().SetHighlighted(0, true);
              static NoHandOver handOver;
              ASSERT_EQ(r.session.Modes().CutAudio1Click(r.session.List(), handOver), "");
-             r.session.Modes().Cut().SetSelection(10, 60);
+             r.session.Modes().Cut().SetSelection(10, 600);
          },
          [](Rig& r) { r.session.ConvertCommand(TargetWav); }, {"a.wav"}},
     };
@@ -87,9 +89,12 @@ TEST(ConverterSession, EveryRunHoldsTheGuard) {
             Rig r;
             c.setUp(r);
             int pumps = 0;
-            bool refusedAll = true, disabled = true;
+            bool refusedAll = true, disabled = true, acted = false;
+            // Once, while the run shows its progress dialog.
             r.host.onPump = [&] {
-                if (++pumps != 2) return;
+                ++pumps;
+                if (acted || !r.session.Progress().Visible() || !r.session.Running()) return;
+                acted = true;
                 disabled = !r.host.mainEnabled;
                 const BatchResult again = r.session.ConvertCommand(TargetWav);
                 refusedAll = again.Ended == BatchResult::End::NotStarted && again.Entries.empty();
@@ -102,7 +107,7 @@ TEST(ConverterSession, EveryRunHoldsTheGuard) {
                 if (closeBox) r.session.Progress().CloseBoxClick();
             };
             c.run(r);
-            EXPECT_GE(pumps, 2);
+            EXPECT_TRUE(acted) << "the run was over before its dialog showed";
             EXPECT_TRUE(refusedAll);
             EXPECT_TRUE(disabled);
             EXPECT_FALSE(r.session.Running());
@@ -124,7 +129,7 @@ TEST(ConverterSession, EveryRunHoldsTheGuard) {
 // "Convert to CUE" with one sheet per file is complete only when its whole
 // batch is.
 TEST(ConverterSession, OneSheetPerFileReportsAFailedEntry) {
-    Rig r;
+    Rig r(1.0);
     r.session.CurrentSettings().ccuemfile = true;
     testsupport::WriteFile(r.dir / "b.wav", std::string(4096, '\x5a')); // no longer audio
     const CueCommandResult result = r.session.ConverttoCUE();
@@ -134,7 +139,7 @@ TEST(ConverterSession, OneSheetPerFileReportsAFailedEntry) {
     EXPECT_TRUE(fs::exists(r.Out("a.wav")));
     EXPECT_FALSE(fs::exists(r.Out("b.wav")));
 
-    Rig ok;
+    Rig ok(1.0);
     ok.session.CurrentSettings().ccuemfile = true;
     EXPECT_TRUE(ok.session.ConverttoCUE().Complete) << testing::PrintToString(ok.host.errors);
 }

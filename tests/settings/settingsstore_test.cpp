@@ -115,6 +115,7 @@ Settings Changed() {
     s.ecuegrap = 10;
     s.ccueape2 = s.ccuemfile = true;
     s.cuecharsetcom = 2;
+    s.spinparallel = s.spinparallel == 3 ? 5 : 3;
     return s;
 }
 

@@ -1,0 +1,72 @@
+#include "conversion/batchworkers.h"
+
+#include "conversion/entryreporter.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace kelvora {
+
+struct BatchWorkers::Worker {
+    Worker(const WorkerHooksMaker& makeHooks, const ConversionState& seed, BatchMailbox& mailbox)
+        : reporter(mailbox), pipeline(state, reporter, makeHooks(effects, reporter)) {
+        state.OutRate = seed.OutRate;
+        state.OutBits = seed.OutBits;
+        state.OutChans = seed.OutChans;
+    }
+    EntryReporter reporter;
+    EffectParameters effects;
+    ConversionState state;
+    Pipeline pipeline;
+    std::thread thread;
+};
+
+BatchWorkers::BatchWorkers(int count, const WorkerHooksMaker& makeHooks, const ConversionState& seed,
+                           BatchMailbox& mailbox)
+    : cancel_(seed.CancelRequested) {
+    for (int i = 0; i < std::max(count, 1); ++i) {
+        workers_.push_back(std::make_unique<Worker>(makeHooks, seed, mailbox));
+        workers_.back()->pipeline.SetCancelFlag(&cancel_);
+    }
+    for (auto& worker : workers_) worker->thread = std::thread([this, w = worker.get()] { Run(*w); });
+}
+
+BatchWorkers::~BatchWorkers() {
+    {
+        std::lock_guard guard(lock_);
+        closing_ = true;
+    }
+    queued_.notify_all();
+    for (auto& worker : workers_) worker->thread.join();
+}
+
+void BatchWorkers::Start(WorkerJob job) {
+    {
+        std::lock_guard guard(lock_);
+        jobs_.push_back(std::move(job));
+    }
+    queued_.notify_one();
+}
+
+void BatchWorkers::Run(Worker& worker) {
+    for (;;) {
+        WorkerJob job;
+        {
+            std::unique_lock guard(lock_);
+            queued_.wait(guard, [this] { return closing_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        worker.reporter.BeginEntry(job.Slot);
+        // Every entry's normaliser starts from rest, whichever worker ran
+        // the one before: the outputs do not depend on the number of workers.
+        worker.effects.NormHoldCount.store(0, std::memory_order_relaxed);
+        EntryOutcome outcome = EntryOutcome::Cancelled;
+        if (!cancel_.load(std::memory_order_relaxed))
+            outcome = worker.pipeline.ConvertEntry(job.Entry, job.Output, job.TargetFormat);
+        worker.reporter.EndEntry(outcome);
+    }
+}
+
+} // namespace kelvora

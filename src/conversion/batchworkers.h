@@ -1,0 +1,63 @@
+#pragma once
+// The worker threads of a batch. Each has a pipeline of its own, with its
+// own conversion state, effect state and reporter, and converts the entries
+// handed to it one after another, posting their progress, messages and
+// outcomes to the batch's mailbox. The settings and the effect parameters
+// that come from them stay shared; nothing here touches the progress dialog,
+// the file list or the main window.
+#include "catalogue/taudioitem.h"
+#include "conversion/batchmailbox.h"
+#include "conversion/conversionstate.h"
+#include "conversion/effectparameters.h"
+#include "conversion/pipeline.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace kelvora {
+
+// Makes the hooks of one worker's pipeline: `effects` is that pipeline's own
+// effect state, `host` where its messages (a failed tag transfer) go.
+using WorkerHooksMaker = std::function<PipelineHooks(EffectParameters& effects, ProgressHost& host)>;
+
+struct WorkerJob {
+    int Slot = 0;
+    TAudioItem Entry; // a copy: the worker never reads the file list
+    std::filesystem::path Output;
+    int TargetFormat = TargetWav;
+};
+
+class BatchWorkers {
+public:
+    // `seed` gives the output format a worker's state starts from, and its
+    // CancelRequested stops every worker's entry at its next block (leaving
+    // no output); jobs not yet begun then end at once as cancelled.
+    BatchWorkers(int count, const WorkerHooksMaker& makeHooks, const ConversionState& seed, BatchMailbox& mailbox);
+    // Lets every worker finish the entry it has, then joins them.
+    ~BatchWorkers();
+    BatchWorkers(const BatchWorkers&) = delete;
+    BatchWorkers& operator=(const BatchWorkers&) = delete;
+
+    int Count() const { return static_cast<int>(workers_.size()); }
+    // Queues a job for the next free worker; it posts Done when it is over.
+    void Start(WorkerJob job);
+
+private:
+    struct Worker;
+    void Run(Worker& worker);
+
+    std::mutex lock_;
+    std::condition_variable queued_;
+    std::deque<WorkerJob> jobs_;
+    bool closing_ = false;
+    const std::atomic<bool>& cancel_;
+    std::vector<std::unique_ptr<Worker>> workers_;
+};
+
+} // namespace kelvora
