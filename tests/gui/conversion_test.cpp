@@ -75,7 +75,7 @@ TEST_F(MainWindowTest, ConversionFromTheActionMenuShowsProgressAndOkOpensTheFold
     EXPECT_TRUE(statuses.count("Converting"));
 
     // The next tick sees the total gauge full.
-    QTRY_VERIFY_WITH_TIMEOUT(enc->btnok()->isEnabled(), 5000);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return enc->btnok()->isEnabled(); }, 5000));
     EXPECT_FALSE(enc->btncancel()->isEnabled());
     EXPECT_EQ(window->StatusText(0), "Convert Completed");
     EXPECT_EQ(enc->totalbar()->value(), 200);
@@ -146,7 +146,7 @@ TEST_F(MainWindowTest, ClosingTheWindowDuringARunCancelsItThenCloses) {
         A("ConverttoWAVE2")->trigger();
     }
     ASSERT_TRUE(asked);
-    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return !window->isVisible(); }, 5000));
     EXPECT_FALSE(enc->isVisible());
     EXPECT_FALSE(std::filesystem::exists(Path("out/long.wav")));
     EXPECT_FALSE(window->Session().Running());
@@ -176,7 +176,7 @@ TEST_F(MainWindowTest, EveryConvertRouteWritesItsFormat) {
         List().SelectAll();
         A(c.action)->trigger();
         EXPECT_EQ(testsupport::FfProbe(Path(std::string("out/") + c.output)).codec, c.codec);
-        QTRY_VERIFY_WITH_TIMEOUT(window->ProgressDialog()->btnok()->isEnabled(), 5000);
+        ASSERT_TRUE(guitest::WaitUntil([&] { return window->ProgressDialog()->btnok()->isEnabled(); }, 5000));
         QTest::mouseClick(window->ProgressDialog()->btnok(), Qt::LeftButton);
     }
     EXPECT_TRUE(std::filesystem::is_regular_file(Path("out/CDImage.cue")));

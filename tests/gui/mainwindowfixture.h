@@ -9,6 +9,7 @@
 #include "support/testsupport.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QStringList>
 #include <QUrl>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -27,6 +29,19 @@
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace guitest {
+
+// Runs the event loop until `done` holds or `timeoutMs` have passed; false
+// when it did not come true. (Qt Test's QTRY macros report to Qt Test, not
+// to GoogleTest: a failure there would pass unseen.)
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
 
 struct Message {
     kelvora::MessageKind kind;

@@ -3,6 +3,7 @@
 #include "mainwindowfixture.h"
 
 #include "gui/guiapplication.h"
+#include "gui/skinmanager.h"
 #include "support/modulefixture.h"
 
 #include <QProcess>
@@ -161,8 +162,39 @@ TEST_F(StartUpTest, TheProgramEndsOnSigterm) {
     program.start(QString::fromStdString((testsupport::BuildDir() / "kelvora").string()), {});
     ASSERT_TRUE(program.waitForStarted(10000));
     // The working folder is made once the sound device is open.
-    QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::is_directory(home() / "kvd"), 20000);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return std::filesystem::is_directory(home() / "kvd"); }, 20000));
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+}
+
+// The skin setting out of its range selects "beijing"; the stored hue comes
+// one second after the first show.
+TEST_F(StartUpTest, ASkinOutOfRangeSelectsBeijingAndTheHueFollows) {
+    std::filesystem::create_directories(home() / "kvd");
+    testsupport::WriteFile(home() / "kvd/kelv.ini", "[misc]\nskin=9\nskinhue=200\n");
+    Start();
+    EXPECT_EQ(window->Skins()->CurrentSkin(), "beijing");
+    EXPECT_EQ(window->Skins()->HueOffset(), 0);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return window->Skins()->HueOffset() == 200; }, 3000));
+    qApp->setStyleSheet({});
+    QApplication::setPalette(QPalette());
+}
+
+// Closing the window while a file plays stops it and ends cleanly.
+TEST_F(StartUpTest, ClosingWhileAFilePlaysEndsCleanly) {
+    const std::filesystem::path wav = tmp.path() / "long.wav";
+    testsupport::MakeSignal(wav, 30.0, 44100, 2);
+    Start({QString::fromStdString(wav.string())});
+    ASSERT_EQ(window->Session().List().Count(), 1u);
+    window->Session().List().SetHighlighted(0, true);
+    window->Session().List().ListClicked();
+    window->Action(Command::ToolbarPlay)->trigger();
+    ASSERT_TRUE(guitest::WaitUntil([&] { return window->Session().Player().State() == PlayerState::Playing; }, 3000))
+        << (messages.empty() ? std::string("no message") : messages.front().text.toStdString()) << " "
+        << window->PlaybackAvailable() << " " << window->Action(Command::ToolbarPlay)->isEnabled();
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    window.reset();
+    EXPECT_TRUE(messages.empty());
 }
