@@ -91,6 +91,7 @@ bool Pipeline::MakeOutputStream(std::unique_ptr<Channel> source, const TAudioIte
 
 bool Pipeline::StartEncoder(const fs::path& output, const TargetProfile& profile) {
     state_.encoder = nullptr;
+    encoderOutput_ = output;
     if (profile.TargetFormat == TargetWma) return state_.WmaEncoder != nullptr;
     std::unique_ptr<Encoder> encoder;
     const ChannelInfo info = state_.OutputStream->GetInfo();
@@ -116,7 +117,8 @@ std::string WithReason(const std::string& message, const std::string& reason) {
     return reason.empty() ? message : message + "\n" + reason;
 }
 
-std::string Pipeline::EncoderError(const fs::path& output) const {
+std::string Pipeline::EncoderError(const fs::path& given) const {
+    const fs::path& output = given.empty() ? encoderOutput_ : given;
     std::string reason;
     if (state_.encoder) {
         // A program that stopped early is seen before its exit is: wait

@@ -108,6 +108,7 @@ private:
     PipelineHooks hooks_;
     std::vector<char> buffer_;
     std::string startError_; // why the last StartEncoder failed
+    std::filesystem::path encoderOutput_; // the file the last StartEncoder began
     const std::atomic<bool>* cancelFlag_ = nullptr;
     int64_t announcedFrames_ = -1; // told to the encoder started next
     bool clearsCancel_ = true;

@@ -133,12 +133,12 @@ TEST_F(MainWindowTest, CancelMidRunLeavesNoOutputAndClearsTheCheckMarks) {
 
 TEST_F(MainWindowTest, ClosingTheWindowDuringARunCancelsItThenCloses) {
     ShowWindow();
-    AddFiles({QString::fromStdString(Audio("long.wav", 20.0))});
+    AddFiles({QString::fromStdString(Audio("long.wav", 240.0))});
     Tfrmenc* enc = window->ProgressDialog();
     bool asked = false;
     {
         DuringRun watch([&] {
-            if (!asked && enc->onebar()->value() >= 5) {
+            if (!asked && window->Session().Running() && enc->onebar()->value() >= 5) {
                 asked = true;
                 window->close();
             }
