@@ -10,7 +10,12 @@
 #include <QScreen>
 #include <QSettings>
 
+#include <QSocketNotifier>
+
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <system_error>
 
@@ -19,6 +24,31 @@ namespace kelvora {
 namespace {
 
 constexpr const char* GeometryKey = "mainwindow/geometry";
+
+// SIGTERM and SIGINT close the window as its close box does: a conversion
+// is cancelled (its unfinished file removed) and the program ends with the
+// signal's status. A second signal ends it at once.
+int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t quitSignal = 0;
+
+void OnQuitSignal(int signo) {
+    if (quitSignal != 0) _exit(128 + signo);
+    quitSignal = signo;
+    const char byte = static_cast<char>(signo);
+    [[maybe_unused]] const ssize_t n = write(signalPipe[1], &byte, 1);
+}
+
+void InstallQuitSignals() {
+    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    // A file-size limit is a write error like any other.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 // The working folder holds the settings file; without it the program runs
 // on the default settings.
@@ -56,9 +86,17 @@ int RunKelvora(int argc, char** argv) {
     // the common freedesktop icons.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor") QIcon::setFallbackThemeName("Adwaita");
 
+    InstallQuitSignals();
     int result = 0;
     {
         std::unique_ptr<Tfrmmain> window = CreateMainWindow(QApplication::arguments().mid(1));
+        QSocketNotifier signalled(signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(&signalled, &QSocketNotifier::activated, window.get(), [&window] {
+            char byte;
+            while (read(signalPipe[0], &byte, 1) > 0) {
+            }
+            window->close();
+        });
         QSettings remembered;
         if (!window->restoreGeometry(remembered.value(GeometryKey).toByteArray())) {
             if (const QScreen* screen = QApplication::primaryScreen()) {
@@ -71,7 +109,7 @@ int RunKelvora(int argc, char** argv) {
         result = QApplication::exec();
         remembered.setValue(GeometryKey, window->saveGeometry());
     }
-    return result;
+    return quitSignal != 0 ? 128 + quitSignal : result;
 }
 
 } // namespace kelvora

@@ -165,7 +165,9 @@ TEST_F(StartUpTest, TheProgramEndsOnSigterm) {
     ASSERT_TRUE(guitest::WaitUntil([&] { return std::filesystem::is_directory(home() / "kvd"); }, 20000));
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(10000));
-    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+    // The window closed as by its close box, and the status tells why.
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 128 + SIGTERM);
 }
 
 // The skin setting out of its range selects "beijing"; the stored hue comes
