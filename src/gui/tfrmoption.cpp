@@ -694,6 +694,7 @@ void Tfrmoption::BuildOutputPage() {
                  3);
     QSpinBox* parallel = MakeSpin("output", "parallel", "spinparallel");
     parallel->setToolTip("How many files a batch converts at once; 1 converts one after another");
+    parallel->setMaximumWidth(90);
     g->addWidget(Caption("Files converted at once:", parallel), 7, 0);
     g->addWidget(parallel, 7, 1);
     g->setRowStretch(8, 1);

@@ -1,6 +1,10 @@
 #pragma once
 // Shared by the dialog tests: a main-window stand-in for the session, the
 // layout check of a dialog's controls, and grabbing a dialog to a PNG.
+#include "gui/skinmanager.h"
+
+#include <QApplication>
+#include <functional>
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -60,6 +64,20 @@ inline std::string NameOf(const QWidget* w) {
 // parent, has at least the size it needs to show its content, and
 // overlaps no other control. Controls inside controls (a spin box's line
 // edit, a list's scroll bars) are the outer control's business.
+// Runs `check` with the application's own look and then under each skin,
+// putting the plain look back at the end.
+inline void UnderEverySkin(const std::function<void(const QString& skin)>& check) {
+    kelvora::SkinManager skins;
+    check("plain");
+    for (const QString& name : kelvora::SkinManager::SkinNames()) {
+        skins.SetSkin(name);
+        QApplication::processEvents();
+        check(name);
+    }
+    qApp->setStyleSheet({});
+    QApplication::setPalette(QPalette());
+}
+
 inline void ExpectLaidOut(QWidget* window) {
     std::vector<QWidget*> controls;
     for (QWidget* w : window->findChildren<QWidget*>()) {

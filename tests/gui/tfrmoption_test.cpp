@@ -20,6 +20,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+
+#include "dialogfixtures.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -662,34 +664,37 @@ TEST_F(OptionsDialog, PagesFitTheDesignedSize) {
     EXPECT_LE(dialog->layout()->minimumSize().width(), Tfrmoption::DesignWidth);
     EXPECT_LE(dialog->layout()->minimumSize().height(), Tfrmoption::DesignHeight);
     const char* grabDir = std::getenv("KELVORA_GRAB_DIR");
-    for (int page = 0; page < Tfrmoption::PageCount; ++page) {
-        SCOPED_TRACE(page);
-        ShowPage(page);
-        QApplication::processEvents();
-        const QImage image = dialog->grab().toImage();
-        EXPECT_EQ(image.size(), dialog->size() * image.devicePixelRatio());
-        if (grabDir) image.save(QString("%1/options-page%2.png").arg(grabDir).arg(page, 2, 10, QChar('0')));
-        std::vector<QWidget*> widgets{dialog->Tree(), dialog->Pages()};
-        for (QWidget* w : dialog->Pages()->currentWidget()->findChildren<QWidget*>()) widgets.push_back(w);
-        for (QPushButton* b : {dialog->DefaultButton(), dialog->ApplyButton(), dialog->OkButton()}) widgets.push_back(b);
-        for (QWidget* w : widgets) {
-            if (!w->isVisible() || !w->parentWidget() || qobject_cast<QComboBox*>(w->parentWidget()) ||
-                qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
-                continue;
-            const std::string name = w->objectName().toStdString() + " (" + w->metaObject()->className() + ")";
-            EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << name;
-            if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)) {
-                EXPECT_TRUE(w->width() >= w->sizeHint().width() && w->height() >= w->minimumSizeHint().height())
-                    << name << " " << w->width() << " < " << w->sizeHint().width();
-            }
-            for (QObject* o : w->parentWidget()->children()) {
-                auto* sibling = qobject_cast<QWidget*>(o);
-                if (!sibling || sibling == w || !sibling->isVisible() || sibling->isWindow()) continue;
-                EXPECT_FALSE(sibling->geometry().intersects(w->geometry()))
-                    << name << " overlaps " << sibling->objectName().toStdString();
+    dialogfixtures::UnderEverySkin([&](const QString& skin) {
+        SCOPED_TRACE(skin.toStdString());
+        for (int page = 0; page < Tfrmoption::PageCount; ++page) {
+            SCOPED_TRACE(page);
+            ShowPage(page);
+            QApplication::processEvents();
+            const QImage image = dialog->grab().toImage();
+            EXPECT_EQ(image.size(), dialog->size() * image.devicePixelRatio());
+            if (grabDir) image.save(QString("%1/options-%3-page%2.png").arg(grabDir).arg(page, 2, 10, QChar('0')).arg(skin));
+            std::vector<QWidget*> widgets{dialog->Tree(), dialog->Pages()};
+            for (QWidget* w : dialog->Pages()->currentWidget()->findChildren<QWidget*>()) widgets.push_back(w);
+            for (QPushButton* b : {dialog->DefaultButton(), dialog->ApplyButton(), dialog->OkButton()}) widgets.push_back(b);
+            for (QWidget* w : widgets) {
+                if (!w->isVisible() || !w->parentWidget() || qobject_cast<QComboBox*>(w->parentWidget()) ||
+                    qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+                    continue;
+                const std::string name = w->objectName().toStdString() + " (" + w->metaObject()->className() + ")";
+                EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << name;
+                if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)) {
+                    EXPECT_TRUE(w->width() >= w->sizeHint().width() && w->height() >= w->minimumSizeHint().height())
+                        << name << " " << w->width() << " < " << w->sizeHint().width();
+                }
+                for (QObject* o : w->parentWidget()->children()) {
+                    auto* sibling = qobject_cast<QWidget*>(o);
+                    if (!sibling || sibling == w || !sibling->isVisible() || sibling->isWindow()) continue;
+                    EXPECT_FALSE(sibling->geometry().intersects(w->geometry()))
+                        << name << " overlaps " << sibling->objectName().toStdString();
+                }
             }
         }
-    }
+    });
     dialog->hide();
 }
 

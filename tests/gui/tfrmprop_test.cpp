@@ -418,12 +418,15 @@ TEST(PropertiesDialog, ControlsFitAtTheDesignedSize) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.dialog));
     EXPECT_EQ(rig.dialog.size(), QSize(Tfrmprop::DesignWidth, Tfrmprop::DesignHeight));
     QTabWidget* pages = rig.Find<QTabWidget>("sPageControl1");
-    for (int page = 0; page < 2; ++page) {
-        SCOPED_TRACE(page);
-        pages->setCurrentIndex(page);
-        dialogfixtures::ExpectLaidOut(&rig.dialog);
-        dialogfixtures::SaveGrab(&rig.dialog, page == 0 ? "tfrmprop-general" : "tfrmprop-tag");
-    }
+    dialogfixtures::UnderEverySkin([&](const QString& skin) {
+        SCOPED_TRACE(skin.toStdString());
+        for (int page = 0; page < 2; ++page) {
+            SCOPED_TRACE(page);
+            pages->setCurrentIndex(page);
+            dialogfixtures::ExpectLaidOut(&rig.dialog);
+            dialogfixtures::SaveGrab(&rig.dialog, (page == 0 ? "tfrmprop-general-" : "tfrmprop-tag-") + skin.toStdString());
+        }
+    });
     // The long folder is shortened, its whole text in the tooltip.
     ElidedLabel* folder = rig.Find<ElidedLabel>("lpath");
     EXPECT_NE(folder->text(), folder->FullText());

@@ -254,6 +254,9 @@ TEST(SplitEditorDialog, ControlsFitAtTheDesignedSize) {
     for (int t : {5, 12, 20}) rig.Stamp(0, 0, t);
     rig.ClickRow(1);
     EXPECT_EQ(rig.dialog.size(), QSize(Tfrmsplit::DesignWidth, Tfrmsplit::DesignHeight));
-    dialogfixtures::ExpectLaidOut(&rig.dialog);
-    dialogfixtures::SaveGrab(&rig.dialog, "tfrmsplit");
+    dialogfixtures::UnderEverySkin([&](const QString& skin) {
+        SCOPED_TRACE(skin.toStdString());
+        dialogfixtures::ExpectLaidOut(&rig.dialog);
+        dialogfixtures::SaveGrab(&rig.dialog, "tfrmsplit-" + skin.toStdString());
+    });
 }
