@@ -58,7 +58,11 @@ TEST(CutMode, DraggedSelectionIsWhatTheConvertCommandsCut) {
     QStringList texts;
     ASSERT_TRUE(LoadCutMode(rig, source, &texts));
     ASSERT_FALSE(texts.isEmpty());
-    EXPECT_TRUE(texts.first().startsWith("Scan File's Peak ")) << texts.first().toStdString();
+    // The window sees the scan's latest text at each drain: on a busy
+    // machine the progress texts may all have been overtaken by the last one.
+    for (const QString& text : texts)
+        EXPECT_TRUE(text.startsWith("Scan File's Peak ") || text == "Welcome to use Brimtone" || text == "tone.wav")
+            << text.toStdString();
     EXPECT_TRUE(texts.contains("Welcome to use Brimtone"));
     EXPECT_EQ(texts.last(), "tone.wav"); // then the entry plays
     EXPECT_TRUE(rig.session.List().Row(0).Checked);
