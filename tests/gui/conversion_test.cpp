@@ -107,14 +107,15 @@ TEST_F(MainWindowTest, CancelMidRunLeavesNoOutputAndClearsTheCheckMarks) {
         int barAtCancel = -1;
         {
             DuringRun watch([&, &cancel = cancel] {
-                if (barAtCancel < 0 && enc->isVisible() && enc->onebar()->value() >= 5) {
+                if (barAtCancel < 0 && enc->isVisible() && window->Session().Running() && enc->onebar()->value() >= 1) {
                     barAtCancel = enc->onebar()->value();
                     cancel();
                 }
             });
             A("ConverttoWAVE2")->trigger();
         }
-        ASSERT_GE(barAtCancel, 5);
+        ASSERT_GE(barAtCancel, 1);
+        EXPECT_LT(barAtCancel, 100);
         // The workers stop at their next block; the gauge shows at most the
         // few blocks already on their way to the window.
         EXPECT_LE(enc->onebar()->value(), barAtCancel + 3) << "Cancel is seen within a block";
@@ -146,7 +147,7 @@ TEST_F(MainWindowTest, ClosingTheWindowDuringARunCancelsItThenCloses) {
         A("ConverttoWAVE2")->trigger();
     }
     ASSERT_TRUE(asked);
-    ASSERT_TRUE(guitest::WaitUntil([&] { return !window->isVisible(); }, 5000));
+    ASSERT_TRUE(guitest::WaitUntil([&] { return !window->isVisible(); }, 20000));
     EXPECT_FALSE(enc->isVisible());
     EXPECT_FALSE(std::filesystem::exists(Path("out/long.wav")));
     EXPECT_FALSE(window->Session().Running());

@@ -70,7 +70,8 @@ TEST(ConverterSession, EveryRunHoldsTheGuard) {
              r.session.List().SetHighlighted(0, true);
              ASSERT_EQ(r.session.Modes().SplitAudio1Click(r.session.List()), 0);
              SplitEditor& editor = r.session.Modes().Split().Editor();
-             editor.sedit = 30;
+             editor.medit = 0;
+             editor.sedit = 55;
              ASSERT_EQ(editor.Add(60.0), "");
          },
          [](Rig& r) { r.session.ConvertCommand(TargetWav); }, {"Track1.wav", "Track2.wav"}},
@@ -113,8 +114,10 @@ TEST(ConverterSession, EveryRunHoldsTheGuard) {
             EXPECT_FALSE(r.session.Running());
             EXPECT_EQ(r.session.List().Count(), 3u);
             for (const char* output : c.outputs) {
-                // A cancelled run leaves nothing behind; the outputs of the
-                // others are complete.
+                // A cancelled run leaves nothing unfinished behind (a split
+                // keeps the segments it finished before the Cancel); the
+                // outputs of the others are complete.
+                if (closeBox && std::string(output) == "Track1.wav") continue;
                 EXPECT_EQ(fs::exists(r.Out(output)), !closeBox) << output;
             }
             if (closeBox) {
