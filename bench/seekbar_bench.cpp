@@ -26,17 +26,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class QuietHost : public ProgressHost {
+class QuietHost : public HeadlessHost {
 public:
     void SetStatus(const std::string&) override {}
     void ShowError(const std::string& m) override { std::fprintf(stderr, "%s\n", m.c_str()); }
     void ShowInformation(const std::string&) override {}
-    void PumpMessages() override {}
-    void StopPlayer() override {}
-    void SetMainWindowEnabled(bool) override {}
-    void OpenFolder(const std::string&) override {}
-    void CloseSplitEditor() override {}
-    void ProgressChanged() override {}
 };
 
 struct NoHandOver : ScanHandOver {

@@ -25,6 +25,7 @@
 #include "catalogue/folderscan.h"
 #include "conversion/outputnaming.h"
 #include "session/convertersession.h"
+#include "session/stopsignals.h"
 #include "settings/settingsstore.h"
 #include "settings/userfolders.h"
 
@@ -78,16 +79,6 @@ void OnSignal(int signo) {
     g_signal = signo;
 }
 
-void InstallSignalHandlers() {
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    // A file-size limit is a write error like any other, not the end of the process.
-    std::signal(SIGXFSZ, SIG_IGN);
-}
 
 // The batch's window on a terminal: progress on standard error when it is a
 // terminal, messages on standard error.
@@ -412,7 +403,7 @@ int main(int argc, char** argv) {
             std::printf("%s %s\n", library.name.c_str(), library.version.c_str());
         return 0;
     }
-    InstallSignalHandlers();
+    InstallStopSignals(OnSignal);
     if (const LibraryVersionCheck check = CheckLibraryVersions(); !check.ok) {
         std::fprintf(stderr, "kelvora-cli: %s\n", check.message.c_str());
         return 1;

@@ -26,17 +26,11 @@ std::atomic<bool> interrupted{false};
 extern "C" void OnInterrupt(int) { interrupted = true; }
 
 // The player's window on a terminal: messages on standard error.
-class PlayConsole : public ProgressHost {
+class PlayConsole : public HeadlessHost {
 public:
     void SetStatus(const std::string&) override {}
     void ShowError(const std::string& message) override { Error(message); }
     void ShowInformation(const std::string& message) override { Error(message); }
-    void PumpMessages() override {}
-    void StopPlayer() override {}
-    void SetMainWindowEnabled(bool) override {}
-    void OpenFolder(const std::string&) override {}
-    void CloseSplitEditor() override {}
-    void ProgressChanged() override {}
 
     void Error(const std::string& message) {
         EndLine();

@@ -31,6 +31,19 @@ public:
     virtual void ProgressChanged() = 0; // the dialog's state changed: redraw it
 };
 
+// A host with no window: what a console or a worker does not show (the
+// window's own operations) does nothing. Messages are the deriving class's
+// to show; the interface itself stays pure, so a window cannot forget one.
+class HeadlessHost : public ProgressHost {
+public:
+    void PumpMessages() override {}
+    void StopPlayer() override {}
+    void SetMainWindowEnabled(bool) override {}
+    void OpenFolder(const std::string&) override {}
+    void CloseSplitEditor() override {}
+    void ProgressChanged() override {}
+};
+
 class ConversionUi {
 public:
     virtual ~ConversionUi() = default;

@@ -9,7 +9,7 @@
 
 namespace kelvora {
 
-class EntryReporter : public ConversionUi, public ProgressHost {
+class EntryReporter : public ConversionUi, public HeadlessHost {
 public:
     explicit EntryReporter(BatchMailbox& mailbox) : mailbox_(mailbox) {}
 
@@ -35,12 +35,6 @@ public:
     void SetStatus(const std::string& text) override;
     void ShowError(const std::string& message) override;
     void ShowInformation(const std::string& message) override;
-    void PumpMessages() override {}
-    void StopPlayer() override {}
-    void SetMainWindowEnabled(bool) override {}
-    void OpenFolder(const std::string&) override {}
-    void CloseSplitEditor() override {}
-    void ProgressChanged() override {}
 
 private:
     void Post(EntryFact::Kind what, int value, std::string text = {});

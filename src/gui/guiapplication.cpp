@@ -3,6 +3,7 @@
 #include "gui/appicons.h"
 #include "gui/messagebox.h"
 #include "gui/tfrmmain.h"
+#include "session/stopsignals.h"
 #include "settings/userfolders.h"
 
 #include <QApplication>
@@ -40,14 +41,7 @@ void OnQuitSignal(int signo) {
 
 void InstallQuitSignals() {
     if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    struct sigaction action {};
-    action.sa_handler = OnQuitSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    // A file-size limit is a write error like any other.
-    std::signal(SIGXFSZ, SIG_IGN);
+    InstallStopSignals(OnQuitSignal);
 }
 
 // The working folder holds the settings file; without it the program runs

@@ -9,8 +9,9 @@ void PlayerMailbox::PostEnd(uint64_t playback) {
         std::lock_guard guard(lock_);
         end_ = playback;
     }
-    posted_.notify_all();
+    // The owner's wake first: a waiter released by the notice finds it done.
     if (wake_) wake_();
+    posted_.notify_all();
 }
 
 std::optional<uint64_t> PlayerMailbox::TakeEnd() {
