@@ -58,9 +58,16 @@ void ProgressModel::Tick() {
 
 void ProgressModel::CancelClick() {
     if (!visible_ || !cancelEnabled_) return;
+    RequestCancel();
+    Close();
+}
+
+void ProgressModel::RequestCancel() {
     list_.UncheckAll();
     state_.CancelRequested = true;
-    Close();
+    // Said at once: a run cancelled before its first block has no pipeline
+    // to say it.
+    if (running_) host_.SetStatus("User Cancel Converting");
 }
 
 void ProgressModel::OkClick() {
@@ -74,10 +81,7 @@ void ProgressModel::CloseBoxClick() {
     if (!visible_) return;
     // Closing the dialog of a running conversion would leave it going on
     // unseen behind an enabled main window: that close is a Cancel.
-    if (running_) {
-        list_.UncheckAll();
-        state_.CancelRequested = true;
-    }
+    if (running_) RequestCancel();
     Close();
 }
 

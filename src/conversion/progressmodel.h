@@ -77,6 +77,7 @@ public:
 
 private:
     void Close();
+    void RequestCancel();
     void Changed() { host_.ProgressChanged(); }
 
     ProgressHost& host_;
