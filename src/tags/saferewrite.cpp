@@ -290,8 +290,10 @@ bool SafeRewrite::ReplaceInPlace(int64_t position, int64_t length, const std::st
 }
 
 bool SafeRewrite::Replace(int64_t position, int64_t length, const std::string& bytes) {
+    const bool direct = IsWorkingCopy(original_);
+    if (!direct) RemoveLeftovers(original_); // also when the change is made in place
     bool done = false;
-    const bool ok = ReplaceInPlace(position, length, bytes, IsWorkingCopy(original_), done);
+    const bool ok = ReplaceInPlace(position, length, bytes, direct, done);
     if (done) return ok;
     TTntFileStream source;
     if (!source.Open(original_, TTntFileStream::Mode::Read)) return Fail(source.Error());
