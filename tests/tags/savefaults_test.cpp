@@ -148,7 +148,7 @@ TEST(TagSaveFaults, KillsAndFullDisksLeaveTheOldOrTheNewFile) {
         };
 
         bool leftover = false;
-        for (int at : {1, (steps + 1) / 2, steps}) {
+        for (int at : std::set<int>{1, (steps + 1) / 2, steps}) {
             const RunResult r = Save(file, {"env", "LD_PRELOAD=" + Shim(), "KELVORA_FAULT_AT=" + std::to_string(at)});
             EXPECT_EQ(r.exitCode, -1) << "not killed at step " << at;
             check(r, "killed at step " + std::to_string(at) + " of " + std::to_string(steps));
