@@ -17,6 +17,9 @@ namespace {
 
 enum class TagGroup { None, APE, ID3v1, ID3v2, FLAC, Ogg, WMA, MP4 };
 
+// Files up to this size get all their tags in one copy.
+constexpr uintmax_t kTogetherLimit = uintmax_t{256} << 20;
+
 // The object and tag a kind names.
 struct KindTarget {
     FormatObject Owner = FormatObject::None;
@@ -207,10 +210,14 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
         }
         // Several tags change together: they are written into one copy of
         // the file that replaces it once all of them are in, so that no
-        // interruption leaves some tags new and others old.
+        // interruption leaves some tags new and others old. A very large
+        // file (an album image) is not copied for that: its tags are saved
+        // one after the other, each of them whole or not at all.
         std::optional<SafeRewrite> together;
         fs::path file = path;
-        if (writes.size() > 1) {
+        std::error_code ec;
+        const uintmax_t size = fs::file_size(path, ec);
+        if (writes.size() > 1 && !ec && size <= kTogetherLimit) {
             together.emplace(path);
             if (!together->OpenCopy())
                 return Failed(FailureMessage(kind), path, together->Error());
