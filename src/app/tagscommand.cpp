@@ -155,7 +155,7 @@ TagsCommandResult RunTagsCommand(const std::vector<std::string>& args) {
         if (edits.Cover) f.Cover = cover;
         const TagSaveResult saved = saver.SaveTags(f.TagKind, file);
         if (!saved.Ok) {
-            result.Err += saved.Message + '\n';
+            result.Err += saved.Message + (saved.Reason.empty() ? std::string() : ". " + saved.Reason) + '\n';
             result.Status = 1;
         }
     }

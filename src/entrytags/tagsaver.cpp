@@ -1,9 +1,12 @@
 #include "entrytags/tagsaver.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "catalogue/cuereader.h"
 #include "catalogue/decoderkind.h"
+#include "tags/saferewrite.h"
 #include "tags/wmatags.h"
 
 namespace kelvora {
@@ -13,6 +16,9 @@ namespace fs = std::filesystem;
 namespace {
 
 enum class TagGroup { None, APE, ID3v1, ID3v2, FLAC, Ogg, WMA, MP4 };
+
+// Files up to this size get all their tags in one copy.
+constexpr uintmax_t kTogetherLimit = uintmax_t{256} << 20;
 
 // The object and tag a kind names.
 struct KindTarget {
@@ -59,6 +65,10 @@ KindTarget TargetOf(int32_t kind, FormatObjects& o) {
 std::string NumberText(int number, int total) {
     if (number <= 0) return {};
     return std::to_string(number) + (total > 0 ? "/" + std::to_string(total) : std::string());
+}
+
+TagSaveResult Failed(std::string_view message, const fs::path& path, const std::string& reason) {
+    return {false, std::string(message) + path.string(), reason};
 }
 
 uint16_t Clamp16(int value) { return static_cast<uint16_t>(std::clamp(value, 0, 65535)); }
@@ -178,6 +188,7 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
     const PropertyFields& f = fields_;
     const std::string& genre = genres_.Item(f.GenreItem);
     bool ok = true;
+    std::string reason;
     if (target.FirstOfThree >= 0) {
         // An object with APE, ID3v1 and ID3v2 tags: the kind's tag and every
         // other one the file carries get the values, so that players reading
@@ -187,6 +198,7 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
         const int32_t named = kind - target.FirstOfThree;
         const int32_t order[] = {named, 2, 0, 1};
         bool done[3] = {};
+        std::vector<int32_t> writes;
         for (int32_t offset : order) {
             if (done[offset]) continue;
             done[offset] = true;
@@ -194,19 +206,40 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
             if (offset == 0) write = write || target.APE->Exists();
             if (offset == 1) write = write || target.V1->Exists() || mp3;
             if (offset == 2) write = write || target.V2->Exists() || mp3;
-            if (!write) continue;
+            if (write) writes.push_back(offset);
+        }
+        // Several tags change together: they are written into one copy of
+        // the file that replaces it once all of them are in, so that no
+        // interruption leaves some tags new and others old. A very large
+        // file (an album image) is not copied for that: its tags are saved
+        // one after the other, each of them whole or not at all.
+        std::optional<SafeRewrite> together;
+        fs::path file = path;
+        std::error_code ec;
+        const uintmax_t size = fs::file_size(path, ec);
+        if (writes.size() > 1 && !ec && size <= kTogetherLimit) {
+            together.emplace(path);
+            if (!together->OpenCopy())
+                return Failed(FailureMessage(kind), path, together->Error());
+            file = together->TempPath();
+        }
+        for (int32_t offset : writes) {
             if (offset == 0) {
                 PutAPE(*target.APE, f, genre);
-                ok = target.APE->SaveToFile(path);
+                ok = target.APE->SaveToFile(file);
+                reason = target.APE->Error();
             } else if (offset == 1) {
                 PutID3v1(*target.V1, f, genre);
-                ok = target.V1->SaveToFile(path);
+                ok = target.V1->SaveToFile(file);
+                reason = target.V1->Error();
             } else {
                 PutID3v2(*target.V2, f, genre);
-                ok = target.V2->SaveToFile(path);
+                ok = target.V2->SaveToFile(file);
+                reason = target.V2->Error();
             }
-            if (!ok) return {false, std::string(FailureMessage(target.FirstOfThree + offset)) + path.string()};
+            if (!ok) return Failed(FailureMessage(target.FirstOfThree + offset), path, reason);
         }
+        if (together && !together->Commit()) return Failed(FailureMessage(kind), path, together->Error());
         return {};
     }
     switch (target.Group) {
@@ -214,14 +247,17 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
     case TagGroup::APE:
         PutAPE(*target.APE, f, genre);
         ok = target.APE->SaveToFile(path);
+        reason = target.APE->Error();
         break;
     case TagGroup::ID3v1:
         PutID3v1(*target.V1, f, genre);
         ok = target.V1->SaveToFile(path);
+        reason = target.V1->Error();
         break;
     case TagGroup::ID3v2:
         PutID3v2(*target.V2, f, genre);
         ok = target.V2->SaveToFile(path);
+        reason = target.V2->Error();
         break;
     case TagGroup::FLAC: {
         TFLACfile& flac = objects_.FLACfile;
@@ -245,6 +281,7 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
         }
         flac.SetCover(f.Cover);
         ok = flac.SaveToFile(path);
+        reason = flac.Error();
         break;
     }
     case TagGroup::Ogg: {
@@ -265,6 +302,7 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
         }
         ogg.Comments.SetCover(f.Cover);
         ok = ogg.SaveToFile(path);
+        reason = ogg.Error();
         break;
     }
     case TagGroup::WMA: {
@@ -287,7 +325,7 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
         record.AlbumArtist = f.AlbumArtist;
         record.Composer = f.Composer;
         record.Cover = f.Cover;
-        ok = SaveWMATags(path, record);
+        ok = SaveWMATags(path, record, &reason);
         break;
     }
     case TagGroup::MP4: {
@@ -307,12 +345,13 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
         static_cast<ExtendedFields&>(record) = f;
         mp4.SetFileTags(record);
         ok = mp4.ChangeTags();
+        reason = mp4.Error();
         mp4.CloseMp4();
         break;
     }
     }
     if (ok) return {};
-    return {false, std::string(FailureMessage(kind)) + path.string()};
+    return Failed(FailureMessage(kind), path, reason);
 }
 
 int32_t TagSaver::TransferKind(int targetFormat, const fs::path& output) {

@@ -20,6 +20,7 @@ namespace kelvora {
 struct TagSaveResult {
     bool Ok = true;
     std::string Message; // the kind's message followed by the path, when not Ok
+    std::string Reason;  // why, as the file layer told it (may be empty)
 };
 
 class TagSaver {

@@ -5,6 +5,7 @@
 #include <taglib/mp4file.h>
 #include <taglib/mp4tag.h>
 
+#include "tags/saferewrite.h"
 #include "tags/tagio.h"
 #include "tags/tid3v1.h"
 #include "tags/ttntfilestream.h"
@@ -148,9 +149,9 @@ bool Mp4Tags::ChangeTags() {
     }
     // TagLib moves atoms in place; it works on a copy that replaces the
     // original only once it is complete and on disk.
-    TReplacementFile replacement(path);
-    if (!replacement.Open() || !replacement.Stream().CopyFrom(source, source.Size())) {
-        error_ = replacement.Error().empty() ? replacement.Stream().Error() : replacement.Error();
+    SafeRewrite replacement(path);
+    if (!replacement.OpenCopy()) {
+        error_ = replacement.Error();
         return false;
     }
     source.Close();

@@ -22,9 +22,4 @@ std::string ReadAt(TTntFileStream& stream, int64_t position, int64_t count) {
     return out;
 }
 
-bool WriteTail(TTntFileStream& stream, int64_t position, const std::string& bytes) {
-    return stream.Seek(position) && stream.Write(bytes) &&
-           stream.Truncate(position + static_cast<int64_t>(bytes.size()));
-}
-
 } // namespace kelvora

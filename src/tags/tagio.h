@@ -15,8 +15,4 @@ void MakeWritable(const std::filesystem::path& path);
 // Reads count bytes at position (fewer at the end of the file, none past it).
 std::string ReadAt(TTntFileStream& stream, int64_t position, int64_t count);
 
-// Writes bytes at position and then cuts the file right after them. Used for
-// tags at the end of a file: the audio in front of position is never touched.
-[[nodiscard]] bool WriteTail(TTntFileStream& stream, int64_t position, const std::string& bytes);
-
 } // namespace kelvora

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "tags/tagio.h"
 #include "encoding/textcodec.h"
+#include "tags/saferewrite.h"
+#include "tags/tagio.h"
 #include "tags/ttntfilestream.h"
 
 namespace kelvora {
@@ -171,7 +172,7 @@ bool TAPETag::SaveToFile(const std::filesystem::path& path) {
     }
     MakeWritable(path);
     TTntFileStream stream;
-    if (!stream.Open(path, TTntFileStream::Mode::ReadWrite)) {
+    if (!stream.Open(path, TTntFileStream::Mode::Read)) {
         Error_ = stream.Error();
         return false;
     }
@@ -193,8 +194,17 @@ bool TAPETag::SaveToFile(const std::filesystem::path& path) {
         start = oldStart;
     }
     std::string id3v1 = place.Shift ? ReadAt(stream, place.FileSize - place.Shift, place.Shift) : std::string();
-    if (static_cast<int64_t>(id3v1.size()) != place.Shift || !WriteTail(stream, start, Render() + id3v1)) {
+    if (static_cast<int64_t>(id3v1.size()) != place.Shift) {
         Error_ = stream.Error();
+        return false;
+    }
+    stream.Close();
+    // The old tag stays readable until the new one is complete: a tag that
+    // grows within a page is written in one step, anything else through a
+    // copy of the file.
+    SafeRewrite rewrite(path);
+    if (!rewrite.Replace(start, place.FileSize - start, Render() + id3v1)) {
+        Error_ = rewrite.Error();
         return false;
     }
     return place.FooterRead;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "encoding/bytefields.h"
+#include "tags/saferewrite.h"
 #include "tags/tagio.h"
 #include "encoding/textcodec.h"
 #include "tags/ttntfilestream.h"
@@ -334,69 +335,56 @@ bool TFLACfile::SaveToFile(const std::filesystem::path& path) {
 
     MakeWritable(path);
     const int64_t metaStart = StreamStart_ + 42;
+    // The new metadata as the range of the file it replaces. The range keeps
+    // its length when the comments fit beside the padding, so that a small
+    // change is written in place; SafeRewrite writes anything larger through
+    // a copy of the file.
+    int64_t position = 0, length = 0;
+    std::string out;
     const bool alone = !blocksChanged && VorbisIndex > 0 && PaddingIndex == VorbisIndex + 1 && !ExtraPadding &&
                        PaddingLength + TagSize - n >= 0 && PaddingLength + TagSize - n <= kMaxBlockData;
     if (alone) {
         const int64_t padding = PaddingLength + TagSize - n;
-        std::string out = commentBlock + BlockHeader(PaddingLast ? 0x81 : 0x01, static_cast<uint32_t>(padding));
+        out = commentBlock + BlockHeader(PaddingLast ? 0x81 : 0x01, static_cast<uint32_t>(padding));
         if (padding != PaddingLength) out.append(static_cast<size_t>(padding), '\0');
-        source.Close();
-        TTntFileStream target;
-        if (!target.Open(path, TTntFileStream::Mode::ReadWrite) || !target.Seek(VCOffset - 4) || !target.Write(out)) {
-            Error_ = target.Error();
-            return false;
+        position = VCOffset - 4;
+        length = static_cast<int64_t>(out.size());
+    } else {
+        // A new layout: the other blocks in file order (last-block bits
+        // cleared), paddings merged into one that ends the metadata.
+        std::string blocks;
+        for (const auto& block : MetaBlocksOther) {
+            // A file holds one comment block; a second one would hide the new
+            // comments from every reader that takes the first.
+            if (block.Type() == kPadding || block.Type() == kVorbisComment) continue;
+            blocks += static_cast<char>(block.Header[0] & 0x7F);
+            blocks.append(block.Header, 1, 3);
+            blocks += block.Data;
         }
-        Exists = written > 0;
-        return true;
-    }
-
-    // A new layout: the other blocks in file order (last-block bits
-    // cleared), paddings merged into one that ends the metadata.
-    std::string blocks;
-    for (const auto& block : MetaBlocksOther) {
-        // A file holds one comment block; a second one would hide the new
-        // comments from every reader that takes the first.
-        if (block.Type() == kPadding || block.Type() == kVorbisComment) continue;
-        blocks += static_cast<char>(block.Header[0] & 0x7F);
-        blocks.append(block.Header, 1, 3);
-        blocks += block.Data;
-    }
-    const int64_t oldSpan = AudioOffset - metaStart;
-    const int64_t padding = oldSpan - static_cast<int64_t>(blocks.size() + commentBlock.size()) - 4;
-    if (padding >= 0 && padding <= kMaxBlockData) {
-        std::string out = blocks + commentBlock + BlockHeader(0x81, static_cast<uint32_t>(padding));
-        out.append(static_cast<size_t>(padding), '\0');
-        source.Close();
-        TTntFileStream target;
-        if (!target.Open(path, TTntFileStream::Mode::ReadWrite) || !target.Seek(metaStart) || !target.Write(out)) {
-            Error_ = target.Error();
-            return false;
+        const int64_t oldSpan = AudioOffset - metaStart;
+        const int64_t padding = oldSpan - static_cast<int64_t>(blocks.size() + commentBlock.size()) - 4;
+        if (padding >= 0 && padding <= kMaxBlockData) {
+            out = blocks + commentBlock + BlockHeader(0x81, static_cast<uint32_t>(padding));
+            out.append(static_cast<size_t>(padding), '\0');
+            position = metaStart;
+        } else {
+            // the stream information block is no longer the last one
+            std::string info = ReadAt(source, StreamStart_ + 4, 38);
+            if (info.size() != 38) {
+                Error_ = "unexpected end of file";
+                return false;
+            }
+            info[0] = static_cast<char>(info[0] & 0x7F);
+            out = info + blocks + commentBlock + BlockHeader(0x81, kNewPadding);
+            out.append(kNewPadding, '\0');
+            position = StreamStart_ + 4;
         }
-        Exists = written > 0;
-        return true;
-    }
-
-    TReplacementFile replacement(path);
-    if (!replacement.Open()) {
-        Error_ = replacement.Error();
-        return false;
-    }
-    std::string front = ReadAt(source, 0, metaStart);
-    if (static_cast<int64_t>(front.size()) != metaStart) {
-        Error_ = "unexpected end of file";
-        return false;
-    }
-    front[static_cast<size_t>(StreamStart_ + 4)] = static_cast<char>(front[static_cast<size_t>(StreamStart_ + 4)] & 0x7F);
-    std::string out = front + blocks + commentBlock + BlockHeader(0x81, kNewPadding);
-    out.append(kNewPadding, '\0');
-    auto& target = replacement.Stream();
-    if (!target.Write(out) || !source.Seek(AudioOffset) || !target.CopyFrom(source, FileLength - AudioOffset)) {
-        Error_ = target.Error();
-        return false;
+        length = AudioOffset - position;
     }
     source.Close();
-    if (!replacement.Commit()) {
-        Error_ = replacement.Error();
+    SafeRewrite rewrite(path);
+    if (!rewrite.Replace(position, length, out)) {
+        Error_ = rewrite.Error();
         return false;
     }
     Exists = written > 0;

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "tags/tagio.h"
 #include "encoding/textcodec.h"
+#include "tags/saferewrite.h"
+#include "tags/tagio.h"
 #include "tags/ttntfilestream.h"
 
 namespace kelvora {
@@ -301,7 +302,7 @@ bool TID3v1::SaveToFile(const std::filesystem::path& path) {
     Lyrics3Size_ = 0;
     MakeWritable(path);
     TTntFileStream stream;
-    if (!stream.Open(path, TTntFileStream::Mode::ReadWrite)) {
+    if (!stream.Open(path, TTntFileStream::Mode::Read)) {
         Error_ = stream.Error();
         return false;
     }
@@ -314,11 +315,14 @@ bool TID3v1::SaveToFile(const std::filesystem::path& path) {
     }
     TID3v1 found;
     found.Parse(tail, false);
-    // The old blocks are overwritten and the file cut after the new ones, so
-    // a failed write never reaches the audio in front of them.
+    stream.Close();
+    // The blocks at the end are replaced as one piece: the audio in front of
+    // them is never touched, and the old blocks stay until the new ones are
+    // complete.
     std::string lyrics = RenderLyrics3();
-    if (!WriteTail(stream, size - found.TotalSize(), lyrics + RenderTag())) {
-        Error_ = stream.Error();
+    SafeRewrite rewrite(path);
+    if (!rewrite.Replace(size - found.TotalSize(), found.TotalSize(), lyrics + RenderTag())) {
+        Error_ = rewrite.Error();
         return false;
     }
     Exists_ = true;

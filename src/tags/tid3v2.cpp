@@ -4,8 +4,9 @@
 #include <array>
 
 #include "encoding/bytefields.h"
-#include "tags/tagio.h"
 #include "encoding/textcodec.h"
+#include "tags/saferewrite.h"
+#include "tags/tagio.h"
 #include "tags/ttntfilestream.h"
 
 namespace kelvora {
@@ -595,23 +596,14 @@ bool TID3v2::SaveToFile(const std::filesystem::path& path) {
     // the default padding unused; kept frames (pictures) do not count
     // against that padding.
     bool inPlace = header.Exists && header.Size >= needed && header.Size - kept <= kDefaultTagSize;
-    if (inPlace) {
-        std::string tag = Render(version, frames, header.Size);
-        source.Close();
-        TTntFileStream stream;
-        if (!stream.Open(path, TTntFileStream::Mode::ReadWrite) || !stream.Write(tag)) {
-            Error_ = stream.Error();
-            return false;
-        }
-    } else {
-        std::string tag = Render(version, frames, kDefaultTagSize + kept);
-        TReplacementFile replacement(path);
-        int64_t skip = header.Exists ? header.Size : 0;
-        if (!replacement.Open() || !replacement.Stream().Write(tag) || !source.Seek(skip) ||
-            !replacement.Stream().CopyFrom(source, fileSize - skip) || !replacement.Commit()) {
-            Error_ = replacement.Error().empty() ? replacement.Stream().Error() : replacement.Error();
-            return false;
-        }
+    // A tag of the same size whose changes lie within a page is written in
+    // place; any other goes through a copy of the file.
+    const std::string tag = Render(version, frames, inPlace ? header.Size : kDefaultTagSize + kept);
+    source.Close();
+    SafeRewrite rewrite(path);
+    if (!rewrite.Replace(0, header.Exists ? header.Size : 0, tag)) {
+        Error_ = rewrite.Error();
+        return false;
     }
     Exists_ = true;
     VersionID_ = static_cast<uint8_t>(version);

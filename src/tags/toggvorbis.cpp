@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "encoding/bytefields.h"
+#include "tags/saferewrite.h"
 #include "tags/tagio.h"
 #include "encoding/textcodec.h"
 #include "tags/ttntfilestream.h"
@@ -262,43 +263,51 @@ bool TOggVorbis::SaveToFile(const std::filesystem::path& path) {
     std::string headerPages = LayOutPages(packets, info.SecondPage, page.Granule, page.HeaderType, newPages);
 
     MakeWritable(path);
-    TReplacementFile replacement(path);
-    if (!replacement.Open()) {
-        Error_ = replacement.Error();
+    const int64_t delta = newPages - oldPages;
+    if (delta == 0) {
+        // The later pages stay as they are: only the header pages change.
+        source.Close();
+        SafeRewrite rewrite(path);
+        if (!rewrite.Replace(info.P2, position - info.P2, headerPages)) {
+            Error_ = rewrite.Error();
+            return false;
+        }
+        return true;
+    }
+    SafeRewrite rewrite(path);
+    if (!rewrite.Open()) {
+        Error_ = rewrite.Error();
         return false;
     }
-    auto& target = replacement.Stream();
+    auto& target = rewrite.Stream();
     if (!source.Seek(0) || !target.CopyFrom(source, info.P2) || !target.Write(headerPages)) {
         Error_ = target.Error();
         return false;
     }
-    const int64_t delta = newPages - oldPages;
-    if (delta != 0) {
-        // Later pages of the stream move by delta in the sequence and get
-        // their checksum anew; anything that is not a page is copied as it is.
-        while (position < info.FileSize) {
-            OggPage next;
-            if (!OggPage::Read(source, position, next)) break;
-            std::string bytes = ReadAt(source, position, next.TotalLength());
-            if (static_cast<int64_t>(bytes.size()) < next.TotalLength()) break;
-            if (next.Serial == info.SecondPage.Serial) {
-                next.Sequence = static_cast<uint32_t>(next.Sequence + delta);
-                bytes = next.Render(std::string_view(bytes).substr(static_cast<size_t>(next.HeaderLength())));
-            }
-            if (!target.Write(bytes)) {
-                Error_ = target.Error();
-                return false;
-            }
-            position += next.TotalLength();
+    // Later pages of the stream move by delta in the sequence and get their
+    // checksum anew; anything that is not a page is copied as it is.
+    while (position < info.FileSize) {
+        OggPage next;
+        if (!OggPage::Read(source, position, next)) break;
+        std::string bytes = ReadAt(source, position, next.TotalLength());
+        if (static_cast<int64_t>(bytes.size()) < next.TotalLength()) break;
+        if (next.Serial == info.SecondPage.Serial) {
+            next.Sequence = static_cast<uint32_t>(next.Sequence + delta);
+            bytes = next.Render(std::string_view(bytes).substr(static_cast<size_t>(next.HeaderLength())));
         }
+        if (!target.Write(bytes)) {
+            Error_ = target.Error();
+            return false;
+        }
+        position += next.TotalLength();
     }
     if (!source.Seek(position) || !target.CopyFrom(source, info.FileSize - position)) {
         Error_ = target.Error();
         return false;
     }
     source.Close();
-    if (!replacement.Commit()) {
-        Error_ = replacement.Error();
+    if (!rewrite.Commit()) {
+        Error_ = rewrite.Error();
         return false;
     }
     return true;

@@ -16,7 +16,7 @@ TTntFileStream::~TTntFileStream() { Close(); }
 
 TTntFileStream::TTntFileStream(TTntFileStream&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), position_(other.position_), path_(std::move(other.path_)),
-      error_(std::move(other.error_)) {}
+      error_(std::move(other.error_)), errno_(other.errno_) {}
 
 TTntFileStream& TTntFileStream::operator=(TTntFileStream&& other) noexcept {
     if (this != &other) {
@@ -25,6 +25,7 @@ TTntFileStream& TTntFileStream::operator=(TTntFileStream&& other) noexcept {
         position_ = other.position_;
         path_ = std::move(other.path_);
         error_ = std::move(other.error_);
+        errno_ = other.errno_;
     }
     return *this;
 }
@@ -43,20 +44,25 @@ bool TTntFileStream::Open(const fs::path& path, Mode mode) {
     case Mode::Read: flags |= O_RDONLY; break;
     case Mode::ReadWrite: flags |= O_RDWR; break;
     case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case Mode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
     }
-    fd_ = ::open(path.c_str(), flags, 0666);
+    fd_ = ::open(path.c_str(), flags, mode == Mode::CreateNew ? 0600 : 0666);
+    const bool create = mode == Mode::Create || mode == Mode::CreateNew;
     if (fd_ < 0) {
-        error_ = OpenErrorText(path, mode == Mode::Create, errno);
+        errno_ = errno;
+        error_ = OpenErrorText(path, create, errno_);
         return false;
     }
     struct stat st{};
     if (fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd_);
         fd_ = -1;
-        error_ = OpenErrorText(path, mode == Mode::Create, EISDIR);
+        errno_ = EISDIR;
+        error_ = OpenErrorText(path, create, EISDIR);
         return false;
     }
     error_.clear();
+    errno_ = 0;
     return true;
 }
 
@@ -127,7 +133,11 @@ bool TTntFileStream::Truncate(int64_t size) {
     return true;
 }
 
-bool TTntFileStream::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+bool TTntFileStream::Sync() {
+    if (fd_ >= 0 && ::fsync(fd_) == 0) return true;
+    error_ = std::strerror(fd_ >= 0 ? errno : EBADF);
+    return false;
+}
 
 bool TTntFileStream::CopyFrom(TTntFileStream& from, int64_t count) {
     std::vector<char> buffer(static_cast<size_t>(std::min<int64_t>(count, 1 << 20)));
@@ -139,50 +149,6 @@ bool TTntFileStream::CopyFrom(TTntFileStream& from, int64_t count) {
         }
         if (!Write(buffer.data(), chunk)) return false;
         count -= chunk;
-    }
-    return true;
-}
-
-TReplacementFile::TReplacementFile(fs::path original) : original_(std::move(original)) {
-    temp_ = original_;
-    temp_ += "~";
-}
-
-TReplacementFile::~TReplacementFile() {
-    stream_.Close();
-    if (!committed_) {
-        std::error_code ec;
-        fs::remove(temp_, ec);
-    }
-}
-
-bool TReplacementFile::Open() {
-    if (!stream_.Open(temp_, TTntFileStream::Mode::Create)) {
-        error_ = stream_.Error();
-        return false;
-    }
-    return true;
-}
-
-bool TReplacementFile::Commit() {
-    if (!stream_.IsOpen()) return false;
-    if (!stream_.Sync()) {
-        error_ = std::strerror(errno);
-        return false;
-    }
-    struct stat st{};
-    if (::stat(original_.c_str(), &st) == 0) ::chmod(temp_.c_str(), st.st_mode & 07777);
-    stream_.Close();
-    if (::rename(temp_.c_str(), original_.c_str()) != 0) {
-        error_ = std::strerror(errno);
-        return false;
-    }
-    committed_ = true;
-    // make the rename itself durable
-    int dir = ::open(original_.parent_path().empty() ? "." : original_.parent_path().c_str(), O_RDONLY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     return true;
 }

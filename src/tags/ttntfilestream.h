@@ -14,6 +14,7 @@ public:
         Read,      // reading; other readers allowed
         ReadWrite, // reading and writing in place
         Create,    // a new, empty file (truncates an existing one)
+        CreateNew, // a new file that must not exist yet, never through a symbolic link; owner-only access
     };
 
     TTntFileStream() = default;
@@ -27,6 +28,8 @@ public:
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     const std::string& Error() const { return error_; } // message of the last failure
+    int ErrorCode() const { return errno_; }               // the system's error number of a failed Open
+    int Handle() const { return fd_; }
 
     // Whole-count I/O: Read returns the bytes read (fewer only at the end of
     // the file); Write returns false unless every byte was written.
@@ -52,31 +55,7 @@ private:
     int64_t position_ = 0;
     std::filesystem::path path_;
     std::string error_;
-};
-
-// Rebuilding a file safely: the new contents go into "NAME~" beside the
-// original; Commit flushes them to disk and renames them over the original in
-// one step. Without Commit (failure, early return) the temporary file is
-// removed and the original stays untouched.
-class TReplacementFile {
-public:
-    explicit TReplacementFile(std::filesystem::path original);
-    ~TReplacementFile();
-    TReplacementFile(const TReplacementFile&) = delete;
-    TReplacementFile& operator=(const TReplacementFile&) = delete;
-
-    [[nodiscard]] bool Open();                  // creates NAME~
-    TTntFileStream& Stream() { return stream_; }
-    [[nodiscard]] bool Commit();                // sync, keep the original's permissions, rename
-    const std::string& Error() const { return error_; }
-    const std::filesystem::path& TempPath() const { return temp_; }
-
-private:
-    std::filesystem::path original_;
-    std::filesystem::path temp_;
-    TTntFileStream stream_;
-    bool committed_ = false;
-    std::string error_;
+    int errno_ = 0;
 };
 
 } // namespace kelvora

@@ -9,6 +9,7 @@
 #include <taglib/asfpicture.h>
 
 #include "encoding/bytefields.h"
+#include "tags/saferewrite.h"
 #include "tags/tagio.h"
 #include "tags/ttntfilestream.h"
 #include "tags/twmafile.h"
@@ -153,9 +154,9 @@ bool SaveWMATags(const std::filesystem::path& path, const TTagsData& record, std
     }
     // TagLib rewrites the header in place; it works on a copy that replaces
     // the original only once it is complete and on disk.
-    TReplacementFile replacement(path);
-    if (!replacement.Open() || !replacement.Stream().CopyFrom(source, source.Size()) || !replacement.Stream().Sync()) {
-        SetError(error, replacement.Error().empty() ? replacement.Stream().Error() : replacement.Error());
+    SafeRewrite replacement(path);
+    if (!replacement.OpenCopy()) {
+        SetError(error, replacement.Error());
         return false;
     }
     source.Close();

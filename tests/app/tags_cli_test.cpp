@@ -171,7 +171,8 @@ TEST(TagsCli, RefusedAndFailedSavesSaySoAndLeaveTheFile) {
     auto r = testsupport::Run({Cli(), "tags", "--title", "X", wav.string(), damaged.string(), good.string()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find(wav.string() + ": no editable tag\n"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("Can not save FLAC tag to: " + damaged.string() + "\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Can not save FLAC tag to: " + damaged.string() + ". the metadata blocks of the file are damaged\n"),
+              std::string::npos) << r.err;
     EXPECT_EQ(ReadFile(wav), wavBytes);
     EXPECT_EQ(ReadFile(damaged), damagedBytes);
     // The other files are still saved.

@@ -297,17 +297,19 @@ TEST(ID3v2, FailedSavesLeaveNothingBehind) {
     EXPECT_FALSE(id3.SaveToFile(dir.path()));
     EXPECT_FALSE(id3.ReadFromFile(dir / "missing.mp3"));
     EXPECT_TRUE(fs::is_empty(dir.path()));
-    // a rebuild that cannot create its NAME~ file leaves the original as it was
+    // a rebuild works beside a user's own "NAME~", which it leaves alone
     auto file = dir / "f.mp3";
     const std::string original = Tag(3, Frame(3, "TIT2", Latin("old"))) + std::string(1000, '\x55');
     WriteFile(file, original);
     fs::create_directory(dir / "f.mp3~");
     WriteFile(dir / "f.mp3~" / "blocker", "x");
     id3.SetComment(std::string(5000, 'c'));
-    EXPECT_FALSE(id3.SaveToFile(file));
-    EXPECT_EQ(ReadFile(file), original);
+    EXPECT_TRUE(id3.SaveToFile(file));
+    EXPECT_EQ(ReadFile(file).substr(ReadFile(file).size() - 1000), std::string(1000, '\x55'));
+    EXPECT_EQ(ReadFile(dir / "f.mp3~" / "blocker"), "x");
     fs::remove_all(dir / "f.mp3~");
     fs::remove(file);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
 
     auto tiny = dir / "tiny.mp3";
     WriteFile(tiny, "ID3");
