@@ -224,7 +224,8 @@ void Tfrmprop::btnappClick() {
     fields.GenreItem = gencom->currentIndex();
     fields.Comment = comment;
     const TagSaveResult saved = session_.Tags().SaveTags(tagKind_, path_);
-    if (!saved.Ok && ShowError) ShowError(Text(saved.Message));
+    // The kind's message with the path, and the reason on a line of its own.
+    if (!saved.Ok && ShowError) ShowError(Text(saved.Reason.empty() ? saved.Message : saved.Message + "\n" + saved.Reason));
     accept();
 }
 

@@ -361,7 +361,9 @@ TEST(PropertiesDialog, UnknownGenresAndFailedSaves) {
     fs::remove(second);
     QTest::mouseClick(rig.Apply(), Qt::LeftButton);
     ASSERT_EQ(rig.errors.size(), 1u);
-    EXPECT_EQ(rig.errors[0].toStdString(), "Can not save FLAC tag to: " + second.string());
+    // The kind's message with the path, then why.
+    const std::string error = rig.errors[0].toStdString();
+    EXPECT_EQ(error.substr(0, error.find('\n')), "Can not save FLAC tag to: " + second.string());
     EXPECT_FALSE(rig.dialog.isVisible());
     EXPECT_FALSE(rig.dialog.FillFor(rig.session.List().Count()));
 }
