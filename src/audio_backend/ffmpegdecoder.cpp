@@ -12,6 +12,7 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace kelvora {
 
@@ -228,6 +229,23 @@ bool FamilyAccepts(FFmpegFamily family, const char* demuxer, AVCodecID id) {
     return false;
 }
 
+// Bytes of the codec frame a packet of a raw frame stream starts with,
+// from its header; 0 when unknown (free-format MPEG audio, AC-3).
+int HeaderFrameBytes(AVCodecID id, const uint8_t* data, int size) {
+    if (size < 8) return 0;
+    if (IsMpegAudio(id)) return MpegFrameBytes(data);
+    if (id == AV_CODEC_ID_AAC) return AdtsFrameBytes(data);
+    return 0;
+}
+
+// True when the bytes start a tag (a joined file's ID3v2, ID3v1, APE or
+// Lyrics3 block): bytes that are no audio are not audio lost.
+bool StartsTag(const uint8_t* p, int size) {
+    for (std::string_view tag : {"ID3", "TAG", "APETAGEX", "LYRICSBEGIN"})
+        if (HasAt(p, size, 0, tag)) return true;
+    return false;
+}
+
 bool OneFramePerPacket(AVCodecID id) {
     return IsMpegAudio(id) || id == AV_CODEC_ID_AAC || id == AV_CODEC_ID_AC3 || id == AV_CODEC_ID_EAC3;
 }
@@ -427,6 +445,11 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     // that frame size unset.
     if (OneFramePerPacket(par->codec_id))
         packetFrames_ = par->frame_size > 0 ? par->frame_size : par->codec_id == AV_CODEC_ID_AC3 ? 1536 : 0;
+    // The raw frame demuxers time their packets by counting them, so a
+    // stretch they skip shows only in the packets' byte positions.
+    gapsInBytes_ = packetFrames_ > 0 && AnyName("mp3,aac,ac3,eac3", [&](std::string_view d) {
+                       return DemuxerIs(demuxer->name, d);
+                   });
     packet_.reset(av_packet_alloc());
     frame_.reset(av_frame_alloc());
     if (!packet_ || !frame_) return false;
@@ -450,12 +473,69 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
         length_ = ScanLength();
     if (length_ < 0) length_ = CountByDecoding();
     if (length_ < 0) return false;
+    // PCM is left out: a WAV header may promise more than a cut-off file holds.
+    endCounts_ = IsLossless(par->codec_id) && !IsLinearPcm(par->codec_id) && known && !gapsInBytes_;
 
     // Decode the first frame: it must exist, and its timestamp marks frame 0.
     if (NextFrame() <= 0) return false;
     basePts_ = frame_->pts != AV_NOPTS_VALUE ? frame_->pts : 0;
     position_ = 0;
+    expectedIndex_ = frameFrames_;
+    lost_ = 0; // counting the length by decoding is not reading
     return true;
+}
+
+void FFmpegDecoder::Lose(int64_t frames) {
+    if (!skipping_ && frames > 0) lost_ += frames;
+}
+
+void FFmpegDecoder::NoteFrame() {
+    if (gapsInBytes_) return;
+    const int64_t index = FrameIndex();
+    // Timestamps of clean files wobble by rounding (milliseconds in ASF);
+    // a hundredth of a second is far below any frame a damaged file loses.
+    if (index >= 0 && expectedIndex_ >= 0 && index - expectedIndex_ > rate_ / 100 && (length_ < 0 || index <= length_))
+        Lose(index - expectedIndex_);
+    if (index >= 0) expectedIndex_ = index;
+    if (expectedIndex_ >= 0) expectedIndex_ += frameFrames_;
+}
+
+void FFmpegDecoder::NotePacket() {
+    if (!gapsInBytes_ || packet_->size <= 0) return;
+    // A packet holds one codec frame; the parser hands what it could not
+    // sync on to the packet before it, so a longer packet carries damage.
+    const int size = packet_->size;
+    // Where its header names no size (a false sync inside the damage, free
+    // format), a packet far longer than the average holds damage.
+    const int64_t average = goodFrames_ > 0 ? goodBytes_ * packetFrames_ / goodFrames_ : 0;
+    int64_t frameBytes = HeaderFrameBytes(stream_->codecpar->codec_id, packet_->data, size);
+    if (frameBytes <= 0) frameBytes = average > 0 && size > 2 * average ? average : size;
+    const bool junk = frameBytes < size && !StartsTag(packet_->data + frameBytes, size - static_cast<int>(frameBytes));
+    goodBytes_ += junk ? frameBytes : size;
+    goodFrames_ += packetFrames_;
+    // A packet's excess counts once the next packet shows it was not the
+    // file's last (trailing bytes after the audio are no loss).
+    int64_t skipped = std::exchange(pendingJunk_, junk ? size - frameBytes : 0);
+    if (packet_->pos >= 0) {
+        if (expectedPos_ >= 0 && packet_->pos > expectedPos_) skipped += packet_->pos - expectedPos_;
+        expectedPos_ = packet_->pos + size;
+    }
+    // The skipped bytes at the byte rate of the packets read so far.
+    const int64_t frames = skipped * goodFrames_ / goodBytes_;
+    if (frames > rate_ / 100) Lose(frames);
+}
+
+void FFmpegDecoder::NoteFailure() {
+    // A frame that fails leaves a gap in the timestamps of the next one,
+    // except where those are counted rather than read.
+    if (gapsInBytes_) Lose(packetFrames_);
+}
+
+void FFmpegDecoder::NoteEnd() {
+    if (endCounts_ && expectedIndex_ >= 0 && length_ - expectedIndex_ > rate_ / 100) {
+        Lose(length_ - expectedIndex_);
+        expectedIndex_ = length_;
+    }
 }
 
 void FFmpegDecoder::NoteFirstPacket() {
@@ -526,6 +606,8 @@ bool FFmpegDecoder::SeekToStart() {
     av_frame_unref(frame_.get());
     frameOffset_ = frameFrames_ = 0;
     inputEnded_ = decoderEnded_ = false;
+    expectedIndex_ = expectedPos_ = -1;
+    pendingJunk_ = 0;
     return true;
 }
 
@@ -537,19 +619,23 @@ int FFmpegDecoder::NextFrame() {
         if (ret == 0) {
             if (frame_->nb_samples <= 0 || frame_->ch_layout.nb_channels <= 0) continue;
             frameFrames_ = frame_->nb_samples;
+            NoteFrame();
             return 1;
         }
         if (ret == AVERROR_EOF) {
             decoderEnded_ = true;
+            NoteEnd();
             break;
         }
         if (ret != AVERROR(EAGAIN)) {
             // A damaged frame: skip it as ffmpeg does, unless nothing decodes any more.
+            NoteFailure();
             if (++failures > 1000) return -1;
             continue;
         }
         if (inputEnded_) {
             decoderEnded_ = true; // drained without an EOF: nothing more to come
+            NoteEnd();
             break;
         }
         ret = av_read_frame(format_.get(), packet_.get());
@@ -562,8 +648,10 @@ int FFmpegDecoder::NextFrame() {
         }
         if (packet_->stream_index == stream_->index) {
             NoteFirstPacket();
+            NotePacket();
             codecFresh_ = false;
             ret = avcodec_send_packet(codec_.get(), packet_.get());
+            if (ret < 0 && ret != AVERROR(EAGAIN)) NoteFailure();
             if (ret < 0 && ret != AVERROR(EAGAIN) && ++failures > 1000) {
                 av_packet_unref(packet_.get());
                 return -1;
@@ -600,6 +688,13 @@ int64_t FFmpegDecoder::FrameIndex() const {
 }
 
 bool FFmpegDecoder::Seek(int64_t frame) {
+    skipping_ = true;
+    const bool moved = MoveTo(frame);
+    skipping_ = false;
+    return moved;
+}
+
+bool FFmpegDecoder::MoveTo(int64_t frame) {
     if (frame < 0 || (length_ >= 0 && frame > length_)) return false;
     if (frame == position_) return true;
     // A short hop forward is cheaper decoded than seeked.
@@ -632,6 +727,8 @@ bool FFmpegDecoder::DecodeTo(int64_t frame, bool fromStart) {
         // threads can leave avcodec_send_packet waiting for ever (FLAC).
         if (!OpenCodec()) return false;
         inputEnded_ = decoderEnded_ = false;
+        expectedIndex_ = expectedPos_ = -1;
+    pendingJunk_ = 0;
         // The first frames out of a flushed decoder may carry no timestamp.
         index = -1;
         for (int tries = 0; tries < 8 && index < 0; ++tries) {

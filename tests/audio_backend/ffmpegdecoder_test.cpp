@@ -241,6 +241,8 @@ TEST_P(FFmpegDecoderFormats, DecodesLikeFfmpegAndSeeksExactly) {
         EXPECT_EQ(wrong, 0u);
     }
 
+    // A clean file, encoder delay, padding and priming included, loses nothing.
+    EXPECT_EQ(decoder->LostFrames(), 0);
     EXPECT_NEAR(decoder->LengthFrames(), frames, fx.lengthSlack);
     const auto probe = testsupport::FfProbe(file);
     if (probe.duration > 0) { // FFmpeg knows no length for Musepack SV8
@@ -267,6 +269,8 @@ TEST_P(FFmpegDecoderFormats, DecodesLikeFfmpegAndSeeksExactly) {
         EXPECT_EQ(decoder->Read(sample, 1), 0);
         EXPECT_FALSE(decoder->Seek(frames + 1));
     }
+    // Nor does seeking about in it and reading on.
+    EXPECT_EQ(decoder->LostFrames(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, FFmpegDecoderFormats, ::testing::ValuesIn(Fixtures()),
