@@ -450,6 +450,7 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     gapsInBytes_ = packetFrames_ > 0 && AnyName("mp3,aac,ac3,eac3", [&](std::string_view d) {
                        return DemuxerIs(demuxer->name, d);
                    });
+    tellsPosition_ = gapsInBytes_ && DemuxerIs(demuxer->name, "aac");
     packet_.reset(av_packet_alloc());
     frame_.reset(av_frame_alloc());
     if (!packet_ || !frame_) return false;
@@ -511,24 +512,39 @@ void FFmpegDecoder::NotePacket() {
     int64_t frameBytes = HeaderFrameBytes(stream_->codecpar->codec_id, packet_->data, size);
     if (frameBytes <= 0) frameBytes = average > 0 && size > 2 * average ? average : size;
     const bool junk = frameBytes < size && !StartsTag(packet_->data + frameBytes, size - static_cast<int>(frameBytes));
-    goodBytes_ += junk ? frameBytes : size;
+    packetAudioBytes_ = junk ? frameBytes : size;
+    goodBytes_ += packetAudioBytes_;
     goodFrames_ += packetFrames_;
     // A packet's excess counts once the next packet shows it was not the
     // file's last (trailing bytes after the audio are no loss).
     int64_t skipped = std::exchange(pendingJunk_, junk ? size - frameBytes : 0);
-    if (packet_->pos >= 0) {
-        if (expectedPos_ >= 0 && packet_->pos > expectedPos_) skipped += packet_->pos - expectedPos_;
-        expectedPos_ = packet_->pos + size;
+    // The ADTS demuxer reads one frame at a time and skips what it cannot
+    // sync on, while the parser numbers its packets on as if nothing had
+    // been skipped: there the file position tells where a packet began.
+    const int64_t pos = tellsPosition_ ? avio_tell(format_->pb) - size : packet_->pos;
+    if (pos >= 0) {
+        if (expectedPos_ >= 0 && pos > expectedPos_) skipped += pos - expectedPos_;
+        expectedPos_ = pos + size;
     }
     // The skipped bytes at the byte rate of the packets read so far.
     const int64_t frames = skipped * goodFrames_ / goodBytes_;
     if (frames > rate_ / 100) Lose(frames);
 }
 
-void FFmpegDecoder::NoteFailure() {
+void FFmpegDecoder::NoteFailure(bool packetJustSent) {
     // A frame that fails leaves a gap in the timestamps of the next one,
     // except where those are counted rather than read.
-    if (gapsInBytes_) Lose(packetFrames_);
+    if (!gapsInBytes_) return;
+    if (!packetJustSent || goodBytes_ <= packetAudioBytes_) {
+        Lose(packetFrames_);
+        return;
+    }
+    // The packet sent last failed: a damaged frame, or a false sync inside
+    // the damage whose header claims any length. Its bytes count at the
+    // byte rate of the frames that decoded.
+    goodBytes_ -= packetAudioBytes_;
+    goodFrames_ -= packetFrames_;
+    Lose(std::max<int64_t>(packetFrames_, packetAudioBytes_ * goodFrames_ / goodBytes_));
 }
 
 void FFmpegDecoder::NoteEnd() {
@@ -629,7 +645,7 @@ int FFmpegDecoder::NextFrame() {
         }
         if (ret != AVERROR(EAGAIN)) {
             // A damaged frame: skip it as ffmpeg does, unless nothing decodes any more.
-            NoteFailure();
+            NoteFailure(false);
             if (++failures > 1000) return -1;
             continue;
         }
@@ -651,7 +667,7 @@ int FFmpegDecoder::NextFrame() {
             NotePacket();
             codecFresh_ = false;
             ret = avcodec_send_packet(codec_.get(), packet_.get());
-            if (ret < 0 && ret != AVERROR(EAGAIN)) NoteFailure();
+            if (ret < 0 && ret != AVERROR(EAGAIN)) NoteFailure(true);
             if (ret < 0 && ret != AVERROR(EAGAIN) && ++failures > 1000) {
                 av_packet_unref(packet_.get());
                 return -1;

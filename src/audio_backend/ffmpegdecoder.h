@@ -63,7 +63,7 @@ private:
     // lossless stream that ends short of its header's length.
     void NoteFrame();
     void NotePacket();
-    void NoteFailure();
+    void NoteFailure(bool packetJustSent);
     void NoteEnd();
     void Lose(int64_t frames);
 
@@ -99,8 +99,10 @@ private:
     int64_t expectedPos_ = -1;    // byte where the next packet should start (raw frame streams); -1 unknown
     int64_t goodBytes_ = 0;       // bytes and frames of the packets seen, for the byte rate of a gap
     int64_t goodFrames_ = 0;
+    int64_t packetAudioBytes_ = 0; // bytes of the last packet taken for its frame
     int64_t pendingJunk_ = 0;     // bytes past the frame in the last packet, counted when another follows
     bool gapsInBytes_ = false;    // a raw frame stream: its timestamps come from counting, its gaps from bytes
+    bool tellsPosition_ = false;  // a packet starts where the file stands less its size (ADTS)
     bool endCounts_ = false;      // the header's length is exact: ending short of it is a loss
     bool skipping_ = false;       // a seek decodes up to its target: nothing it meets is a loss
 };
