@@ -497,7 +497,10 @@ void FFmpegDecoder::NoteFrame() {
     // a hundredth of a second is far below any frame a damaged file loses.
     if (index >= 0 && expectedIndex_ >= 0 && index - expectedIndex_ > rate_ / 100 && (length_ < 0 || index <= length_))
         Lose(index - expectedIndex_);
-    if (index >= 0) expectedIndex_ = index;
+    // A timestamp that runs back (a false frame header inside the damage, a
+    // chained stream starting over) never moves the expectation back: the
+    // next true frame would look like a gap.
+    if (index >= 0) expectedIndex_ = std::max(expectedIndex_, index);
     if (expectedIndex_ >= 0) expectedIndex_ += frameFrames_;
 }
 
@@ -744,7 +747,7 @@ bool FFmpegDecoder::DecodeTo(int64_t frame, bool fromStart) {
         if (!OpenCodec()) return false;
         inputEnded_ = decoderEnded_ = false;
         expectedIndex_ = expectedPos_ = -1;
-    pendingJunk_ = 0;
+        pendingJunk_ = 0;
         // The first frames out of a flushed decoder may carry no timestamp.
         index = -1;
         for (int tries = 0; tries < 8 && index < 0; ++tries) {
