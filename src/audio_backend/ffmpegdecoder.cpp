@@ -11,8 +11,10 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace kelvora {
 
@@ -238,12 +240,32 @@ int HeaderFrameBytes(AVCodecID id, const uint8_t* data, int size) {
     return 0;
 }
 
-// True when the bytes start a tag (a joined file's ID3v2, ID3v1, APE or
-// Lyrics3 block): bytes that are no audio are not audio lost.
-bool StartsTag(const uint8_t* p, int size) {
-    for (std::string_view tag : {"ID3", "TAG", "APETAGEX", "LYRICSBEGIN"})
-        if (HasAt(p, size, 0, tag)) return true;
-    return false;
+// Bytes of [p, p + size) that are no audio: the ID3v2 tag and the
+// LAME/Xing frame a joined file starts with, and everything from an ID3v1,
+// APE or Lyrics3 tag on. What is no audio is no audio lost.
+int64_t NonAudioBytes(const uint8_t* p, int64_t size) {
+    int64_t found = 0;
+    for (int64_t i = 0; i + 10 <= size;) {
+        const int have = static_cast<int>(std::min<int64_t>(size - i, 1 << 20));
+        for (std::string_view tag : {"TAG", "APETAGEX", "LYRICSBEGIN"})
+            if (HasAt(p + i, have, 0, tag)) return found + size - i;
+        if (const int64_t tag = Id3v2Bytes(p + i, have); tag > 0) {
+            found += tag;
+            i += tag;
+            continue;
+        }
+        const int frame = have >= 8 ? MpegFrameBytes(p + i) : 0;
+        if (frame > 0 && frame <= have) {
+            const std::string_view body(reinterpret_cast<const char*>(p + i), static_cast<size_t>(std::min(frame, 64)));
+            if (body.find("Xing") != body.npos || body.find("Info") != body.npos) {
+                found += frame;
+                i += frame;
+                continue;
+            }
+        }
+        ++i;
+    }
+    return found;
 }
 
 bool OneFramePerPacket(AVCodecID id) {
@@ -375,6 +397,7 @@ std::unique_ptr<FFmpegDecoder> FFmpegDecoder::Open(FFmpegFamily family, const st
 
 bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path) {
     // "file:" keeps a name such as "http:x.mp3" or "pipe:1" a plain file name.
+    path_ = path;
     const std::string url = "file:" + path.string();
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
@@ -514,13 +537,17 @@ void FFmpegDecoder::NotePacket() {
     const int64_t average = goodFrames_ > 0 ? goodBytes_ * packetFrames_ / goodFrames_ : 0;
     int64_t frameBytes = HeaderFrameBytes(stream_->codecpar->codec_id, packet_->data, size);
     if (frameBytes <= 0) frameBytes = average > 0 && size > 2 * average ? average : size;
-    const bool junk = frameBytes < size && !StartsTag(packet_->data + frameBytes, size - static_cast<int>(frameBytes));
-    packetAudioBytes_ = junk ? frameBytes : size;
+    const int64_t nonAudio = frameBytes < size ? NonAudioBytesBefore(size) : 0;
+    const int64_t excess = frameBytes < size ? std::max<int64_t>(0, size - frameBytes - nonAudio) : 0;
+    // The frame before a joined file's tag fails to decode with the tag
+    // after it: a seam, not damage.
+    packetAtSeam_ = nonAudio > 0;
+    packetAudioBytes_ = frameBytes;
     goodBytes_ += packetAudioBytes_;
     goodFrames_ += packetFrames_;
     // A packet's excess counts once the next packet shows it was not the
     // file's last (trailing bytes after the audio are no loss).
-    int64_t skipped = std::exchange(pendingJunk_, junk ? size - frameBytes : 0);
+    int64_t skipped = std::exchange(pendingJunk_, excess);
     // The ADTS demuxer reads one frame at a time and skips what it cannot
     // sync on, while the parser numbers its packets on as if nothing had
     // been skipped: there the file position tells where a packet began.
@@ -534,10 +561,23 @@ void FFmpegDecoder::NotePacket() {
     if (frames > rate_ / 100) Lose(frames);
 }
 
+int64_t FFmpegDecoder::NonAudioBytesBefore(int size) {
+    // The parser hands on a joined file's tags with the frame before them,
+    // and not always from their first byte: the file itself shows them. The
+    // demuxer reads ahead of the parser's packets by less than 4 KiB.
+    const int64_t end = avio_tell(format_->pb);
+    const int64_t from = std::max<int64_t>(0, end - size - 4096);
+    std::ifstream file(path_, std::ios::binary);
+    std::vector<uint8_t> bytes(static_cast<size_t>(end - from));
+    if (!file.seekg(from) || !file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        return 0;
+    return NonAudioBytes(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
 void FFmpegDecoder::NoteFailure(bool packetJustSent) {
     // A frame that fails leaves a gap in the timestamps of the next one,
     // except where those are counted rather than read.
-    if (!gapsInBytes_) return;
+    if (!gapsInBytes_ || (packetJustSent && packetAtSeam_)) return;
     if (!packetJustSent || goodBytes_ <= packetAudioBytes_) {
         Lose(packetFrames_);
         return;

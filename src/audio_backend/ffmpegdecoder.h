@@ -64,10 +64,13 @@ private:
     void NoteFrame();
     void NotePacket();
     void NoteFailure(bool packetJustSent);
+    // Bytes of tags and header frames in the file just before the demuxer's position.
+    int64_t NonAudioBytesBefore(int size);
     void NoteEnd();
     void Lose(int64_t frames);
 
     // Members are released in reverse order: the format context before the file it reads.
+    std::filesystem::path path_;
     std::unique_ptr<AVIOContext, IoCloser> io_;
     std::unique_ptr<AVFormatContext, FormatCloser> format_;
     std::unique_ptr<AVCodecContext, CodecCloser> codec_;
@@ -100,6 +103,7 @@ private:
     int64_t goodBytes_ = 0;       // bytes and frames of the packets seen, for the byte rate of a gap
     int64_t goodFrames_ = 0;
     int64_t packetAudioBytes_ = 0; // bytes of the last packet taken for its frame
+    bool packetAtSeam_ = false;     // the last packet ran into a tag or header frame of a joined file
     int64_t pendingJunk_ = 0;     // bytes past the frame in the last packet, counted when another follows
     bool gapsInBytes_ = false;    // a raw frame stream: its timestamps come from counting, its gaps from bytes
     bool tellsPosition_ = false;  // a packet starts where the file stands less its size (ADTS)

@@ -478,3 +478,22 @@ TEST_F(FFmpegDecoderFiles, OpensFilesWithOddNames) {
         EXPECT_EQ(d->LengthFrames(), 44100);
     }
 }
+
+// MP3 files joined end to end, each with its ID3v2 tag (one with a cover
+// picture) and LAME frame, and an ID3v1 tag at the end: seams and tags are
+// no damage.
+TEST(FFmpegDecoderDamageSeams, JoinedMp3FilesLoseNothing) {
+    TempDir dir;
+    testsupport::MakeSignal(dir / "src.wav", 2.0, 44100, 2, 16);
+    RunOk({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=640x480", "-frames:v", "1", "-q:v", "1",
+           (dir / "cover.jpg").string()});
+    RunOk({"lame", "--quiet", "-b", "128", "--ti", (dir / "cover.jpg").string(), "--tt", "One", "--add-id3v2", Src(dir),
+           (dir / "a.mp3").string()});
+    RunOk({"lame", "--quiet", "-V", "2", "--tt", "Two", "--add-id3v2", Src(dir), (dir / "b.mp3").string()});
+    const std::string a = testsupport::ReadFile(dir / "a.mp3");
+    testsupport::WriteFile(dir / "joined.mp3",
+                           a + testsupport::ReadFile(dir / "b.mp3") + a + "TAG" + std::string(125, ' '));
+    const auto [frames, lost] = ReadCounting(FFmpegFamily::Core, dir / "joined.mp3");
+    EXPECT_GT(frames, 5 * 44100);
+    EXPECT_EQ(lost, 0);
+}
