@@ -26,6 +26,12 @@ public:
 
     // Sample-accurate seek: the next Read starts exactly at `frame`.
     virtual bool Seek(int64_t frame) = 0;
+
+    // Frames of the source that reads have skipped because the file is
+    // damaged there (frames that failed to decode, stretches the demuxer
+    // jumped over), counted since the open; what a seek passes over does
+    // not count. 0 for decoders that cannot tell.
+    virtual int64_t LostFrames() const { return 0; }
 };
 
 } // namespace kelvora

@@ -11,7 +11,10 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kelvora {
 
@@ -228,6 +231,43 @@ bool FamilyAccepts(FFmpegFamily family, const char* demuxer, AVCodecID id) {
     return false;
 }
 
+// Bytes of the codec frame a packet of a raw frame stream starts with,
+// from its header; 0 when unknown (free-format MPEG audio, AC-3).
+int HeaderFrameBytes(AVCodecID id, const uint8_t* data, int size) {
+    if (size < 8) return 0;
+    if (IsMpegAudio(id)) return MpegFrameBytes(data);
+    if (id == AV_CODEC_ID_AAC) return AdtsFrameBytes(data);
+    return 0;
+}
+
+// Bytes of [p, p + size) that are no audio: the ID3v2 tag and the
+// LAME/Xing frame a joined file starts with, and everything from an ID3v1,
+// APE or Lyrics3 tag on. What is no audio is no audio lost.
+int64_t NonAudioBytes(const uint8_t* p, int64_t size) {
+    int64_t found = 0;
+    for (int64_t i = 0; i + 10 <= size;) {
+        const int have = static_cast<int>(std::min<int64_t>(size - i, 1 << 20));
+        for (std::string_view tag : {"TAG", "APETAGEX", "LYRICSBEGIN"})
+            if (HasAt(p + i, have, 0, tag)) return found + size - i;
+        if (const int64_t tag = Id3v2Bytes(p + i, have); tag > 0) {
+            found += tag;
+            i += tag;
+            continue;
+        }
+        const int frame = have >= 8 ? MpegFrameBytes(p + i) : 0;
+        if (frame > 0 && frame <= have) {
+            const std::string_view body(reinterpret_cast<const char*>(p + i), static_cast<size_t>(std::min(frame, 64)));
+            if (body.find("Xing") != body.npos || body.find("Info") != body.npos) {
+                found += frame;
+                i += frame;
+                continue;
+            }
+        }
+        ++i;
+    }
+    return found;
+}
+
 bool OneFramePerPacket(AVCodecID id) {
     return IsMpegAudio(id) || id == AV_CODEC_ID_AAC || id == AV_CODEC_ID_AC3 || id == AV_CODEC_ID_EAC3;
 }
@@ -357,6 +397,7 @@ std::unique_ptr<FFmpegDecoder> FFmpegDecoder::Open(FFmpegFamily family, const st
 
 bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path) {
     // "file:" keeps a name such as "http:x.mp3" or "pipe:1" a plain file name.
+    path_ = path;
     const std::string url = "file:" + path.string();
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
@@ -427,6 +468,12 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     // that frame size unset.
     if (OneFramePerPacket(par->codec_id))
         packetFrames_ = par->frame_size > 0 ? par->frame_size : par->codec_id == AV_CODEC_ID_AC3 ? 1536 : 0;
+    // The raw frame demuxers time their packets by counting them, so a
+    // stretch they skip shows only in the packets' byte positions.
+    gapsInBytes_ = packetFrames_ > 0 && AnyName("mp3,aac,ac3,eac3", [&](std::string_view d) {
+                       return DemuxerIs(demuxer->name, d);
+                   });
+    tellsPosition_ = gapsInBytes_ && DemuxerIs(demuxer->name, "aac");
     packet_.reset(av_packet_alloc());
     frame_.reset(av_frame_alloc());
     if (!packet_ || !frame_) return false;
@@ -450,12 +497,104 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
         length_ = ScanLength();
     if (length_ < 0) length_ = CountByDecoding();
     if (length_ < 0) return false;
+    // PCM is left out: a WAV header may promise more than a cut-off file holds.
+    endCounts_ = IsLossless(par->codec_id) && !IsLinearPcm(par->codec_id) && known && !gapsInBytes_;
 
     // Decode the first frame: it must exist, and its timestamp marks frame 0.
     if (NextFrame() <= 0) return false;
     basePts_ = frame_->pts != AV_NOPTS_VALUE ? frame_->pts : 0;
     position_ = 0;
+    expectedIndex_ = frameFrames_;
+    lost_ = 0; // counting the length by decoding is not reading
     return true;
+}
+
+void FFmpegDecoder::Lose(int64_t frames) {
+    if (!skipping_ && frames > 0) lost_ += frames;
+}
+
+void FFmpegDecoder::NoteFrame() {
+    if (gapsInBytes_) return;
+    const int64_t index = FrameIndex();
+    // Timestamps of clean files wobble by rounding (milliseconds in ASF);
+    // a hundredth of a second is far below any frame a damaged file loses.
+    if (index >= 0 && expectedIndex_ >= 0 && index - expectedIndex_ > rate_ / 100 && (length_ < 0 || index <= length_))
+        Lose(index - expectedIndex_);
+    // A timestamp that runs back (a false frame header inside the damage, a
+    // chained stream starting over) never moves the expectation back: the
+    // next true frame would look like a gap.
+    if (index >= 0) expectedIndex_ = std::max(expectedIndex_, index);
+    if (expectedIndex_ >= 0) expectedIndex_ += frameFrames_;
+}
+
+void FFmpegDecoder::NotePacket() {
+    if (!gapsInBytes_ || packet_->size <= 0) return;
+    // A packet holds one codec frame; the parser hands what it could not
+    // sync on to the packet before it, so a longer packet carries damage.
+    const int size = packet_->size;
+    // Where its header names no size (a false sync inside the damage, free
+    // format), a packet far longer than the average holds damage.
+    const int64_t average = goodFrames_ > 0 ? goodBytes_ * packetFrames_ / goodFrames_ : 0;
+    int64_t frameBytes = HeaderFrameBytes(stream_->codecpar->codec_id, packet_->data, size);
+    if (frameBytes <= 0) frameBytes = average > 0 && size > 2 * average ? average : size;
+    const int64_t nonAudio = frameBytes < size ? NonAudioBytesBefore(size) : 0;
+    const int64_t excess = frameBytes < size ? std::max<int64_t>(0, size - frameBytes - nonAudio) : 0;
+    // The frame before a joined file's tag fails to decode with the tag
+    // after it: a seam, not damage.
+    packetAtSeam_ = nonAudio > 0;
+    packetAudioBytes_ = frameBytes;
+    goodBytes_ += packetAudioBytes_;
+    goodFrames_ += packetFrames_;
+    // A packet's excess counts once the next packet shows it was not the
+    // file's last (trailing bytes after the audio are no loss).
+    int64_t skipped = std::exchange(pendingJunk_, excess);
+    // The ADTS demuxer reads one frame at a time and skips what it cannot
+    // sync on, while the parser numbers its packets on as if nothing had
+    // been skipped: there the file position tells where a packet began.
+    const int64_t pos = tellsPosition_ ? avio_tell(format_->pb) - size : packet_->pos;
+    if (pos >= 0) {
+        if (expectedPos_ >= 0 && pos > expectedPos_) skipped += pos - expectedPos_;
+        expectedPos_ = pos + size;
+    }
+    // The skipped bytes at the byte rate of the packets read so far.
+    const int64_t frames = skipped * goodFrames_ / goodBytes_;
+    if (frames > rate_ / 100) Lose(frames);
+}
+
+int64_t FFmpegDecoder::NonAudioBytesBefore(int size) {
+    // The parser hands on a joined file's tags with the frame before them,
+    // and not always from their first byte: the file itself shows them. The
+    // demuxer reads ahead of the parser's packets by less than 4 KiB.
+    const int64_t end = avio_tell(format_->pb);
+    const int64_t from = std::max<int64_t>(0, end - size - 4096);
+    std::ifstream file(path_, std::ios::binary);
+    std::vector<uint8_t> bytes(static_cast<size_t>(end - from));
+    if (!file.seekg(from) || !file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        return 0;
+    return NonAudioBytes(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+void FFmpegDecoder::NoteFailure(bool packetJustSent) {
+    // A frame that fails leaves a gap in the timestamps of the next one,
+    // except where those are counted rather than read.
+    if (!gapsInBytes_ || (packetJustSent && packetAtSeam_)) return;
+    if (!packetJustSent || goodBytes_ <= packetAudioBytes_) {
+        Lose(packetFrames_);
+        return;
+    }
+    // The packet sent last failed: a damaged frame, or a false sync inside
+    // the damage whose header claims any length. Its bytes count at the
+    // byte rate of the frames that decoded.
+    goodBytes_ -= packetAudioBytes_;
+    goodFrames_ -= packetFrames_;
+    Lose(std::max<int64_t>(packetFrames_, packetAudioBytes_ * goodFrames_ / goodBytes_));
+}
+
+void FFmpegDecoder::NoteEnd() {
+    if (endCounts_ && expectedIndex_ >= 0 && length_ - expectedIndex_ > rate_ / 100) {
+        Lose(length_ - expectedIndex_);
+        expectedIndex_ = length_;
+    }
 }
 
 void FFmpegDecoder::NoteFirstPacket() {
@@ -526,6 +665,8 @@ bool FFmpegDecoder::SeekToStart() {
     av_frame_unref(frame_.get());
     frameOffset_ = frameFrames_ = 0;
     inputEnded_ = decoderEnded_ = false;
+    expectedIndex_ = expectedPos_ = -1;
+    pendingJunk_ = 0;
     return true;
 }
 
@@ -537,19 +678,23 @@ int FFmpegDecoder::NextFrame() {
         if (ret == 0) {
             if (frame_->nb_samples <= 0 || frame_->ch_layout.nb_channels <= 0) continue;
             frameFrames_ = frame_->nb_samples;
+            NoteFrame();
             return 1;
         }
         if (ret == AVERROR_EOF) {
             decoderEnded_ = true;
+            NoteEnd();
             break;
         }
         if (ret != AVERROR(EAGAIN)) {
             // A damaged frame: skip it as ffmpeg does, unless nothing decodes any more.
+            NoteFailure(false);
             if (++failures > 1000) return -1;
             continue;
         }
         if (inputEnded_) {
             decoderEnded_ = true; // drained without an EOF: nothing more to come
+            NoteEnd();
             break;
         }
         ret = av_read_frame(format_.get(), packet_.get());
@@ -562,8 +707,10 @@ int FFmpegDecoder::NextFrame() {
         }
         if (packet_->stream_index == stream_->index) {
             NoteFirstPacket();
+            NotePacket();
             codecFresh_ = false;
             ret = avcodec_send_packet(codec_.get(), packet_.get());
+            if (ret < 0 && ret != AVERROR(EAGAIN)) NoteFailure(true);
             if (ret < 0 && ret != AVERROR(EAGAIN) && ++failures > 1000) {
                 av_packet_unref(packet_.get());
                 return -1;
@@ -600,6 +747,13 @@ int64_t FFmpegDecoder::FrameIndex() const {
 }
 
 bool FFmpegDecoder::Seek(int64_t frame) {
+    skipping_ = true;
+    const bool moved = MoveTo(frame);
+    skipping_ = false;
+    return moved;
+}
+
+bool FFmpegDecoder::MoveTo(int64_t frame) {
     if (frame < 0 || (length_ >= 0 && frame > length_)) return false;
     if (frame == position_) return true;
     // A short hop forward is cheaper decoded than seeked.
@@ -632,6 +786,8 @@ bool FFmpegDecoder::DecodeTo(int64_t frame, bool fromStart) {
         // threads can leave avcodec_send_packet waiting for ever (FLAC).
         if (!OpenCodec()) return false;
         inputEnded_ = decoderEnded_ = false;
+        expectedIndex_ = expectedPos_ = -1;
+        pendingJunk_ = 0;
         // The first frames out of a flushed decoder may carry no timestamp.
         index = -1;
         for (int tries = 0; tries < 8 && index < 0; ++tries) {

@@ -36,6 +36,7 @@ public:
     int64_t LengthFrames() const override { return length_; }
     int64_t Read(float* out, int64_t frames) override;
     bool Seek(int64_t frame) override;
+    int64_t LostFrames() const override { return lost_; }
 
 private:
     struct IoCloser { void operator()(AVIOContext* io) const; };
@@ -55,8 +56,21 @@ private:
     void NoteFirstPacket();
     bool SeekToStart();
     bool DecodeTo(int64_t frame, bool fromStart);
+    bool MoveTo(int64_t frame);
+    // Damage accounting: a decoded frame that starts later than the one
+    // before it ended, a packet of a raw frame stream that starts past
+    // where the one before it ended, a frame that failed to decode, and a
+    // lossless stream that ends short of its header's length.
+    void NoteFrame();
+    void NotePacket();
+    void NoteFailure(bool packetJustSent);
+    // Bytes of tags and header frames in the file just before the demuxer's position.
+    int64_t NonAudioBytesBefore(int size);
+    void NoteEnd();
+    void Lose(int64_t frames);
 
     // Members are released in reverse order: the format context before the file it reads.
+    std::filesystem::path path_;
     std::unique_ptr<AVIOContext, IoCloser> io_;
     std::unique_ptr<AVFormatContext, FormatCloser> format_;
     std::unique_ptr<AVCodecContext, CodecCloser> codec_;
@@ -82,6 +96,19 @@ private:
     bool inputEnded_ = false;    // the demuxer ran dry and the decoder was told so
     bool decoderEnded_ = false;
     bool codecFresh_ = false;    // the codec is open and has been given nothing yet
+
+    int64_t lost_ = 0;            // frames skipped as damaged (LostFrames)
+    int64_t expectedIndex_ = -1;  // where the next decoded frame should start; -1 unknown
+    int64_t expectedPos_ = -1;    // byte where the next packet should start (raw frame streams); -1 unknown
+    int64_t goodBytes_ = 0;       // bytes and frames of the packets seen, for the byte rate of a gap
+    int64_t goodFrames_ = 0;
+    int64_t packetAudioBytes_ = 0; // bytes of the last packet taken for its frame
+    bool packetAtSeam_ = false;     // the last packet ran into a tag or header frame of a joined file
+    int64_t pendingJunk_ = 0;     // bytes past the frame in the last packet, counted when another follows
+    bool gapsInBytes_ = false;    // a raw frame stream: its timestamps come from counting, its gaps from bytes
+    bool tellsPosition_ = false;  // a packet starts where the file stands less its size (ADTS)
+    bool endCounts_ = false;      // the header's length is exact: ending short of it is a loss
+    bool skipping_ = false;       // a seek decodes up to its target: nothing it meets is a loss
 };
 
 } // namespace kelvora

@@ -1,5 +1,7 @@
 #include "conversion/pipeline.h"
 
+#include "conversion/damagereport.h"
+
 #include "audio_backend/mixer.h"
 #include "catalogue/decoderkind.h"
 #include "conversion/targetprofile.h"
@@ -305,6 +307,14 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
         // A cancelled entry is as incomplete as a failed one.
         Abandon(output);
         return outcome;
+    }
+    const bool allowDamaged = hooks_.AllowDamagedInput && hooks_.AllowDamagedInput();
+    if (const DamageVerdict damage = JudgeDamage(entry.FileName, *sourceStream, allowDamaged); damage.fails) {
+        ui_.Host().ShowError(damage.message);
+        Abandon(output);
+        return EntryOutcome::Abandoned;
+    } else if (!damage.message.empty()) {
+        ui_.Host().ShowInformation(damage.message);
     }
     Finish(run);
     if (hooks_.TransferTags) hooks_.TransferTags(targetFormat, entry, output);

@@ -24,6 +24,8 @@ struct PipelineHooks {
     std::function<void(Channel& output, const EffectFormat& format)> AttachEffects;
     // Carries the source's tags into the finished output (nothing when unset).
     std::function<void(int targetFormat, const TAudioItem& entry, const std::filesystem::path& output)> TransferTags;
+    // True when an output that lost more than a second of damaged source audio is kept (unset: never).
+    std::function<bool()> AllowDamagedInput;
 };
 
 enum class EntryOutcome { Finished, Cancelled, Abandoned };

@@ -733,7 +733,11 @@ void Tfrmoption::BuildMiscPage() {
     hue->setToolTip("Rotates the colours of the skin (0 to 360 degrees)");
     g->addWidget(Caption("Skin HUE:", hue), 6, 0);
     g->addWidget(hue, 6, 1, 1, 2);
-    g->setRowStretch(7, 1);
+    QCheckBox* damaged = MakeCheck("misc", "allowdamaged", "callowdamaged", "Allow damaged input");
+    damaged->setToolTip("Keep an output even when more than a second of its source was damaged and skipped; "
+                        "any damage is reported either way");
+    g->addWidget(damaged, 7, 0, 1, 3);
+    g->setRowStretch(8, 1);
     OnChange("misc", "skin", [this] { EmitSkin(); });
     OnChange("misc", "skinhue", [this] { EmitSkin(); });
 }

@@ -20,6 +20,7 @@ PipelineHooks SessionHooks(Settings& settings, EffectParameters& effects) {
         return ResolveTarget(settings, format, out, profile);
     };
     hooks.AttachEffects = EffectsHook(settings, effects);
+    hooks.AllowDamagedInput = [&settings] { return settings.callowdamaged; };
     return hooks;
 }
 

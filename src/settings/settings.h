@@ -24,6 +24,7 @@ struct Settings {
     std::string esf2;             // MIDI sound font path
     int barskinhue = 0;           // 0..360
     int skincom = 1;
+    bool callowdamaged = false;   // keep outputs that lost more than a second to damaged source frames
 
     // [dsp]
     bool cnorm = true;

@@ -65,6 +65,7 @@ const std::vector<SettingKey>& SettingKeys() {
         Text("misc", "sf2", &S::esf2),
         Range("misc", "skinhue", &S::barskinhue, ranges::barskinhue),
         List("misc", "skin", &S::skincom, items::skins),
+        Flag("misc", "allowdamaged", &S::callowdamaged),
 
         Flag("dsp", "normalize", &S::cnorm),
         Range("dsp", "normvalue", &S::spinnorm, ranges::spinnorm),

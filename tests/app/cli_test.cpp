@@ -170,6 +170,27 @@ TEST(Cli, ConvertsSelectionsAndReportsFailures) {
     EXPECT_EQ(testsupport::Run({Cli(), "convert", "--to", "xyz", source.string()}).exitCode, 2);
 }
 
+// A source with a damaged stretch fails with the time lost, and converts
+// with a warning once the settings allow damaged input.
+TEST(Cli, DamagedSourceFailsUnlessAllowed) {
+    TempDir dir;
+    const auto source = dir / "src.flac";
+    testsupport::MakeSignal(source, 8.0, 44100, 2);
+    testsupport::DamageMiddle(source, 300000);
+    const auto out = dir / "o" / "src.wav";
+    auto r = testsupport::Run({Cli(), "convert", "--to", "wav", "--out", (dir / "o").string(), source.string()});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find(" s of damaged audio were skipped; the output was not kept"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    testsupport::WriteFile(dir / "kelv.ini", "[misc]\nallowdamaged=1\n");
+    r = testsupport::Run({Cli(), "convert", "--to", "wav", "--out", (dir / "o").string(), "--settings",
+                          (dir / "kelv.ini").string(), source.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("\"src.flac\": "), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(out));
+}
+
 // The command line behaves like a Unix tool: help on stdout, errors that
 // name the argument with status 2, missing files said on stderr, folders
 // standing for their files.

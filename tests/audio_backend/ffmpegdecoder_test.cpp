@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -241,6 +242,8 @@ TEST_P(FFmpegDecoderFormats, DecodesLikeFfmpegAndSeeksExactly) {
         EXPECT_EQ(wrong, 0u);
     }
 
+    // A clean file, encoder delay, padding and priming included, loses nothing.
+    EXPECT_EQ(decoder->LostFrames(), 0);
     EXPECT_NEAR(decoder->LengthFrames(), frames, fx.lengthSlack);
     const auto probe = testsupport::FfProbe(file);
     if (probe.duration > 0) { // FFmpeg knows no length for Musepack SV8
@@ -267,10 +270,63 @@ TEST_P(FFmpegDecoderFormats, DecodesLikeFfmpegAndSeeksExactly) {
         EXPECT_EQ(decoder->Read(sample, 1), 0);
         EXPECT_FALSE(decoder->Seek(frames + 1));
     }
+    // Nor does seeking about in it and reading on.
+    EXPECT_EQ(decoder->LostFrames(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, FFmpegDecoderFormats, ::testing::ValuesIn(Fixtures()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct DamageCase {
+    const char* fixture; // the name of a case of Fixtures()
+    size_t damagedBytes;
+    double slackSeconds; // how far the count may be from the frames really missing (raw MPEG
+                         // audio and ADTS count skipped bytes at the average byte rate: VBR is near)
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.fixture; }
+
+class FFmpegDecoderDamage : public ::testing::TestWithParam<DamageCase> {};
+
+// Frames a whole read delivers, and the frames the decoder counted lost on the way.
+std::pair<int64_t, int64_t> ReadCounting(FFmpegFamily family, const fs::path& file) {
+    auto decoder = FFmpegDecoder::Open(family, file);
+    if (!decoder) return {-1, -1};
+    const int64_t frames = static_cast<int64_t>(ReadAll(*decoder, 4096).size()) / decoder->Channels();
+    return {frames, decoder->LostFrames()};
+}
+
+} // namespace
+
+// A stretch of noise written over the middle of a file: the frames it cost
+// are counted, close to what the damaged read really misses.
+TEST_P(FFmpegDecoderDamage, CountsTheFramesTheDamageCost) {
+    const DamageCase& c = GetParam();
+    const Fixture& fx = *std::find_if(Fixtures().begin(), Fixtures().end(),
+                                      [&](const Fixture& f) { return std::string_view(f.name) == c.fixture; });
+    TempDir dir;
+    testsupport::MakeSignal(dir / "src.wav", 10.0, 44100, 2, 16);
+    const fs::path file = dir / fx.file;
+    if (!fx.make(dir, file)) GTEST_SKIP() << "no encoder for " << fx.name;
+    const int64_t clean = ReadCounting(fx.family, file).first;
+    ASSERT_GT(clean, 0);
+
+    testsupport::DamageMiddle(file, c.damagedBytes);
+    const auto [damaged, lost] = ReadCounting(fx.family, file);
+    ASSERT_GT(damaged, 0);
+    const int64_t missing = clean - damaged;
+    EXPECT_GT(missing, fx.rate) << "the damage should cost more than a second";
+    EXPECT_NEAR(static_cast<double>(lost), static_cast<double>(missing), c.slackSeconds * fx.rate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FFmpegDecoderDamage,
+                         ::testing::Values(DamageCase{"Flac", 300000, 0.05}, DamageCase{"WavPack", 300000, 0.05},
+                                           DamageCase{"Mp3Xing", 40000, 0.25}, DamageCase{"Mp3NoXing", 40000, 0.15},
+                                           DamageCase{"OggVorbis", 40000, 0.1}, DamageCase{"AdtsAac", 40000, 0.15},
+                                           DamageCase{"Mp4Aac", 40000, 0.15}),
+                         [](const auto& info) { return std::string(info.param.fixture); });
 
 namespace {
 
@@ -421,4 +477,23 @@ TEST_F(FFmpegDecoderFiles, OpensFilesWithOddNames) {
         ASSERT_TRUE(d);
         EXPECT_EQ(d->LengthFrames(), 44100);
     }
+}
+
+// MP3 files joined end to end, each with its ID3v2 tag (one with a cover
+// picture) and LAME frame, and an ID3v1 tag at the end: seams and tags are
+// no damage.
+TEST(FFmpegDecoderDamageSeams, JoinedMp3FilesLoseNothing) {
+    TempDir dir;
+    testsupport::MakeSignal(dir / "src.wav", 2.0, 44100, 2, 16);
+    RunOk({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=640x480", "-frames:v", "1", "-q:v", "1",
+           (dir / "cover.jpg").string()});
+    RunOk({"lame", "--quiet", "-b", "128", "--ti", (dir / "cover.jpg").string(), "--tt", "One", "--add-id3v2", Src(dir),
+           (dir / "a.mp3").string()});
+    RunOk({"lame", "--quiet", "-V", "2", "--tt", "Two", "--add-id3v2", Src(dir), (dir / "b.mp3").string()});
+    const std::string a = testsupport::ReadFile(dir / "a.mp3");
+    testsupport::WriteFile(dir / "joined.mp3",
+                           a + testsupport::ReadFile(dir / "b.mp3") + a + "TAG" + std::string(125, ' '));
+    const auto [frames, lost] = ReadCounting(FFmpegFamily::Core, dir / "joined.mp3");
+    EXPECT_GT(frames, 5 * 44100);
+    EXPECT_EQ(lost, 0);
 }

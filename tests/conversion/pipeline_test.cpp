@@ -334,3 +334,70 @@ TEST(Pipeline, ImpossibleRangesAreRefused) {
         EXPECT_FALSE(std::filesystem::exists(out));
     }
 }
+
+// Damage inside a source: the time lost is reported, and more than a second
+// of it fails the entry unless damaged input is allowed.
+TEST(Pipeline, DamagedSourcesReportTheTimeLostAndFailPastASecond) {
+    struct Case {
+        const char* name;
+        const char* file;
+        size_t damagedBytes;
+        bool allowed;
+        EntryOutcome outcome;
+    };
+    const Case cases[] = {
+        {"FLAC, 300 KB", "source.flac", 300000, false, EntryOutcome::Abandoned},
+        {"FLAC, 300 KB, allowed", "source.flac", 300000, true, EntryOutcome::Finished},
+        {"FLAC, 20 KB: under a second", "source.flac", 20000, false, EntryOutcome::Finished},
+        {"MP3, 60 KB", "source.mp3", 60000, false, EntryOutcome::Abandoned},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto source = dir / c.file;
+        if (source.extension() == ".flac") {
+            testsupport::MakeSignal(source, 8.0, 44100, 2);
+        } else {
+            testsupport::MakeSignal(dir / "src.wav", 8.0, 44100, 2);
+            testsupport::RunOk({"lame", "--quiet", "-b", "128", (dir / "src.wav").string(), source.string()});
+        }
+        const double cleanSeconds = static_cast<double>(testsupport::DecodeS16(source).size()) / 2 / 44100;
+        testsupport::DamageMiddle(source, c.damagedBytes);
+        const double missing = cleanSeconds - static_cast<double>(testsupport::DecodeS16(source).size()) / 2 / 44100;
+
+        Harness h;
+        PipelineHooks hooks = h.Hooks();
+        hooks.AllowDamagedInput = [&] { return c.allowed; };
+        Pipeline pipeline(h.state, h.ui, hooks);
+        const auto out = dir / "out.wav";
+        EXPECT_EQ(pipeline.ConvertEntry(Probed(source), out, TargetWav), c.outcome);
+        const bool failed = c.outcome != EntryOutcome::Finished;
+        EXPECT_EQ(std::filesystem::exists(out), !failed);
+        const auto& said = failed ? h.ui.errors : h.ui.informations;
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_TRUE((failed ? h.ui.informations : h.ui.errors).empty());
+        const std::string prefix = "\"" + source.filename().string() + "\": ";
+        ASSERT_EQ(said[0].rfind(prefix, 0), 0u) << said[0];
+        EXPECT_NE(said[0].find(" s of damaged audio were skipped"), std::string::npos) << said[0];
+        EXPECT_NEAR(std::stod(said[0].substr(prefix.size())), missing, 0.15) << said[0];
+    }
+}
+
+// Clean sources through the mixer, a range and a seek report nothing.
+TEST(Pipeline, CleanSourcesReportNoDamage) {
+    TempDir dir;
+    const auto source = MakeFlac(dir, 3.0);
+    TAudioItem track = Probed(source);
+    track.EntryKind = EntryCueTrack;
+    track.TrackStartFrames = 75;
+    track.TrackLengthFrames = 75;
+    Harness h;
+    h.target.rate = 48000;
+    h.target.chans = 1;
+    EXPECT_EQ(h.pipeline.ConvertEntry(Probed(source), dir / "a.wav", TargetWav), EntryOutcome::Finished);
+    EXPECT_EQ(h.pipeline.ConvertEntry(track, dir / "b.wav", TargetWav), EntryOutcome::Finished);
+    EXPECT_EQ(h.pipeline.ConvertSelection(Probed(source), dir / "c.wav", false, TargetWav, 1.0, 2.0),
+              EntryOutcome::Finished);
+    EXPECT_TRUE(h.ui.errors.empty());
+    EXPECT_TRUE(h.ui.informations.empty());
+}

@@ -29,6 +29,7 @@ Settings Changed() {
     s.esf2 = "/fonts/gm.sf2";
     s.barskinhue = 360;
     s.skincom = 5;
+    s.callowdamaged = true;
     s.cnorm = false;
     s.spinnorm = 0;
     s.clowpass = s.chighpass = s.cbandpass = true;

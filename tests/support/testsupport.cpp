@@ -200,4 +200,13 @@ std::string ReadFile(const fs::path& file) {
     return s.str();
 }
 
+void DamageMiddle(const fs::path& file, size_t bytes) {
+    std::string data = ReadFile(file);
+    ASSERT_GT(data.size(), bytes) << file;
+    std::mt19937 noise(13);
+    const size_t from = (data.size() - bytes) / 2;
+    for (size_t i = from; i < from + bytes; ++i) data[i] = static_cast<char>(noise() & 0xFF);
+    WriteFile(file, data);
+}
+
 } // namespace testsupport

@@ -64,4 +64,8 @@ void MakeSignal(const std::filesystem::path& file, double seconds, int rate, int
 void WriteFile(const std::filesystem::path& file, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& file);
 
+// Damages a file as a bad sector or a broken download would: `bytes` bytes
+// from the middle on are overwritten with noise (the same noise every run).
+void DamageMiddle(const std::filesystem::path& file, size_t bytes);
+
 } // namespace testsupport
