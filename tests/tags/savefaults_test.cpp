@@ -71,6 +71,9 @@ struct Format {
 };
 
 TEST(TagSaveFaults, KillsAndFullDisksLeaveTheOldOrTheNewFile) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the preloaded fault shim cannot come ahead of AddressSanitizer's runtime";
+#endif
     const std::string mac = (testsupport::BuildDir() / "bin" / "mac").string();
     const std::string faac = (testsupport::BuildDir() / "bin" / "faac").string();
     const Format formats[] = {
