@@ -578,9 +578,9 @@ TEST(ParallelBatch, AMissingFileEndsTheBatchOnceTheEntriesUnderWayFinish) {
     EXPECT_EQ(b.progress.TotalBar(), 300);
 }
 
-// With overwriting on, an entry named like one still under way waits for
-// it: the later entry's file is the one left, as in list order.
-TEST(ParallelBatch, OverwritingWaitsForTheEntryUnderWay) {
+// Overwriting never replaces an output of the same run: an entry named like
+// one still under way gets the next number, and both files are kept.
+TEST(ParallelBatch, SameNamedEntriesKeepBothOutputs) {
     Batch b;
     b.settings.spinparallel = 4;
     b.settings.coverwrite = true;
@@ -590,8 +590,9 @@ TEST(ParallelBatch, OverwritingWaitsForTheEntryUnderWay) {
     const BatchResult result = b.driver.ConvertCommand(TargetWav);
     ASSERT_EQ(result.Entries.size(), 4u);
     EXPECT_TRUE(result.AllFinished());
-    EXPECT_EQ(result.Entries[3].Output, b.Out("a.wav").string());
-    EXPECT_EQ(b.Frames(b.Out("a.wav")), 22050u);
+    EXPECT_EQ(result.Entries[3].Output, b.Out("a_1.wav").string());
+    EXPECT_EQ(b.Frames(b.Out("a_1.wav")), 22050u);
+    EXPECT_NE(b.Frames(b.Out("a.wav")), 22050u);
 }
 
 // A FLAC output is the size flac makes of the same audio at the same level:
