@@ -1,6 +1,7 @@
 #include "conversion/pipeline.h"
 
 #include "audio_backend/mixer.h"
+#include "audio_backend/outputprobe.h"
 #include "catalogue/decoderkind.h"
 #include "conversion/targetprofile.h"
 
@@ -263,30 +264,36 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
         // Writing there would destroy the audio being read (a CUE track or a
         // split segment named like its own file): nothing is opened for it.
         if (hooks_.ResolveTarget) hooks_.ResolveTarget(targetFormat, output, profile);
+    } else if (BeginOutput(output)) {
+        prepared = PrepareTarget(targetFormat, staged_.Work(), profile);
     } else {
-        prepared = PrepareTarget(targetFormat, output, profile);
+        if (hooks_.ResolveTarget) hooks_.ResolveTarget(targetFormat, output, profile);
+        state_.ReleaseEntry();
+        ui_.LowerTotalMax(100);
+        ui_.Host().ShowError(WithReason("Couldn't use" + profile.Label + " Encoder", startError_));
+        return EntryOutcome::Abandoned;
     }
     Run run;
     run.length = source->GetLength();
     Channel* sourceStream = source.get();
     if (!prepared || !MakeOutputStream(std::move(source), entry, profile, false)) {
-        state_.ReleaseEntry();
+        Abandon();
         ui_.LowerTotalMax(100);
         ui_.Host().ShowError("Couldn't use" + profile.Label + " Encoder");
         return EntryOutcome::Abandoned;
     }
     state_.SourceStream = sourceStream;
     if (const std::string outside = setUpRange(run); !outside.empty()) {
-        state_.ReleaseEntry();
+        Abandon();
         ui_.LowerTotalMax(100);
         ui_.Host().ShowError(outside);
         return EntryOutcome::Abandoned;
     }
     announcedFrames_ = FramesAtMost(run);
-    const bool started = StartEncoder(output, profile);
+    const bool started = StartEncoder(staged_.Work(), profile);
     announcedFrames_ = -1;
     if (!started) {
-        state_.ReleaseEntry();
+        Abandon();
         ui_.LowerTotalMax(100);
         ui_.Host().ShowError(WithReason("Couldn't use" + profile.Label + " Encoder", startError_));
         return EntryOutcome::Abandoned;
@@ -296,17 +303,75 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
     if (outcome == EntryOutcome::Finished && !CloseOutput()) {
         // The program failed at the end, or the file could not be completed.
         ui_.Host().ShowError(EncoderError(output));
-        Abandon(output);
+        Abandon();
         return EntryOutcome::Abandoned;
     }
     if (outcome != EntryOutcome::Finished) {
         // A cancelled entry is as incomplete as a failed one.
-        Abandon(output);
+        Abandon();
         return outcome;
     }
+    if (std::string reason; !CompleteOutput(profile, reason)) {
+        ui_.Host().ShowError(WithReason("Encoder Write Data Error", reason));
+        Abandon();
+        return EntryOutcome::Abandoned;
+    }
     Finish(run);
-    if (hooks_.TransferTags) hooks_.TransferTags(targetFormat, entry, output);
+    if (hooks_.TransferTags) hooks_.TransferTags(targetFormat, entry, staged_.Final());
     return outcome;
+}
+
+bool Pipeline::BeginOutput(const fs::path& final) {
+    startError_.clear();
+    sentFrames_ = 0;
+    return staged_.Begin(final, &startError_);
+}
+
+namespace {
+
+// How far a container's length may lie from the frames given to its
+// encoder: the codec's own delay and padding where the container does not
+// declare them, and the rounding of a resampler's end.
+int64_t PaddingFrames(int targetFormat, int rate) {
+    switch (targetFormat) {
+    case TargetWav: return 0;
+    case TargetFlac:
+    case TargetWavPack:
+    case TargetApe: return 64;
+    default: return 4096 + rate / 20;
+    }
+}
+
+std::string SecondsOf(int64_t frames, int rate) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(frames) / std::max(rate, 1));
+    return text;
+}
+
+} // namespace
+
+bool Pipeline::CompleteOutput(const TargetProfile& profile, std::string& reason) {
+    const fs::path& final = staged_.Final();
+    std::error_code ec;
+    if (!fs::is_regular_file(staged_.Work(), ec) || fs::file_size(staged_.Work(), ec) == 0) {
+        reason = "\"" + final.string() + "\": the encoder wrote no file.";
+        return false;
+    }
+    const int rate = state_.OutRate;
+    const OutputLength length = ProbeOutputLength(staged_.Work(), rate);
+    if (!length.ok()) {
+        reason = "\"" + final.string() + "\": " + length.error + ".";
+        return false;
+    }
+    // Lossy containers know their length only to a packet (MPC: 1.7 s).
+    const int64_t slack = PaddingFrames(profile.TargetFormat, rate) +
+                          (PaddingFrames(profile.TargetFormat, rate) > 64 ? length.packetFrames : 0);
+    if (std::llabs(length.frames - sentFrames_) > slack) {
+        reason = "\"" + final.string() + "\" holds " + SecondsOf(length.frames, rate) + " of the " +
+                 SecondsOf(sentFrames_, rate) + " given to the encoder.";
+        return false;
+    }
+    return staged_.Place(profile.Overwrite, &reason);
 }
 
 int64_t Pipeline::FramesAtMost(const Run& run) const {
@@ -358,6 +423,7 @@ EntryOutcome Pipeline::PullBlocks(const std::function<void()>& progress, const s
             ui_.Host().ShowError("Error Get Data!");
             return EntryOutcome::Abandoned;
         }
+        if (const int frameBytes = output.FrameBytes(); frameBytes > 0) sentFrames_ += n / frameBytes;
         if (state_.WmaEncoder) {
             if (n > 0 && !state_.WmaEncoder->Write(buffer_.data(), static_cast<uint32_t>(n))) {
                 ui_.Host().ShowError(EncoderError({}));
@@ -384,7 +450,8 @@ EntryOutcome Pipeline::Pump(Run& run) {
     return PullBlocks([&] {
         const int p = std::clamp(Percent(run, state_.SourceStream->GetPosition()), 0, 100);
         ui_.SetOneBar(p);
-        ui_.SetTotalBar(state_.ProgressBase + p);
+        // The whole share only once the output is closed and in place.
+        ui_.SetTotalBar(state_.ProgressBase + std::min(p, 99));
     });
 }
 
@@ -410,12 +477,11 @@ void Pipeline::Finish(const Run& run) {
     }
 }
 
-void Pipeline::Abandon(const fs::path& output) {
+void Pipeline::Abandon() {
     state_.ReleaseEntry();
-    // What was written of an abandoned entry is incomplete: do not leave it
-    // looking like a finished file.
-    std::error_code ec;
-    fs::remove(output, ec);
+    // What was written of an abandoned entry is incomplete: it never gets
+    // the final name, and an older file there stays as it was.
+    staged_.Discard();
 }
 
 } // namespace kelvora

@@ -1,0 +1,23 @@
+#pragma once
+// How long a finished output really is: its packets counted through
+// libavformat, without decoding them, so that an encoder that stopped early
+// (a full disk, a crash it did not report) is caught before the file is
+// given its final name.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace kelvora {
+
+struct OutputLength {
+    int64_t frames = -1; // sample frames at the rate asked for; -1 when unreadable
+    int64_t packetFrames = 0; // the longest packet: how finely the length is known
+    std::string error;        // why it could not be read
+    bool ok() const { return frames >= 0; }
+};
+
+// The frames of the file's audio stream at `rate`, from its packets'
+// durations less the encoder delay and padding the container declares.
+OutputLength ProbeOutputLength(const std::filesystem::path& file, int rate);
+
+} // namespace kelvora
