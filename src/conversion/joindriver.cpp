@@ -17,6 +17,8 @@ std::unique_ptr<Channel> JoinDriver::OpenJoinSource(const TAudioItem& entry) {
     ui.SetFileCaption("Convert File:" + fs::path(entry.FileName).filename().string());
     std::unique_ptr<Channel> source = pipeline_.OpenSource(entry);
     if (!source) {
+        // Not in the image: its share of the gauge goes with it.
+        ++skipped_;
         ui.LowerTotalMax(100);
         ui.Host().ShowError("Error creating stream!");
         return nullptr;
@@ -87,7 +89,8 @@ JoinOutcome JoinDriver::Pull() {
         [&] {
             const int p = std::clamp(Percent(), 0, 100);
             ui.SetOneBar(p);
-            ui.SetTotalBar(static_cast<int>(JoinIndex) * 100 + p);
+            // The entries joined so far; the image is whole only once it is closed and in place.
+            ui.SetTotalBar(JoinedShare() + std::min(p, 99));
         },
         [&] { return state.RangeEndReached; });
     switch (outcome) {
@@ -139,6 +142,7 @@ JoinResult JoinDriver::JoinHere(const std::vector<SheetEntry>& entries, const fs
     JoinTrackLength = 0;
     current_ = nullptr;
     opened_.assign(entries.size(), false);
+    skipped_ = 0;
     seconds_.clear();
     for (const auto& e : entries) seconds_.push_back(EntryJoinSeconds(e.Item));
 
@@ -155,23 +159,26 @@ JoinResult JoinDriver::JoinHere(const std::vector<SheetEntry>& entries, const fs
 
     std::unique_ptr<Channel> first = OpenFromIndex();
     if (!first) return result;
+    if (!pipeline_.BeginOutput(image)) {
+        ui.LowerTotalMax(100);
+        ui.Host().ShowError("Couldn't use Encoder");
+        return result;
+    }
     const TAudioItem& firstItem = entries[JoinIndex].Item;
     TargetProfile profile;
     auto encoderFailed = [&] {
-        state.ReleaseEntry();
+        pipeline_.Abandon();
         current_ = nullptr;
         ui.LowerTotalMax(100);
         ui.Host().ShowError("Couldn't use Encoder");
-        std::error_code ec;
-        fs::remove(image, ec);
         return result;
     };
-    if (!pipeline_.PrepareTarget(targetFormat, image, profile)) return encoderFailed();
+    if (!pipeline_.PrepareTarget(targetFormat, pipeline_.WorkPath(), profile)) return encoderFailed();
     if (!pipeline_.MakeOutputStream(std::move(first), firstItem, profile, true)) return encoderFailed();
     auto& mixer = static_cast<MixerChannel&>(*state.OutputStream);
     GapBytes = gapSeconds > 0 ? mixer.Seconds2Bytes(gapSeconds) : 0;
     mixer.SetSync(SyncType::MixtimeEnd, 0, [this](Channel& channel) { JoinNext(static_cast<MixerChannel&>(channel)); });
-    if (!pipeline_.StartEncoder(image, profile)) return encoderFailed();
+    if (!pipeline_.StartEncoder(pipeline_.WorkPath(), profile)) return encoderFailed();
     pipeline_.AttachEffects();
 
     result.Outcome = Pull();
@@ -181,17 +188,18 @@ JoinResult JoinDriver::JoinHere(const std::vector<SheetEntry>& entries, const fs
         ui.Host().ShowError(pipeline_.EncoderError(image));
         result.Outcome = JoinOutcome::Failed;
     }
+    if (std::string reason; result.Outcome == JoinOutcome::Finished && !pipeline_.CompleteOutput(profile, reason)) {
+        ui.Host().ShowError(WithReason("Encoder Write Data Error", reason));
+        result.Outcome = JoinOutcome::Failed;
+    }
     if (result.Outcome != JoinOutcome::Finished) {
-        // A half-written image, failed or cancelled, is not left looking
-        // like a finished one.
-        state.ReleaseEntry();
-        std::error_code ec;
-        fs::remove(image, ec);
+        // A half-written image, failed or cancelled, never gets its name.
+        pipeline_.Abandon();
         return result;
     }
     if (result.Outcome == JoinOutcome::Finished) {
         ui.SetOneBar(100);
-        ui.SetTotalBar(static_cast<int>(JoinIndex) * 100 + 100);
+        ui.SetTotalBar(JoinedShare() + 100);
     }
     if (state.OutputStream) state.OutputStream->SetState(ActiveState::Stopped);
     state.ReleaseEntry();
