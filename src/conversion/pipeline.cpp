@@ -306,10 +306,11 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
         Abandon();
         return EntryOutcome::Abandoned;
     }
-    if (outcome != EntryOutcome::Finished) {
-        // A cancelled entry is as incomplete as a failed one.
+    if (outcome != EntryOutcome::Finished || CancelSeen()) {
+        // A cancelled entry is as incomplete as a failed one, also when the
+        // Cancel came while its file was being closed.
         Abandon();
-        return outcome;
+        return outcome == EntryOutcome::Finished ? EntryOutcome::Cancelled : outcome;
     }
     if (std::string reason; !CompleteOutput(profile, reason)) {
         ui_.Host().ShowError(WithReason("Encoder Write Data Error", reason));
