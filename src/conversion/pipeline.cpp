@@ -125,8 +125,13 @@ std::string Pipeline::EncoderError(const fs::path& output) const {
         state_.encoder->Stop();
         reason = state_.encoder->FailureReason();
     }
-    if (!reason.empty() && !output.empty() && reason.find(output.string()) == std::string::npos)
-        reason = "\"" + output.string() + "\": " + reason;
+    // The message names the file the user asked for, not its temporary.
+    const fs::path shown = output.empty() ? staged_.Final() : output;
+    const std::string work = staged_.Work().string();
+    if (const auto at = work.empty() ? std::string::npos : reason.find(work); at != std::string::npos)
+        reason.replace(at, work.size(), shown.string());
+    if (!reason.empty() && !shown.empty() && reason.find(shown.string()) == std::string::npos)
+        reason = "\"" + shown.string() + "\": " + reason;
     return WithReason("Encoder Write Data Error", reason);
 }
 

@@ -105,3 +105,91 @@ TEST(OutputSafety, OverlongNamesAreShortened) {
     EXPECT_EQ(second, longName.substr(0, 247) + "_1.flac");
     EXPECT_TRUE(fs::exists(printed[0]) && fs::exists(printed[1]));
 }
+
+namespace {
+
+// A stand-in for flac on PATH that fails the way real encoders do on a full
+// disk or a bug, while exiting as if all was well.
+const char kFakeFlac[] = R"(#!/bin/sh
+out=""; prev=""
+for a in "$@"; do [ "$prev" = "-o" ] && out="$a"; prev="$a"; done
+case "$KELVORA_FAKE" in
+half) /usr/bin/flac "$@" || exit 1; size=$(stat -c %s "$out"); truncate -s $((size / 2)) "$out" ;;
+none) cat > /dev/null ;;
+gone) /usr/bin/flac "$@" || exit 1; rm -f "$out" ;;
+crash) head -c 20000 > /dev/null; kill -SEGV $$ ;;
+esac
+exit 0
+)";
+
+std::string PathWith(const fs::path& folder) {
+    const char* path = std::getenv("PATH");
+    return "PATH=" + folder.string() + ":" + (path ? path : "/usr/bin:/bin");
+}
+
+} // namespace
+
+// Whatever goes wrong with an output, the run says so, exits non-zero and
+// leaves nothing in the output folder: neither the final name nor a
+// temporary.
+TEST(OutputSafety, FailedOutputsLeaveNothingAndSayWhy) {
+    TempDir dir;
+    const fs::path fake = dir / "fake";
+    fs::create_directories(fake);
+    testsupport::WriteFile(fake / "flac", kFakeFlac);
+    fs::permissions(fake / "flac", fs::perms::owner_all);
+    testsupport::MakeSignal(dir / "song.wav", 6.0, 44100, 2);
+    const struct {
+        const char* name;
+        std::vector<std::string> prefix; // what runs kelvora-cli
+        const char* target;
+        const char* reason;               // in the message
+    } cases[] = {
+        {"encoder writes half and exits 0", {"env", PathWith(fake), "KELVORA_FAKE=half"}, "flac", " of the 6.00 s given"},
+        {"encoder exits 0 without writing", {"env", PathWith(fake), "KELVORA_FAKE=none"}, "flac", "wrote no file"},
+        {"output removed before it is placed", {"env", PathWith(fake), "KELVORA_FAKE=gone"}, "flac", "wrote no file"},
+        {"encoder crashes", {"env", PathWith(fake), "KELVORA_FAKE=crash"}, "flac", "Segmentation fault"},
+        {"file-size limit, WAV writer", {"prlimit", "--fsize=300000"}, "wav", "File too large"},
+        {"file-size limit, mpcenc", {"prlimit", "--fsize=30000"}, "mpc", "Encoder Write Data Error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = dir / "out";
+        fs::remove_all(out);
+        std::vector<std::string> args = c.prefix;
+        for (const std::string& a : {Cli(), std::string("convert"), std::string("--to"), std::string(c.target),
+                                    std::string("--out"), out.string(), (dir / "song.wav").string()})
+            args.push_back(a);
+        const auto r = testsupport::Run(args);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find((out / "song.").string()), std::string::npos) << r.err; // names the file
+        EXPECT_TRUE(FilesIn(out).empty()) << testing::PrintToString(FilesIn(out));
+        EXPECT_TRUE(r.out.empty()) << r.out; // nothing listed as converted
+    }
+}
+
+// Two runs writing the same names into one folder at once: every output
+// whole and decodable, none lost (without overwriting, both runs' files
+// are kept).
+TEST(OutputSafety, TwoProcessesIntoOneFolderLoseNothing) {
+    TempDir dir;
+    for (const char* name : {"a", "b"}) testsupport::MakeSignal(dir / (std::string(name) + ".wav"), 1.0, 44100, 2);
+    const fs::path settings = dir / "kelv.ini";
+    testsupport::WriteFile(settings, "[output]\noverwrite=0\n");
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const fs::path out = dir / ("out" + std::to_string(round));
+        // Started together through one shell, waited for together.
+        std::string line;
+        for (int k = 0; k < 2; ++k)
+            line += "'" + Cli() + "' convert --to ogg --out '" + out.string() + "' --settings '" + settings.string() +
+                    "' '" + (dir / "a.wav").string() + "' '" + (dir / "b.wav").string() + "' >/dev/null & ";
+        line += "wait %1 || exit 1; wait %2";
+        ASSERT_EQ(testsupport::Run({"sh", "-c", line}).exitCode, 0);
+        const std::set<std::string> want = {"a.ogg", "a_1.ogg", "b.ogg", "b_1.ogg"};
+        ASSERT_EQ(FilesIn(out), want);
+        for (const std::string& name : want)
+            EXPECT_EQ(testsupport::DecodeS16(out / name, 2, 44100).size(), 88200u) << name;
+    }
+}

@@ -242,7 +242,8 @@ TEST(Pipeline, FailuresShowTheirMessageAndReleaseTheEntry) {
         testsupport::WriteFile(out, "stale");
         EXPECT_EQ(h.pipeline.ConvertEntry(Probed(source), out, TargetFlac), EntryOutcome::Abandoned);
         EXPECT_EQ(h.ui.errors,
-                  std::vector<std::string>{"Encoder Write Data Error\nhead exited before reading all of its input"});
+                  std::vector<std::string>{"Encoder Write Data Error\n\"" + out.string() +
+                                           "\": head exited before reading all of its input"});
         EXPECT_EQ(h.ui.lowered, 0); // totals are not adjusted for this failure
         EXPECT_EQ(testsupport::ReadFile(out), "stale");
         for (const auto& e : std::filesystem::directory_iterator(dir.path()))
