@@ -189,8 +189,9 @@ JoinResult JoinDriver::JoinHere(const std::vector<SheetEntry>& entries, const fs
         result.Outcome = JoinOutcome::Failed;
     }
     if (std::string reason; result.Outcome == JoinOutcome::Finished && !pipeline_.CompleteOutput(profile, reason)) {
-        ui.Host().ShowError(WithReason("Encoder Write Data Error", reason));
-        result.Outcome = JoinOutcome::Failed;
+        // No reason: a Cancel came while the image was being checked.
+        if (!reason.empty()) ui.Host().ShowError(WithReason("Encoder Write Data Error", reason));
+        result.Outcome = reason.empty() ? JoinOutcome::Cancelled : JoinOutcome::Failed;
     }
     if (result.Outcome != JoinOutcome::Finished) {
         // A half-written image, failed or cancelled, never gets its name.

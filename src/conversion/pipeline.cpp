@@ -318,6 +318,10 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
         return outcome == EntryOutcome::Finished ? EntryOutcome::Cancelled : outcome;
     }
     if (std::string reason; !CompleteOutput(profile, reason)) {
+        if (CancelSeen()) {
+            Abandon();
+            return EntryOutcome::Cancelled;
+        }
         ui_.Host().ShowError(WithReason("Encoder Write Data Error", reason));
         Abandon();
         return EntryOutcome::Abandoned;
@@ -377,6 +381,8 @@ bool Pipeline::CompleteOutput(const TargetProfile& profile, std::string& reason)
                  SecondsOf(sentFrames_, rate) + " given to the encoder.";
         return false;
     }
+    // A Cancel pressed while the file was being checked still stops it.
+    if (CancelSeen()) return false;
     return staged_.Place(profile.Overwrite, &reason);
 }
 

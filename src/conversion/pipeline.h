@@ -66,7 +66,8 @@ public:
     const std::filesystem::path& WorkPath() const { return staged_.Work(); }
     // After CloseOutput: checks that the file holds what was given to the
     // encoder (its packets counted, within the codec's padding) and gives it
-    // its final name. False with the reason (naming the final path).
+    // its final name. False with the reason (naming the final path), or
+    // without one after a Cancel.
     bool CompleteOutput(const TargetProfile& profile, std::string& reason);
     // The name the last completed output was given.
     const std::filesystem::path& PlacedPath() const { return staged_.Final(); }
