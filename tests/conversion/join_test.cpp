@@ -161,6 +161,13 @@ TEST(Join, ConvertToCueWithGapAndAFailedEntry) {
     CueCommand command = CueCommandFor(settings, entries);
     command.Tags = [](const SheetEntry& e) { return EntryTags{e.Caption == "a.wav" ? "Alpha" : "", ""}; };
     const CueCommandResult written = ConverttoCUE(command, h.driver, h.ui);
+    // The entry that could not be opened lowered the maximum; the gauge
+    // reaches it only at the end, once the image is in place, never while
+    // it still joins.
+    EXPECT_EQ(h.ui.totalMax, 200);
+    ASSERT_FALSE(h.ui.totals.empty());
+    EXPECT_EQ(h.ui.totals.back(), 200);
+    EXPECT_EQ(std::count(h.ui.totals.begin(), h.ui.totals.end(), 200), 1) << testing::PrintToString(h.ui.totals);
     const fs::path image = dir / "out" / "Disc.wav";
     EXPECT_EQ(written.Image, image.string());
     EXPECT_EQ(written.Sheet, image.string());
