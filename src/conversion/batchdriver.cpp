@@ -140,6 +140,8 @@ private:
         case EntryFact::Kind::Done:
             slot.Done = true;
             slot.Outcome = fact.Outcome;
+            // Another process may have taken the name meanwhile: the file got the next number.
+            if (!fact.Text.empty()) slot.Output = std::move(fact.Text);
             break;
         case EntryFact::Kind::Lowered: slot.Lowered = true; [[fallthrough]];
         default: slot.Messages.push_back(std::move(fact)); break;
