@@ -2,6 +2,7 @@
 
 #include "conversion/forwardingui.h"
 #include "conversion/outputnaming.h"
+#include "conversion/runpaths.h"
 
 #include <cmath>
 #include <system_error>
@@ -253,7 +254,11 @@ CueCommandResult ConverttoCUE(CueCommand& command, JoinDriver& driver, Conversio
         if (command.RunBatch && !command.RunBatch(format)) result.Complete = false;
         return result;
     }
-    const OutputPathResult image = OutputPathFor(settings.ecuename, format, settings, 0);
+    // The image steps around the files it is made from.
+    RunPaths sources;
+    for (const SheetEntry& entry : command.Checked) sources.AddSource(entry.Item.FileName);
+    const OutputPathResult image = OutputPathFor(settings.ecuename, format, settings, 0, {},
+                                                 [&sources](const std::string& path) { return sources.Taken(path); });
     if (!image.ok()) {
         ui.Host().ShowError(image.error.empty() ? "Cannot create " + settings.efolder : image.error);
         return result;

@@ -239,7 +239,7 @@ TEST(Join, FailuresCancelAndTheOtherCueCommands) {
         EXPECT_FALSE(fs::exists(dir / "out" / "CDImage.wav"));
         EXPECT_FALSE(fs::exists(dir / "out" / "CDImage.cue"));
     }
-    {   // An image named like one of its own sources is refused, and the source kept.
+    {   // An image named like one of its own sources is numbered, and the source kept.
         Harness h;
         Settings own = settings;
         own.efolder = dir.path().string();
@@ -247,10 +247,12 @@ TEST(Join, FailuresCancelAndTheOtherCueCommands) {
         const auto before = testsupport::ReadFile(dir / "a.wav");
         CueCommand command = CueCommandFor(own, entries);
         const CueCommandResult result = ConverttoCUE(command, h.driver, h.ui);
-        EXPECT_EQ(result.Image, "");
-        EXPECT_EQ(result.Sheet, "");
-        EXPECT_EQ(h.ui.errors, std::vector<std::string>{"Couldn't use Encoder"});
+        EXPECT_EQ(result.Image, (dir / "a_1.wav").string());
+        EXPECT_EQ(result.Sheet, (dir / "a_1.cue").string());
+        EXPECT_TRUE(h.ui.errors.empty()) << testing::PrintToString(h.ui.errors);
         EXPECT_EQ(testsupport::ReadFile(dir / "a.wav"), before);
+        fs::remove(dir / "a_1.wav");
+        fs::remove(dir / "a_1.cue");
     }
     {   // An encoder that takes everything and then fails: no image, no sheet.
         Harness h;
