@@ -124,6 +124,8 @@ std::string Pipeline::EncoderError(const fs::path& output) const {
         // for it, so the message can say how it ended.
         state_.encoder->Stop();
         reason = state_.encoder->FailureReason();
+    } else if (state_.WmaEncoder) {
+        reason = state_.WmaEncoder->FailureReason();
     }
     // The message names the file the user asked for, not its temporary.
     const fs::path shown = output.empty() ? staged_.Final() : output;

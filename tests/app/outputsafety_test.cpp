@@ -150,6 +150,7 @@ TEST(OutputSafety, FailedOutputsLeaveNothingAndSayWhy) {
         {"output removed before it is placed", {"env", PathWith(fake), "KELVORA_FAKE=gone"}, "flac", "wrote no file"},
         {"encoder crashes", {"env", PathWith(fake), "KELVORA_FAKE=crash"}, "flac", "Segmentation fault"},
         {"file-size limit, WAV writer", {"prlimit", "--fsize=300000"}, "wav", "File too large"},
+        {"file-size limit, WMA writer", {"prlimit", "--fsize=30000"}, "wma", "File too large"},
         {"file-size limit, mpcenc", {"prlimit", "--fsize=30000"}, "mpc", "Encoder Write Data Error"},
     };
     for (const auto& c : cases) {
