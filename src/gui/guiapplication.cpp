@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QSettings>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -45,6 +46,9 @@ int RunKelvora(int argc, char** argv) {
     // The sound system would otherwise take over SIGTERM and SIGINT, and a
     // logout or kill would no longer end the program.
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
+    // A file-size limit is a write error of the output it stops, reported
+    // and cleaned up like a full disk, not the end of the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kelvora");
     QApplication::setOrganizationName("Kelvora");
