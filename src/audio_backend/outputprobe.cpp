@@ -4,6 +4,8 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/intreadwrite.h>
+#include <libavutil/md5.h>
+#include <libavutil/mem.h>
 }
 
 #include <algorithm>
@@ -79,6 +81,126 @@ OutputLength ProbeOutputLength(const std::filesystem::path& file, int rate) {
     longest = std::max(longest, step);
     result.packetFrames = av_rescale(av_rescale_q(longest, stream->time_base, AVRational{1, sampleRate}), rate, sampleRate);
     return result;
+}
+
+PcmDigest::PcmDigest() : md5_(av_md5_alloc()) { Restart(); }
+PcmDigest::~PcmDigest() { av_free(md5_); }
+
+void PcmDigest::Restart() {
+    if (md5_) av_md5_init(md5_);
+    pending_.clear();
+}
+
+void PcmDigest::AddSample(int32_t topAligned) {
+    char bytes[4];
+    AV_WL32(bytes, static_cast<uint32_t>(topAligned));
+    pending_.append(bytes, 4);
+    if (pending_.size() >= 65536 && md5_) {
+        av_md5_update(md5_, reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size());
+        pending_.clear();
+    }
+}
+
+void PcmDigest::AddInterleaved(const void* data, size_t bytes, int bits) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    const size_t width = static_cast<size_t>(bits / 8);
+    for (size_t i = 0; i + width <= bytes; i += width) {
+        switch (bits) {
+        case 8: AddSample(static_cast<int32_t>(static_cast<uint32_t>(p[i] - 128) << 24)); break;
+        case 16: AddSample(static_cast<int32_t>(static_cast<uint32_t>(AV_RL16(p + i)) << 16)); break;
+        case 24: AddSample(static_cast<int32_t>(AV_RL24(p + i) << 8)); break;
+        default: AddSample(static_cast<int32_t>(AV_RL32(p + i))); break;
+        }
+    }
+}
+
+std::string PcmDigest::Hex() {
+    uint8_t sum[16] = {};
+    if (md5_) {
+        av_md5_update(md5_, reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size());
+        pending_.clear();
+        av_md5_final(md5_, sum);
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (uint8_t b : sum) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    return hex;
+}
+
+namespace {
+
+struct CodecFree {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+
+// One decoded sample with its bits at the top; false for a float format.
+bool TopAligned(const AVFrame& frame, int channel, int index, int channels, int32_t& value) {
+    const auto format = static_cast<AVSampleFormat>(frame.format);
+    const bool planar = av_sample_fmt_is_planar(format);
+    const int at = planar ? index : index * channels + channel;
+    const uint8_t* data = frame.extended_data[planar ? channel : 0];
+    switch (av_get_packed_sample_fmt(format)) {
+    case AV_SAMPLE_FMT_U8: value = static_cast<int32_t>(static_cast<uint32_t>(data[at] - 128) << 24); return true;
+    case AV_SAMPLE_FMT_S16:
+        value = static_cast<int32_t>(static_cast<uint32_t>(reinterpret_cast<const uint16_t*>(data)[at]) << 16);
+        return true;
+    case AV_SAMPLE_FMT_S32: value = reinterpret_cast<const int32_t*>(data)[at]; return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+bool DigestDecodedPcm(const std::filesystem::path& file, PcmDigest& digest, std::string* error) {
+    auto fail = [error](const char* why) {
+        if (error) *error = why;
+        return false;
+    };
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, file.c_str(), nullptr, nullptr) < 0) return fail("it cannot be read back");
+    std::unique_ptr<AVFormatContext, InputCloser> input(raw);
+    if (avformat_find_stream_info(input.get(), nullptr) < 0) return fail("it cannot be read back");
+    const AVCodec* codec = nullptr;
+    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (index < 0 || !codec) return fail("it holds no audio that can be decoded");
+    std::unique_ptr<AVCodecContext, CodecFree> decoder(avcodec_alloc_context3(codec));
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), input->streams[index]->codecpar) < 0 ||
+        avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return fail("it holds no audio that can be decoded");
+    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    bool damaged = false, unusable = false;
+    auto drain = [&] {
+        while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
+            const int channels = frame->ch_layout.nb_channels;
+            for (int i = 0; i < frame->nb_samples && !unusable; ++i)
+                for (int c = 0; c < channels; ++c) {
+                    int32_t value = 0;
+                    if (!TopAligned(*frame, c, i, channels, value)) {
+                        unusable = true;
+                        break;
+                    }
+                    digest.AddSample(value);
+                }
+            av_frame_unref(frame.get());
+        }
+    };
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        if (packet->stream_index == index && avcodec_send_packet(decoder.get(), packet.get()) < 0) damaged = true;
+        av_packet_unref(packet.get());
+        drain();
+    }
+    avcodec_send_packet(decoder.get(), nullptr);
+    drain();
+    if (unusable) return fail("its samples are not integers");
+    if (damaged) return fail("it does not decode cleanly");
+    return true;
 }
 
 } // namespace kelvora

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+extern "C" struct AVMD5;
+
 namespace kelvora {
 
 struct OutputLength {
@@ -19,5 +21,29 @@ struct OutputLength {
 // The frames of the file's audio stream at `rate`, from its packets'
 // durations less the encoder delay and padding the container declares.
 OutputLength ProbeOutputLength(const std::filesystem::path& file, int rate);
+
+// An MD5 of integer PCM, each sample taken as a 32-bit value with its bits
+// at the top, so that 24-bit samples fed to an encoder and the 32-bit ones
+// its decoder gives back hash alike.
+class PcmDigest {
+public:
+    PcmDigest();
+    ~PcmDigest();
+    PcmDigest(const PcmDigest&) = delete;
+    PcmDigest& operator=(const PcmDigest&) = delete;
+    void Restart();
+    // Little-endian integer samples of `bits` (8: unsigned) bits.
+    void AddInterleaved(const void* data, size_t bytes, int bits);
+    void AddSample(int32_t topAligned);
+    std::string Hex();
+
+private:
+    ::AVMD5* md5_;
+    std::string pending_;
+};
+
+// Decodes the file's audio stream whole into the digest; false with the
+// reason when it cannot be decoded as integer PCM.
+bool DigestDecodedPcm(const std::filesystem::path& file, PcmDigest& digest, std::string* error);
 
 } // namespace kelvora

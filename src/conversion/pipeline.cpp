@@ -2,6 +2,7 @@
 
 #include "audio_backend/mixer.h"
 #include "audio_backend/outputprobe.h"
+#include "audio_backend/wavfileencoder.h"
 #include "catalogue/decoderkind.h"
 #include "conversion/targetprofile.h"
 
@@ -92,6 +93,8 @@ bool Pipeline::MakeOutputStream(std::unique_ptr<Channel> source, const TAudioIte
 
 bool Pipeline::StartEncoder(const fs::path& output, const TargetProfile& profile) {
     state_.encoder = nullptr;
+    digestFed_ = profile.VerifyPcm && profile.TargetFormat != TargetWma;
+    fedDigest_.Restart();
     if (profile.TargetFormat == TargetWma) return state_.WmaEncoder != nullptr;
     std::unique_ptr<Encoder> encoder;
     const ChannelInfo info = state_.OutputStream->GetInfo();
@@ -383,6 +386,19 @@ bool Pipeline::CompleteOutput(const TargetProfile& profile, std::string& reason)
                  SecondsOf(sentFrames_, rate) + " given to the encoder.";
         return false;
     }
+    if (digestFed_) {
+        // A lossless output decodes to exactly what it was given.
+        PcmDigest decoded;
+        std::string why;
+        if (!DigestDecodedPcm(staged_.Work(), decoded, &why)) {
+            reason = "\"" + final.string() + "\": " + why + ".";
+            return false;
+        }
+        if (decoded.Hex() != fedDigest_.Hex()) {
+            reason = "\"" + final.string() + "\" does not decode to the audio given to the encoder.";
+            return false;
+        }
+    }
     // A Cancel pressed while the file was being checked still stops it.
     if (CancelSeen()) return false;
     return staged_.Place(profile.Overwrite, &reason);
@@ -438,6 +454,12 @@ EntryOutcome Pipeline::PullBlocks(const std::function<void()>& progress, const s
             return EntryOutcome::Abandoned;
         }
         if (const int frameBytes = output.FrameBytes(); frameBytes > 0) sentFrames_ += n / frameBytes;
+        if (digestFed_ && n > 0) {
+            // The integers the encoder is given, converted as it converts them.
+            pcm_.clear();
+            AppendIntegerPcm(buffer_.data(), static_cast<uint32_t>(n), output.GetInfo().format, state_.OutBits, pcm_);
+            fedDigest_.AddInterleaved(pcm_.data(), pcm_.size(), state_.OutBits);
+        }
         if (state_.WmaEncoder) {
             if (n > 0 && !state_.WmaEncoder->Write(buffer_.data(), static_cast<uint32_t>(n))) {
                 ui_.Host().ShowError(EncoderError({}));

@@ -118,6 +118,8 @@ half) /usr/bin/flac "$@" || exit 1; size=$(stat -c %s "$out"); truncate -s $((si
 none) cat > /dev/null ;;
 gone) /usr/bin/flac "$@" || exit 1; rm -f "$out" ;;
 crash) head -c 20000 > /dev/null; kill -SEGV $$ ;;
+alter) /usr/bin/flac "$@" || exit 1; /usr/bin/flac -s -d -f -o "$out.wav" "$out" &&
+       sox "$out.wav" "$out.2.wav" vol 0.5 && /usr/bin/flac -s -f -o "$out" "$out.2.wav"; rm -f "$out.wav" "$out.2.wav" ;;
 esac
 exit 0
 )";
@@ -149,6 +151,9 @@ TEST(OutputSafety, FailedOutputsLeaveNothingAndSayWhy) {
         {"encoder exits 0 without writing", {"env", PathWith(fake), "KELVORA_FAKE=none"}, "flac", "wrote no file"},
         {"output removed before it is placed", {"env", PathWith(fake), "KELVORA_FAKE=gone"}, "flac", "wrote no file"},
         {"encoder crashes", {"env", PathWith(fake), "KELVORA_FAKE=crash"}, "flac", "Segmentation fault"},
+        // Of the right length, but other audio: only the decode check sees it.
+        {"encoder alters the audio", {"env", PathWith(fake), "KELVORA_FAKE=alter"}, "flac",
+         "does not decode to the audio given to the encoder"},
         {"file-size limit, WAV writer", {"prlimit", "--fsize=300000"}, "wav", "File too large"},
         {"file-size limit, WMA writer", {"prlimit", "--fsize=30000"}, "wma", "File too large"},
         {"file-size limit, mpcenc", {"prlimit", "--fsize=30000"}, "mpc", "Encoder Write Data Error"},
