@@ -9,7 +9,9 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace kelvora {
 
@@ -88,39 +90,15 @@ PcmDigest::~PcmDigest() { av_free(md5_); }
 
 void PcmDigest::Restart() {
     if (md5_) av_md5_init(md5_);
-    pending_.clear();
 }
 
-void PcmDigest::AddSample(int32_t topAligned) {
-    char bytes[4];
-    AV_WL32(bytes, static_cast<uint32_t>(topAligned));
-    pending_.append(bytes, 4);
-    if (pending_.size() >= 65536 && md5_) {
-        av_md5_update(md5_, reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size());
-        pending_.clear();
-    }
-}
-
-void PcmDigest::AddInterleaved(const void* data, size_t bytes, int bits) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    const size_t width = static_cast<size_t>(bits / 8);
-    for (size_t i = 0; i + width <= bytes; i += width) {
-        switch (bits) {
-        case 8: AddSample(static_cast<int32_t>(static_cast<uint32_t>(p[i] - 128) << 24)); break;
-        case 16: AddSample(static_cast<int32_t>(static_cast<uint32_t>(AV_RL16(p + i)) << 16)); break;
-        case 24: AddSample(static_cast<int32_t>(AV_RL24(p + i) << 8)); break;
-        default: AddSample(static_cast<int32_t>(AV_RL32(p + i))); break;
-        }
-    }
+void PcmDigest::AddBytes(const void* data, size_t bytes) {
+    if (md5_ && bytes > 0) av_md5_update(md5_, static_cast<const uint8_t*>(data), bytes);
 }
 
 std::string PcmDigest::Hex() {
     uint8_t sum[16] = {};
-    if (md5_) {
-        av_md5_update(md5_, reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size());
-        pending_.clear();
-        av_md5_final(md5_, sum);
-    }
+    if (md5_) av_md5_final(md5_, sum);
     static const char digits[] = "0123456789abcdef";
     std::string hex;
     for (uint8_t b : sum) {
@@ -139,25 +117,47 @@ struct FrameFree {
     void operator()(AVFrame* f) const { av_frame_free(&f); }
 };
 
-// One decoded sample with its bits at the top; false for a float format.
-bool TopAligned(const AVFrame& frame, int channel, int index, int channels, int32_t& value) {
+// A decoded frame's samples as the encoder was given them: interleaved
+// little-endian integers of `bits` bits (8: unsigned). Decoders give wider
+// samples with their bits at the top. False for a float format.
+bool AsEncoded(const AVFrame& frame, int bits, std::vector<uint8_t>& out) {
     const auto format = static_cast<AVSampleFormat>(frame.format);
     const bool planar = av_sample_fmt_is_planar(format);
-    const int at = planar ? index : index * channels + channel;
-    const uint8_t* data = frame.extended_data[planar ? channel : 0];
-    switch (av_get_packed_sample_fmt(format)) {
-    case AV_SAMPLE_FMT_U8: value = static_cast<int32_t>(static_cast<uint32_t>(data[at] - 128) << 24); return true;
-    case AV_SAMPLE_FMT_S16:
-        value = static_cast<int32_t>(static_cast<uint32_t>(reinterpret_cast<const uint16_t*>(data)[at]) << 16);
+    const int channels = frame.ch_layout.nb_channels;
+    const size_t frames = static_cast<size_t>(frame.nb_samples);
+    const size_t width = static_cast<size_t>(bits / 8);
+    const AVSampleFormat packed = av_get_packed_sample_fmt(format);
+    if (packed != AV_SAMPLE_FMT_U8 && packed != AV_SAMPLE_FMT_S16 && packed != AV_SAMPLE_FMT_S32) return false;
+    out.resize(frames * static_cast<size_t>(channels) * width);
+    if (!planar && ((packed == AV_SAMPLE_FMT_S16 && bits == 16) || (packed == AV_SAMPLE_FMT_U8 && bits == 8) ||
+                    (packed == AV_SAMPLE_FMT_S32 && bits == 32))) {
+        std::memcpy(out.data(), frame.extended_data[0], out.size());
         return true;
-    case AV_SAMPLE_FMT_S32: value = reinterpret_cast<const int32_t*>(data)[at]; return true;
-    default: return false;
     }
+    const int shift = 32 - bits;
+    for (int c = 0; c < (planar ? channels : 1); ++c) {
+        const uint8_t* data = frame.extended_data[c];
+        const size_t count = planar ? frames : frames * static_cast<size_t>(channels);
+        const size_t stride = (planar ? static_cast<size_t>(channels) : 1) * width;
+        uint8_t* dst = out.data() + (planar ? static_cast<size_t>(c) * width : 0);
+        for (size_t i = 0; i < count; ++i, dst += stride) {
+            uint32_t v;
+            if (packed == AV_SAMPLE_FMT_U8) v = static_cast<uint32_t>(data[i] - 128) << 24;
+            else if (packed == AV_SAMPLE_FMT_S16) v = static_cast<uint32_t>(reinterpret_cast<const uint16_t*>(data)[i]) << 16;
+            else v = static_cast<uint32_t>(reinterpret_cast<const int32_t*>(data)[i]);
+            uint32_t sample = static_cast<uint32_t>(static_cast<int32_t>(v) >> shift);
+            if (bits == 8) sample += 128;
+            for (size_t b = 0; b < width; ++b) dst[b] = static_cast<uint8_t>(sample >> (8 * b));
+        }
+    }
+    return true;
 }
 
 } // namespace
 
-bool DigestDecodedPcm(const std::filesystem::path& file, PcmDigest& digest, std::string* error) {
+bool DigestDecodedPcm(const std::filesystem::path& file, int bits, PcmDigest& digest, std::string* error,
+                      int64_t* frames) {
+    if (frames) *frames = 0;
     auto fail = [error](const char* why) {
         if (error) *error = why;
         return false;
@@ -175,31 +175,25 @@ bool DigestDecodedPcm(const std::filesystem::path& file, PcmDigest& digest, std:
         return fail("it holds no audio that can be decoded");
     std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
     std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
-    bool damaged = false, unusable = false;
+    bool unusable = false;
+    std::vector<uint8_t> bytes;
     auto drain = [&] {
         while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
-            const int channels = frame->ch_layout.nb_channels;
-            for (int i = 0; i < frame->nb_samples && !unusable; ++i)
-                for (int c = 0; c < channels; ++c) {
-                    int32_t value = 0;
-                    if (!TopAligned(*frame, c, i, channels, value)) {
-                        unusable = true;
-                        break;
-                    }
-                    digest.AddSample(value);
-                }
+            if (AsEncoded(*frame, bits, bytes)) digest.AddBytes(bytes.data(), bytes.size());
+            else unusable = true;
+            if (frames) *frames += frame->nb_samples;
             av_frame_unref(frame.get());
         }
     };
     while (av_read_frame(input.get(), packet.get()) >= 0) {
-        if (packet->stream_index == index && avcodec_send_packet(decoder.get(), packet.get()) < 0) damaged = true;
+        // A damaged frame is left out: the count and the digest then differ.
+        if (packet->stream_index == index) avcodec_send_packet(decoder.get(), packet.get());
         av_packet_unref(packet.get());
         drain();
     }
     avcodec_send_packet(decoder.get(), nullptr);
     drain();
     if (unusable) return fail("its samples are not integers");
-    if (damaged) return fail("it does not decode cleanly");
     return true;
 }
 

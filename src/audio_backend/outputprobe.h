@@ -22,9 +22,7 @@ struct OutputLength {
 // durations less the encoder delay and padding the container declares.
 OutputLength ProbeOutputLength(const std::filesystem::path& file, int rate);
 
-// An MD5 of integer PCM, each sample taken as a 32-bit value with its bits
-// at the top, so that 24-bit samples fed to an encoder and the 32-bit ones
-// its decoder gives back hash alike.
+// An MD5 of integer PCM: little-endian samples of the output's width.
 class PcmDigest {
 public:
     PcmDigest();
@@ -32,18 +30,18 @@ public:
     PcmDigest(const PcmDigest&) = delete;
     PcmDigest& operator=(const PcmDigest&) = delete;
     void Restart();
-    // Little-endian integer samples of `bits` (8: unsigned) bits.
-    void AddInterleaved(const void* data, size_t bytes, int bits);
-    void AddSample(int32_t topAligned);
+    void AddBytes(const void* data, size_t bytes);
+    // The digest so far; Restart before adding more.
     std::string Hex();
 
 private:
     ::AVMD5* md5_;
-    std::string pending_;
 };
 
-// Decodes the file's audio stream whole into the digest; false with the
-// reason when it cannot be decoded as integer PCM.
-bool DigestDecodedPcm(const std::filesystem::path& file, PcmDigest& digest, std::string* error);
+// Decodes the file's audio stream whole into the digest as interleaved
+// little-endian integers of `bits` bits (8: unsigned), counting its frames;
+// false with the reason when it cannot be decoded as integer PCM.
+bool DigestDecodedPcm(const std::filesystem::path& file, int bits, PcmDigest& digest, std::string* error,
+                      int64_t* frames = nullptr);
 
 } // namespace kelvora

@@ -373,29 +373,37 @@ bool Pipeline::CompleteOutput(const TargetProfile& profile, std::string& reason)
         return false;
     }
     const int rate = state_.OutRate;
-    const OutputLength length = ProbeOutputLength(staged_.Work(), rate);
-    if (!length.ok()) {
-        reason = "\"" + final.string() + "\": " + length.error + ".";
-        return false;
-    }
-    // Lossy containers know their length only to a packet (MPC: 1.7 s).
-    const int64_t slack = PaddingFrames(profile.TargetFormat, rate) +
-                          (PaddingFrames(profile.TargetFormat, rate) > 64 ? length.packetFrames : 0);
-    if (std::llabs(length.frames - sentFrames_) > slack) {
-        reason = "\"" + final.string() + "\" holds " + SecondsOf(length.frames, rate) + " of the " +
-                 SecondsOf(sentFrames_, rate) + " given to the encoder.";
-        return false;
-    }
     if (digestFed_) {
-        // A lossless output decodes to exactly what it was given.
+        // A lossless output decodes to exactly what it was given: the
+        // samples, and so their number.
         PcmDigest decoded;
         std::string why;
-        if (!DigestDecodedPcm(staged_.Work(), decoded, &why)) {
+        int64_t frames = 0;
+        if (!DigestDecodedPcm(staged_.Work(), state_.OutBits, decoded, &why, &frames)) {
             reason = "\"" + final.string() + "\": " + why + ".";
+            return false;
+        }
+        if (frames != sentFrames_) {
+            reason = "\"" + final.string() + "\" holds " + SecondsOf(frames, rate) + " of the " +
+                     SecondsOf(sentFrames_, rate) + " given to the encoder.";
             return false;
         }
         if (decoded.Hex() != fedDigest_.Hex()) {
             reason = "\"" + final.string() + "\" does not decode to the audio given to the encoder.";
+            return false;
+        }
+    } else {
+        const OutputLength length = ProbeOutputLength(staged_.Work(), rate);
+        if (!length.ok()) {
+            reason = "\"" + final.string() + "\": " + length.error + ".";
+            return false;
+        }
+        // Lossy containers know their length only to a packet (MPC: 1.7 s).
+        const int64_t slack = PaddingFrames(profile.TargetFormat, rate) +
+                              (PaddingFrames(profile.TargetFormat, rate) > 64 ? length.packetFrames : 0);
+        if (std::llabs(length.frames - sentFrames_) > slack) {
+            reason = "\"" + final.string() + "\" holds " + SecondsOf(length.frames, rate) + " of the " +
+                     SecondsOf(sentFrames_, rate) + " given to the encoder.";
             return false;
         }
     }
@@ -458,7 +466,7 @@ EntryOutcome Pipeline::PullBlocks(const std::function<void()>& progress, const s
             // The integers the encoder is given, converted as it converts them.
             pcm_.clear();
             AppendIntegerPcm(buffer_.data(), static_cast<uint32_t>(n), output.GetInfo().format, state_.OutBits, pcm_);
-            fedDigest_.AddInterleaved(pcm_.data(), pcm_.size(), state_.OutBits);
+            fedDigest_.AddBytes(pcm_.data(), pcm_.size());
         }
         if (state_.WmaEncoder) {
             if (n > 0 && !state_.WmaEncoder->Write(buffer_.data(), static_cast<uint32_t>(n))) {
