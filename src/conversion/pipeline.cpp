@@ -373,6 +373,11 @@ bool Pipeline::CompleteOutput(const TargetProfile& profile, std::string& reason)
         return false;
     }
     const int rate = state_.OutRate;
+    auto holds = [&](int64_t frames) {
+        reason = "\"" + final.string() + "\" holds " + SecondsOf(frames, rate) + " of the " +
+                 SecondsOf(sentFrames_, rate) + " given to the encoder.";
+        return false;
+    };
     if (digestFed_) {
         // A lossless output decodes to exactly what it was given: the
         // samples, and so their number.
@@ -383,11 +388,7 @@ bool Pipeline::CompleteOutput(const TargetProfile& profile, std::string& reason)
             reason = "\"" + final.string() + "\": " + why + ".";
             return false;
         }
-        if (frames != sentFrames_) {
-            reason = "\"" + final.string() + "\" holds " + SecondsOf(frames, rate) + " of the " +
-                     SecondsOf(sentFrames_, rate) + " given to the encoder.";
-            return false;
-        }
+        if (frames != sentFrames_) return holds(frames);
         if (decoded.Hex() != fedDigest_.Hex()) {
             reason = "\"" + final.string() + "\" does not decode to the audio given to the encoder.";
             return false;
@@ -401,11 +402,7 @@ bool Pipeline::CompleteOutput(const TargetProfile& profile, std::string& reason)
         // Lossy containers know their length only to a packet (MPC: 1.7 s).
         const int64_t slack = PaddingFrames(profile.TargetFormat, rate) +
                               (PaddingFrames(profile.TargetFormat, rate) > 64 ? length.packetFrames : 0);
-        if (std::llabs(length.frames - sentFrames_) > slack) {
-            reason = "\"" + final.string() + "\" holds " + SecondsOf(length.frames, rate) + " of the " +
-                     SecondsOf(sentFrames_, rate) + " given to the encoder.";
-            return false;
-        }
+        if (std::llabs(length.frames - sentFrames_) > slack) return holds(length.frames);
     }
     // A Cancel pressed while the file was being checked still stops it.
     if (CancelSeen()) return false;
