@@ -3,6 +3,8 @@
 # MP3 by one kelvora-cli convert run (the list model and the batch driver),
 # against `flac -dc | lame` run for each file with the same lame switches.
 # Prints the medians and the ratio kelvora / reference (lower is better).
+# Then the cost of checking lossless outputs by decoding them: the same files
+# to FLAC with the check on (the default) against the check off.
 #   bench/batch_bench.sh [RUNS]      (default 3 runs per side)
 # KELVORA_BUILD names the build folder (default: build).
 set -euo pipefail
@@ -44,3 +46,17 @@ k=$(median "${ks[@]}")
 r=$(median "${rs[@]}")
 printf '%-38s kelvora %7.3fs  reference %7.3fs  ratio %5.2f  (target <= 1.1)\n' \
   "50 x 5 s FLAC -> MP3 vs flac|lame" "$k" "$r" "$(echo "$k / $r" | bc -l)"
+
+# The decode check of lossless outputs, as a share of the conversion time.
+sed 's/^\[output\]$/[output]\nverifypcm=0/' "$work/kelv.ini" > "$work/nocheck.ini"
+cs=() ns=()
+for _ in $(seq "$runs"); do
+  rm -rf "$work/flac"
+  cs+=("$(seconds "$cli" convert --to flac --out "$work/flac" --settings "$work/kelv.ini" "${files[@]}")")
+  rm -rf "$work/flac"
+  ns+=("$(seconds "$cli" convert --to flac --out "$work/flac" --settings "$work/nocheck.ini" "${files[@]}")")
+done
+c=$(median "${cs[@]}")
+n=$(median "${ns[@]}")
+printf '%-38s checked %7.3fs  unchecked %7.3fs  ratio %5.2f  (target <= 1.15)\n' \
+  "50 x 5 s FLAC -> FLAC, decode check" "$c" "$n" "$(echo "$c / $n" | bc -l)"

@@ -24,6 +24,7 @@
 #include "catalogue/fileprobe.h"
 #include "catalogue/folderscan.h"
 #include "conversion/outputnaming.h"
+#include "conversion/runpaths.h"
 #include "session/convertersession.h"
 #include "session/stopsignals.h"
 #include "settings/settingsstore.h"
@@ -265,10 +266,14 @@ BatchResult ConvertSelections(ConverterSession& session, int target, double star
     const RunGuard run(progress);
     if (!run.Held() || list.Empty()) return result;
     result.Ended = BatchResult::End::RanOut;
+    RunPaths paths;
+    for (size_t i = 0; i < list.Count(); ++i) paths.AddSource(list.Row(i).Item->FileName);
     for (size_t i = 0; i < list.Count(); ++i) {
         const TAudioItem& item = *list.Row(i).Item;
-        const OutputPathResult output = OutputPathFor(item.FileName, target, session.CurrentSettings(),
-                                                      static_cast<int>(result.Entries.size()));
+        const OutputPathResult output =
+            OutputPathFor(item.FileName, target, session.CurrentSettings(), static_cast<int>(result.Entries.size()),
+                          item.FileName, [&paths](const std::string& path) { return paths.Taken(path); });
+        if (output.ok()) paths.AddOutput(output.path);
         if (!output.ok()) {
             if (!output.error.empty()) progress.Host().ShowError(output.error);
             result.Ended = BatchResult::End::NoFolder;

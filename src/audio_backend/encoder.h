@@ -42,8 +42,9 @@ private:
 };
 
 // A PCM WAV file of `bits` (8, 16, 24 or 32) integer bits at the channel's
-// rate and channels; the header is fixed when stopped. Null on failure, with
-// the reason in *error.
+// rate and channels, created anew (never into an existing file: outputs are
+// written under a fresh temporary name); the header is fixed when stopped.
+// Null on failure, with the reason in *error.
 std::unique_ptr<Encoder> MakeWavFileEncoder(const std::filesystem::path& path, int bits,
                                             const ChannelInfo& info, std::string* error = nullptr);
 

@@ -136,7 +136,7 @@ std::unique_ptr<WavFileEncoder> WavFileEncoder::Create(const std::filesystem::pa
         if (error) *error = "Cannot create file \"" + path.string() + "\". Unsupported PCM format.";
         return nullptr;
     }
-    FilePtr file(std::fopen(path.c_str(), "wbe"));
+    FilePtr file(std::fopen(path.c_str(), "wbxe")); // never into an existing file
     if (!file) {
         if (error) *error = "Cannot create file \"" + path.string() + "\". " + std::strerror(errno);
         return nullptr;

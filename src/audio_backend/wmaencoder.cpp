@@ -114,6 +114,7 @@ public:
     bool Open(int rate, int chans, uint32_t flags, uint32_t bitrate, const std::filesystem::path& path,
               std::string* error) {
         chans_ = chans;
+        path_ = path;
         sampleBytes_ = (flags & wmaflags::SampleFloat) ? 4 : (flags & wmaflags::Sample8Bits) ? 1 : 2;
         isFloat_ = (flags & wmaflags::SampleFloat) != 0;
 
@@ -208,9 +209,13 @@ public:
         if (ok) ok = Encode(nullptr);
         if (ok) {
             int rc = av_write_trailer(out_.get());
-            ok = rc >= 0;
+            ok = rc >= 0 || Fail(rc);
         }
-        if (out_ && out_->pb) ok = avio_closep(&out_->pb) >= 0 && ok;
+        if (out_ && out_->pb) {
+            const int rc = avio_closep(&out_->pb);
+            if (rc < 0) Fail(rc);
+            ok = rc >= 0 && ok;
+        }
         failed_ = !ok;
         return ok;
     }
@@ -238,28 +243,39 @@ private:
 
     bool Encode(AVFrame* frame) {
         int rc = avcodec_send_frame(codec_.get(), frame);
-        if (rc < 0) return Fail();
+        if (rc < 0) return Fail(rc);
         for (;;) {
             rc = avcodec_receive_packet(codec_.get(), packet_.get());
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
-            if (rc < 0) return Fail();
+            if (rc < 0) return Fail(rc);
             packet_->stream_index = 0;
             av_packet_rescale_ts(packet_.get(), codec_->time_base, out_->streams[0]->time_base);
             rc = av_interleaved_write_frame(out_.get(), packet_.get());
-            if (rc < 0) return Fail();
+            if (rc < 0) return Fail(rc);
         }
     }
 
-    bool Fail() {
+    bool Fail(int rc = 0) {
+        if (!failed_ && rc < 0) reason_ = "Cannot write file \"" + path_.string() + "\". " + AvErrorText(rc);
         failed_ = true;
         return false;
     }
+
+public:
+    std::string FailureReason() const override {
+        if (!failed_) return {};
+        return reason_.empty() ? "Cannot write file \"" + path_.string() + "\"." : reason_;
+    }
+
+private:
 
     OutputPtr out_;
     CodecContextPtr codec_;
     FramePtr frame_;
     PacketPtr packet_;
     std::vector<uint8_t> pending_;
+    std::filesystem::path path_;
+    std::string reason_; // why writing failed
     int chans_ = 0;
     int sampleBytes_ = 2;
     bool isFloat_ = false;

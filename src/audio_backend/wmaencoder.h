@@ -28,6 +28,8 @@ public:
     // Input samples as the flags say: 8-bit unsigned, 16-bit, or float.
     virtual bool Write(const void* data, uint32_t bytes) = 0;
     virtual bool Close() = 0; // safe to call twice
+    // Why a Write or Close failed, naming the file and the system's reason.
+    virtual std::string FailureReason() const { return {}; }
 };
 
 std::unique_ptr<WmaEncoder> WmaEncodeOpenFile(int rate, int chans, uint32_t flags, uint32_t bitrate,

@@ -3,6 +3,7 @@
 #include "catalogue/decoderkind.h"
 #include "conversion/batchmailbox.h"
 #include "conversion/outputnaming.h"
+#include "conversion/runpaths.h"
 #include "conversion/targetprofile.h"
 
 #include <algorithm>
@@ -37,7 +38,11 @@ public:
     BatchRun(FileList& list, Settings& settings, ConversionState& state, ProgressModel& progress, int targetFormat,
              BatchWorkers& workers, BatchMailbox& mailbox, BatchResult& result)
         : list_(list), settings_(settings), state_(state), progress_(progress), host_(progress.Host()),
-          targetFormat_(targetFormat), workers_(workers), mailbox_(mailbox), result_(result) {}
+          targetFormat_(targetFormat), workers_(workers), mailbox_(mailbox), result_(result) {
+        // No output of the run may land on a file the run still has to read.
+        for (size_t i = 0; i < list_.Count(); ++i)
+            if (list_.Row(i).Checked && list_.Row(i).Item) paths_.AddSource(list_.Row(i).Item->FileName);
+    }
 
     void Run() {
         for (;;) {
@@ -76,10 +81,6 @@ private:
     int InFlight() const {
         return static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.Done; }));
     }
-    bool Reserved(const std::string& path) const {
-        return std::any_of(slots_.begin(), slots_.end(), [&](const Slot& s) { return s.Output == path; });
-    }
-
     // Starts the next checked row; false when none can start now.
     bool Dispatch() {
         while (row_ < list_.Count() && !list_.Row(row_).Checked) ++row_;
@@ -93,16 +94,15 @@ private:
         const int ahead = finished_ + static_cast<int>(std::count_if(slots_.begin(), slots_.end(),
                                                                      [](const Slot& s) { return s.MayFinish(); }));
         const std::string nameBase = EntryNameBase(entry, row.Caption, settings_);
-        const OutputPathResult output =
-            OutputPathFor(nameBase, targetFormat_, settings_, ahead, entry.FileName,
-                          [this](const std::string& path) { return Reserved(path); });
-        if (!output.error.empty()) return Stop(BatchResult::End::NoFolder, output.error);
-        // Overwriting the output of an entry still under way waits for it,
-        // so that the later entry's file is the one left, as in list order.
-        if (!output.path.empty() && Reserved(output.path)) return false;
         // A CD drive reads one track at a time: its tracks wait for each other.
         const bool cd = entry.Kind == kinds::CdTrack;
         if (cd && std::any_of(slots_.begin(), slots_.end(), [](const Slot& s) { return s.Cd && !s.Done; })) return false;
+        // Two entries never share an output, and none writes over a source.
+        const OutputPathResult output =
+            OutputPathFor(nameBase, targetFormat_, settings_, ahead, entry.FileName,
+                          [this](const std::string& path) { return paths_.Taken(path); });
+        if (!output.error.empty()) return Stop(BatchResult::End::NoFolder, output.error);
+        if (!output.path.empty()) paths_.AddOutput(output.path);
         ++row_;
 
         Slot slot;
@@ -140,6 +140,8 @@ private:
         case EntryFact::Kind::Done:
             slot.Done = true;
             slot.Outcome = fact.Outcome;
+            // Another process may have taken the name meanwhile: the file got the next number.
+            if (!fact.Text.empty()) slot.Output = std::move(fact.Text);
             break;
         case EntryFact::Kind::Lowered: slot.Lowered = true; [[fallthrough]];
         default: slot.Messages.push_back(std::move(fact)); break;
@@ -213,6 +215,7 @@ private:
     BatchMailbox& mailbox_;
     BatchResult& result_;
 
+    RunPaths paths_;
     std::deque<Slot> slots_; // the entries started and not yet retired, in list order
     int firstSlot_ = 0;      // the number of slots_.front()
     size_t row_ = 0;

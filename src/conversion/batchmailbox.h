@@ -19,7 +19,7 @@ struct EntryFact {
         Error,       // text: a message box
         Information, // text: a message box
         Status,      // text: the status bar
-        Done,        // outcome: the entry is over, its worker is free
+        Done,        // outcome: the entry is over, its worker is free; text: the output's name
     };
     int Slot = 0; // the entry, numbered by the batch
     Kind What = Kind::Percent;

@@ -65,7 +65,7 @@ void BatchWorkers::Run(Worker& worker) {
         EntryOutcome outcome = EntryOutcome::Cancelled;
         if (!cancel_.load(std::memory_order_relaxed))
             outcome = worker.pipeline.ConvertEntry(job.Entry, job.Output, job.TargetFormat);
-        worker.reporter.EndEntry(outcome);
+        worker.reporter.EndEntry(outcome, outcome == EntryOutcome::Finished ? worker.pipeline.PlacedPath().string() : "");
     }
 }
 

@@ -42,6 +42,8 @@ struct TargetProfile {
     CommandLine Command;     // program targets
     uint32_t WmaFlags = 0;   // WMA: codec, sample format and VBR flags
     uint32_t WmaBitrate = 0; // WMA: bits per second, or the VBR quality
+    bool Overwrite = true;   // a finished output may replace an older file of its name
+    bool VerifyPcm = false;  // a lossless output is decoded whole and compared with its input
 };
 
 struct ConversionState {

@@ -1,6 +1,7 @@
 #include "conversion/cuewriter.h"
 
 #include "conversion/outputnaming.h"
+#include "conversion/runpaths.h"
 #include "tags/tapetag.h"
 #include "encoding/textcodec.h"
 
@@ -144,10 +145,15 @@ std::string FileListSheetText(const std::vector<SheetEntry>& entries, Settings& 
     SheetText sheet;
     sheet.Header();
     const int format = settings.cueformatcom + 1;
+    // The names the batch will give the files: around the sources and each other.
+    RunPaths paths;
+    for (const SheetEntry& entry : entries) paths.AddSource(entry.Item.FileName);
     for (size_t k = 0; k < entries.size(); ++k) {
         const SheetEntry& entry = entries[k];
         const std::string base = EntryNameBase(entry.Item, entry.Caption, settings);
-        const OutputPathResult out = OutputPathFor(base, format, settings, static_cast<int>(k), entry.Item.FileName);
+        const OutputPathResult out = OutputPathFor(base, format, settings, static_cast<int>(k), entry.Item.FileName,
+                                                   [&paths](const std::string& path) { return paths.Taken(path); });
+        paths.AddOutput(out.path);
         sheet.Line("FILE " + Q(fs::path(out.path).filename().string()) + " WAVE");
         sheet.Track(static_cast<int>(k + 1));
         sheet.TitleAndPerformer(entry, tags);

@@ -9,11 +9,12 @@ void EntryReporter::BeginEntry(int slot) {
     percent_ = -1;
 }
 
-void EntryReporter::EndEntry(EntryOutcome outcome) {
+void EntryReporter::EndEntry(EntryOutcome outcome, std::string output) {
     EntryFact fact;
     fact.Slot = slot_;
     fact.What = EntryFact::Kind::Done;
     fact.Outcome = outcome;
+    fact.Text = std::move(output);
     mailbox_.Post(std::move(fact));
 }
 

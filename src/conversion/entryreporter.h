@@ -16,7 +16,8 @@ public:
     // The entry the following reports are about.
     void BeginEntry(int slot);
     // The entry is over.
-    void EndEntry(EntryOutcome outcome);
+    // The output is the name a finished entry's file was given.
+    void EndEntry(EntryOutcome outcome, std::string output = {});
 
     // ConversionUi
     void SetCaption(const std::string&) override {}

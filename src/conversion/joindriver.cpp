@@ -2,6 +2,7 @@
 
 #include "conversion/forwardingui.h"
 #include "conversion/outputnaming.h"
+#include "conversion/runpaths.h"
 
 #include <cmath>
 #include <system_error>
@@ -17,6 +18,8 @@ std::unique_ptr<Channel> JoinDriver::OpenJoinSource(const TAudioItem& entry) {
     ui.SetFileCaption("Convert File:" + fs::path(entry.FileName).filename().string());
     std::unique_ptr<Channel> source = pipeline_.OpenSource(entry);
     if (!source) {
+        // Not in the image: its share of the gauge goes with it.
+        ++skipped_;
         ui.LowerTotalMax(100);
         ui.Host().ShowError("Error creating stream!");
         return nullptr;
@@ -87,7 +90,8 @@ JoinOutcome JoinDriver::Pull() {
         [&] {
             const int p = std::clamp(Percent(), 0, 100);
             ui.SetOneBar(p);
-            ui.SetTotalBar(static_cast<int>(JoinIndex) * 100 + p);
+            // The entries joined so far; the image is whole only once it is closed and in place.
+            ui.SetTotalBar(JoinedShare() + std::min(p, 99));
         },
         [&] { return state.RangeEndReached; });
     switch (outcome) {
@@ -139,6 +143,7 @@ JoinResult JoinDriver::JoinHere(const std::vector<SheetEntry>& entries, const fs
     JoinTrackLength = 0;
     current_ = nullptr;
     opened_.assign(entries.size(), false);
+    skipped_ = 0;
     seconds_.clear();
     for (const auto& e : entries) seconds_.push_back(EntryJoinSeconds(e.Item));
 
@@ -155,23 +160,26 @@ JoinResult JoinDriver::JoinHere(const std::vector<SheetEntry>& entries, const fs
 
     std::unique_ptr<Channel> first = OpenFromIndex();
     if (!first) return result;
+    if (!pipeline_.BeginOutput(image)) {
+        ui.LowerTotalMax(100);
+        ui.Host().ShowError("Couldn't use Encoder");
+        return result;
+    }
     const TAudioItem& firstItem = entries[JoinIndex].Item;
     TargetProfile profile;
     auto encoderFailed = [&] {
-        state.ReleaseEntry();
+        pipeline_.Abandon();
         current_ = nullptr;
         ui.LowerTotalMax(100);
         ui.Host().ShowError("Couldn't use Encoder");
-        std::error_code ec;
-        fs::remove(image, ec);
         return result;
     };
-    if (!pipeline_.PrepareTarget(targetFormat, image, profile)) return encoderFailed();
+    if (!pipeline_.PrepareTarget(targetFormat, pipeline_.WorkPath(), profile)) return encoderFailed();
     if (!pipeline_.MakeOutputStream(std::move(first), firstItem, profile, true)) return encoderFailed();
     auto& mixer = static_cast<MixerChannel&>(*state.OutputStream);
     GapBytes = gapSeconds > 0 ? mixer.Seconds2Bytes(gapSeconds) : 0;
     mixer.SetSync(SyncType::MixtimeEnd, 0, [this](Channel& channel) { JoinNext(static_cast<MixerChannel&>(channel)); });
-    if (!pipeline_.StartEncoder(image, profile)) return encoderFailed();
+    if (!pipeline_.StartEncoder(pipeline_.WorkPath(), profile)) return encoderFailed();
     pipeline_.AttachEffects();
 
     result.Outcome = Pull();
@@ -181,17 +189,19 @@ JoinResult JoinDriver::JoinHere(const std::vector<SheetEntry>& entries, const fs
         ui.Host().ShowError(pipeline_.EncoderError(image));
         result.Outcome = JoinOutcome::Failed;
     }
+    if (std::string reason; result.Outcome == JoinOutcome::Finished && !pipeline_.CompleteOutput(profile, reason)) {
+        // No reason: a Cancel came while the image was being checked.
+        if (!reason.empty()) ui.Host().ShowError(WithReason("Encoder Write Data Error", reason));
+        result.Outcome = reason.empty() ? JoinOutcome::Cancelled : JoinOutcome::Failed;
+    }
     if (result.Outcome != JoinOutcome::Finished) {
-        // A half-written image, failed or cancelled, is not left looking
-        // like a finished one.
-        state.ReleaseEntry();
-        std::error_code ec;
-        fs::remove(image, ec);
+        // A half-written image, failed or cancelled, never gets its name.
+        pipeline_.Abandon();
         return result;
     }
     if (result.Outcome == JoinOutcome::Finished) {
         ui.SetOneBar(100);
-        ui.SetTotalBar(static_cast<int>(JoinIndex) * 100 + 100);
+        ui.SetTotalBar(JoinedShare() + 100);
     }
     if (state.OutputStream) state.OutputStream->SetState(ActiveState::Stopped);
     state.ReleaseEntry();
@@ -244,7 +254,11 @@ CueCommandResult ConverttoCUE(CueCommand& command, JoinDriver& driver, Conversio
         if (command.RunBatch && !command.RunBatch(format)) result.Complete = false;
         return result;
     }
-    const OutputPathResult image = OutputPathFor(settings.ecuename, format, settings, 0);
+    // The image steps around the files it is made from.
+    RunPaths sources;
+    for (const SheetEntry& entry : command.Checked) sources.AddSource(entry.Item.FileName);
+    const OutputPathResult image = OutputPathFor(settings.ecuename, format, settings, 0, {},
+                                                 [&sources](const std::string& path) { return sources.Taken(path); });
     if (!image.ok()) {
         ui.Host().ShowError(image.error.empty() ? "Cannot create " + settings.efolder : image.error);
         return result;

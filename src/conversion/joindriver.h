@@ -55,6 +55,8 @@ private:
     // Opens entries from JoinIndex on until one opens; null when none is left.
     std::unique_ptr<Channel> OpenFromIndex();
     int Percent() const;
+    // The gauge's share of the entries before the current one that are in the image.
+    int JoinedShare() const { return std::max(0, static_cast<int>(JoinIndex) - skipped_) * 100; }
     JoinOutcome Pull();
 
     Pipeline& pipeline_;
@@ -67,6 +69,7 @@ private:
     int64_t trackStart_ = 0, trackEnd_ = 0;
     bool currentIsTrack_ = false;
     std::vector<bool> opened_;
+    int skipped_ = 0; // entries that could not be opened
     std::vector<double> seconds_;
 };
 

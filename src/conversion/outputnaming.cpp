@@ -55,10 +55,12 @@ std::string SanitizeFileName(std::string text) {
 
 std::string EntryNameBase(const TAudioItem& entry, const std::string& caption, const Settings& settings) {
     if (entry.EntryKind != EntryCueTrack) return entry.FileName;
-    if (settings.namecom != 2) return SanitizeFileName(caption);
     char number[16];
     std::snprintf(number, sizeof number, "%02d", std::max(0, entry.TrackNumber));
-    return std::string(number) + " - " + SanitizeFileName(caption);
+    const bool untitled = caption.find_first_not_of(" \t") == std::string::npos;
+    const std::string title = untitled ? "Track " + std::string(number) : SanitizeFileName(caption);
+    if (settings.namecom != 2) return title;
+    return std::string(number) + " - " + title;
 }
 
 namespace {
@@ -73,9 +75,18 @@ bool IsSameFile(const std::string& candidate, const std::string& nameBase) {
 
 } // namespace
 
+std::string ShortenUtf8(std::string text, size_t bytes) {
+    if (text.size() <= bytes) return text;
+    size_t cut = bytes;
+    // Back to the first byte of a character (continuation bytes are 10xxxxxx).
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+    return text;
+}
+
 OutputPathResult OutputPathFor(const std::string& nameBase, int targetFormat, Settings& settings, int doneCount,
                                const std::string& sourceFile,
-                               const std::function<bool(const std::string& path)>& reserved) {
+                               const std::function<bool(const std::string& path)>& taken) {
     OutputPathResult result;
     // Written only when it changes: workers of a batch read the settings
     // while the next names are made.
@@ -97,14 +108,17 @@ OutputPathResult OutputPathFor(const std::string& nameBase, int targetFormat, Se
             if (n > 0) ++k;
             path = folder + "Track" + std::to_string(k + 1) + ext;
         } else {
-            path = folder + stem + (n > 0 ? "_" + std::to_string(n) : "") + ext;
+            // A long title loses its end, never its number or extension.
+            const std::string suffix = (n > 0 ? "_" + std::to_string(n) : "") + ext;
+            path = folder + ShortenUtf8(stem, kMaxFileNameBytes - std::min(suffix.size(), kMaxFileNameBytes)) + suffix;
         }
         std::error_code ec;
-        if (!settings.coverwrite && (fs::exists(path, ec) || (reserved && reserved(path)))) {
+        if (!settings.coverwrite && fs::exists(path, ec)) {
             ++n;
             continue;
         }
-        if (IsSameFile(path, nameBase) || (!sourceFile.empty() && IsSameFile(path, sourceFile))) {
+        if (IsSameFile(path, nameBase) || (!sourceFile.empty() && IsSameFile(path, sourceFile)) ||
+            (taken && taken(path))) {
             ++n;
             continue;
         }

@@ -25,19 +25,27 @@ struct OutputPathResult {
 // doneCount is the running track number of naming rule 1. The name base is a
 // file path or a bare title; sourceFile, when given, is the file the output
 // is made from (a CUE track's image, a split file), which the path must not
-// be either. Without overwriting, a path `reserved` says yes to counts as
-// taken like an existing file (the outputs of entries still being made).
-// Creates the folder with every missing level.
+// be either. A path `taken` says yes to is stepped around like the source,
+// whatever the overwrite setting says (the run's other sources and the
+// outputs it has named, see RunPaths). A name longer than a file name may be
+// is shortened, keeping its numbering and extension. Creates the folder with
+// every missing level.
 OutputPathResult OutputPathFor(const std::string& nameBase, int targetFormat, Settings& settings, int doneCount,
                                const std::string& sourceFile = {},
-                               const std::function<bool(const std::string& path)>& reserved = {});
+                               const std::function<bool(const std::string& path)>& taken = {});
+
+// The longest file name the file systems take, in bytes.
+constexpr size_t kMaxFileNameBytes = 255;
+// The text cut to at most `bytes` bytes without splitting a UTF-8 character.
+std::string ShortenUtf8(std::string text, size_t bytes);
 
 // Replaces NUL ' \ / : * ? " < > | and the full stop with "_".
 std::string SanitizeFileName(std::string text);
 
 // The name base of an entry's output: a whole file's path, or a CUE track's
 // sanitised caption; with naming rule 2 a CUE track's sheet number in front
-// ("03 - Title"), so that the files keep the album's order.
+// ("03 - Title"), so that the files keep the album's order. An untitled
+// track is "Track NN".
 std::string EntryNameBase(const TAudioItem& entry, const std::string& caption, const Settings& settings);
 
 // Creates every missing level of a folder; true when it exists afterwards.

@@ -3,6 +3,8 @@
 #include "conversion/damagereport.h"
 
 #include "audio_backend/mixer.h"
+#include "audio_backend/outputprobe.h"
+#include "audio_backend/wavfileencoder.h"
 #include "catalogue/decoderkind.h"
 #include "conversion/targetprofile.h"
 
@@ -93,7 +95,8 @@ bool Pipeline::MakeOutputStream(std::unique_ptr<Channel> source, const TAudioIte
 
 bool Pipeline::StartEncoder(const fs::path& output, const TargetProfile& profile) {
     state_.encoder = nullptr;
-    encoderOutput_ = output;
+    digestFed_ = profile.VerifyPcm && profile.TargetFormat != TargetWma;
+    fedDigest_.Restart();
     if (profile.TargetFormat == TargetWma) return state_.WmaEncoder != nullptr;
     std::unique_ptr<Encoder> encoder;
     const ChannelInfo info = state_.OutputStream->GetInfo();
@@ -119,17 +122,23 @@ std::string WithReason(const std::string& message, const std::string& reason) {
     return reason.empty() ? message : message + "\n" + reason;
 }
 
-std::string Pipeline::EncoderError(const fs::path& given) const {
-    const fs::path& output = given.empty() ? encoderOutput_ : given;
+std::string Pipeline::EncoderError(const fs::path& output) const {
     std::string reason;
     if (state_.encoder) {
         // A program that stopped early is seen before its exit is: wait
         // for it, so the message can say how it ended.
         state_.encoder->Stop();
         reason = state_.encoder->FailureReason();
+    } else if (state_.WmaEncoder) {
+        reason = state_.WmaEncoder->FailureReason();
     }
-    if (!reason.empty() && !output.empty() && reason.find(output.string()) == std::string::npos)
-        reason = "\"" + output.string() + "\": " + reason;
+    // The message names the file the user asked for, not its temporary.
+    const fs::path shown = output.empty() ? staged_.Final() : output;
+    const std::string work = staged_.Work().string();
+    if (const auto at = work.empty() ? std::string::npos : reason.find(work); at != std::string::npos)
+        reason.replace(at, work.size(), shown.string());
+    if (!reason.empty() && !shown.empty() && reason.find(shown.string()) == std::string::npos)
+        reason = "\"" + shown.string() + "\": " + reason;
     return WithReason("Encoder Write Data Error", reason);
 }
 
@@ -267,30 +276,36 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
         // Writing there would destroy the audio being read (a CUE track or a
         // split segment named like its own file): nothing is opened for it.
         if (hooks_.ResolveTarget) hooks_.ResolveTarget(targetFormat, output, profile);
+    } else if (BeginOutput(output)) {
+        prepared = PrepareTarget(targetFormat, staged_.Work(), profile);
     } else {
-        prepared = PrepareTarget(targetFormat, output, profile);
+        if (hooks_.ResolveTarget) hooks_.ResolveTarget(targetFormat, output, profile);
+        state_.ReleaseEntry();
+        ui_.LowerTotalMax(100);
+        ui_.Host().ShowError(WithReason("Couldn't use" + profile.Label + " Encoder", startError_));
+        return EntryOutcome::Abandoned;
     }
     Run run;
     run.length = source->GetLength();
     Channel* sourceStream = source.get();
     if (!prepared || !MakeOutputStream(std::move(source), entry, profile, false)) {
-        state_.ReleaseEntry();
+        Abandon();
         ui_.LowerTotalMax(100);
         ui_.Host().ShowError("Couldn't use" + profile.Label + " Encoder");
         return EntryOutcome::Abandoned;
     }
     state_.SourceStream = sourceStream;
     if (const std::string outside = setUpRange(run); !outside.empty()) {
-        state_.ReleaseEntry();
+        Abandon();
         ui_.LowerTotalMax(100);
         ui_.Host().ShowError(outside);
         return EntryOutcome::Abandoned;
     }
     announcedFrames_ = FramesAtMost(run);
-    const bool started = StartEncoder(output, profile);
+    const bool started = StartEncoder(staged_.Work(), profile);
     announcedFrames_ = -1;
     if (!started) {
-        state_.ReleaseEntry();
+        Abandon();
         ui_.LowerTotalMax(100);
         ui_.Host().ShowError(WithReason("Couldn't use" + profile.Label + " Encoder", startError_));
         return EntryOutcome::Abandoned;
@@ -300,25 +315,109 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
     if (outcome == EntryOutcome::Finished && !CloseOutput()) {
         // The program failed at the end, or the file could not be completed.
         ui_.Host().ShowError(EncoderError(output));
-        Abandon(output);
+        Abandon();
         return EntryOutcome::Abandoned;
     }
-    if (outcome != EntryOutcome::Finished) {
-        // A cancelled entry is as incomplete as a failed one.
-        Abandon(output);
-        return outcome;
+    if (outcome != EntryOutcome::Finished || CancelSeen()) {
+        // A cancelled entry is as incomplete as a failed one, also when the
+        // Cancel came while its file was being closed.
+        Abandon();
+        return outcome == EntryOutcome::Finished ? EntryOutcome::Cancelled : outcome;
     }
+    // An output that lost too much of damaged input never gets its name.
     const bool allowDamaged = hooks_.AllowDamagedInput && hooks_.AllowDamagedInput();
-    if (const DamageVerdict damage = JudgeDamage(entry.FileName, *sourceStream, allowDamaged); damage.fails) {
+    const DamageVerdict damage = JudgeDamage(entry.FileName, *sourceStream, allowDamaged);
+    if (damage.fails) {
         ui_.Host().ShowError(damage.message);
-        Abandon(output);
+        Abandon();
         return EntryOutcome::Abandoned;
-    } else if (!damage.message.empty()) {
-        ui_.Host().ShowInformation(damage.message);
     }
+    if (std::string reason; !CompleteOutput(profile, reason)) {
+        if (CancelSeen()) {
+            Abandon();
+            return EntryOutcome::Cancelled;
+        }
+        ui_.Host().ShowError(WithReason("Encoder Write Data Error", reason));
+        Abandon();
+        return EntryOutcome::Abandoned;
+    }
+    if (!damage.message.empty()) ui_.Host().ShowInformation(damage.message);
     Finish(run);
-    if (hooks_.TransferTags) hooks_.TransferTags(targetFormat, entry, output);
+    if (hooks_.TransferTags) hooks_.TransferTags(targetFormat, entry, staged_.Final());
     return outcome;
+}
+
+bool Pipeline::BeginOutput(const fs::path& final) {
+    startError_.clear();
+    sentFrames_ = 0;
+    return staged_.Begin(final, &startError_);
+}
+
+namespace {
+
+// How far a container's length may lie from the frames given to its
+// encoder: the codec's own delay and padding where the container does not
+// declare them, and the rounding of a resampler's end.
+int64_t PaddingFrames(int targetFormat, int rate) {
+    switch (targetFormat) {
+    case TargetWav: return 0;
+    case TargetFlac:
+    case TargetWavPack:
+    case TargetApe: return 64;
+    default: return 4096 + rate / 20;
+    }
+}
+
+std::string SecondsOf(int64_t frames, int rate) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(frames) / std::max(rate, 1));
+    return text;
+}
+
+} // namespace
+
+bool Pipeline::CompleteOutput(const TargetProfile& profile, std::string& reason) {
+    const fs::path& final = staged_.Final();
+    std::error_code ec;
+    if (!fs::is_regular_file(staged_.Work(), ec) || fs::file_size(staged_.Work(), ec) == 0) {
+        reason = "\"" + final.string() + "\": the encoder wrote no file.";
+        return false;
+    }
+    const int rate = state_.OutRate;
+    auto holds = [&](int64_t frames) {
+        reason = "\"" + final.string() + "\" holds " + SecondsOf(frames, rate) + " of the " +
+                 SecondsOf(sentFrames_, rate) + " given to the encoder.";
+        return false;
+    };
+    if (digestFed_) {
+        // A lossless output decodes to exactly what it was given: the
+        // samples, and so their number.
+        PcmDigest decoded;
+        std::string why;
+        int64_t frames = 0;
+        if (!DigestDecodedPcm(staged_.Work(), state_.OutBits, decoded, &why, &frames)) {
+            reason = "\"" + final.string() + "\": " + why + ".";
+            return false;
+        }
+        if (frames != sentFrames_) return holds(frames);
+        if (decoded.Hex() != fedDigest_.Hex()) {
+            reason = "\"" + final.string() + "\" does not decode to the audio given to the encoder.";
+            return false;
+        }
+    } else {
+        const OutputLength length = ProbeOutputLength(staged_.Work(), rate);
+        if (!length.ok()) {
+            reason = "\"" + final.string() + "\": " + length.error + ".";
+            return false;
+        }
+        // Lossy containers know their length only to a packet (MPC: 1.7 s).
+        const int64_t slack = PaddingFrames(profile.TargetFormat, rate) +
+                              (PaddingFrames(profile.TargetFormat, rate) > 64 ? length.packetFrames : 0);
+        if (std::llabs(length.frames - sentFrames_) > slack) return holds(length.frames);
+    }
+    // A Cancel pressed while the file was being checked still stops it.
+    if (CancelSeen()) return false;
+    return staged_.Place(profile.Overwrite, &reason);
 }
 
 int64_t Pipeline::FramesAtMost(const Run& run) const {
@@ -370,6 +469,13 @@ EntryOutcome Pipeline::PullBlocks(const std::function<void()>& progress, const s
             ui_.Host().ShowError("Error Get Data!");
             return EntryOutcome::Abandoned;
         }
+        if (const int frameBytes = output.FrameBytes(); frameBytes > 0) sentFrames_ += n / frameBytes;
+        if (digestFed_ && n > 0) {
+            // The integers the encoder is given, converted as it converts them.
+            pcm_.clear();
+            AppendIntegerPcm(buffer_.data(), static_cast<uint32_t>(n), output.GetInfo().format, state_.OutBits, pcm_);
+            fedDigest_.AddBytes(pcm_.data(), pcm_.size());
+        }
         if (state_.WmaEncoder) {
             if (n > 0 && !state_.WmaEncoder->Write(buffer_.data(), static_cast<uint32_t>(n))) {
                 ui_.Host().ShowError(EncoderError({}));
@@ -396,7 +502,8 @@ EntryOutcome Pipeline::Pump(Run& run) {
     return PullBlocks([&] {
         const int p = std::clamp(Percent(run, state_.SourceStream->GetPosition()), 0, 100);
         ui_.SetOneBar(p);
-        ui_.SetTotalBar(state_.ProgressBase + p);
+        // The whole share only once the output is closed and in place.
+        ui_.SetTotalBar(state_.ProgressBase + std::min(p, 99));
     });
 }
 
@@ -422,12 +529,11 @@ void Pipeline::Finish(const Run& run) {
     }
 }
 
-void Pipeline::Abandon(const fs::path& output) {
+void Pipeline::Abandon() {
     state_.ReleaseEntry();
-    // What was written of an abandoned entry is incomplete: do not leave it
-    // looking like a finished file.
-    std::error_code ec;
-    fs::remove(output, ec);
+    // What was written of an abandoned entry is incomplete: it never gets
+    // the final name, and an older file there stays as it was.
+    staged_.Discard();
 }
 
 } // namespace kelvora

@@ -9,6 +9,8 @@
 #include "catalogue/taudioitem.h"
 #include "conversion/conversionstate.h"
 #include "conversion/conversionui.h"
+#include "audio_backend/outputprobe.h"
+#include "conversion/stagedoutput.h"
 
 #include <atomic>
 #include <filesystem>
@@ -61,6 +63,20 @@ public:
     void AttachEffects();
     // Closes the encoder's output; false when it was not finished whole.
     bool CloseOutput();
+    // Reserves the temporary the encoder writes (WorkPath) beside `final`;
+    // false with the reason kept for the start failure's message.
+    bool BeginOutput(const std::filesystem::path& final);
+    const std::filesystem::path& WorkPath() const { return staged_.Work(); }
+    // After CloseOutput: checks that the file holds what was given to the
+    // encoder (its packets counted, within the codec's padding) and gives it
+    // its final name. False with the reason (naming the final path), or
+    // without one after a Cancel.
+    bool CompleteOutput(const TargetProfile& profile, std::string& reason);
+    // The name the last completed output was given.
+    const std::filesystem::path& PlacedPath() const { return staged_.Final(); }
+    // Ends the entry without an output: the temporary goes.
+    void Abandon();
+
     // The pull loop: 19200-byte blocks from the output stream into the
     // encoder until the stream ends, Cancel, a failure (with its message), or
     // stopWhen() says so; progress() runs after every block, then the message
@@ -99,7 +115,6 @@ private:
     // Pulls blocks until the output stream ends, Cancel, or a failure.
     EntryOutcome Pump(Run& run);
     void Finish(const Run& run);
-    void Abandon(const std::filesystem::path& output);
     void SetRangeEndSync(Channel& stream, int64_t position, SyncType type);
     bool CancelSeen() const {
         return state_.CancelRequested || (cancelFlag_ && cancelFlag_->load(std::memory_order_relaxed));
@@ -109,8 +124,12 @@ private:
     ConversionUi& ui_;
     PipelineHooks hooks_;
     std::vector<char> buffer_;
+    StagedOutput staged_;
+    int64_t sentFrames_ = 0; // frames given to the encoder of the output under way
+    bool digestFed_ = false;  // a lossless output: its input is hashed for the decode check
+    PcmDigest fedDigest_;
+    std::string pcm_;
     std::string startError_; // why the last StartEncoder failed
-    std::filesystem::path encoderOutput_; // the file the last StartEncoder began
     const std::atomic<bool>* cancelFlag_ = nullptr;
     int64_t announcedFrames_ = -1; // told to the encoder started next
     bool clearsCancel_ = true;

@@ -144,6 +144,9 @@ bool ResolveTarget(const Settings& s, int targetFormat, const std::filesystem::p
     p.TargetFormat = targetFormat;
     if (!ResolveOutputFormat(s, targetFormat, p)) return false;
     p.Label = TargetLabel(targetFormat);
+    p.Overwrite = s.coverwrite;
+    p.VerifyPcm = s.cverifypcm && (targetFormat == TargetWav || targetFormat == TargetFlac ||
+                                   targetFormat == TargetApe || targetFormat == TargetWavPack);
     const std::string path = output.string();
     switch (targetFormat) {
     case TargetWav: return true;

@@ -697,7 +697,10 @@ void Tfrmoption::BuildOutputPage() {
     parallel->setMaximumWidth(90);
     g->addWidget(Caption("Files converted at once:", parallel), 7, 0);
     g->addWidget(parallel, 7, 1);
-    g->setRowStretch(8, 1);
+    QCheckBox* verify = MakeCheck("output", "verifypcm", "cverifypcm", "Check lossless outputs by decoding them");
+    verify->setToolTip("Decodes each WAV, FLAC, APE and WavPack output whole and compares it with the audio encoded");
+    g->addWidget(verify, 8, 0, 1, 3);
+    g->setRowStretch(9, 1);
     OnChange("output", "outfolder", [this] { EmitOutputFolder(); });
 }
 

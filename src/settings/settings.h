@@ -13,6 +13,7 @@ struct Settings {
     std::string efolder;          // output folder, with a trailing "/"
     int namecom = 0;
     bool coverwrite = true;
+    bool cverifypcm = true;       // lossless outputs decoded whole and compared with what was encoded
     bool copen = true;
     bool ctag = true;
     int spinparallel = 1;         // entries a batch converts at once; DefaultSettings: one per core

@@ -55,6 +55,7 @@ const std::vector<SettingKey>& SettingKeys() {
         Text("output", "outfolder", &S::efolder),
         List("output", "namerule", &S::namecom, items::namerule),
         Flag("output", "overwrite", &S::coverwrite),
+        Flag("output", "verifypcm", &S::cverifypcm),
         Flag("output", "openfloder", &S::copen),
         Flag("output", "writetag", &S::ctag),
         Range("output", "parallel", &S::spinparallel, ranges::spinparallel),

@@ -254,16 +254,22 @@ TEST(Cli, ATerminatedRunLeavesNoOutput) {
         execv(argv[0], argv.data());
         _exit(127);
     }
-    // The encoder has started once its output exists; give up after a minute.
-    std::error_code ec;
-    for (int i = 0; i < 6000 && !std::filesystem::exists(out / "long.mp3", ec); ++i) usleep(10000);
-    ASSERT_TRUE(std::filesystem::exists(out / "long.mp3", ec));
+    // The encoder has started once its temporary exists; give up after a minute.
+    auto files = [&out] {
+        std::error_code ec;
+        std::vector<std::string> names;
+        for (std::filesystem::directory_iterator it(out, ec), end; !ec && it != end; it.increment(ec))
+            names.push_back(it->path().filename().string());
+        return names;
+    };
+    for (int i = 0; i < 6000 && files().size() < 2; ++i) usleep(10000);
+    ASSERT_EQ(files().size(), 2u); // the reserved name and the encoder's file
     kill(pid, SIGTERM);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
-    EXPECT_FALSE(std::filesystem::exists(out / "long.mp3"));
+    EXPECT_TRUE(files().empty()) << testing::PrintToString(files());
 }
 
 // The lossless targets keep a 24-bit/96 kHz mono source as it is with their

@@ -111,7 +111,7 @@ TEST(WavFileEncoder, IntegerChannelDataIsScaledExactly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("bits " + std::to_string(c.bits));
-        const auto path = dir / "int.wav";
+        const auto path = dir / ("int" + std::to_string(&c - cases) + ".wav");
         const ChannelInfo info{8000, 2, 16, c.format, 0};
         auto enc = MakeWavFileEncoder(path, c.bits, info);
         ASSERT_TRUE(enc);

@@ -26,6 +26,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The stem of the output an encoder's path is for: outputs are written
+// under ".STEM.kelvora-XXXXXX.ext" until they are complete.
+std::string FinalStem(const fs::path& output) {
+    const std::string name = output.filename().string();
+    const auto mark = name.find(".kelvora-");
+    if (name.empty() || name[0] != '.' || mark == std::string::npos) return output.stem().string();
+    return name.substr(1, mark - 1);
+}
+
 // The main window as the batch sees it: records what it is told to show.
 using RecordingHost = testsupport::RecordingUi;
 
@@ -160,7 +169,7 @@ TEST(BatchDriver, AFailingEntryLowersTheMaximum) {
     };
     auto program = [](Batch& b, std::string name) {
         b.alter = [&b, name](const fs::path& output, TargetProfile& profile) {
-            if (output.stem() == "b") profile.Command.program = name;
+            if (FinalStem(output) == "b") profile.Command.program = name;
         };
     };
     const Case cases[] = {
@@ -210,7 +219,7 @@ TEST(BatchDriver, CancelDuringTheSecondOfThree) {
         // b's third block waits until the button has been pressed.
         Latch held, pressed;
         b.onBlock = [&](const fs::path& output, int block) {
-            if (output.stem() != "b" || block != 3) return;
+            if (FinalStem(output) != "b" || block != 3) return;
             held.Open();
             pressed.Wait();
         };
@@ -527,7 +536,7 @@ TEST(ParallelBatch, AFailingEntryFailsAlone) {
     b.AddSources({"d", "e", "f"});
     b.settings.spinparallel = 4;
     b.alter = [](const fs::path& output, TargetProfile& profile) {
-        if (output.stem() == "b") profile.Command.program = "false";
+        if (FinalStem(output) == "b") profile.Command.program = "false";
     };
     testsupport::WriteFile(b.Src("e"), std::string(5000, '\x7f'));
     const BatchResult result = b.driver.ConvertCommand(TargetMp3);
@@ -559,7 +568,7 @@ TEST(ParallelBatch, AMissingFileEndsTheBatchOnceTheEntriesUnderWayFinish) {
     fs::remove(b.Src("d"));
     Latch pumped;
     b.onBlock = [&](const fs::path& output, int block) {
-        if (output.stem() == "a" && block == 2) pumped.Wait();
+        if (FinalStem(output) == "a" && block == 2) pumped.Wait();
     };
     size_t errorsAtFirstPump = 99;
     b.host.onPump = [&] {
@@ -578,9 +587,9 @@ TEST(ParallelBatch, AMissingFileEndsTheBatchOnceTheEntriesUnderWayFinish) {
     EXPECT_EQ(b.progress.TotalBar(), 300);
 }
 
-// With overwriting on, an entry named like one still under way waits for
-// it: the later entry's file is the one left, as in list order.
-TEST(ParallelBatch, OverwritingWaitsForTheEntryUnderWay) {
+// Overwriting never replaces an output of the same run: an entry named like
+// one still under way gets the next number, and both files are kept.
+TEST(ParallelBatch, SameNamedEntriesKeepBothOutputs) {
     Batch b;
     b.settings.spinparallel = 4;
     b.settings.coverwrite = true;
@@ -590,8 +599,9 @@ TEST(ParallelBatch, OverwritingWaitsForTheEntryUnderWay) {
     const BatchResult result = b.driver.ConvertCommand(TargetWav);
     ASSERT_EQ(result.Entries.size(), 4u);
     EXPECT_TRUE(result.AllFinished());
-    EXPECT_EQ(result.Entries[3].Output, b.Out("a.wav").string());
-    EXPECT_EQ(b.Frames(b.Out("a.wav")), 22050u);
+    EXPECT_EQ(result.Entries[3].Output, b.Out("a_1.wav").string());
+    EXPECT_EQ(b.Frames(b.Out("a_1.wav")), 22050u);
+    EXPECT_NE(b.Frames(b.Out("a.wav")), 22050u);
 }
 
 // A FLAC output is the size flac makes of the same audio at the same level:

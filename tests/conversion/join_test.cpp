@@ -161,6 +161,13 @@ TEST(Join, ConvertToCueWithGapAndAFailedEntry) {
     CueCommand command = CueCommandFor(settings, entries);
     command.Tags = [](const SheetEntry& e) { return EntryTags{e.Caption == "a.wav" ? "Alpha" : "", ""}; };
     const CueCommandResult written = ConverttoCUE(command, h.driver, h.ui);
+    // The entry that could not be opened lowered the maximum; the gauge
+    // reaches it only at the end, once the image is in place, never while
+    // it still joins.
+    EXPECT_EQ(h.ui.totalMax, 200);
+    ASSERT_FALSE(h.ui.totals.empty());
+    EXPECT_EQ(h.ui.totals.back(), 200);
+    EXPECT_EQ(std::count(h.ui.totals.begin(), h.ui.totals.end(), 200), 1) << testing::PrintToString(h.ui.totals);
     const fs::path image = dir / "out" / "Disc.wav";
     EXPECT_EQ(written.Image, image.string());
     EXPECT_EQ(written.Sheet, image.string());
@@ -232,7 +239,7 @@ TEST(Join, FailuresCancelAndTheOtherCueCommands) {
         EXPECT_FALSE(fs::exists(dir / "out" / "CDImage.wav"));
         EXPECT_FALSE(fs::exists(dir / "out" / "CDImage.cue"));
     }
-    {   // An image named like one of its own sources is refused, and the source kept.
+    {   // An image named like one of its own sources is numbered, and the source kept.
         Harness h;
         Settings own = settings;
         own.efolder = dir.path().string();
@@ -240,10 +247,12 @@ TEST(Join, FailuresCancelAndTheOtherCueCommands) {
         const auto before = testsupport::ReadFile(dir / "a.wav");
         CueCommand command = CueCommandFor(own, entries);
         const CueCommandResult result = ConverttoCUE(command, h.driver, h.ui);
-        EXPECT_EQ(result.Image, "");
-        EXPECT_EQ(result.Sheet, "");
-        EXPECT_EQ(h.ui.errors, std::vector<std::string>{"Couldn't use Encoder"});
+        EXPECT_EQ(result.Image, (dir / "a_1.wav").string());
+        EXPECT_EQ(result.Sheet, (dir / "a_1.cue").string());
+        EXPECT_TRUE(h.ui.errors.empty()) << testing::PrintToString(h.ui.errors);
         EXPECT_EQ(testsupport::ReadFile(dir / "a.wav"), before);
+        fs::remove(dir / "a_1.wav");
+        fs::remove(dir / "a_1.cue");
     }
     {   // An encoder that takes everything and then fails: no image, no sheet.
         Harness h;

@@ -234,16 +234,20 @@ TEST(Pipeline, FailuresShowTheirMessageAndReleaseTheEntry) {
         EXPECT_EQ(h.ui.lowered, 100);
         EXPECT_EQ(h.transfers, 0);
     }
-    {   // an encoder that stops reading mid-stream: no hang, no partial output left
+    {   // an encoder that stops reading mid-stream: no hang, no partial output left,
+        // and the older file of that name kept as it was
         Harness h;
         h.target.command = {"head", {"-c", "30000"}};
         auto out = dir / "partial.flac";
         testsupport::WriteFile(out, "stale");
         EXPECT_EQ(h.pipeline.ConvertEntry(Probed(source), out, TargetFlac), EntryOutcome::Abandoned);
-        EXPECT_EQ(h.ui.errors, std::vector<std::string>{"Encoder Write Data Error\n\"" + out.string() +
-                                                        "\": head exited before reading all of its input"});
+        EXPECT_EQ(h.ui.errors,
+                  std::vector<std::string>{"Encoder Write Data Error\n\"" + out.string() +
+                                           "\": head exited before reading all of its input"});
         EXPECT_EQ(h.ui.lowered, 0); // totals are not adjusted for this failure
-        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_EQ(testsupport::ReadFile(out), "stale");
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_EQ(e.path().filename().string().find(".kelvora-"), std::string::npos) << e.path();
     }
     {   // an output that is the source itself, however spelt, is refused and the source kept
         Harness h;

@@ -22,7 +22,7 @@ Settings Changed() {
     Settings s = DefaultSettings(kMusic);
     s.efolder = "/data/out put/Ünïcödé 音楽/";
     s.namecom = 1;
-    s.coverwrite = s.copen = s.ctag = false;
+    s.coverwrite = s.copen = s.ctag = s.cverifypcm = false;
     s.cdefaultformatcom = 9;
     s.cpartcom = 1;
     s.playmodecom = 0;

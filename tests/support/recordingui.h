@@ -27,6 +27,7 @@ public:
     void SetTotalBar(int p) override {
         maxTotal = std::max(maxTotal, p);
         totalBar = p;
+        totals.push_back(p);
     }
     void SetTotalMax(int maximum) override { totalMax = maximum; }
     void LowerTotalMax(int amount) override {
@@ -63,6 +64,7 @@ public:
         return std::find(statuses.begin(), statuses.end(), status) != statuses.end();
     }
 
+    std::vector<int> totals; // every value the total gauge was given, in order
     int oneBar = -1, totalBar = -1, maxTotal = -1, totalMax = 0, lowered = 0, shown = 0, editorClosed = 0;
     int pumps = 0, bars = 0, runs = 0, playerStops = 0;
     int cancelAtPump = -1, cancelAtBar = -1;

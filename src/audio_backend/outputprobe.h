@@ -1,0 +1,47 @@
+#pragma once
+// How long a finished output really is: its packets counted through
+// libavformat, without decoding them, so that an encoder that stopped early
+// (a full disk, a crash it did not report) is caught before the file is
+// given its final name.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+extern "C" struct AVMD5;
+
+namespace kelvora {
+
+struct OutputLength {
+    int64_t frames = -1; // sample frames at the rate asked for; -1 when unreadable
+    int64_t packetFrames = 0; // the longest packet: how finely the length is known
+    std::string error;        // why it could not be read
+    bool ok() const { return frames >= 0; }
+};
+
+// The frames of the file's audio stream at `rate`, from its packets'
+// durations less the encoder delay and padding the container declares.
+OutputLength ProbeOutputLength(const std::filesystem::path& file, int rate);
+
+// An MD5 of integer PCM: little-endian samples of the output's width.
+class PcmDigest {
+public:
+    PcmDigest();
+    ~PcmDigest();
+    PcmDigest(const PcmDigest&) = delete;
+    PcmDigest& operator=(const PcmDigest&) = delete;
+    void Restart();
+    void AddBytes(const void* data, size_t bytes);
+    // The digest so far; Restart before adding more.
+    std::string Hex();
+
+private:
+    ::AVMD5* md5_;
+};
+
+// Decodes the file's audio stream whole into the digest as interleaved
+// little-endian integers of `bits` bits (8: unsigned), counting its frames;
+// false with the reason when it cannot be decoded as integer PCM.
+bool DigestDecodedPcm(const std::filesystem::path& file, int bits, PcmDigest& digest, std::string* error,
+                      int64_t* frames = nullptr);
+
+} // namespace kelvora

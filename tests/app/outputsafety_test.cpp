@@ -1,0 +1,201 @@
+// kelvora-cli end to end on what a run must never lose: outputs that share a
+// name, outputs named like a source, outputs of failing encoders.
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+using testsupport::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Cli() { return (testsupport::BuildDir() / "kelvora-cli").string(); }
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream s(text);
+    for (std::string line; std::getline(s, line);) out.push_back(line);
+    return out;
+}
+
+std::set<std::string> FilesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
+
+} // namespace
+
+// Every output gets a name of its own, none lands on a source of the run,
+// with and without overwriting; overwriting replaces only older files.
+TEST(OutputSafety, NameClashesAreNumberedAroundSourcesAndEachOther) {
+    for (const bool overwrite : {true, false}) {
+        SCOPED_TRACE(overwrite ? "overwrite on" : "overwrite off");
+        TempDir dir;
+        const fs::path out = dir / "out";
+        fs::create_directories(dir / "cd1");
+        fs::create_directories(dir / "cd2");
+        fs::create_directories(out);
+        testsupport::MakeSignal(dir / "cd1/01.wav", 0.2, 44100, 1);
+        testsupport::MakeSignal(dir / "cd2/01.flac", 0.3, 44100, 1);
+        testsupport::MakeSignal(dir / "x.ogg", 0.2, 44100, 2);
+        testsupport::RunOk({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=0.2",
+                            "-ac", "2", "-c:a", "wmav2", (dir / "x.wma").string()});
+        // A source in the output folder named like another source's output.
+        testsupport::MakeSignal(out / "song.flac", 0.4, 44100, 2);
+        testsupport::MakeSignal(out / "song.wav", 0.5, 44100, 2);
+        const std::string songWav = testsupport::ReadFile(out / "song.wav");
+        testsupport::MakeSignal(dir / "image.wav", 4.0, 44100, 2);
+        testsupport::WriteFile(dir / "album.cue", "FILE \"image.wav\" WAVE\n"
+                                                  "  TRACK 01 AUDIO\n    TITLE \"Intro\"\n    INDEX 01 00:00:00\n"
+                                                  "  TRACK 02 AUDIO\n    TITLE \"Intro\"\n    INDEX 01 00:01:00\n"
+                                                  "  TRACK 03 AUDIO\n    TITLE \"\"\n    INDEX 01 00:02:00\n"
+                                                  "  TRACK 04 AUDIO\n    INDEX 01 00:03:00\n");
+        // An older file that is neither a source nor an output of the run.
+        testsupport::WriteFile(out / "x.wav", "old");
+        const fs::path settings = dir / "kelv.ini";
+        testsupport::WriteFile(settings, std::string("[output]\noverwrite=") + (overwrite ? "1" : "0") + "\n");
+        auto r = testsupport::Run({Cli(), "convert", "--to", "wav", "--out", out.string(), "--settings",
+                                   settings.string(), (dir / "cd1/01.wav").string(), (dir / "cd2/01.flac").string(),
+                                   (dir / "x.ogg").string(), (dir / "x.wma").string(), (out / "song.flac").string(),
+                                   (out / "song.wav").string(), (dir / "album.cue").string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string x = overwrite ? "x" : "x_1";
+        const std::string x1 = overwrite ? "x_1" : "x_2";
+        const std::vector<std::string> expected = {
+            "01.wav", "01_1.wav", x + ".wav", x1 + ".wav", "song_1.wav", "song_2.wav",
+            "Intro.wav", "Intro_1.wav", "Track 03.wav", "Track 04.wav"};
+        std::vector<std::string> printed;
+        for (const std::string& line : Lines(r.out)) printed.push_back(fs::path(line).filename().string());
+        EXPECT_EQ(printed, expected) << r.out;
+        std::set<std::string> want(expected.begin(), expected.end());
+        want.insert({"song.flac", "song.wav"});
+        if (!overwrite) want.insert("x.wav");
+        EXPECT_EQ(FilesIn(out), want);
+        EXPECT_EQ(testsupport::ReadFile(out / "song.wav"), songWav); // the source is untouched
+        // Each output is its own source's audio, not another entry's.
+        EXPECT_EQ(testsupport::FfProbe(out / "01_1.wav").durationTs, 13230);
+        EXPECT_EQ(testsupport::FfProbe(out / "song_2.wav").durationTs, 22050);
+        EXPECT_EQ(testsupport::FfProbe(out / "Track 04.wav").durationTs, 44100);
+    }
+}
+
+// A title longer than a file name may be keeps its extension and numbering.
+TEST(OutputSafety, OverlongNamesAreShortened) {
+    TempDir dir;
+    std::string longName;
+    longName += "x"; // the cut falls inside an é at first: it goes whole
+    for (int i = 0; i < 130; ++i) longName += "\xC3\xA9";
+    testsupport::MakeSignal(dir / "image.wav", 2.0, 44100, 1);
+    testsupport::WriteFile(dir / "album.cue", "FILE \"image.wav\" WAVE\n"
+                                              "  TRACK 01 AUDIO\n    TITLE \"" + longName + "\"\n    INDEX 01 00:00:00\n"
+                                              "  TRACK 02 AUDIO\n    TITLE \"" + longName + "\"\n    INDEX 01 00:01:00\n");
+    auto r = testsupport::Run({Cli(), "convert", "--to", "flac", "--out", (dir / "out").string(),
+                               (dir / "album.cue").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto printed = Lines(r.out);
+    ASSERT_EQ(printed.size(), 2u) << r.out;
+    const std::string first = fs::path(printed[0]).filename().string();
+    const std::string second = fs::path(printed[1]).filename().string();
+    EXPECT_EQ(first, longName.substr(0, 249) + ".flac");
+    EXPECT_EQ(second, longName.substr(0, 247) + "_1.flac");
+    EXPECT_TRUE(fs::exists(printed[0]) && fs::exists(printed[1]));
+}
+
+namespace {
+
+// A stand-in for flac on PATH that fails the way real encoders do on a full
+// disk or a bug, while exiting as if all was well.
+const char kFakeFlac[] = R"(#!/bin/sh
+out=""; prev=""
+for a in "$@"; do [ "$prev" = "-o" ] && out="$a"; prev="$a"; done
+case "$KELVORA_FAKE" in
+half) /usr/bin/flac "$@" || exit 1; size=$(stat -c %s "$out"); truncate -s $((size / 2)) "$out" ;;
+none) cat > /dev/null ;;
+gone) /usr/bin/flac "$@" || exit 1; rm -f "$out" ;;
+crash) head -c 20000 > /dev/null; kill -SEGV $$ ;;
+alter) /usr/bin/flac "$@" || exit 1; /usr/bin/flac -s -d -f -o "$out.wav" "$out" &&
+       sox "$out.wav" "$out.2.wav" vol 0.5 && /usr/bin/flac -s -f -o "$out" "$out.2.wav"; rm -f "$out.wav" "$out.2.wav" ;;
+esac
+exit 0
+)";
+
+std::string PathWith(const fs::path& folder) {
+    const char* path = std::getenv("PATH");
+    return "PATH=" + folder.string() + ":" + (path ? path : "/usr/bin:/bin");
+}
+
+} // namespace
+
+// Whatever goes wrong with an output, the run says so, exits non-zero and
+// leaves nothing in the output folder: neither the final name nor a
+// temporary.
+TEST(OutputSafety, FailedOutputsLeaveNothingAndSayWhy) {
+    TempDir dir;
+    const fs::path fake = dir / "fake";
+    fs::create_directories(fake);
+    testsupport::WriteFile(fake / "flac", kFakeFlac);
+    fs::permissions(fake / "flac", fs::perms::owner_all);
+    testsupport::MakeSignal(dir / "song.wav", 6.0, 44100, 2);
+    const struct {
+        const char* name;
+        std::vector<std::string> prefix; // what runs kelvora-cli
+        const char* target;
+        const char* reason;               // in the message
+    } cases[] = {
+        {"encoder writes half and exits 0", {"env", PathWith(fake), "KELVORA_FAKE=half"}, "flac", " of the 6.00 s given"},
+        {"encoder exits 0 without writing", {"env", PathWith(fake), "KELVORA_FAKE=none"}, "flac", "wrote no file"},
+        {"output removed before it is placed", {"env", PathWith(fake), "KELVORA_FAKE=gone"}, "flac", "wrote no file"},
+        {"encoder crashes", {"env", PathWith(fake), "KELVORA_FAKE=crash"}, "flac", "Segmentation fault"},
+        // Of the right length, but other audio: only the decode check sees it.
+        {"encoder alters the audio", {"env", PathWith(fake), "KELVORA_FAKE=alter"}, "flac",
+         "does not decode to the audio given to the encoder"},
+        {"file-size limit, WAV writer", {"prlimit", "--fsize=300000"}, "wav", "File too large"},
+        {"file-size limit, WMA writer", {"prlimit", "--fsize=30000"}, "wma", "File too large"},
+        {"file-size limit, mpcenc", {"prlimit", "--fsize=30000"}, "mpc", "Encoder Write Data Error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = dir / "out";
+        fs::remove_all(out);
+        std::vector<std::string> args = c.prefix;
+        for (const std::string& a : {Cli(), std::string("convert"), std::string("--to"), std::string(c.target),
+                                    std::string("--out"), out.string(), (dir / "song.wav").string()})
+            args.push_back(a);
+        const auto r = testsupport::Run(args);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find((out / "song.").string()), std::string::npos) << r.err; // names the file
+        EXPECT_TRUE(FilesIn(out).empty()) << testing::PrintToString(FilesIn(out));
+        EXPECT_TRUE(r.out.empty()) << r.out; // nothing listed as converted
+    }
+}
+
+// Two runs writing the same names into one folder at once: every output
+// whole and decodable, none lost (without overwriting, both runs' files
+// are kept).
+TEST(OutputSafety, TwoProcessesIntoOneFolderLoseNothing) {
+    TempDir dir;
+    for (const char* name : {"a", "b"}) testsupport::MakeSignal(dir / (std::string(name) + ".wav"), 1.0, 44100, 2);
+    const fs::path settings = dir / "kelv.ini";
+    testsupport::WriteFile(settings, "[output]\noverwrite=0\n");
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const fs::path out = dir / ("out" + std::to_string(round));
+        // Started together through one shell, waited for together.
+        std::string line;
+        for (int k = 0; k < 2; ++k)
+            line += "'" + Cli() + "' convert --to ogg --out '" + out.string() + "' --settings '" + settings.string() +
+                    "' '" + (dir / "a.wav").string() + "' '" + (dir / "b.wav").string() + "' >/dev/null & ";
+        line += "wait %1 || exit 1; wait %2";
+        ASSERT_EQ(testsupport::Run({"sh", "-c", line}).exitCode, 0);
+        const std::set<std::string> want = {"a.ogg", "a_1.ogg", "b.ogg", "b_1.ogg"};
+        ASSERT_EQ(FilesIn(out), want);
+        for (const std::string& name : want)
+            EXPECT_EQ(testsupport::DecodeS16(out / name, 2, 44100).size(), 88200u) << name;
+    }
+}
