@@ -63,6 +63,13 @@ bool Pipeline::MakeOutputStream(std::unique_ptr<Channel> source, const TAudioIte
         state_.OutBits = resolved.OutBits;
         state_.OutChans = resolved.OutChans;
     }
+    // A lossy encoder spends bits on a second channel that only repeats the
+    // first: a mono source stays mono. (WMA keeps the channels its rate list
+    // was offered for.)
+    const int target = profile.TargetFormat;
+    if (state_.OutChans == 2 && source->GetInfo().chans == 1 &&
+        (target == TargetMp3 || target == TargetOgg || target == TargetMpc || target == TargetAac))
+        state_.OutChans = 1;
     state_.EffectBits = 32;
     state_.EffectRate = state_.OutRate;
     state_.EffectChans = state_.OutChans;

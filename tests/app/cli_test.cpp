@@ -294,3 +294,19 @@ TEST(Cli, LosslessTargetsKeepTheSourceFormat) {
         EXPECT_TRUE(testsupport::DecodeS32(out) == source);
     }
 }
+
+// A mono source stays mono on the lossy targets' default (stereo) settings.
+TEST(Cli, LossyTargetsDoNotUpmixAMonoSource) {
+    TempDir dir;
+    testsupport::MakeSignal(dir / "mono.flac", 1.0, 44100, 1);
+    const std::string ini = (dir / "kelv.ini").string();
+    testsupport::WriteFile(ini, "[dsp]\nnormalize=0\n");
+    for (const auto& [target, ext] : std::vector<std::pair<std::string, std::string>>{
+             {"mp3", ".mp3"}, {"ogg", ".ogg"}, {"aac", ".aac"}, {"mpc", ".mpc"}}) {
+        SCOPED_TRACE(target);
+        const auto r = testsupport::Run({Cli(), "convert", "--to", target, "--settings", ini, "--out",
+                                         (dir / "out").string(), (dir / "mono.flac").string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(testsupport::FfProbe(dir / "out" / ("mono" + ext)).channels, 1);
+    }
+}
