@@ -181,11 +181,16 @@ TEST(OutputSafety, FailedOutputsLeaveNothingAndSayWhy) {
 TEST(OutputSafety, TwoProcessesIntoOneFolderLoseNothing) {
     TempDir dir;
     for (const char* name : {"a", "b"}) testsupport::MakeSignal(dir / (std::string(name) + ".wav"), 1.0, 44100, 2);
-    const fs::path settings = dir / "kelv.ini";
-    testsupport::WriteFile(settings, "[output]\noverwrite=0\n");
-    for (int round = 0; round < 4; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
+    // Overwrite off: both runs keep their files; on: the last one replaces the
+    // other's, and what is there is whole either way.
+    const fs::path keep = dir / "keep.ini", replace = dir / "replace.ini";
+    testsupport::WriteFile(keep, "[output]\noverwrite=0\n");
+    testsupport::WriteFile(replace, "[output]\noverwrite=1\n");
+    for (int round = 0; round < 20; ++round) {
+        const bool overwrite = round % 2 == 1;
+        SCOPED_TRACE("round " + std::to_string(round) + (overwrite ? ", overwrite" : ""));
         const fs::path out = dir / ("out" + std::to_string(round));
+        const fs::path& settings = overwrite ? replace : keep;
         // Started together through one shell, waited for together.
         std::string line;
         for (int k = 0; k < 2; ++k)
@@ -193,7 +198,8 @@ TEST(OutputSafety, TwoProcessesIntoOneFolderLoseNothing) {
                     "' '" + (dir / "a.wav").string() + "' '" + (dir / "b.wav").string() + "' >/dev/null & ";
         line += "wait %1 || exit 1; wait %2";
         ASSERT_EQ(testsupport::Run({"sh", "-c", line}).exitCode, 0);
-        const std::set<std::string> want = {"a.ogg", "a_1.ogg", "b.ogg", "b_1.ogg"};
+        const std::set<std::string> want =
+            overwrite ? std::set<std::string>{"a.ogg", "b.ogg"} : std::set<std::string>{"a.ogg", "a_1.ogg", "b.ogg", "b_1.ogg"};
         ASSERT_EQ(FilesIn(out), want);
         for (const std::string& name : want)
             EXPECT_EQ(testsupport::DecodeS16(out / name, 2, 44100).size(), 88200u) << name;
