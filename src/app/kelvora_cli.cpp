@@ -83,7 +83,7 @@ void OnSignal(int signo) {
 
 // The batch's window on a terminal: progress on standard error when it is a
 // terminal, messages on standard error.
-class ConsoleHost : public ProgressHost {
+class ConsoleHost : public HeadlessHost {
 public:
     explicit ConsoleHost(bool showProgress) : progress_(showProgress) {}
     void Attach(const ProgressModel* model) { model_ = model; }
@@ -98,10 +98,6 @@ public:
     }
     // What the first signal does, seen at the next message pump.
     void OnSignal(std::function<void()> cancel) { onSignal_ = std::move(cancel); }
-    void StopPlayer() override {}
-    void SetMainWindowEnabled(bool) override {}
-    void OpenFolder(const std::string&) override {}
-    void CloseSplitEditor() override {}
     void ProgressChanged() override {
         if (!progress_ || !model_ || model_->OneBar() == last_ || !model_->Running()) return;
         last_ = model_->OneBar();

@@ -2,6 +2,7 @@
 
 #include "conversion/effectschain.h"
 #include "conversion/outputfolder.h"
+#include "gui/messagebox.h"
 #include "session/convertersession.h"
 #include "settings/settingslists.h"
 #include "settings/settingsstore.h"
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -120,9 +120,9 @@ Tfrmoption::Tfrmoption(ConverterSession& session, QWidget* parent) : QDialog(par
                                             "SF2/SF2PACK (*.sf2 *.sf2pack)");
     };
     prompts_.Information = [](QWidget* parent, const QString& text) {
-        QMessageBox::information(parent, "Options", text);
+        ShowMessage(parent, MessageKind::Information, text);
     };
-    prompts_.Error = [](QWidget* parent, const QString& text) { QMessageBox::critical(parent, "Options", text); };
+    prompts_.Error = [](QWidget* parent, const QString& text) { ShowMessage(parent, MessageKind::Error, text); };
 
     treeopt_ = new QTreeWidget;
     treeopt_->setObjectName("treeopt");

@@ -1,5 +1,6 @@
 #include "gui/tfrmprop.h"
 
+#include "gui/messagebox.h"
 #include "entrytags/tagtextfit.h"
 #include "gui/elidedlabel.h"
 #include "session/convertersession.h"
@@ -42,7 +43,7 @@ Tfrmprop::Tfrmprop(ConverterSession& session, QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmprop"));
     setWindowTitle(QStringLiteral("Property"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    ShowError = [this](const QString& message) { QMessageBox::critical(this, QStringLiteral("Error"), message); };
+    ShowError = [this](const QString& message) { ShowMessage(this, MessageKind::Error, message); };
     AskQuestion = [this](const QString& question) {
         return QMessageBox::question(this, QStringLiteral("Property"), question) == QMessageBox::Yes;
     };

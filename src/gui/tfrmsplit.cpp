@@ -1,5 +1,6 @@
 #include "gui/tfrmsplit.h"
 
+#include "gui/messagebox.h"
 #include "session/convertersession.h"
 
 #include <QAction>
@@ -7,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -22,7 +22,7 @@ Tfrmsplit::Tfrmsplit(ConverterSession& session, QWidget* parent) : QDialog(paren
     // user keeps playing and seeking while adding stamps.
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(false);
-    ShowError = [this](const QString& message) { QMessageBox::critical(this, QStringLiteral("Error"), message); };
+    ShowError = [this](const QString& message) { ShowMessage(this, MessageKind::Error, message); };
 
     auto spin = [this](const char* name, int maximum, const char* tip) {
         auto* box = new QSpinBox(this);
