@@ -33,12 +33,19 @@ public:
     // full pipe, for a program to exit) so the caller can pump its messages;
     // returning false gives up the wait: the encoder then fails at once.
     void SetWaitHook(std::function<bool()> hook) { waitHook_ = std::move(hook); }
+    // Shown every block of integers as it is handed on (to the file, to the
+    // program), so that a check of the output needs no conversion of its own.
+    void SetPcmTap(std::function<void(const void*, size_t)> tap) { pcmTap_ = std::move(tap); }
 
 protected:
     bool KeepWaiting() const { return !waitHook_ || waitHook_(); }
+    void Tap(const std::string& block) const {
+        if (pcmTap_ && !block.empty()) pcmTap_(block.data(), block.size());
+    }
 
 private:
     std::function<bool()> waitHook_;
+    std::function<void(const void*, size_t)> pcmTap_;
 };
 
 // A PCM WAV file of `bits` (8, 16, 24 or 32) integer bits at the channel's

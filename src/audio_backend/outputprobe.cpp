@@ -4,7 +4,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/intreadwrite.h>
-#include <libavutil/md5.h>
 #include <libavutil/mem.h>
 }
 
@@ -12,6 +11,8 @@ extern "C" {
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <xxhash.h>
 
 namespace kelvora {
 
@@ -85,23 +86,29 @@ OutputLength ProbeOutputLength(const std::filesystem::path& file, int rate) {
     return result;
 }
 
-PcmDigest::PcmDigest() : md5_(av_md5_alloc()) { Restart(); }
-PcmDigest::~PcmDigest() { av_free(md5_); }
+struct PcmDigest::State {
+    XXH3_state_t* xxh = XXH3_createState();
+    ~State() { XXH3_freeState(xxh); }
+};
+
+PcmDigest::PcmDigest() : state_(new State) { Restart(); }
+PcmDigest::~PcmDigest() { delete state_; }
 
 void PcmDigest::Restart() {
-    if (md5_) av_md5_init(md5_);
+    if (state_->xxh) XXH3_128bits_reset(state_->xxh);
 }
 
 void PcmDigest::AddBytes(const void* data, size_t bytes) {
-    if (md5_ && bytes > 0) av_md5_update(md5_, static_cast<const uint8_t*>(data), bytes);
+    if (state_->xxh && bytes > 0) XXH3_128bits_update(state_->xxh, data, bytes);
 }
 
 std::string PcmDigest::Hex() {
-    uint8_t sum[16] = {};
-    if (md5_) av_md5_final(md5_, sum);
+    if (!state_->xxh) return {};
+    XXH128_canonical_t sum;
+    XXH128_canonicalFromHash(&sum, XXH3_128bits_digest(state_->xxh));
     static const char digits[] = "0123456789abcdef";
     std::string hex;
-    for (uint8_t b : sum) {
+    for (unsigned char b : sum.digest) {
         hex += digits[b >> 4];
         hex += digits[b & 15];
     }
@@ -116,6 +123,41 @@ struct CodecFree {
 struct FrameFree {
     void operator()(AVFrame* f) const { av_frame_free(&f); }
 };
+
+// Writes frames x channels samples, read by `at(channel, frame)` as int32
+// with their bits at the top, as little-endian integers of Width bytes.
+template <size_t Width, typename At>
+void PackSamples(At at, size_t frames, int channels, int bits, uint8_t* dst) {
+    const int shift = 32 - bits;
+    for (size_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c, dst += Width) {
+            uint32_t sample = static_cast<uint32_t>(at(c, i) >> shift);
+            if constexpr (Width == 1) sample += 128;
+            dst[0] = static_cast<uint8_t>(sample);
+            if constexpr (Width > 1) dst[1] = static_cast<uint8_t>(sample >> 8);
+            if constexpr (Width > 2) dst[2] = static_cast<uint8_t>(sample >> 16);
+            if constexpr (Width > 3) dst[3] = static_cast<uint8_t>(sample >> 24);
+        }
+}
+
+template <size_t Width>
+void PackFrame(const AVFrame& frame, AVSampleFormat packed, bool planar, int bits, uint8_t* dst) {
+    const int channels = frame.ch_layout.nb_channels;
+    const size_t frames = static_cast<size_t>(frame.nb_samples);
+    uint8_t* const* data = frame.extended_data;
+    auto sample = [packed](const uint8_t* p, size_t i) -> int32_t {
+        if (packed == AV_SAMPLE_FMT_U8) return static_cast<int32_t>(static_cast<uint32_t>(p[i] - 128) << 24);
+        if (packed == AV_SAMPLE_FMT_S16)
+            return static_cast<int32_t>(static_cast<uint32_t>(reinterpret_cast<const uint16_t*>(p)[i]) << 16);
+        return reinterpret_cast<const int32_t*>(p)[i];
+    };
+    const size_t ch = static_cast<size_t>(channels);
+    if (planar)
+        PackSamples<Width>([&](int c, size_t i) { return sample(data[c], i); }, frames, channels, bits, dst);
+    else
+        PackSamples<Width>([&](int c, size_t i) { return sample(data[0], i * ch + static_cast<size_t>(c)); }, frames,
+                           channels, bits, dst);
+}
 
 // A decoded frame's samples as the encoder was given them: interleaved
 // little-endian integers of `bits` bits (8: unsigned). Decoders give wider
@@ -134,23 +176,21 @@ bool AsEncoded(const AVFrame& frame, int bits, std::vector<uint8_t>& out) {
         std::memcpy(out.data(), frame.extended_data[0], out.size());
         return true;
     }
-    const int shift = 32 - bits;
-    for (int c = 0; c < (planar ? channels : 1); ++c) {
-        const uint8_t* data = frame.extended_data[c];
-        const size_t count = planar ? frames : frames * static_cast<size_t>(channels);
-        const size_t stride = (planar ? static_cast<size_t>(channels) : 1) * width;
-        uint8_t* dst = out.data() + (planar ? static_cast<size_t>(c) * width : 0);
-        for (size_t i = 0; i < count; ++i, dst += stride) {
-            uint32_t v;
-            if (packed == AV_SAMPLE_FMT_U8) v = static_cast<uint32_t>(data[i] - 128) << 24;
-            else if (packed == AV_SAMPLE_FMT_S16) v = static_cast<uint32_t>(reinterpret_cast<const uint16_t*>(data)[i]) << 16;
-            else v = static_cast<uint32_t>(reinterpret_cast<const int32_t*>(data)[i]);
-            uint32_t sample = static_cast<uint32_t>(static_cast<int32_t>(v) >> shift);
-            if (bits == 8) sample += 128;
-            for (size_t b = 0; b < width; ++b) dst[b] = static_cast<uint8_t>(sample >> (8 * b));
-        }
+    switch (width) {
+    case 1: PackFrame<1>(frame, packed, planar, bits, out.data()); break;
+    case 2: PackFrame<2>(frame, packed, planar, bits, out.data()); break;
+    case 3: PackFrame<3>(frame, packed, planar, bits, out.data()); break;
+    case 4: PackFrame<4>(frame, packed, planar, bits, out.data()); break;
+    default: return false;
     }
     return true;
+}
+
+// The codec whose packets hold the samples exactly as the encoder was
+// given them, for `bits`.
+bool IsRawPcm(AVCodecID id, int bits) {
+    return (id == AV_CODEC_ID_PCM_U8 && bits == 8) || (id == AV_CODEC_ID_PCM_S16LE && bits == 16) ||
+           (id == AV_CODEC_ID_PCM_S24LE && bits == 24) || (id == AV_CODEC_ID_PCM_S32LE && bits == 32);
 }
 
 } // namespace
@@ -165,15 +205,41 @@ bool DigestDecodedPcm(const std::filesystem::path& file, int bits, PcmDigest& di
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, file.c_str(), nullptr, nullptr) < 0) return fail("it cannot be read back");
     std::unique_ptr<AVFormatContext, InputCloser> input(raw);
+    if (input->nb_streams == 1 && IsRawPcm(input->streams[0]->codecpar->codec_id, bits)) {
+        // A WAV holds its samples as they were given: read straight from
+        // where the header left the file, in large blocks, as far as the
+        // header says they go (to the end when it does not say).
+        const AVStream& stream = *input->streams[0];
+        const int64_t frameBytes = static_cast<int64_t>(stream.codecpar->ch_layout.nb_channels) * (bits / 8);
+        if (frameBytes <= 0 || stream.codecpar->sample_rate <= 0)
+            return fail("it holds no audio that can be decoded");
+        int64_t left = INT64_MAX;
+        if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0)
+            left = av_rescale_q(stream.duration, stream.time_base, AVRational{1, stream.codecpar->sample_rate}) *
+                   frameBytes;
+        std::vector<uint8_t> block(1 << 20);
+        int64_t bytes = 0;
+        while (left > 0) {
+            const int got =
+                avio_read(input->pb, block.data(), static_cast<int>(std::min<int64_t>(left, std::ssize(block))));
+            if (got <= 0) break;
+            digest.AddBytes(block.data(), static_cast<size_t>(got));
+            bytes += got;
+            left -= got;
+        }
+        // A torn last frame counts as a frame short and leaves the digest different.
+        if (frames) *frames = bytes / frameBytes;
+        return true;
+    }
     if (avformat_find_stream_info(input.get(), nullptr) < 0) return fail("it cannot be read back");
     const AVCodec* codec = nullptr;
     const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (index < 0 || !codec) return fail("it holds no audio that can be decoded");
+    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
     std::unique_ptr<AVCodecContext, CodecFree> decoder(avcodec_alloc_context3(codec));
     if (!decoder || avcodec_parameters_to_context(decoder.get(), input->streams[index]->codecpar) < 0 ||
         avcodec_open2(decoder.get(), codec, nullptr) < 0)
         return fail("it holds no audio that can be decoded");
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
     std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
     bool unusable = false;
     std::vector<uint8_t> bytes;

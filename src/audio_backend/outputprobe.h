@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <string>
 
-extern "C" struct AVMD5;
-
 namespace kelvora {
 
 struct OutputLength {
@@ -22,7 +20,9 @@ struct OutputLength {
 // durations less the encoder delay and padding the container declares.
 OutputLength ProbeOutputLength(const std::filesystem::path& file, int rate);
 
-// An MD5 of integer PCM: little-endian samples of the output's width.
+// A digest of integer PCM (little-endian samples of the output's width):
+// XXH3's 128 bits, which keep up with the page cache where MD5 took longer
+// than the conversion itself. It guards against faults, not against forgery.
 class PcmDigest {
 public:
     PcmDigest();
@@ -35,7 +35,8 @@ public:
     std::string Hex();
 
 private:
-    ::AVMD5* md5_;
+    struct State;
+    State* state_;
 };
 
 // Decodes the file's audio stream whole into the digest as interleaved

@@ -185,6 +185,7 @@ void ProgramEncoder::Consume(const void* data, uint32_t bytes, const ChannelInfo
         return;
     }
     written_ += static_cast<int64_t>(block_.size());
+    Tap(block_);
     WriteAll(block_.data(), block_.size());
 }
 

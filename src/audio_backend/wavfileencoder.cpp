@@ -175,7 +175,9 @@ void WavFileEncoder::Consume(const void* data, uint32_t bytes, const ChannelInfo
     if (std::fwrite(block_.data(), 1, block_.size(), file_.get()) != block_.size()) {
         error_ = errno;
         writeFailed_ = true;
+        return;
     }
+    Tap(block_);
 }
 
 bool WavFileEncoder::IsActive() const { return !stopped_ && !failed_ && !writeFailed_; }

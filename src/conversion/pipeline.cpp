@@ -121,6 +121,8 @@ bool Pipeline::StartEncoder(const fs::path& output, const TargetProfile& profile
         ui_.Host().PumpMessages();
         return !CancelSeen();
     });
+    // The integers the encoder is given, for the check of its output.
+    if (digestFed_) encoder->SetPcmTap([this](const void* data, size_t bytes) { fedDigest_.AddBytes(data, bytes); });
     state_.encoder = state_.OutputStream->AttachEncoder(std::move(encoder));
     return true;
 }
@@ -477,12 +479,6 @@ EntryOutcome Pipeline::PullBlocks(const std::function<void()>& progress, const s
             return EntryOutcome::Abandoned;
         }
         if (const int frameBytes = output.FrameBytes(); frameBytes > 0) sentFrames_ += n / frameBytes;
-        if (digestFed_ && n > 0) {
-            // The integers the encoder is given, converted as it converts them.
-            pcm_.clear();
-            AppendIntegerPcm(buffer_.data(), static_cast<uint32_t>(n), output.GetInfo().format, state_.OutBits, pcm_);
-            fedDigest_.AddBytes(pcm_.data(), pcm_.size());
-        }
         if (state_.WmaEncoder) {
             if (n > 0 && !state_.WmaEncoder->Write(buffer_.data(), static_cast<uint32_t>(n))) {
                 ui_.Host().ShowError(EncoderError({}));

@@ -128,7 +128,6 @@ private:
     int64_t sentFrames_ = 0; // frames given to the encoder of the output under way
     bool digestFed_ = false;  // a lossless output: its input is hashed for the decode check
     PcmDigest fedDigest_;
-    std::string pcm_;
     std::string startError_; // why the last StartEncoder failed
     const std::atomic<bool>* cancelFlag_ = nullptr;
     int64_t announcedFrames_ = -1; // told to the encoder started next
