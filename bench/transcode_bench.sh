@@ -47,6 +47,16 @@ k=$(median_time "$cli" convert --to mp3 --out "$out" --settings "$work/kelv.ini"
 r=$(median_time bash -c "flac -s -dc '$work/in10.flac' | lame --silent --preset standard -m f - '$out/ref.mp3'")
 report "(b) 10 min FLAC -> MP3 vs flac|lame" "$k" "$r" 1.05
 
+# FLAC -> FLAC with the check of the output (a full decode) included, on
+# every core and on one.
+k=$(median_time "$cli" convert --to flac --out "$out" --settings "$work/kelv.ini" "$work/in10.flac")
+r=$(median_time bash -c "flac -s -dc '$work/in10.flac' | flac -s -f -o '$out/ref.flac' -")
+report "(g) 10 min FLAC -> FLAC vs flac|flac" "$k" "$r" 1.0
+one=$(python3 -c 'import os; print(min(os.sched_getaffinity(0)))')
+k=$(median_time taskset -c "$one" "$cli" convert --to flac --out "$out" --settings "$work/kelv.ini" "$work/in10.flac")
+r=$(median_time taskset -c "$one" bash -c "flac -s -dc '$work/in10.flac' | flac -s -f -o '$out/ref.flac' -")
+report "(g) the same on one core" "$k" "$r" 1.0
+
 cat > "$work/resample.ini" <<'INI'
 [dsp]
 normalize=0
