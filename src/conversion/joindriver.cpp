@@ -75,16 +75,21 @@ int64_t JoinDriver::ImageFramesAtMost(size_t first, int64_t gapFrames) {
     const int outRate = pipeline_.State().OutRate;
     int64_t counted = 0;  // frames at the output rate, exact
     double resampled = 0; // frames the mixer resamples, as many as they come to
+    std::unique_ptr<Channel> opened;
+    const Channel* source = current_;
     for (size_t i = first; i < JoinEntries->size(); ++i) {
         if (pipeline_.State().CancelRequested) return -1;
         const TAudioItem& entry = (*JoinEntries)[i].Item;
-        std::unique_ptr<Channel> opened;
-        if (i != first && !(opened = pipeline_.OpenSource(entry))) return -1;
-        const Channel& source = opened ? *opened : *current_;
-        int64_t start = 0, end = source.GetLength();
-        if (entry.EntryKind == EntryCueTrack) Pipeline::CueTrackBounds(entry, source, start, end);
-        const int frameBytes = source.FrameBytes();
-        const int rate = source.GetInfo().freq;
+        // The tracks of one image are measured on one opening of it.
+        const TAudioItem& before = (*JoinEntries)[i > 0 ? i - 1 : 0].Item;
+        if (i != first && (entry.FileName != before.FileName || entry.Kind != before.Kind)) {
+            if (!(opened = pipeline_.OpenSource(entry))) return -1;
+            source = opened.get();
+        }
+        int64_t start = 0, end = source->GetLength();
+        if (entry.EntryKind == EntryCueTrack) Pipeline::CueTrackBounds(entry, *source, start, end);
+        const int frameBytes = source->FrameBytes();
+        const int rate = source->GetInfo().freq;
         if (end < 0 || frameBytes <= 0 || rate <= 0) return -1;
         const int64_t frames = (end - start) / frameBytes;
         if (rate == outRate) counted += frames;

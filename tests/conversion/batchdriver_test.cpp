@@ -661,6 +661,19 @@ TEST(BatchDriver, FlacJoinsAndInvertedSelectionsAreSizedForTheirLength) {
             return driver.Join(entries, out, TargetFlac, gap).Outcome == JoinOutcome::Finished;
         };
     };
+    auto tracks = [&](Batch& b, const fs::path& out) {
+        std::vector<SheetEntry> entries;
+        const TAudioItem image = item(b, "long.wav");
+        for (const auto& [start, length] : {std::pair{0, 5 * 75}, std::pair{5 * 75, -1}}) {
+            TAudioItem track = image;
+            track.EntryKind = EntryCueTrack;
+            track.TrackStartFrames = start;
+            track.TrackLengthFrames = length;
+            entries.push_back({track, "track"});
+        }
+        JoinDriver driver(b.pipeline);
+        return driver.Join(entries, out, TargetFlac, 0.5).Outcome == JoinOutcome::Finished;
+    };
     auto allBut = [&](bool asTrack, double from, double to) {
         return [=](Batch& b, const fs::path& out) {
             TAudioItem entry = item(b, "long.wav");
@@ -675,6 +688,7 @@ TEST(BatchDriver, FlacJoinsAndInvertedSelectionsAreSizedForTheirLength) {
     const Case cases[] = {
         {"join of a short entry", join({"short.wav", "tone.wav"}, 0), 1.1, true},
         {"join resampled with a gap", join({"long.wav", "resampled.wav"}, 1.0), 14.5, true},
+        {"join of the tracks of one image", tracks, 12.5, true},
         {"join with an entry that cannot be opened", join({"tone.wav", "missing.wav", "long.wav"}, 0), 13, false},
         {"everything but a selection", allBut(false, 2.0, 3.0), 11, true},
         {"a CUE track but a selection", allBut(true, 0.5, 0.7), 10.8, true},
