@@ -19,14 +19,18 @@ sox -n -r 44100 -c 2 -b 16 "$work/other.flac" synth 1 pinknoise vol 0.4
 sox -n -r 44100 -c 2 -b 16 "$work/track.flac" synth 20 pinknoise sine 220-880 vol 0.4
 sox -n -r 48000 -c 2 -b 16 "$work/track48.wav" synth 20 pinknoise sine 220-880 vol 0.4
 
-points() { metaflac --list --block-type=SEEKTABLE "$1" | awk '/seek points:/ {print $3}'; }
+# "N points, P B padding"
+layout() {
+  metaflac --list --block-type=SEEKTABLE,PADDING "$1" |
+    awk '/type: 1/ {pad = 1} /length:/ && pad {p += $2} /seek points:/ {n = $3} END {printf "%d points, %d B padding", n, p}'
+}
 compare() { # name kelvora-output
   flac -s -dc "$2" | flac -s -f $level -o "$work/ref.flac" -
   local k r
   k=$(stat -c %s "$2")
   r=$(stat -c %s "$work/ref.flac")
-  printf '%-40s kelvora %8d B (%s points)  flac %8d B (%s points)  ratio %6.4f  (target within 1%%)\n' \
-    "$1" "$k" "$(points "$2")" "$r" "$(points "$work/ref.flac")" "$(echo "$k / $r" | bc -l)"
+  printf '%-38s kelvora %8d B (%s)  flac %8d B (%s)  ratio %6.4f  (target within 1%%)\n' \
+    "$1" "$k" "$(layout "$2")" "$r" "$(layout "$work/ref.flac")" "$(echo "$k / $r" | bc -l)"
 }
 
 out=$work/out
@@ -44,6 +48,6 @@ rm -f "$out/track.flac"
 "$cli" convert --to flac --out "$out" --settings "$work/kelv.ini" --start 5 --end 7 --invert \
   "$work/track.flac" >/dev/null 2>&1
 compare "20 s track but 2 s of it" "$out/track.flac"
-printf '[wave]\nsample=5\n' | cat "$work/kelv.ini" - > "$work/cd.ini"
+printf '[flac]\nsample=5\n' | cat "$work/kelv.ini" - > "$work/cd.ini"
 "$cli" convert --to flac --out "$out" --settings "$work/cd.ini" "$work/track48.wav" >/dev/null 2>&1
 compare "20 s at 48 kHz resampled to 44.1 kHz" "$out/track48.flac"
