@@ -207,7 +207,10 @@ JoinResult JoinDriver::JoinHere(const std::vector<SheetEntry>& entries, const fs
     auto& mixer = static_cast<MixerChannel&>(*state.OutputStream);
     GapBytes = gapSeconds > 0 ? mixer.Seconds2Bytes(gapSeconds) : 0;
     mixer.SetSync(SyncType::MixtimeEnd, 0, [this](Channel& channel) { JoinNext(static_cast<MixerChannel&>(channel)); });
-    const int64_t frames = ImageFramesAtMost(JoinIndex, GapBytes / std::max(mixer.FrameBytes(), 1));
+    // Only flac is told the length (it sizes its seek table and padding by it).
+    const int64_t frames = targetFormat == TargetFlac
+                               ? ImageFramesAtMost(JoinIndex, GapBytes / std::max(mixer.FrameBytes(), 1))
+                               : -1;
     if (!pipeline_.StartEncoder(pipeline_.WorkPath(), profile, frames)) return encoderFailed();
     pipeline_.AttachEffects();
 

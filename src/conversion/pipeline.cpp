@@ -444,7 +444,7 @@ int64_t Pipeline::FramesAtMost(const Run& run) const {
     switch (run.mode) {
     case RangeMode::WholeFile: bytes = run.length; break;
     case RangeMode::Range:
-    case RangeMode::Selection: bytes = run.selEnd - run.selStart; break;
+    case RangeMode::Selection: bytes = std::max<int64_t>(run.selEnd - run.selStart, 0); break;
     case RangeMode::InvertedSelection: bytes = run.keptBytes; break;
     }
     if (bytes < 0) return -1;
