@@ -645,7 +645,7 @@ TEST(BatchDriver, FlacJoinsAndInvertedSelectionsAreSizedForTheirLength) {
         const char* name;
         std::function<bool(Batch& b, const fs::path& out)> make;
         double seconds; // of the output
-        bool exactPadding;
+        bool measured;  // false: an entry could not be opened, so the length is not known up front
     };
     auto item = [](Batch& b, const std::string& name) {
         const fs::path file = b.dir / "other" / name;
@@ -705,9 +705,9 @@ TEST(BatchDriver, FlacJoinsAndInvertedSelectionsAreSizedForTheirLength) {
         const fs::path out = b.Out("out.flac");
         fs::create_directories(out.parent_path());
         const bool finished = c.make(b, out);
-        if (std::string(c.name).find("cannot be opened") == std::string::npos) {
-            EXPECT_TRUE(b.host.errors.empty()) << testing::PrintToString(b.host.errors);
-        }
+        const std::vector<std::string> errors = c.measured ? std::vector<std::string>{}
+                                                           : std::vector<std::string>{"Error creating stream!"};
+        EXPECT_EQ(b.host.errors, errors);
         ASSERT_TRUE(finished) << testing::PrintToString(b.host.errors);
         const testsupport::FlacLayout layout = testsupport::ReadFlacLayout(out);
         EXPECT_NEAR(static_cast<double>(layout.totalSamples) / 44100, c.seconds, 0.01);
@@ -715,7 +715,7 @@ TEST(BatchDriver, FlacJoinsAndInvertedSelectionsAreSizedForTheirLength) {
             testsupport::FlacReference(out, "--compression-level-" + std::to_string(b.settings.flaclevelcom));
         const testsupport::FlacLayout expected = testsupport::ReadFlacLayout(ref);
         EXPECT_EQ(layout.points, expected.points);
-        if (c.exactPadding) {
+        if (c.measured) {
             EXPECT_EQ(layout.paddingBytes, expected.paddingBytes);
         } else {
             EXPECT_NEAR(layout.paddingBytes, expected.paddingBytes, 64);

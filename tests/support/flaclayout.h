@@ -27,7 +27,8 @@ inline FlacLayout ReadFlacLayout(const std::filesystem::path& file) {
         if (line.find("type: ") != std::string::npos) padding = line.find("PADDING") != std::string::npos;
         if (const auto at = line.find("  length: "); at != std::string::npos)
             (padding ? layout.paddingBytes : layout.seekTableBytes) += std::stoll(line.substr(at + 10));
-        if (const auto at = line.find("sample_number="); at != std::string::npos) layout.points.push_back(line.substr(at));
+        if (const auto at = line.find("sample_number="); at != std::string::npos)
+            layout.points.push_back(line.substr(at));
     }
     layout.totalSamples = std::stoll(RunOk({"metaflac", "--show-total-samples", file.string()}).out);
     return layout;
