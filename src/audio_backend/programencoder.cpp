@@ -1,6 +1,7 @@
 #include "audio_backend/programencoder.h"
 
 #include "audio_backend/wavfileencoder.h"
+#include "encoding/bytefields.h"
 
 #include <cerrno>
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -43,6 +45,26 @@ ssize_t WriteNoSigpipe(int fd, const char* data, size_t size) {
     return n;
 }
 
+// The RF64 form of the WAV header, for data sizes beyond 4 GiB: the sizes
+// stand in its ds64 chunk, the 32-bit ones are 0xFFFFFFFF.
+std::string Rf64Header(int rate, int channels, int bits, uint64_t dataBytes) {
+    const std::string wav = WavHeader(rate, channels, bits, 0);
+    const std::string_view fmt = std::string_view(wav).substr(12, 24); // the "fmt " chunk
+    const uint64_t frameBytes = static_cast<uint64_t>(std::max(channels * (bits / 8), 1));
+    std::string h = "RF64";
+    PutLE32(h, 0xFFFFFFFFu);
+    h += "WAVEds64";
+    PutLE32(h, 28);
+    PutLE64(h, 4 + (8 + 28) + fmt.size() + 8 + dataBytes + (dataBytes & 1)); // the RIFF size
+    PutLE64(h, dataBytes);
+    PutLE64(h, dataBytes / frameBytes);
+    PutLE32(h, 0); // no table of further sizes
+    h += fmt;
+    h += "data";
+    PutLE32(h, 0xFFFFFFFFu);
+    return h;
+}
+
 struct SpawnActions {
     posix_spawn_file_actions_t actions;
     SpawnActions() { posix_spawn_file_actions_init(&actions); }
@@ -59,6 +81,45 @@ struct SpawnAttr {
 std::unique_ptr<ProgramEncoder> ProgramEncoder::Start(const CommandLine& command, int bits, const ChannelInfo& info,
                                                       std::chrono::milliseconds stallTimeout, std::string* error,
                                                       int64_t frames, std::chrono::milliseconds exitTimeout) {
+    // A data size the RIFF size still holds (with its pad byte), else unknown.
+    const int64_t dataBytes = frames >= 0 ? frames * info.chans * (bits / 8) : -1;
+    const bool fits = dataBytes >= 0 && dataBytes < kMaxWavDataBytes;
+    Input input{WavHeader(info.freq, info.chans, bits, fits ? static_cast<uint32_t>(dataBytes) : 0xFFFFFFFFu),
+                fits ? dataBytes : -1};
+    return Launch(command, bits, info, stallTimeout, error, std::move(input), exitTimeout);
+}
+
+std::unique_ptr<ProgramEncoder> ProgramEncoder::StartFlac(const CommandLine& command, int bits, const ChannelInfo& info,
+                                                          std::string* error, int64_t framesAtMost) {
+    const int64_t dataBytes = framesAtMost >= 0 ? framesAtMost * info.chans * (bits / 8) : -1;
+    if (dataBytes >= 0 && dataBytes < kMaxWavDataBytes)
+        return Start(command, bits, info, kDefaultStallTimeout, error, framesAtMost);
+    if (dataBytes >= 0) {
+        // More than a WAV header can say: RF64 carries the size in 64 bits.
+        Input input{Rf64Header(info.freq, info.chans, bits, static_cast<uint64_t>(dataBytes)), dataBytes};
+        return Launch(command, bits, info, kDefaultStallTimeout, error, std::move(input), kDefaultExitTimeout);
+    }
+    // Unknown: flac reads to the end. It places points every 10 s only in a
+    // stream of known length, so they are asked for one by one, as many as
+    // the padding of a short stream would hold (75 minutes at a point every
+    // 10 s), and flac writes no padding: the points beyond the end become
+    // the padding (TrimFlacSeekTable). Its own padding would come on top.
+    CommandLine unsized = command;
+    std::vector<std::string> switches{"--ignore-chunk-sizes", "-P", "0"};
+    const int64_t spacing = int64_t{10} * std::max(info.freq, 1);
+    for (int64_t point = 0; point < kUnknownLengthSeekPoints; ++point) {
+        switches.push_back("-S");
+        switches.push_back(std::to_string(point * spacing));
+    }
+    unsized.args.insert(unsized.args.begin(), switches.begin(), switches.end());
+    // A data size of 0: with --ignore-chunk-sizes any other size draws a warning.
+    Input input{WavHeader(info.freq, info.chans, bits, 0), -1};
+    return Launch(unsized, bits, info, kDefaultStallTimeout, error, std::move(input), kDefaultExitTimeout);
+}
+
+std::unique_ptr<ProgramEncoder> ProgramEncoder::Launch(const CommandLine& command, int bits, const ChannelInfo& info,
+                                                       std::chrono::milliseconds stallTimeout, std::string* error,
+                                                       Input input, std::chrono::milliseconds exitTimeout) {
     auto fail = [&](std::string text) -> std::unique_ptr<ProgramEncoder> {
         if (error) *error = std::move(text);
         return nullptr;
@@ -122,13 +183,8 @@ std::unique_ptr<ProgramEncoder> ProgramEncoder::Start(const CommandLine& command
     encoder->errorFd_ = errorFd;
     encoder->exitTimeout_ = exitTimeout;
     encoder->name_ = program.filename().string();
-    // A data size the RIFF size still holds (with its pad byte), else unknown.
-    const int64_t dataBytes = frames >= 0 ? frames * info.chans * (bits / 8) : -1;
-    const bool fits = dataBytes >= 0 && dataBytes < int64_t{0xFFFFFFFF} - 37;
-    encoder->announced_ = fits ? dataBytes : -1;
-    const std::string header =
-        WavHeader(info.freq, info.chans, bits, fits ? static_cast<uint32_t>(dataBytes) : 0xFFFFFFFFu);
-    encoder->WriteAll(header.data(), header.size());
+    encoder->announced_ = input.announcedBytes;
+    encoder->WriteAll(input.header.data(), input.header.size());
     return encoder;
 }
 
@@ -305,6 +361,11 @@ std::string ProgramEncoder::FailureReason() const {
 std::unique_ptr<Encoder> MakeProgramEncoder(const CommandLine& command, int bits, const ChannelInfo& info,
                                             std::string* error, int64_t frames) {
     return ProgramEncoder::Start(command, bits, info, ProgramEncoder::kDefaultStallTimeout, error, frames);
+}
+
+std::unique_ptr<Encoder> MakeFlacEncoder(const CommandLine& command, int bits, const ChannelInfo& info,
+                                         std::string* error, int64_t framesAtMost) {
+    return ProgramEncoder::StartFlac(command, bits, info, error, framesAtMost);
 }
 
 } // namespace kelvora

@@ -4,6 +4,7 @@
 #include "audio_backend/encoder.h"
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 
@@ -25,6 +26,19 @@ public:
                                                  std::chrono::milliseconds stallTimeout, std::string* error,
                                                  int64_t frames = -1,
                                                  std::chrono::milliseconds exitTimeout = kDefaultExitTimeout);
+
+    // flac, told what it needs to size its seek table and padding (see
+    // MakeFlacEncoder).
+    static std::unique_ptr<ProgramEncoder> StartFlac(const CommandLine& command, int bits, const ChannelInfo& info,
+                                                     std::string* error, int64_t framesAtMost);
+
+    // The most PCM bytes a WAV header announces (the RIFF size must still
+    // hold them with the header and a pad byte).
+    static constexpr int64_t kMaxWavDataBytes = int64_t{0xFFFFFFFF} - 37;
+    // Seek points asked of flac for a stream of unknown length: the 8 KiB
+    // of padding flac gives a short stream hold this many (one every 10 s:
+    // 75 minutes).
+    static constexpr int64_t kUnknownLengthSeekPoints = 455;
 
     ProgramEncoder(pid_t pid, int input, int bits, const ChannelInfo& info, std::chrono::milliseconds stallTimeout);
     ~ProgramEncoder() override;
@@ -48,6 +62,15 @@ public:
     bool Succeeded() const override;
 
 private:
+    // What goes down the pipe before the audio, and the PCM bytes it
+    // announces (-1: no limit).
+    struct Input {
+        std::string header;
+        int64_t announcedBytes = -1;
+    };
+    static std::unique_ptr<ProgramEncoder> Launch(const CommandLine& command, int bits, const ChannelInfo& info,
+                                                  std::chrono::milliseconds stallTimeout, std::string* error,
+                                                  Input input, std::chrono::milliseconds exitTimeout);
     bool WriteAll(const char* data, size_t size);
     void Reap(bool block) const;
     void Kill();
@@ -71,5 +94,17 @@ private:
     mutable int status_ = -1;
     std::string block_;
 };
+
+// flac (the FLAC target's command line), given what it needs to size its
+// seek table (a point every 10 s) and padding (8 KiB; 64 KiB for 20 minutes
+// and more) for the stream instead of for the 6.8 hours of a header without
+// a length. framesAtMost >= 0 is the most frames it will be given: the
+// header announces that many (WAV, or RF64 beyond 4 GiB), so flac reads no
+// more (more is refused, as it would be lost), and when it gets fewer it
+// finishes with what it got and rewrites STREAMINFO with the real count;
+// the seek points it set beyond the real end are left for
+// TrimFlacSeekTable. Unknown (-1): see StartFlac.
+std::unique_ptr<Encoder> MakeFlacEncoder(const CommandLine& command, int bits, const ChannelInfo& info,
+                                         std::string* error, int64_t framesAtMost);
 
 } // namespace kelvora

@@ -71,6 +71,34 @@ void JoinDriver::JoinNext(MixerChannel& mixer) {
     mixer.SetPosition(0);
 }
 
+int64_t JoinDriver::ImageFramesAtMost(size_t first, int64_t gapFrames) {
+    const int outRate = pipeline_.State().OutRate;
+    int64_t counted = 0;  // frames at the output rate, exact
+    double resampled = 0; // frames the mixer resamples, as many as they come to
+    std::unique_ptr<Channel> opened;
+    const Channel* source = current_;
+    for (size_t i = first; i < JoinEntries->size(); ++i) {
+        if (pipeline_.State().CancelRequested) return -1;
+        const TAudioItem& entry = (*JoinEntries)[i].Item;
+        // The tracks of one image are measured on one opening of it.
+        const TAudioItem& before = (*JoinEntries)[i > 0 ? i - 1 : 0].Item;
+        if (i != first && (entry.FileName != before.FileName || entry.Kind != before.Kind)) {
+            if (!(opened = pipeline_.OpenSource(entry))) return -1;
+            source = opened.get();
+        }
+        int64_t start = 0, end = source->GetLength();
+        if (entry.EntryKind == EntryCueTrack) Pipeline::CueTrackBounds(entry, *source, start, end);
+        const int frameBytes = source->FrameBytes();
+        const int rate = source->GetInfo().freq;
+        if (end < 0 || frameBytes <= 0 || rate <= 0) return -1;
+        const int64_t frames = (end - start) / frameBytes;
+        if (rate == outRate) counted += frames;
+        else resampled += static_cast<double>(frames) * outRate / rate;
+        if (i != first) counted += gapFrames;
+    }
+    return counted + (resampled > 0 ? FramesWithSlack(resampled, outRate) : 0);
+}
+
 int JoinDriver::Percent() const {
     if (!current_) return 0;
     const int64_t pos = current_->GetPosition();
@@ -179,7 +207,11 @@ JoinResult JoinDriver::JoinHere(const std::vector<SheetEntry>& entries, const fs
     auto& mixer = static_cast<MixerChannel&>(*state.OutputStream);
     GapBytes = gapSeconds > 0 ? mixer.Seconds2Bytes(gapSeconds) : 0;
     mixer.SetSync(SyncType::MixtimeEnd, 0, [this](Channel& channel) { JoinNext(static_cast<MixerChannel&>(channel)); });
-    if (!pipeline_.StartEncoder(pipeline_.WorkPath(), profile)) return encoderFailed();
+    // Only flac is told the length (it sizes its seek table and padding by it).
+    const int64_t frames = targetFormat == TargetFlac
+                               ? ImageFramesAtMost(JoinIndex, GapBytes / std::max(mixer.FrameBytes(), 1))
+                               : -1;
+    if (!pipeline_.StartEncoder(pipeline_.WorkPath(), profile, frames)) return encoderFailed();
     pipeline_.AttachEffects();
 
     result.Outcome = Pull();

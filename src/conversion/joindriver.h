@@ -55,6 +55,11 @@ private:
     // Opens entries from JoinIndex on until one opens; null when none is left.
     std::unique_ptr<Channel> OpenFromIndex();
     int Percent() const;
+    // The most frames the image can hold: the entries from `first` on (the
+    // first of them open as current_), each opened to measure it, at the
+    // output rate, with the gaps between them; -1 when one cannot be
+    // measured (or a Cancel came).
+    int64_t ImageFramesAtMost(size_t first, int64_t gapFrames);
     // The gauge's share of the entries before the current one that are in the image.
     int JoinedShare() const { return std::max(0, static_cast<int>(JoinIndex) - skipped_) * 100; }
     JoinOutcome Pull();

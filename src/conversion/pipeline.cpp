@@ -2,8 +2,10 @@
 
 #include "conversion/damagereport.h"
 
+#include "audio_backend/flacseektable.h"
 #include "audio_backend/mixer.h"
 #include "audio_backend/outputprobe.h"
+#include "audio_backend/programencoder.h"
 #include "audio_backend/wavfileencoder.h"
 #include "catalogue/decoderkind.h"
 #include "conversion/targetprofile.h"
@@ -100,7 +102,7 @@ bool Pipeline::MakeOutputStream(std::unique_ptr<Channel> source, const TAudioIte
     return true;
 }
 
-bool Pipeline::StartEncoder(const fs::path& output, const TargetProfile& profile) {
+bool Pipeline::StartEncoder(const fs::path& output, const TargetProfile& profile, int64_t framesAtMost) {
     state_.encoder = nullptr;
     digestFed_ = profile.VerifyPcm && profile.TargetFormat != TargetWma;
     fedDigest_.Restart();
@@ -110,10 +112,10 @@ bool Pipeline::StartEncoder(const fs::path& output, const TargetProfile& profile
     startError_.clear();
     if (profile.TargetFormat == TargetWav)
         encoder = MakeWavFileEncoder(output, state_.OutBits, info, &startError_);
+    else if (profile.TargetFormat == TargetFlac)
+        encoder = MakeFlacEncoder(profile.Command, state_.OutBits, info, &startError_, framesAtMost);
     else
-        // flac sizes its seek table and padding by the length it is told.
-        encoder = MakeProgramEncoder(profile.Command, state_.OutBits, info, &startError_,
-                                     profile.TargetFormat == TargetFlac ? announcedFrames_ : -1);
+        encoder = MakeProgramEncoder(profile.Command, state_.OutBits, info, &startError_);
     if (!encoder) return false;
     // Waiting on a program (a full pipe, its exit) keeps the window alive
     // and gives way to Cancel.
@@ -257,6 +259,7 @@ EntryOutcome Pipeline::ConvertSelection(const TAudioItem& entry, const fs::path&
             return {};
         }
         run.mode = RangeMode::InvertedSelection;
+        if (trackEnd >= 0) run.keptBytes = (selStart - trackStart) + (trackEnd - selEnd);
         if (state_.IsCueTrack) source.SetPosition(trackStart);
         source.SetSync(SyncType::MixtimePos, selStart, [selEnd](Channel& channel) { channel.SetPosition(selEnd); });
         if (state_.IsCueTrack) SetRangeEndSync(source, trackEnd, SyncType::MixtimePos);
@@ -310,10 +313,7 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
         ui_.Host().ShowError(outside);
         return EntryOutcome::Abandoned;
     }
-    announcedFrames_ = FramesAtMost(run);
-    const bool started = StartEncoder(staged_.Work(), profile);
-    announcedFrames_ = -1;
-    if (!started) {
+    if (!StartEncoder(staged_.Work(), profile, FramesAtMost(run))) {
         Abandon();
         ui_.LowerTotalMax(100);
         ui_.Host().ShowError(WithReason("Couldn't use" + profile.Label + " Encoder", startError_));
@@ -392,6 +392,11 @@ bool Pipeline::CompleteOutput(const TargetProfile& profile, std::string& reason)
         reason = "\"" + final.string() + "\": the encoder wrote no file.";
         return false;
     }
+    // Seek points flac set for more than it was given go (into the padding).
+    if (std::string why; profile.TargetFormat == TargetFlac && !TrimFlacSeekTable(staged_.Work(), &why)) {
+        reason = "\"" + final.string() + "\": " + why + ".";
+        return false;
+    }
     const int rate = state_.OutRate;
     auto holds = [&](int64_t frames) {
         reason = "\"" + final.string() + "\" holds " + SecondsOf(frames, rate) + " of the " +
@@ -429,6 +434,10 @@ bool Pipeline::CompleteOutput(const TargetProfile& profile, std::string& reason)
     return staged_.Place(profile.Overwrite, &reason);
 }
 
+int64_t FramesWithSlack(double frames, int rate) {
+    return static_cast<int64_t>(std::ceil(frames * 1.01)) + rate;
+}
+
 int64_t Pipeline::FramesAtMost(const Run& run) const {
     const Channel& source = *state_.SourceStream;
     const int frameBytes = source.FrameBytes();
@@ -437,18 +446,22 @@ int64_t Pipeline::FramesAtMost(const Run& run) const {
     switch (run.mode) {
     case RangeMode::WholeFile: bytes = run.length; break;
     case RangeMode::Range:
-    case RangeMode::Selection: bytes = run.selEnd - run.selStart; break;
-    case RangeMode::InvertedSelection: return -1; // where the jump lands is the stream's business
+    case RangeMode::Selection: bytes = std::max<int64_t>(run.selEnd - run.selStart, 0); break;
+    case RangeMode::InvertedSelection: bytes = run.keptBytes; break;
     }
-    const int64_t frames = std::max<int64_t>(bytes, 0) / frameBytes;
-    // The source's own stream is delivered exactly as long as it is.
-    if (state_.OutputStream == state_.SourceStream) return frames;
+    if (bytes < 0) return -1;
+    const int64_t frames = bytes / frameBytes;
+    const int inRate = source.GetInfo().freq;
+    // After the jump over the cut the stream runs to its end from where the
+    // seek landed.
+    const double delivered =
+        run.mode == RangeMode::InvertedSelection ? static_cast<double>(FramesWithSlack(frames, inRate)) : frames;
+    // The source's own stream is delivered as long as it is.
+    if (state_.OutputStream == state_.SourceStream) return static_cast<int64_t>(delivered);
     // Through the mixer the rate may change: the resampled length, with room
     // for its rounding (an encoder told too much only finds the end early).
-    const int inRate = source.GetInfo().freq;
     if (inRate <= 0 || state_.OutRate <= 0) return -1;
-    const double resampled = static_cast<double>(frames) * state_.OutRate / inRate;
-    return static_cast<int64_t>(std::ceil(resampled * 1.01)) + state_.OutRate;
+    return FramesWithSlack(delivered * state_.OutRate / inRate, state_.OutRate);
 }
 
 int Pipeline::Percent(const Run& run, int64_t pos) const {

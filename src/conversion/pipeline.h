@@ -59,7 +59,10 @@ public:
     // Makes OutputStream from an opened source (a mixer when needed).
     bool MakeOutputStream(std::unique_ptr<Channel> source, const TAudioItem& entry, const TargetProfile& profile,
                           bool forceMixer);
-    bool StartEncoder(const std::filesystem::path& output, const TargetProfile& profile);
+    // framesAtMost: the most frames the output will be given, -1 when
+    // unknown; flac sizes its seek table and padding by it, and the encoder
+    // refuses more.
+    bool StartEncoder(const std::filesystem::path& output, const TargetProfile& profile, int64_t framesAtMost);
     void AttachEffects();
     // Closes the encoder's output; false when it was not finished whole.
     bool CloseOutput();
@@ -105,6 +108,7 @@ private:
         RangeMode mode = RangeMode::WholeFile;
         int64_t length = 0; // source length in bytes
         int64_t selStart = 0, selEnd = 0;
+        int64_t keptBytes = -1; // InvertedSelection: the bytes on either side of the cut; -1 unknown
         bool counted = true; // DoneCount/ProgressBase advance at the end
     };
     EntryOutcome Convert(const TAudioItem& entry, const std::filesystem::path& output, int targetFormat,
@@ -130,9 +134,13 @@ private:
     PcmDigest fedDigest_;
     std::string startError_; // why the last StartEncoder failed
     const std::atomic<bool>* cancelFlag_ = nullptr;
-    int64_t announcedFrames_ = -1; // told to the encoder started next
     bool clearsCancel_ = true;
 };
+
+// The most frames `frames` may come to where they are not counted exactly:
+// a resampler's rounding and delay, or a seek that a container's index lets
+// land early (by 1 % of the stream); at `rate` frames a second.
+int64_t FramesWithSlack(double frames, int rate);
 
 // A message and, when there is one, its reason on the next line.
 std::string WithReason(const std::string& message, const std::string& reason);

@@ -1,6 +1,8 @@
 #include "audio_backend/programencoder.h"
+#include "audio_backend/flacseektable.h"
 #include "audio_backend/wavfileencoder.h"
 
+#include "support/flaclayout.h"
 #include "support/testsupport.h"
 
 #include <algorithm>
@@ -79,6 +81,54 @@ TEST(ProgramEncoder, FlacOutputDecodesToTheSameSamples) {
     const auto facts = testsupport::FfProbe(out);
     EXPECT_EQ(facts.sampleRate, 48000);
     EXPECT_EQ(facts.channels, 2);
+}
+
+// flac told the exact length, more than it gets (an upper bound), nothing
+// (a stream of unknown length) or more than a WAV header holds: once the
+// seek points beyond the end are trimmed, its file has the seek table and
+// (but where the bound passes 20 minutes) the padding of the file flac makes
+// of a WAV file with the right length, and the same samples.
+TEST(ProgramEncoder, FlacIsSizedForTheLengthItGets) {
+    TempDir dir;
+    const int rate = 8000;
+    const ChannelInfo info{rate, 1, 0, SampleFormat::Float32, 0};
+    const auto pcm = Sine(25 * rate, 1, 440, rate); // seek points at 0, 10 and 20 s
+    std::string ints;
+    AppendIntegerPcm(pcm.data(), uint32_t(pcm.size() * 4), SampleFormat::Float32, 16, ints);
+    const auto ref = dir / "ref.flac";
+    testsupport::Run({"flac", "-s", "-f", "-o", ref.string(), "-"},
+                     WavHeader(rate, 1, 16, uint32_t(ints.size())) + ints);
+    const testsupport::FlacLayout expected = testsupport::ReadFlacLayout(ref);
+    ASSERT_EQ(expected.points.size(), 3u);
+    const std::string expectedPcm = testsupport::RunOk({"flac", "-s", "-dc", ref.string()}).out;
+
+    struct Case {
+        const char* name;
+        int64_t framesAtMost;
+        bool paddingForReal;
+    };
+    for (const Case& c : {Case{"exact", int64_t(pcm.size()), true}, Case{"more", int64_t(pcm.size()) + 20 * rate, true},
+                          Case{"unknown", -1, true}, Case{"beyond WAV (RF64)", (int64_t{1} << 31) + 1, false}}) {
+        SCOPED_TRACE(c.name);
+        const auto out = dir / (std::string(c.name) + ".flac");
+        std::string error;
+        auto enc = MakeFlacEncoder(CommandLine{"flac", {"--silent", "-f", "-o", out.string(), "-"}}, 16, info, &error,
+                                   c.framesAtMost);
+        ASSERT_TRUE(enc) << error;
+        for (size_t at = 0; at < pcm.size(); at += 4800)
+            enc->Consume(pcm.data() + at, uint32_t(std::min<size_t>(4800, pcm.size() - at) * 4), info);
+        enc->Stop();
+        ASSERT_TRUE(enc->Succeeded()) << enc->FailureReason();
+        ASSERT_TRUE(TrimFlacSeekTable(out, &error)) << error;
+        const testsupport::FlacLayout layout = testsupport::ReadFlacLayout(out);
+        EXPECT_EQ(layout.totalSamples, int64_t(pcm.size()));
+        EXPECT_EQ(layout.points, expected.points);
+        // What the trimmed points took is padding now.
+        if (c.paddingForReal) {
+            EXPECT_NEAR(layout.paddingBytes, expected.paddingBytes, 64);
+        }
+        EXPECT_EQ(testsupport::RunOk({"flac", "-s", "-dc", out.string()}).out, expectedPcm);
+    }
 }
 
 TEST(ProgramEncoder, MissingProgramGivesNull) {

@@ -4,6 +4,7 @@
 #include "conversion/outputfolder.h"
 #include "conversion/targetprofile.h"
 
+#include "support/flaclayout.h"
 #include "support/latch.h"
 #include "support/recordingui.h"
 #include "support/testsupport.h"
@@ -632,6 +633,94 @@ TEST(BatchDriver, FlacOutputsAreSizedForTheirLength) {
         testsupport::Run({"flac", "-s", "-f", level, "-o", ref.string(), "-"}, wav);
         const double ratio = static_cast<double>(fs::file_size(out)) / static_cast<double>(fs::file_size(ref));
         EXPECT_NEAR(ratio, 1.0, 0.01);
+    }
+}
+
+// Joined images and everything but a selection, as FLAC: the seek table is
+// the one flac makes of the same audio under a header with its length, the
+// padding (all but for a join whose length could not be measured) too, and
+// the output holds what it was given (checked by decoding it).
+TEST(BatchDriver, FlacJoinsAndInvertedSelectionsAreSizedForTheirLength) {
+    struct Case {
+        const char* name;
+        std::function<bool(Batch& b, const fs::path& out)> make;
+        double seconds; // of the output
+        bool measured;  // false: an entry could not be opened, so the length is not known up front
+    };
+    auto item = [](Batch& b, const std::string& name) {
+        const fs::path file = b.dir / "other" / name;
+        EXPECT_EQ(b.list.AddAudioFile(file.string()), AddOutcome::Added) << name;
+        return *b.list.Row(b.list.Count() - 1).Item;
+    };
+    auto join = [&](std::vector<std::string> names, double gap) {
+        return [=](Batch& b, const fs::path& out) {
+            std::vector<SheetEntry> entries;
+            for (const auto& name : names) entries.push_back({item(b, name), name});
+            fs::remove(b.dir / "other" / "missing.wav"); // added, then gone
+            JoinDriver driver(b.pipeline);
+            return driver.Join(entries, out, TargetFlac, gap).Outcome == JoinOutcome::Finished;
+        };
+    };
+    auto tracks = [&](Batch& b, const fs::path& out) {
+        std::vector<SheetEntry> entries;
+        const TAudioItem image = item(b, "long.wav");
+        for (const auto& [start, length] : {std::pair{0, 5 * 75}, std::pair{5 * 75, -1}}) {
+            TAudioItem track = image;
+            track.EntryKind = EntryCueTrack;
+            track.TrackStartFrames = start;
+            track.TrackLengthFrames = length;
+            entries.push_back({track, "track"});
+        }
+        JoinDriver driver(b.pipeline);
+        return driver.Join(entries, out, TargetFlac, 0.5).Outcome == JoinOutcome::Finished;
+    };
+    auto allBut = [&](bool asTrack, double from, double to) {
+        return [=](Batch& b, const fs::path& out) {
+            TAudioItem entry = item(b, "long.wav");
+            if (asTrack) {
+                entry.EntryKind = EntryCueTrack;
+                entry.TrackStartFrames = 75;       // 1 s in
+                entry.TrackLengthFrames = 11 * 75; // 11 s
+            }
+            return b.pipeline.ConvertSelection(entry, out, false, TargetFlac, from, to) == EntryOutcome::Finished;
+        };
+    };
+    const Case cases[] = {
+        {"join of a short entry", join({"short.wav", "tone.wav"}, 0), 1.1, true},
+        {"join resampled with a gap", join({"long.wav", "resampled.wav"}, 1.0), 14.5, true},
+        {"join of the tracks of one image", tracks, 12.5, true},
+        {"join with an entry that cannot be opened", join({"tone.wav", "missing.wav", "long.wav"}, 0), 13, false},
+        {"everything but a selection", allBut(false, 2.0, 3.0), 11, true},
+        {"a CUE track but a selection", allBut(true, 0.5, 0.7), 10.8, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Batch b;
+        fs::create_directories(b.dir / "other");
+        testsupport::MakeSignal(b.dir / "other" / "short.wav", 0.1, 44100, 2);
+        testsupport::MakeSignal(b.dir / "other" / "long.wav", 12, 44100, 2);
+        testsupport::MakeSignal(b.dir / "other" / "resampled.wav", 1.5, 48000, 1);
+        testsupport::MakeSignal(b.dir / "other" / "missing.wav", 1, 44100, 2);
+        fs::copy_file(Batch::Source(), b.dir / "other" / "tone.wav");
+        const fs::path out = b.Out("out.flac");
+        fs::create_directories(out.parent_path());
+        const bool finished = c.make(b, out);
+        const std::vector<std::string> errors = c.measured ? std::vector<std::string>{}
+                                                           : std::vector<std::string>{"Error creating stream!"};
+        EXPECT_EQ(b.host.errors, errors);
+        ASSERT_TRUE(finished) << testing::PrintToString(b.host.errors);
+        const testsupport::FlacLayout layout = testsupport::ReadFlacLayout(out);
+        EXPECT_NEAR(static_cast<double>(layout.totalSamples) / 44100, c.seconds, 0.01);
+        const fs::path ref =
+            testsupport::FlacReference(out, "--compression-level-" + std::to_string(b.settings.flaclevelcom));
+        const testsupport::FlacLayout expected = testsupport::ReadFlacLayout(ref);
+        EXPECT_EQ(layout.points, expected.points);
+        if (c.measured) {
+            EXPECT_EQ(layout.paddingBytes, expected.paddingBytes);
+        } else {
+            EXPECT_NEAR(layout.paddingBytes, expected.paddingBytes, 64);
+        }
+        EXPECT_NEAR(static_cast<double>(fs::file_size(out)) / static_cast<double>(fs::file_size(ref)), 1.0, 0.01);
     }
 }
 
