@@ -7,6 +7,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace kelvora {
@@ -35,6 +36,15 @@ double SampleValue(const uint8_t* p, SampleFormat format) {
     return 0;
 }
 
+#if defined(__SSE2__)
+// Sixteen bytes at dst: the low three bytes of the four samples, then four
+// bytes of no meaning (overwritten by what follows).
+__attribute__((target("ssse3"))) void StorePacked24(__m128i samples, uint8_t* dst) {
+    const __m128i order = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_shuffle_epi8(samples, order));
+}
+#endif
+
 // Float to 24-bit little-endian PCM by the rule of the loop in
 // AppendIntegerPcm: scaled by 2^23 (exact in float as in double), rounded to
 // nearest with ties to even, clipped, NaN as 0; four samples at a time.
@@ -49,11 +59,22 @@ void FloatTo24(const float* in, uint8_t* dst, uint32_t samples) {
     };
 #if defined(__SSE2__)
     const __m128 scale = _mm_set1_ps(8388608.0f), low = _mm_set1_ps(-8388608.0f), high = _mm_set1_ps(8388607.0f);
+    auto convert = [&](uint32_t at) {
+        __m128 a = _mm_mul_ps(_mm_loadu_ps(in + at), scale);
+        a = _mm_min_ps(_mm_max_ps(_mm_and_ps(a, _mm_cmpord_ps(a, a)), low), high);
+        return _mm_cvtps_epi32(a);
+    };
+    if (__builtin_cpu_supports("ssse3")) {
+        // The low three bytes of four samples side by side: twelve bytes of
+        // a sixteen-byte store, so the last four samples go the slow way.
+        for (; i + 8 <= samples; i += 4) {
+            StorePacked24(convert(i), dst);
+            dst += 12;
+        }
+    }
     alignas(16) int32_t v[4];
     for (; i + 4 <= samples; i += 4) {
-        __m128 a = _mm_mul_ps(_mm_loadu_ps(in + i), scale);
-        a = _mm_min_ps(_mm_max_ps(_mm_and_ps(a, _mm_cmpord_ps(a, a)), low), high);
-        _mm_store_si128(reinterpret_cast<__m128i*>(v), _mm_cvtps_epi32(a));
+        _mm_store_si128(reinterpret_cast<__m128i*>(v), convert(i));
         for (int32_t s : v) put(s);
     }
 #endif
