@@ -11,7 +11,9 @@
 #   bench/probe_bench.sh [FILES]      (default 10000)
 # KELVORA_BUILD names the build folder (default: build); KELVORA_PROBE_BASE
 # the base commit (default d2ca972), built once into build-probe-base.
-# The sequential ffprobe run takes about 60 ms a file: 10 minutes for 10,000.
+# The sequential ffprobe run takes about 60 ms a file: 10 minutes for 10,000;
+# KELVORA_PROBE_NO_FFPROBE=1 leaves the ffprobe rows out (the one-core rows
+# against the base commit stay).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 count=${1:-10000}
@@ -83,11 +85,13 @@ rows=$("$cli" probe "$work/in" | wc -l)
 
 scan_all=$(seconds "$cli" probe "$work/in")
 scan_two=$(seconds taskset -c "$twocores" "$cli" probe "$work/in")
-ref_par=$(seconds ffprobe_each "$cores")
-ref_seq=$(seconds ffprobe_each 1)
-row "$count files, scan on $cores cores" "$scan_all" "ffprobe xargs -P $cores" "$ref_par"
-row "$count files, scan on $cores cores" "$scan_all" "ffprobe one by one" "$ref_seq"
-row "$count files, scan on 2 cores" "$scan_two" "ffprobe xargs -P $cores" "$ref_par"
+if [ -z "${KELVORA_PROBE_NO_FFPROBE:-}" ]; then
+  ref_par=$(seconds ffprobe_each "$cores")
+  ref_seq=$(seconds ffprobe_each 1)
+  row "$count files, scan on $cores cores" "$scan_all" "ffprobe xargs -P $cores" "$ref_par"
+  row "$count files, scan on $cores cores" "$scan_all" "ffprobe one by one" "$ref_seq"
+  row "$count files, scan on 2 cores" "$scan_two" "ffprobe xargs -P $cores" "$ref_par"
+fi
 printf '%-46s %8.3fs  (target < 10 s)\n' "$count files, scan on 2 cores ($twocores)" "$scan_two"
 
 # The probe itself on one core, file by file, against the base commit's.

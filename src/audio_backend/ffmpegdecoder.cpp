@@ -316,6 +316,36 @@ bool HeaderTellsAll(const AVFormatContext* format) {
            stream->duration > 0 && stream->time_base.num > 0 && stream->time_base.den > 0;
 }
 
+// True when a probe may read its facts without the stream analysis: the
+// header gives the rate, the channels and an exact length, and opening the
+// codec gives the rest from the same header (FLAC's STREAMINFO, Vorbis'
+// identification header, the wave format of WMA 1 and 2). What the
+// analysis would still settle from the first packets (the start of an Ogg
+// stream, by which its length is cut) the probe's first frame settles.
+bool FactsInHeader(const AVFormatContext* format) {
+    const char* name = format->iformat ? format->iformat->name : nullptr;
+    if (format->nb_streams != 1) return false;
+    const AVStream* stream = format->streams[0];
+    const AVCodecParameters* par = stream->codecpar;
+    if (par->codec_type != AVMEDIA_TYPE_AUDIO || stream->duration == AV_NOPTS_VALUE || stream->duration <= 0 ||
+        stream->time_base.num <= 0 || stream->time_base.den <= 0)
+        return false;
+    const bool rateAndChannels = par->sample_rate > 0 && par->ch_layout.nb_channels > 0;
+    switch (par->codec_id) {
+    case AV_CODEC_ID_FLAC: {
+        // The 34 bytes of STREAMINFO, with a sample rate and a sample count.
+        if (!(DemuxerIs(name, "flac") || DemuxerIs(name, "ogg")) || par->extradata_size != 34) return false;
+        const uint8_t* info = par->extradata;
+        const int rate = (info[10] << 12) | (info[11] << 4) | (info[12] >> 4);
+        return rate > 0;
+    }
+    case AV_CODEC_ID_VORBIS: return DemuxerIs(name, "ogg") && rateAndChannels;
+    case AV_CODEC_ID_WMAV1:
+    case AV_CODEC_ID_WMAV2: return DemuxerIs(name, "asf") && rateAndChannels;
+    default: return false;
+    }
+}
+
 int BitsOf(const AVCodecContext* codec, const AVCodecParameters* par) {
     if (!IsLossless(par->codec_id)) return 0;
     if (codec->bits_per_raw_sample > 0) return codec->bits_per_raw_sample;
@@ -391,6 +421,7 @@ std::unique_ptr<FFmpegDecoder> FFmpegDecoder::Open(FFmpegFamily family, const st
     auto decoder = std::make_unique<FFmpegDecoder>(Token{});
     // Starting frame threads costs as much as the rest of a probe.
     if (factsOnly) decoder->threads_ = 1;
+    decoder->factsOnly_ = factsOnly;
     if (!decoder->Init(family, path)) return nullptr;
     return decoder;
 }
@@ -428,10 +459,14 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     if (DemuxerIs(demuxer->name, "wav")) format->max_probe_packets = 2;
     if (avformat_open_input(&format, url.c_str(), demuxer, nullptr) < 0) return false; // frees format
     format_.reset(format);
-    if (!HeaderTellsAll(format) && avformat_find_stream_info(format, nullptr) < 0) return false;
+    // A probe reads what the header gives without analysing the stream.
+    const bool headerFacts = factsOnly_ && FactsInHeader(format);
+    if (!headerFacts && !HeaderTellsAll(format) && avformat_find_stream_info(format, nullptr) < 0) return false;
 
-    const AVCodec* codec = nullptr;
-    const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    // The best stream passes over audio whose rate the header leaves to the
+    // codec (FLAC's); a probe reading the header's facts has its one stream.
+    const AVCodec* codec = headerFacts ? avcodec_find_decoder(format->streams[0]->codecpar->codec_id) : nullptr;
+    const int index = headerFacts ? 0 : av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (index < 0 || !codec) return false;
     for (unsigned i = 0; i < format->nb_streams; ++i)
         if (static_cast<int>(i) != index) format->streams[i]->discard = AVDISCARD_ALL;
@@ -477,6 +512,13 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     packet_.reset(av_packet_alloc());
     frame_.reset(av_frame_alloc());
     if (!packet_ || !frame_) return false;
+    // Without the analysis the first packets are read here, before the
+    // length is taken, as the analysis would have read them.
+    bool firstDecoded = false;
+    if (headerFacts) {
+        if (NextFrame() <= 0) return false;
+        firstDecoded = true;
+    }
 
     // Container lengths of PCM and lossless streams are exact. Lossy streams
     // and streams whose length is only estimated from the bit rate are
@@ -489,9 +531,16 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     // trim that Ogg gives its last packet, so neither length would match.
     // Musepack SV8 packets may hold several frames while their durations
     // count one, so only decoding counts them.
+    const bool fromHeader = known && (IsLossless(par->codec_id) || (!fineTicks && !packetFrames_) ||
+                                      par->codec_id == AV_CODEC_ID_VORBIS);
+    // A length counted over the packets starts from the first one.
+    if (firstDecoded && !fromHeader) {
+        if (!SeekToStart()) return false;
+        firstDecoded = false;
+    }
     if (par->codec_id == AV_CODEC_ID_SPEEX || par->codec_id == AV_CODEC_ID_MUSEPACK8)
         length_ = CountByDecoding();
-    else if (known && (IsLossless(par->codec_id) || (!fineTicks && !packetFrames_) || par->codec_id == AV_CODEC_ID_VORBIS))
+    else if (fromHeader)
         length_ = av_rescale_q(stream_->duration, stream_->time_base, AVRational{1, rate_});
     else if (fineTicks || packetFrames_)
         length_ = ScanLength();
@@ -501,7 +550,7 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     endCounts_ = IsLossless(par->codec_id) && !IsLinearPcm(par->codec_id) && known && !gapsInBytes_;
 
     // Decode the first frame: it must exist, and its timestamp marks frame 0.
-    if (NextFrame() <= 0) return false;
+    if (!firstDecoded && NextFrame() <= 0) return false;
     basePts_ = frame_->pts != AV_NOPTS_VALUE ? frame_->pts : 0;
     position_ = 0;
     expectedIndex_ = frameFrames_;

@@ -80,6 +80,7 @@ private:
     const AVCodec* decoderCodec_ = nullptr;
 
     int threads_ = 3;            // the codec's frame threads
+    bool factsOnly_ = false;     // opened for a probe: its facts and the first frame
     int rate_ = 0;
     int channels_ = 0;
     int originalBits_ = 0;
