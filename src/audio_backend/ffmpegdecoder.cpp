@@ -346,6 +346,56 @@ bool FactsInHeader(const AVFormatContext* format) {
     }
 }
 
+// True when a 16-bit PCM WAV is plain PCM: the stream analysis would probe
+// its first two packets (4 KiB each, max_probe_packets 2) for a frame
+// stream under the PCM tag, and take one only from a demuxer of frame
+// streams that scores at least AVPROBE_SCORE_EXTENSION. When none of those
+// demuxers scores so on the same bytes, the analysis would change nothing,
+// and the two whole packets show that the first frame exists. Anything
+// else (a short file, an ID3 tag in the data, a claimant) is left to the
+// analysis. Leaves the file where it stood.
+bool PlainPcmWave(AVFormatContext* format) {
+#if LIBAVFORMAT_VERSION_MAJOR <= 59
+    if (format->nb_streams != 1 || !DemuxerIs(format->iformat->name, "wav")) return false;
+    const AVStream* stream = format->streams[0];
+    const AVCodecParameters* par = stream->codecpar;
+    const int channels = par->ch_layout.nb_channels;
+    if (par->codec_id != AV_CODEC_ID_PCM_S16LE || channels <= 0 || par->sample_rate <= 0 ||
+        par->block_align != 2 * channels || par->block_align > 4096 || stream->duration == AV_NOPTS_VALUE ||
+        stream->duration <= 0 || stream->time_base.num <= 0 || stream->time_base.den <= 0)
+        return false;
+    // The demuxer's packets: 4 KiB rounded down to whole sample frames.
+    const int packet = 4096 / par->block_align * par->block_align;
+    if (stream->duration < 2 * (packet / par->block_align)) return false;
+    AVIOContext* io = format->pb;
+    const int64_t start = avio_tell(io);
+    std::vector<uint8_t> bytes(static_cast<size_t>(2 * packet) + AVPROBE_PADDING_SIZE, 0);
+    const bool whole = avio_read(io, bytes.data(), 2 * packet) == 2 * packet;
+    if (avio_seek(io, start, SEEK_SET) != start || !whole || std::memcmp(bytes.data(), "ID3", 3) == 0) return false;
+    static const std::vector<const AVInputFormat*> claimants = [] {
+        std::vector<const AVInputFormat*> found;
+        for (const char* name : {"aac", "ac3", "aptx", "dts", "eac3", "loas", "mp3", "truehd"})
+            if (const AVInputFormat* f = av_find_input_format(name); f && f->read_probe) found.push_back(f);
+        return found;
+    }();
+    // The first probe sees the first packet followed by zero padding.
+    std::vector<uint8_t> first(bytes.begin(), bytes.begin() + packet);
+    first.resize(static_cast<size_t>(packet) + AVPROBE_PADDING_SIZE, 0);
+    for (auto [data, size] : {std::pair{first.data(), packet}, std::pair{bytes.data(), 2 * packet}}) {
+        AVProbeData probe{};
+        probe.filename = "";
+        probe.buf = data;
+        probe.buf_size = size;
+        for (const AVInputFormat* f : claimants)
+            if (f->read_probe(&probe) >= AVPROBE_SCORE_EXTENSION) return false;
+    }
+    return true;
+#else
+    (void)format; // the demuxers' probes are out of reach: the analysis decides
+    return false;
+#endif
+}
+
 int BitsOf(const AVCodecContext* codec, const AVCodecParameters* par) {
     if (!IsLossless(par->codec_id)) return 0;
     if (codec->bits_per_raw_sample > 0) return codec->bits_per_raw_sample;
@@ -460,7 +510,8 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     if (avformat_open_input(&format, url.c_str(), demuxer, nullptr) < 0) return false; // frees format
     format_.reset(format);
     // A probe reads what the header gives without analysing the stream.
-    const bool headerFacts = factsOnly_ && FactsInHeader(format);
+    const bool plainPcm = factsOnly_ && PlainPcmWave(format);
+    const bool headerFacts = factsOnly_ && (plainPcm || FactsInHeader(format));
     if (!headerFacts && !HeaderTellsAll(format) && avformat_find_stream_info(format, nullptr) < 0) return false;
 
     // The best stream passes over audio whose rate the header leaves to the
@@ -513,9 +564,10 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     frame_.reset(av_frame_alloc());
     if (!packet_ || !frame_) return false;
     // Without the analysis the first packets are read here, before the
-    // length is taken, as the analysis would have read them.
-    bool firstDecoded = false;
-    if (headerFacts) {
+    // length is taken, as the analysis would have read them (plain PCM has
+    // shown its first frame already).
+    bool firstDecoded = plainPcm;
+    if (headerFacts && !firstDecoded) {
         if (NextFrame() <= 0) return false;
         firstDecoded = true;
     }
