@@ -317,19 +317,24 @@ bool HeaderTellsAll(const AVFormatContext* format) {
 }
 
 // True when a probe may read its facts without the stream analysis: the
-// header gives the rate, the channels and an exact length, and opening the
-// codec gives the rest from the same header (FLAC's STREAMINFO, Vorbis'
-// identification header, the wave format of WMA 1 and 2). What the
-// analysis would still settle from the first packets (the start of an Ogg
-// stream, by which its length is cut) the probe's first frame settles.
+// header gives the rate, the channels and the length or the packets that
+// count it, and opening the codec gives the rest from the same header
+// (FLAC's STREAMINFO, Vorbis' identification header, the wave format of
+// WMA 1 and 2, AAC's audio specific config). What the analysis would still
+// settle from the first packets (the start of an Ogg stream, by which its
+// length is cut; the frame size of AAC; the format of AC-3) the probe's
+// first frame settles; a first frame whose format differs from the
+// header's (AAC's implicit SBR or PS) sends the probe back to the analysis.
 bool FactsInHeader(const AVFormatContext* format) {
     const char* name = format->iformat ? format->iformat->name : nullptr;
     if (format->nb_streams != 1) return false;
     const AVStream* stream = format->streams[0];
     const AVCodecParameters* par = stream->codecpar;
-    if (par->codec_type != AVMEDIA_TYPE_AUDIO || stream->duration == AV_NOPTS_VALUE || stream->duration <= 0 ||
-        stream->time_base.num <= 0 || stream->time_base.den <= 0)
-        return false;
+    if (par->codec_type != AVMEDIA_TYPE_AUDIO || stream->time_base.num <= 0 || stream->time_base.den <= 0) return false;
+    // Raw AC-3 has no header: its frames give the format and its packets,
+    // counted, the length, as after the analysis.
+    if (par->codec_id == AV_CODEC_ID_AC3) return DemuxerIs(name, "ac3");
+    if (stream->duration == AV_NOPTS_VALUE || stream->duration <= 0) return false;
     const bool rateAndChannels = par->sample_rate > 0 && par->ch_layout.nb_channels > 0;
     switch (par->codec_id) {
     case AV_CODEC_ID_FLAC: {
@@ -342,6 +347,8 @@ bool FactsInHeader(const AVFormatContext* format) {
     case AV_CODEC_ID_VORBIS: return DemuxerIs(name, "ogg") && rateAndChannels;
     case AV_CODEC_ID_WMAV1:
     case AV_CODEC_ID_WMAV2: return DemuxerIs(name, "asf") && rateAndChannels;
+    // AAC's frame size, which counts its packets, comes with its first frame.
+    case AV_CODEC_ID_AAC: return DemuxerIs(name, "mov") && rateAndChannels;
     default: return false;
     }
 }
@@ -472,6 +479,12 @@ std::unique_ptr<FFmpegDecoder> FFmpegDecoder::Open(FFmpegFamily family, const st
     // Starting frame threads costs as much as the rest of a probe.
     if (factsOnly) decoder->threads_ = 1;
     decoder->factsOnly_ = factsOnly;
+    if (decoder->Init(family, path)) return decoder;
+    if (!decoder->analyse_) return nullptr;
+    // The header's facts did not hold: the probe starts over with the analysis.
+    decoder = std::make_unique<FFmpegDecoder>(Token{});
+    decoder->threads_ = 1;
+    decoder->factsOnly_ = decoder->analyse_ = true;
     if (!decoder->Init(family, path)) return nullptr;
     return decoder;
 }
@@ -510,8 +523,8 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     if (avformat_open_input(&format, url.c_str(), demuxer, nullptr) < 0) return false; // frees format
     format_.reset(format);
     // A probe reads what the header gives without analysing the stream.
-    const bool plainPcm = factsOnly_ && PlainPcmWave(format);
-    const bool headerFacts = factsOnly_ && (plainPcm || FactsInHeader(format));
+    const bool plainPcm = factsOnly_ && !analyse_ && PlainPcmWave(format);
+    const bool headerFacts = factsOnly_ && !analyse_ && (plainPcm || FactsInHeader(format));
     if (!headerFacts && !HeaderTellsAll(format) && avformat_find_stream_info(format, nullptr) < 0) return false;
 
     // The best stream passes over audio whose rate the header leaves to the
@@ -535,9 +548,37 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
         if (const AVCodec* exact = avcodec_find_decoder_by_name(floatDecoder)) codec = exact;
     decoderCodec_ = codec;
     if (!OpenCodec()) return false;
+    packet_.reset(av_packet_alloc());
+    frame_.reset(av_frame_alloc());
+    if (!packet_ || !frame_) return false;
 
     rate_ = codec_->sample_rate;
     channels_ = codec_->ch_layout.nb_channels;
+    // Without the analysis the first packets are read here, before the
+    // length is taken, as the analysis would have read them (plain PCM has
+    // shown its first frame already).
+    bool firstDecoded = plainPcm;
+    int frameSize = par->frame_size;
+    if (headerFacts && !firstDecoded) {
+        if (NextFrame() <= 0) return false;
+        firstDecoded = true;
+        // A first frame after damage is not the one the analysis would have
+        // learnt from.
+        if (failures_ > 0) {
+            analyse_ = true;
+            return false;
+        }
+        if (par->codec_id == AV_CODEC_ID_AC3) {
+            rate_ = codec_->sample_rate;
+            channels_ = codec_->ch_layout.nb_channels;
+        } else if (codec_->sample_rate != rate_ || codec_->ch_layout.nb_channels != channels_ ||
+                   (par->sample_rate > 0 && par->sample_rate != rate_) ||
+                   (par->ch_layout.nb_channels > 0 && par->ch_layout.nb_channels != channels_)) {
+            analyse_ = true;
+            return false;
+        }
+        if (frameSize <= 0) frameSize = codec_->frame_size;
+    }
     if (rate_ <= 0 || channels_ <= 0 || channels_ > 64) return false;
     originalBits_ = BitsOf(codec_.get(), par);
     preroll_ = PrerollOf(par->codec_id);
@@ -553,24 +594,13 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     // 1/90000 s). AC-3 frames are always six blocks of 256; FFmpeg leaves
     // that frame size unset.
     if (OneFramePerPacket(par->codec_id))
-        packetFrames_ = par->frame_size > 0 ? par->frame_size : par->codec_id == AV_CODEC_ID_AC3 ? 1536 : 0;
+        packetFrames_ = frameSize > 0 ? frameSize : par->codec_id == AV_CODEC_ID_AC3 ? 1536 : 0;
     // The raw frame demuxers time their packets by counting them, so a
     // stretch they skip shows only in the packets' byte positions.
     gapsInBytes_ = packetFrames_ > 0 && AnyName("mp3,aac,ac3,eac3", [&](std::string_view d) {
                        return DemuxerIs(demuxer->name, d);
                    });
     tellsPosition_ = gapsInBytes_ && DemuxerIs(demuxer->name, "aac");
-    packet_.reset(av_packet_alloc());
-    frame_.reset(av_frame_alloc());
-    if (!packet_ || !frame_) return false;
-    // Without the analysis the first packets are read here, before the
-    // length is taken, as the analysis would have read them (plain PCM has
-    // shown its first frame already).
-    bool firstDecoded = plainPcm;
-    if (headerFacts && !firstDecoded) {
-        if (NextFrame() <= 0) return false;
-        firstDecoded = true;
-    }
 
     // Container lengths of PCM and lossless streams are exact. Lossy streams
     // and streams whose length is only estimated from the bit rate are
@@ -585,18 +615,18 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     // count one, so only decoding counts them.
     const bool fromHeader = known && (IsLossless(par->codec_id) || (!fineTicks && !packetFrames_) ||
                                       par->codec_id == AV_CODEC_ID_VORBIS);
-    // A length counted over the packets starts from the first one.
-    if (firstDecoded && !fromHeader) {
-        if (!SeekToStart()) return false;
-        firstDecoded = false;
-    }
     if (par->codec_id == AV_CODEC_ID_SPEEX || par->codec_id == AV_CODEC_ID_MUSEPACK8)
         length_ = CountByDecoding();
     else if (fromHeader)
         length_ = av_rescale_q(stream_->duration, stream_->time_base, AVRational{1, rate_});
     else if (fineTicks || packetFrames_)
-        length_ = ScanLength();
-    if (length_ < 0) length_ = CountByDecoding();
+        length_ = ScanLength(firstDecoded);
+    if (length_ < 0) {
+        // Counting by decoding starts from the first frame with a fresh codec.
+        if (firstDecoded && !SeekToStart()) return false;
+        firstDecoded = false;
+        length_ = CountByDecoding();
+    }
     if (length_ < 0) return false;
     // PCM is left out: a WAV header may promise more than a cut-off file holds.
     endCounts_ = IsLossless(par->codec_id) && !IsLinearPcm(par->codec_id) && known && !gapsInBytes_;
@@ -676,6 +706,7 @@ int64_t FFmpegDecoder::NonAudioBytesBefore(int size) {
 }
 
 void FFmpegDecoder::NoteFailure(bool packetJustSent) {
+    ++failures_;
     // A frame that fails leaves a gap in the timestamps of the next one,
     // except where those are counted rather than read.
     if (!gapsInBytes_ || (packetJustSent && packetAtSeam_)) return;
@@ -725,7 +756,10 @@ int64_t FFmpegDecoder::CountByDecoding() {
     return frames;
 }
 
-int64_t FFmpegDecoder::ScanLength() {
+int64_t FFmpegDecoder::ScanLength(bool afterFirstFrame) {
+    // After a probe's first frame the packets are walked from the start
+    // again, and the codec, needed no more, is not opened afresh.
+    if (afterFirstFrame && !RewindDemuxer()) return -1;
     int64_t ticks = 0, frames = 0, skipped = 0;
     bool complete = true;
     while (av_read_frame(format_.get(), packet_.get()) >= 0) {
@@ -742,22 +776,25 @@ int64_t FFmpegDecoder::ScanLength() {
         }
         av_packet_unref(packet_.get());
     }
-    const bool rewound = SeekToStart();
+    const bool rewound = afterFirstFrame ? RewindDemuxer() : SeekToStart();
     if (!rewound) return -1; // Init fails on the first frame: nothing can be read
     frames += av_rescale_q(ticks, stream_->time_base, AVRational{1, rate_});
     if (!complete || frames <= 0) return -1;
     return std::max<int64_t>(0, frames - skipped);
 }
 
-bool FFmpegDecoder::SeekToStart() {
+bool FFmpegDecoder::RewindDemuxer() {
     // The first packet may lie before the start time (priming samples that an
     // edit list cuts): seeking to the start time would skip it.
     int64_t start = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
     if (firstTs_ != AV_NOPTS_VALUE) start = std::min(start, firstTs_);
-    bool ok = av_seek_frame(format_.get(), stream_->index, start, AVSEEK_FLAG_BACKWARD) >= 0 ||
-              avformat_seek_file(format_.get(), stream_->index, INT64_MIN, start, start, 0) >= 0 ||
-              av_seek_frame(format_.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0;
-    if (!ok) return false;
+    return av_seek_frame(format_.get(), stream_->index, start, AVSEEK_FLAG_BACKWARD) >= 0 ||
+           avformat_seek_file(format_.get(), stream_->index, INT64_MIN, start, start, 0) >= 0 ||
+           av_seek_frame(format_.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0;
+}
+
+bool FFmpegDecoder::SeekToStart() {
+    if (!RewindDemuxer()) return false;
     // A fresh decoder rather than a flushed one: several keep state across a
     // flush (noise and dither generators, filter memory), and decoding from
     // the start must give exactly the first decode's samples. One that has
