@@ -98,15 +98,25 @@ printf '%-46s %8.3fs  (target < 10 s)\n' "$count files, scan on 2 cores ($twocor
 xargs "$basecli" probe < "$work/files" > "$work/base.txt" || true
 xargs "$cli" probe < "$work/files" > "$work/new.txt" || true
 cmp -s "$work/base.txt" "$work/new.txt" || { echo "the probe's results differ from the base's:" >&2; diff "$work/base.txt" "$work/new.txt" | head >&2; exit 1; }
-probe_new=$(seconds taskset -c "$first" xargs "$cli" probe < "$work/files")
-probe_old=$(seconds taskset -c "$first" xargs "$basecli" probe < "$work/files")
+# Each one-core time is the best of three runs taken in turn with the
+# base's, so that load from elsewhere on the machine weighs on neither.
+one_core() { seconds taskset -c "$first" xargs "$1" probe < "$2"; }
+best_pair() {
+  local n o i t
+  n=999999; o=999999
+  for i in 1 2 3; do
+    t=$(one_core "$cli" "$1"); n=$(echo "if ($t < $n) $t else $n" | bc -l)
+    t=$(one_core "$basecli" "$1"); o=$(echo "if ($t < $o) $t else $o" | bc -l)
+  done
+  echo "$n $o"
+}
+read -r probe_new probe_old < <(best_pair "$work/files")
 scan_one=$(seconds taskset -c "$first" "$cli" probe "$work/in")
 row "probe of $count files on one core" "$probe_new" "base commit's probe" "$probe_old" "  (target <= 0.25)"
 row "scan of $count files on one core" "$scan_one" "base commit's probe" "$probe_old"
 for k in $kinds; do
   grep "\.$k\$" "$work/files" > "$work/files.$k"
-  kn=$(seconds taskset -c "$first" xargs "$cli" probe < "$work/files.$k")
-  ko=$(seconds taskset -c "$first" xargs "$basecli" probe < "$work/files.$k")
+  read -r kn ko < <(best_pair "$work/files.$k")
   n=$(wc -l < "$work/files.$k")
   printf '  %-5s %5d files: %7.3f ms a file, base %7.3f ms, ratio %6.3f\n' "$k" "$n" \
     "$(echo "$kn * 1000 / $n" | bc -l)" "$(echo "$ko * 1000 / $n" | bc -l)" "$(echo "$kn / $ko" | bc -l)"

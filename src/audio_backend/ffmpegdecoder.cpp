@@ -556,30 +556,17 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     channels_ = codec_->ch_layout.nb_channels;
     // Without the analysis the first packets are read here, before the
     // length is taken, as the analysis would have read them (plain PCM has
-    // shown its first frame already).
+    // shown its first frame already). Raw AC-3, whose format only its
+    // frames give, has its packets counted first, as with the analysis.
     bool firstDecoded = plainPcm;
     int frameSize = par->frame_size;
-    if (headerFacts && !firstDecoded) {
-        if (NextFrame() <= 0) return false;
+    const bool formatFromFrame = headerFacts && par->codec_id == AV_CODEC_ID_AC3;
+    if (headerFacts && !firstDecoded && !formatFromFrame) {
+        if (NextFrame() <= 0 || !FirstFrameAgrees(false)) return false;
         firstDecoded = true;
-        // A first frame after damage is not the one the analysis would have
-        // learnt from.
-        if (failures_ > 0) {
-            analyse_ = true;
-            return false;
-        }
-        if (par->codec_id == AV_CODEC_ID_AC3) {
-            rate_ = codec_->sample_rate;
-            channels_ = codec_->ch_layout.nb_channels;
-        } else if (codec_->sample_rate != rate_ || codec_->ch_layout.nb_channels != channels_ ||
-                   (par->sample_rate > 0 && par->sample_rate != rate_) ||
-                   (par->ch_layout.nb_channels > 0 && par->ch_layout.nb_channels != channels_)) {
-            analyse_ = true;
-            return false;
-        }
         if (frameSize <= 0) frameSize = codec_->frame_size;
     }
-    if (rate_ <= 0 || channels_ <= 0 || channels_ > 64) return false;
+    if (!formatFromFrame && (rate_ <= 0 || channels_ <= 0 || channels_ > 64)) return false;
     originalBits_ = BitsOf(codec_.get(), par);
     preroll_ = PrerollOf(par->codec_id);
     // A timestamp places a decoded frame exactly when a tick is a whole
@@ -633,10 +620,29 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
 
     // Decode the first frame: it must exist, and its timestamp marks frame 0.
     if (!firstDecoded && NextFrame() <= 0) return false;
+    if (formatFromFrame && (!FirstFrameAgrees(true) || rate_ <= 0 || channels_ <= 0 || channels_ > 64)) return false;
     basePts_ = frame_->pts != AV_NOPTS_VALUE ? frame_->pts : 0;
     position_ = 0;
     expectedIndex_ = frameFrames_;
     lost_ = 0; // counting the length by decoding is not reading
+    return true;
+}
+
+bool FFmpegDecoder::FirstFrameAgrees(bool formatFromFrame) {
+    const AVCodecParameters* par = stream_->codecpar;
+    const int rate = codec_->sample_rate, channels = codec_->ch_layout.nb_channels;
+    // A first frame after damage is not the one the analysis would have
+    // learnt from, nor is one whose format differs from the header's.
+    const bool agrees = failures_ == 0 &&
+                        (formatFromFrame || (rate == rate_ && channels == channels_ &&
+                                             (par->sample_rate <= 0 || par->sample_rate == rate) &&
+                                             (par->ch_layout.nb_channels <= 0 || par->ch_layout.nb_channels == channels)));
+    if (!agrees) {
+        analyse_ = true;
+        return false;
+    }
+    rate_ = rate;
+    channels_ = channels;
     return true;
 }
 

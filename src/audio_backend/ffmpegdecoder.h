@@ -54,6 +54,10 @@ private:
     int64_t CountByDecoding();
     bool OpenCodec();
     void NoteFirstPacket();
+    // After a probe's first frame, read without the stream analysis: takes
+    // the format from it (formatFromFrame) or checks it against the header's;
+    // false, and the probe must analyse the stream, when it cannot stand.
+    bool FirstFrameAgrees(bool formatFromFrame);
     bool RewindDemuxer();
     bool SeekToStart();
     bool DecodeTo(int64_t frame, bool fromStart);
