@@ -462,6 +462,68 @@ bool ConvertFrame(const AVFrame* frame, int first, int count, int channels, floa
     }
 }
 
+// Decoders that probes on this thread opened and are done with, kept for a
+// next file of the same codec parameters: the files of an album share them
+// (the same Vorbis setup, AAC configuration, WMA format), and opening such a
+// decoder costs more than the rest of the probe. Only codecs whose first
+// frame a flushed decoder reads as a fresh one would are kept.
+struct SpareCodec {
+    AVCodecContext* codec = nullptr;
+    AVCodecParameters* par = nullptr;
+    AVRational timeBase{};
+    SpareCodec() = default;
+    SpareCodec(const SpareCodec&) = delete;
+    SpareCodec& operator=(const SpareCodec&) = delete;
+    ~SpareCodec() {
+        avcodec_free_context(&codec);
+        avcodec_parameters_free(&par);
+    }
+};
+
+thread_local std::vector<std::unique_ptr<SpareCodec>> spareCodecs;
+constexpr size_t kSpareCodecs = 4;
+
+bool KeepsForProbes(AVCodecID id) {
+    return id == AV_CODEC_ID_VORBIS || id == AV_CODEC_ID_AAC || id == AV_CODEC_ID_WMAV1 || id == AV_CODEC_ID_WMAV2 ||
+           id == AV_CODEC_ID_AC3;
+}
+
+bool SameParameters(const AVCodecParameters* a, const AVCodecParameters* b) {
+    return a->codec_type == b->codec_type && a->codec_id == b->codec_id && a->codec_tag == b->codec_tag &&
+           a->bit_rate == b->bit_rate && a->bits_per_coded_sample == b->bits_per_coded_sample &&
+           a->bits_per_raw_sample == b->bits_per_raw_sample && a->profile == b->profile && a->level == b->level &&
+           a->format == b->format && a->sample_rate == b->sample_rate &&
+           av_channel_layout_compare(&a->ch_layout, &b->ch_layout) == 0 && a->block_align == b->block_align &&
+           a->frame_size == b->frame_size && a->initial_padding == b->initial_padding &&
+           a->trailing_padding == b->trailing_padding && a->seek_preroll == b->seek_preroll &&
+           a->extradata_size == b->extradata_size &&
+           (a->extradata_size == 0 || std::memcmp(a->extradata, b->extradata, static_cast<size_t>(a->extradata_size)) == 0);
+}
+
+// A spare decoder of `codec` opened for the same parameters, flushed; null when none.
+AVCodecContext* TakeSpareCodec(const AVCodec* codec, const AVCodecParameters* par, AVRational timeBase) {
+    for (auto it = spareCodecs.begin(); it != spareCodecs.end(); ++it) {
+        SpareCodec& spare = **it;
+        if (spare.codec->codec != codec || av_cmp_q(spare.timeBase, timeBase) != 0 || !SameParameters(spare.par, par))
+            continue;
+        AVCodecContext* taken = std::exchange(spare.codec, nullptr);
+        spareCodecs.erase(it);
+        avcodec_flush_buffers(taken);
+        return taken;
+    }
+    return nullptr;
+}
+
+void KeepSpareCodec(AVCodecContext* codec, const AVCodecParameters* par, AVRational timeBase) {
+    auto spare = std::make_unique<SpareCodec>();
+    spare->codec = codec;
+    spare->timeBase = timeBase;
+    spare->par = avcodec_parameters_alloc();
+    if (!spare->par || avcodec_parameters_copy(spare->par, par) < 0) return;
+    if (spareCodecs.size() >= kSpareCodecs) spareCodecs.erase(spareCodecs.begin());
+    spareCodecs.push_back(std::move(spare));
+}
+
 } // namespace
 
 void FFmpegDecoder::IoCloser::operator()(AVIOContext* io) const { avio_closep(&io); }
@@ -470,7 +532,9 @@ void FFmpegDecoder::CodecCloser::operator()(AVCodecContext* codec) const { avcod
 void FFmpegDecoder::PacketFreer::operator()(AVPacket* packet) const { av_packet_free(&packet); }
 void FFmpegDecoder::FrameFreer::operator()(AVFrame* frame) const { av_frame_free(&frame); }
 
-FFmpegDecoder::~FFmpegDecoder() = default;
+FFmpegDecoder::~FFmpegDecoder() {
+    if (spareCodec_ && codec_) KeepSpareCodec(codec_.release(), stream_->codecpar, stream_->time_base);
+}
 
 std::unique_ptr<FFmpegDecoder> FFmpegDecoder::Open(FFmpegFamily family, const std::filesystem::path& path,
                                                    bool factsOnly) {
@@ -625,6 +689,8 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     position_ = 0;
     expectedIndex_ = frameFrames_;
     lost_ = 0; // counting the length by decoding is not reading
+    // Its first frame agreed with the header: the decoder may serve the next probe.
+    spareCodec_ = headerFacts && KeepsForProbes(par->codec_id);
     return true;
 }
 
@@ -742,6 +808,13 @@ void FFmpegDecoder::NoteFirstPacket() {
 }
 
 bool FFmpegDecoder::OpenCodec() {
+    // A probe reading the header's facts may take a spare decoder for its first open.
+    if (!codec_ && factsOnly_ && !analyse_ && KeepsForProbes(stream_->codecpar->codec_id))
+        if (AVCodecContext* spare = TakeSpareCodec(decoderCodec_, stream_->codecpar, stream_->time_base)) {
+            codec_.reset(spare);
+            codecFresh_ = true;
+            return true;
+        }
     codec_.reset(avcodec_alloc_context3(decoderCodec_));
     if (!codec_ || avcodec_parameters_to_context(codec_.get(), stream_->codecpar) < 0) return false;
     codec_->pkt_timebase = stream_->time_base;

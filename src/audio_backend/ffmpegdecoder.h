@@ -87,6 +87,7 @@ private:
     int threads_ = 3;            // the codec's frame threads
     bool factsOnly_ = false;     // opened for a probe: its facts, not for reading
     bool analyse_ = false;       // a probe whose header facts failed: analyse the stream
+    bool spareCodec_ = false;    // a probe's decoder, kept for the next probe when this one ends
     int rate_ = 0;
     int channels_ = 0;
     int originalBits_ = 0;
