@@ -21,7 +21,9 @@ namespace kelvora {
 class FFmpegDecoder final : public Decoder {
 public:
     // Null when the file cannot be opened or is not of the family.
-    // factsOnly: for a probe, decoding on the calling thread alone.
+    // factsOnly: for a probe, decoding on the calling thread alone and
+    // reading the facts from the header where it gives them; such a decoder
+    // is not read.
     static std::unique_ptr<FFmpegDecoder> Open(FFmpegFamily family, const std::filesystem::path& path,
                                                bool factsOnly = false);
     struct Token {}; // construction goes through Open
