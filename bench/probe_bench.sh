@@ -111,7 +111,10 @@ best_pair() {
   echo "$n $o"
 }
 read -r probe_new probe_old < <(best_pair "$work/files")
-scan_one=$(seconds taskset -c "$first" "$cli" probe "$work/in")
+scan_one=999999
+for i in 1 2 3; do
+  t=$(seconds taskset -c "$first" "$cli" probe "$work/in"); scan_one=$(echo "if ($t < $scan_one) $t else $scan_one" | bc -l)
+done
 row "probe of $count files on one core" "$probe_new" "base commit's probe" "$probe_old" "  (target <= 0.25)"
 row "scan of $count files on one core" "$scan_one" "base commit's probe" "$probe_old"
 for k in $kinds; do
