@@ -11,7 +11,9 @@
 #   bench/probe_bench.sh [FILES]      (default 10000)
 # KELVORA_BUILD names the build folder (default: build); KELVORA_PROBE_BASE
 # the base commit (default d2ca972), built once into build-probe-base.
-# The sequential ffprobe run takes about 60 ms a file: 10 minutes for 10,000.
+# The sequential ffprobe run takes about 60 ms a file: 10 minutes for 10,000;
+# KELVORA_PROBE_NO_FFPROBE=1 leaves the ffprobe rows out (the one-core rows
+# against the base commit stay).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 count=${1:-10000}
@@ -83,26 +85,41 @@ rows=$("$cli" probe "$work/in" | wc -l)
 
 scan_all=$(seconds "$cli" probe "$work/in")
 scan_two=$(seconds taskset -c "$twocores" "$cli" probe "$work/in")
-ref_par=$(seconds ffprobe_each "$cores")
-ref_seq=$(seconds ffprobe_each 1)
-row "$count files, scan on $cores cores" "$scan_all" "ffprobe xargs -P $cores" "$ref_par"
-row "$count files, scan on $cores cores" "$scan_all" "ffprobe one by one" "$ref_seq"
-row "$count files, scan on 2 cores" "$scan_two" "ffprobe xargs -P $cores" "$ref_par"
+if [ -z "${KELVORA_PROBE_NO_FFPROBE:-}" ]; then
+  ref_par=$(seconds ffprobe_each "$cores")
+  ref_seq=$(seconds ffprobe_each 1)
+  row "$count files, scan on $cores cores" "$scan_all" "ffprobe xargs -P $cores" "$ref_par"
+  row "$count files, scan on $cores cores" "$scan_all" "ffprobe one by one" "$ref_seq"
+  row "$count files, scan on 2 cores" "$scan_two" "ffprobe xargs -P $cores" "$ref_par"
+fi
 printf '%-46s %8.3fs  (target < 10 s)\n' "$count files, scan on 2 cores ($twocores)" "$scan_two"
 
 # The probe itself on one core, file by file, against the base commit's.
 xargs "$basecli" probe < "$work/files" > "$work/base.txt" || true
 xargs "$cli" probe < "$work/files" > "$work/new.txt" || true
 cmp -s "$work/base.txt" "$work/new.txt" || { echo "the probe's results differ from the base's:" >&2; diff "$work/base.txt" "$work/new.txt" | head >&2; exit 1; }
-probe_new=$(seconds taskset -c "$first" xargs "$cli" probe < "$work/files")
-probe_old=$(seconds taskset -c "$first" xargs "$basecli" probe < "$work/files")
-scan_one=$(seconds taskset -c "$first" "$cli" probe "$work/in")
+# Each one-core time is the best of three runs taken in turn with the
+# base's, so that load from elsewhere on the machine weighs on neither.
+one_core() { seconds taskset -c "$first" xargs "$1" probe < "$2"; }
+best_pair() {
+  local n o i t
+  n=999999; o=999999
+  for i in 1 2 3; do
+    t=$(one_core "$cli" "$1"); n=$(echo "if ($t < $n) $t else $n" | bc -l)
+    t=$(one_core "$basecli" "$1"); o=$(echo "if ($t < $o) $t else $o" | bc -l)
+  done
+  echo "$n $o"
+}
+read -r probe_new probe_old < <(best_pair "$work/files")
+scan_one=999999
+for i in 1 2 3; do
+  t=$(seconds taskset -c "$first" "$cli" probe "$work/in"); scan_one=$(echo "if ($t < $scan_one) $t else $scan_one" | bc -l)
+done
 row "probe of $count files on one core" "$probe_new" "base commit's probe" "$probe_old" "  (target <= 0.25)"
 row "scan of $count files on one core" "$scan_one" "base commit's probe" "$probe_old"
 for k in $kinds; do
   grep "\.$k\$" "$work/files" > "$work/files.$k"
-  kn=$(seconds taskset -c "$first" xargs "$cli" probe < "$work/files.$k")
-  ko=$(seconds taskset -c "$first" xargs "$basecli" probe < "$work/files.$k")
+  read -r kn ko < <(best_pair "$work/files.$k")
   n=$(wc -l < "$work/files.$k")
   printf '  %-5s %5d files: %7.3f ms a file, base %7.3f ms, ratio %6.3f\n' "$k" "$n" \
     "$(echo "$kn * 1000 / $n" | bc -l)" "$(echo "$ko * 1000 / $n" | bc -l)" "$(echo "$kn / $ko" | bc -l)"

@@ -316,6 +316,93 @@ bool HeaderTellsAll(const AVFormatContext* format) {
            stream->duration > 0 && stream->time_base.num > 0 && stream->time_base.den > 0;
 }
 
+// True when a probe may read its facts without the stream analysis: the
+// header gives the rate, the channels and the length or the packets that
+// count it, and opening the codec gives the rest from the same header
+// (FLAC's STREAMINFO, Vorbis' identification header, the wave format of
+// WMA 1 and 2, AAC's audio specific config). What the analysis would still
+// settle from the first packets (the start of an Ogg stream, by which its
+// length is cut; the frame size of AAC; the format of AC-3) the probe's
+// first frame settles; a first frame whose format differs from the
+// header's (AAC's implicit SBR or PS) sends the probe back to the analysis.
+bool FactsInHeader(const AVFormatContext* format) {
+    const char* name = format->iformat ? format->iformat->name : nullptr;
+    if (format->nb_streams != 1) return false;
+    const AVStream* stream = format->streams[0];
+    const AVCodecParameters* par = stream->codecpar;
+    if (par->codec_type != AVMEDIA_TYPE_AUDIO || stream->time_base.num <= 0 || stream->time_base.den <= 0) return false;
+    // Raw AC-3 has no header: its frames give the format and its packets,
+    // counted, the length, as after the analysis.
+    if (par->codec_id == AV_CODEC_ID_AC3) return DemuxerIs(name, "ac3");
+    if (stream->duration == AV_NOPTS_VALUE || stream->duration <= 0) return false;
+    const bool rateAndChannels = par->sample_rate > 0 && par->ch_layout.nb_channels > 0;
+    switch (par->codec_id) {
+    case AV_CODEC_ID_FLAC: {
+        // The 34 bytes of STREAMINFO, with a sample rate and a sample count.
+        if (!(DemuxerIs(name, "flac") || DemuxerIs(name, "ogg")) || par->extradata_size != 34) return false;
+        const uint8_t* info = par->extradata;
+        const int rate = (info[10] << 12) | (info[11] << 4) | (info[12] >> 4);
+        return rate > 0;
+    }
+    case AV_CODEC_ID_VORBIS: return DemuxerIs(name, "ogg") && rateAndChannels;
+    case AV_CODEC_ID_WMAV1:
+    case AV_CODEC_ID_WMAV2: return DemuxerIs(name, "asf") && rateAndChannels;
+    // AAC's frame size, which counts its packets, comes with its first frame.
+    case AV_CODEC_ID_AAC: return DemuxerIs(name, "mov") && rateAndChannels;
+    default: return false;
+    }
+}
+
+// True when a 16-bit PCM WAV is plain PCM: the stream analysis would probe
+// its first two packets (4 KiB each, max_probe_packets 2) for a frame
+// stream under the PCM tag, and take one only from a demuxer of frame
+// streams that scores at least AVPROBE_SCORE_EXTENSION. When none of those
+// demuxers scores so on the same bytes, the analysis would change nothing,
+// and the two whole packets show that the first frame exists. Anything
+// else (a short file, an ID3 tag in the data, a claimant) is left to the
+// analysis. Leaves the file where it stood.
+bool PlainPcmWave(AVFormatContext* format) {
+#if LIBAVFORMAT_VERSION_MAJOR <= 59
+    if (format->nb_streams != 1 || !DemuxerIs(format->iformat->name, "wav")) return false;
+    const AVStream* stream = format->streams[0];
+    const AVCodecParameters* par = stream->codecpar;
+    const int channels = par->ch_layout.nb_channels;
+    if (par->codec_id != AV_CODEC_ID_PCM_S16LE || channels <= 0 || par->sample_rate <= 0 ||
+        par->block_align != 2 * channels || par->block_align > 4096 || stream->duration == AV_NOPTS_VALUE ||
+        stream->duration <= 0 || stream->time_base.num <= 0 || stream->time_base.den <= 0)
+        return false;
+    // The demuxer's packets: 4 KiB rounded down to whole sample frames.
+    const int packet = 4096 / par->block_align * par->block_align;
+    if (stream->duration < 2 * (packet / par->block_align)) return false;
+    AVIOContext* io = format->pb;
+    const int64_t start = avio_tell(io);
+    std::vector<uint8_t> bytes(static_cast<size_t>(2 * packet) + AVPROBE_PADDING_SIZE, 0);
+    const bool whole = avio_read(io, bytes.data(), 2 * packet) == 2 * packet;
+    if (avio_seek(io, start, SEEK_SET) != start || !whole || std::memcmp(bytes.data(), "ID3", 3) == 0) return false;
+    static const std::vector<const AVInputFormat*> claimants = [] {
+        std::vector<const AVInputFormat*> found;
+        for (const char* name : {"aac", "ac3", "aptx", "dts", "eac3", "loas", "mp3", "truehd"})
+            if (const AVInputFormat* f = av_find_input_format(name); f && f->read_probe) found.push_back(f);
+        return found;
+    }();
+    // The first probe sees the first packet followed by zero padding.
+    std::vector<uint8_t> first(bytes.begin(), bytes.begin() + packet);
+    first.resize(static_cast<size_t>(packet) + AVPROBE_PADDING_SIZE, 0);
+    for (auto [data, size] : {std::pair{first.data(), packet}, std::pair{bytes.data(), 2 * packet}}) {
+        AVProbeData probe{};
+        probe.filename = "";
+        probe.buf = data;
+        probe.buf_size = size;
+        for (const AVInputFormat* f : claimants)
+            if (f->read_probe(&probe) >= AVPROBE_SCORE_EXTENSION) return false;
+    }
+    return true;
+#else
+    (void)format; // the demuxers' probes are out of reach: the analysis decides
+    return false;
+#endif
+}
+
 int BitsOf(const AVCodecContext* codec, const AVCodecParameters* par) {
     if (!IsLossless(par->codec_id)) return 0;
     if (codec->bits_per_raw_sample > 0) return codec->bits_per_raw_sample;
@@ -375,6 +462,68 @@ bool ConvertFrame(const AVFrame* frame, int first, int count, int channels, floa
     }
 }
 
+// Decoders that probes on this thread opened and are done with, kept for a
+// next file of the same codec parameters: the files of an album share them
+// (the same Vorbis setup, AAC configuration, WMA format), and opening such a
+// decoder costs more than the rest of the probe. Only codecs whose first
+// frame a flushed decoder reads as a fresh one would are kept.
+struct SpareCodec {
+    AVCodecContext* codec = nullptr;
+    AVCodecParameters* par = nullptr;
+    AVRational timeBase{};
+    SpareCodec() = default;
+    SpareCodec(const SpareCodec&) = delete;
+    SpareCodec& operator=(const SpareCodec&) = delete;
+    ~SpareCodec() {
+        avcodec_free_context(&codec);
+        avcodec_parameters_free(&par);
+    }
+};
+
+thread_local std::vector<std::unique_ptr<SpareCodec>> spareCodecs;
+constexpr size_t kSpareCodecs = 4;
+
+bool KeepsForProbes(AVCodecID id) {
+    return id == AV_CODEC_ID_VORBIS || id == AV_CODEC_ID_AAC || id == AV_CODEC_ID_WMAV1 || id == AV_CODEC_ID_WMAV2 ||
+           id == AV_CODEC_ID_AC3;
+}
+
+bool SameParameters(const AVCodecParameters* a, const AVCodecParameters* b) {
+    return a->codec_type == b->codec_type && a->codec_id == b->codec_id && a->codec_tag == b->codec_tag &&
+           a->bit_rate == b->bit_rate && a->bits_per_coded_sample == b->bits_per_coded_sample &&
+           a->bits_per_raw_sample == b->bits_per_raw_sample && a->profile == b->profile && a->level == b->level &&
+           a->format == b->format && a->sample_rate == b->sample_rate &&
+           av_channel_layout_compare(&a->ch_layout, &b->ch_layout) == 0 && a->block_align == b->block_align &&
+           a->frame_size == b->frame_size && a->initial_padding == b->initial_padding &&
+           a->trailing_padding == b->trailing_padding && a->seek_preroll == b->seek_preroll &&
+           a->extradata_size == b->extradata_size &&
+           (a->extradata_size == 0 || std::memcmp(a->extradata, b->extradata, static_cast<size_t>(a->extradata_size)) == 0);
+}
+
+// A spare decoder of `codec` opened for the same parameters, flushed; null when none.
+AVCodecContext* TakeSpareCodec(const AVCodec* codec, const AVCodecParameters* par, AVRational timeBase) {
+    for (auto it = spareCodecs.begin(); it != spareCodecs.end(); ++it) {
+        SpareCodec& spare = **it;
+        if (spare.codec->codec != codec || av_cmp_q(spare.timeBase, timeBase) != 0 || !SameParameters(spare.par, par))
+            continue;
+        AVCodecContext* taken = std::exchange(spare.codec, nullptr);
+        spareCodecs.erase(it);
+        avcodec_flush_buffers(taken);
+        return taken;
+    }
+    return nullptr;
+}
+
+void KeepSpareCodec(AVCodecContext* codec, const AVCodecParameters* par, AVRational timeBase) {
+    auto spare = std::make_unique<SpareCodec>();
+    spare->codec = codec;
+    spare->timeBase = timeBase;
+    spare->par = avcodec_parameters_alloc();
+    if (!spare->par || avcodec_parameters_copy(spare->par, par) < 0) return;
+    if (spareCodecs.size() >= kSpareCodecs) spareCodecs.erase(spareCodecs.begin());
+    spareCodecs.push_back(std::move(spare));
+}
+
 } // namespace
 
 void FFmpegDecoder::IoCloser::operator()(AVIOContext* io) const { avio_closep(&io); }
@@ -383,7 +532,9 @@ void FFmpegDecoder::CodecCloser::operator()(AVCodecContext* codec) const { avcod
 void FFmpegDecoder::PacketFreer::operator()(AVPacket* packet) const { av_packet_free(&packet); }
 void FFmpegDecoder::FrameFreer::operator()(AVFrame* frame) const { av_frame_free(&frame); }
 
-FFmpegDecoder::~FFmpegDecoder() = default;
+FFmpegDecoder::~FFmpegDecoder() {
+    if (spareCodec_ && codec_) KeepSpareCodec(codec_.release(), stream_->codecpar, stream_->time_base);
+}
 
 std::unique_ptr<FFmpegDecoder> FFmpegDecoder::Open(FFmpegFamily family, const std::filesystem::path& path,
                                                    bool factsOnly) {
@@ -391,6 +542,13 @@ std::unique_ptr<FFmpegDecoder> FFmpegDecoder::Open(FFmpegFamily family, const st
     auto decoder = std::make_unique<FFmpegDecoder>(Token{});
     // Starting frame threads costs as much as the rest of a probe.
     if (factsOnly) decoder->threads_ = 1;
+    decoder->factsOnly_ = factsOnly;
+    if (decoder->Init(family, path)) return decoder;
+    if (!decoder->analyse_) return nullptr;
+    // The header's facts did not hold: the probe starts over with the analysis.
+    decoder = std::make_unique<FFmpegDecoder>(Token{});
+    decoder->threads_ = 1;
+    decoder->factsOnly_ = decoder->analyse_ = true;
     if (!decoder->Init(family, path)) return nullptr;
     return decoder;
 }
@@ -428,10 +586,15 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     if (DemuxerIs(demuxer->name, "wav")) format->max_probe_packets = 2;
     if (avformat_open_input(&format, url.c_str(), demuxer, nullptr) < 0) return false; // frees format
     format_.reset(format);
-    if (!HeaderTellsAll(format) && avformat_find_stream_info(format, nullptr) < 0) return false;
+    // A probe reads what the header gives without analysing the stream.
+    const bool plainPcm = factsOnly_ && !analyse_ && PlainPcmWave(format);
+    const bool headerFacts = factsOnly_ && !analyse_ && (plainPcm || FactsInHeader(format));
+    if (!headerFacts && !HeaderTellsAll(format) && avformat_find_stream_info(format, nullptr) < 0) return false;
 
-    const AVCodec* codec = nullptr;
-    const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    // The best stream passes over audio whose rate the header leaves to the
+    // codec (FLAC's); a probe reading the header's facts has its one stream.
+    const AVCodec* codec = headerFacts ? avcodec_find_decoder(format->streams[0]->codecpar->codec_id) : nullptr;
+    const int index = headerFacts ? 0 : av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (index < 0 || !codec) return false;
     for (unsigned i = 0; i < format->nb_streams; ++i)
         if (static_cast<int>(i) != index) format->streams[i]->discard = AVDISCARD_ALL;
@@ -449,10 +612,25 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
         if (const AVCodec* exact = avcodec_find_decoder_by_name(floatDecoder)) codec = exact;
     decoderCodec_ = codec;
     if (!OpenCodec()) return false;
+    packet_.reset(av_packet_alloc());
+    frame_.reset(av_frame_alloc());
+    if (!packet_ || !frame_) return false;
 
     rate_ = codec_->sample_rate;
     channels_ = codec_->ch_layout.nb_channels;
-    if (rate_ <= 0 || channels_ <= 0 || channels_ > 64) return false;
+    // Without the analysis the first packets are read here, before the
+    // length is taken, as the analysis would have read them (plain PCM has
+    // shown its first frame already). Raw AC-3, whose format only its
+    // frames give, has its packets counted first, as with the analysis.
+    bool firstDecoded = plainPcm;
+    int frameSize = par->frame_size;
+    const bool formatFromFrame = headerFacts && par->codec_id == AV_CODEC_ID_AC3;
+    if (headerFacts && !firstDecoded && !formatFromFrame) {
+        if (NextFrame() <= 0 || !FirstFrameAgrees(false)) return false;
+        firstDecoded = true;
+        if (frameSize <= 0) frameSize = codec_->frame_size;
+    }
+    if (!formatFromFrame && (rate_ <= 0 || channels_ <= 0 || channels_ > 64)) return false;
     originalBits_ = BitsOf(codec_.get(), par);
     preroll_ = PrerollOf(par->codec_id);
     // A timestamp places a decoded frame exactly when a tick is a whole
@@ -467,16 +645,13 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     // 1/90000 s). AC-3 frames are always six blocks of 256; FFmpeg leaves
     // that frame size unset.
     if (OneFramePerPacket(par->codec_id))
-        packetFrames_ = par->frame_size > 0 ? par->frame_size : par->codec_id == AV_CODEC_ID_AC3 ? 1536 : 0;
+        packetFrames_ = frameSize > 0 ? frameSize : par->codec_id == AV_CODEC_ID_AC3 ? 1536 : 0;
     // The raw frame demuxers time their packets by counting them, so a
     // stretch they skip shows only in the packets' byte positions.
     gapsInBytes_ = packetFrames_ > 0 && AnyName("mp3,aac,ac3,eac3", [&](std::string_view d) {
                        return DemuxerIs(demuxer->name, d);
                    });
     tellsPosition_ = gapsInBytes_ && DemuxerIs(demuxer->name, "aac");
-    packet_.reset(av_packet_alloc());
-    frame_.reset(av_frame_alloc());
-    if (!packet_ || !frame_) return false;
 
     // Container lengths of PCM and lossless streams are exact. Lossy streams
     // and streams whose length is only estimated from the bit rate are
@@ -489,23 +664,51 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     // trim that Ogg gives its last packet, so neither length would match.
     // Musepack SV8 packets may hold several frames while their durations
     // count one, so only decoding counts them.
+    const bool fromHeader = known && (IsLossless(par->codec_id) || (!fineTicks && !packetFrames_) ||
+                                      par->codec_id == AV_CODEC_ID_VORBIS);
     if (par->codec_id == AV_CODEC_ID_SPEEX || par->codec_id == AV_CODEC_ID_MUSEPACK8)
         length_ = CountByDecoding();
-    else if (known && (IsLossless(par->codec_id) || (!fineTicks && !packetFrames_) || par->codec_id == AV_CODEC_ID_VORBIS))
+    else if (fromHeader)
         length_ = av_rescale_q(stream_->duration, stream_->time_base, AVRational{1, rate_});
     else if (fineTicks || packetFrames_)
-        length_ = ScanLength();
-    if (length_ < 0) length_ = CountByDecoding();
+        length_ = ScanLength(firstDecoded);
+    if (length_ < 0) {
+        // Counting by decoding starts from the first frame with a fresh codec.
+        if (firstDecoded && !SeekToStart()) return false;
+        firstDecoded = false;
+        length_ = CountByDecoding();
+    }
     if (length_ < 0) return false;
     // PCM is left out: a WAV header may promise more than a cut-off file holds.
     endCounts_ = IsLossless(par->codec_id) && !IsLinearPcm(par->codec_id) && known && !gapsInBytes_;
 
     // Decode the first frame: it must exist, and its timestamp marks frame 0.
-    if (NextFrame() <= 0) return false;
+    if (!firstDecoded && NextFrame() <= 0) return false;
+    if (formatFromFrame && (!FirstFrameAgrees(true) || rate_ <= 0 || channels_ <= 0 || channels_ > 64)) return false;
     basePts_ = frame_->pts != AV_NOPTS_VALUE ? frame_->pts : 0;
     position_ = 0;
     expectedIndex_ = frameFrames_;
     lost_ = 0; // counting the length by decoding is not reading
+    // Its first frame agreed with the header: the decoder may serve the next probe.
+    spareCodec_ = headerFacts && KeepsForProbes(par->codec_id);
+    return true;
+}
+
+bool FFmpegDecoder::FirstFrameAgrees(bool formatFromFrame) {
+    const AVCodecParameters* par = stream_->codecpar;
+    const int rate = codec_->sample_rate, channels = codec_->ch_layout.nb_channels;
+    // A first frame after damage is not the one the analysis would have
+    // learnt from, nor is one whose format differs from the header's.
+    const bool agrees = failures_ == 0 &&
+                        (formatFromFrame || (rate == rate_ && channels == channels_ &&
+                                             (par->sample_rate <= 0 || par->sample_rate == rate) &&
+                                             (par->ch_layout.nb_channels <= 0 || par->ch_layout.nb_channels == channels)));
+    if (!agrees) {
+        analyse_ = true;
+        return false;
+    }
+    rate_ = rate;
+    channels_ = channels;
     return true;
 }
 
@@ -575,6 +778,7 @@ int64_t FFmpegDecoder::NonAudioBytesBefore(int size) {
 }
 
 void FFmpegDecoder::NoteFailure(bool packetJustSent) {
+    ++failures_;
     // A frame that fails leaves a gap in the timestamps of the next one,
     // except where those are counted rather than read.
     if (!gapsInBytes_ || (packetJustSent && packetAtSeam_)) return;
@@ -604,6 +808,13 @@ void FFmpegDecoder::NoteFirstPacket() {
 }
 
 bool FFmpegDecoder::OpenCodec() {
+    // A probe reading the header's facts may take a spare decoder for its first open.
+    if (!codec_ && factsOnly_ && !analyse_ && KeepsForProbes(stream_->codecpar->codec_id))
+        if (AVCodecContext* spare = TakeSpareCodec(decoderCodec_, stream_->codecpar, stream_->time_base)) {
+            codec_.reset(spare);
+            codecFresh_ = true;
+            return true;
+        }
     codec_.reset(avcodec_alloc_context3(decoderCodec_));
     if (!codec_ || avcodec_parameters_to_context(codec_.get(), stream_->codecpar) < 0) return false;
     codec_->pkt_timebase = stream_->time_base;
@@ -624,7 +835,10 @@ int64_t FFmpegDecoder::CountByDecoding() {
     return frames;
 }
 
-int64_t FFmpegDecoder::ScanLength() {
+int64_t FFmpegDecoder::ScanLength(bool afterFirstFrame) {
+    // After a probe's first frame the packets are walked from the start
+    // again, and the codec, needed no more, is not opened afresh.
+    if (afterFirstFrame && !RewindDemuxer()) return -1;
     int64_t ticks = 0, frames = 0, skipped = 0;
     bool complete = true;
     while (av_read_frame(format_.get(), packet_.get()) >= 0) {
@@ -641,22 +855,25 @@ int64_t FFmpegDecoder::ScanLength() {
         }
         av_packet_unref(packet_.get());
     }
-    const bool rewound = SeekToStart();
+    const bool rewound = afterFirstFrame ? RewindDemuxer() : SeekToStart();
     if (!rewound) return -1; // Init fails on the first frame: nothing can be read
     frames += av_rescale_q(ticks, stream_->time_base, AVRational{1, rate_});
     if (!complete || frames <= 0) return -1;
     return std::max<int64_t>(0, frames - skipped);
 }
 
-bool FFmpegDecoder::SeekToStart() {
+bool FFmpegDecoder::RewindDemuxer() {
     // The first packet may lie before the start time (priming samples that an
     // edit list cuts): seeking to the start time would skip it.
     int64_t start = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
     if (firstTs_ != AV_NOPTS_VALUE) start = std::min(start, firstTs_);
-    bool ok = av_seek_frame(format_.get(), stream_->index, start, AVSEEK_FLAG_BACKWARD) >= 0 ||
-              avformat_seek_file(format_.get(), stream_->index, INT64_MIN, start, start, 0) >= 0 ||
-              av_seek_frame(format_.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0;
-    if (!ok) return false;
+    return av_seek_frame(format_.get(), stream_->index, start, AVSEEK_FLAG_BACKWARD) >= 0 ||
+           avformat_seek_file(format_.get(), stream_->index, INT64_MIN, start, start, 0) >= 0 ||
+           av_seek_frame(format_.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0;
+}
+
+bool FFmpegDecoder::SeekToStart() {
+    if (!RewindDemuxer()) return false;
     // A fresh decoder rather than a flushed one: several keep state across a
     // flush (noise and dither generators, filter memory), and decoding from
     // the start must give exactly the first decode's samples. One that has

@@ -21,7 +21,9 @@ namespace kelvora {
 class FFmpegDecoder final : public Decoder {
 public:
     // Null when the file cannot be opened or is not of the family.
-    // factsOnly: for a probe, decoding on the calling thread alone.
+    // factsOnly: for a probe, decoding on the calling thread alone and
+    // reading the facts from the header where it gives them; such a decoder
+    // is not read.
     static std::unique_ptr<FFmpegDecoder> Open(FFmpegFamily family, const std::filesystem::path& path,
                                                bool factsOnly = false);
     struct Token {}; // construction goes through Open
@@ -50,10 +52,15 @@ private:
     int NextFrame();
     // Sample index of the decoded frame from its timestamp; -1 when unknown.
     int64_t FrameIndex() const;
-    int64_t ScanLength();
+    int64_t ScanLength(bool afterFirstFrame = false);
     int64_t CountByDecoding();
     bool OpenCodec();
     void NoteFirstPacket();
+    // After a probe's first frame, read without the stream analysis: takes
+    // the format from it (formatFromFrame) or checks it against the header's;
+    // false, and the probe must analyse the stream, when it cannot stand.
+    bool FirstFrameAgrees(bool formatFromFrame);
+    bool RewindDemuxer();
     bool SeekToStart();
     bool DecodeTo(int64_t frame, bool fromStart);
     bool MoveTo(int64_t frame);
@@ -80,6 +87,9 @@ private:
     const AVCodec* decoderCodec_ = nullptr;
 
     int threads_ = 3;            // the codec's frame threads
+    bool factsOnly_ = false;     // opened for a probe: its facts, not for reading
+    bool analyse_ = false;       // a probe whose header facts failed: analyse the stream
+    bool spareCodec_ = false;    // a probe's decoder, kept for the next probe when this one ends
     int rate_ = 0;
     int channels_ = 0;
     int originalBits_ = 0;
@@ -98,6 +108,7 @@ private:
     bool codecFresh_ = false;    // the codec is open and has been given nothing yet
 
     int64_t lost_ = 0;            // frames skipped as damaged (LostFrames)
+    int64_t failures_ = 0;        // frames and packets that failed to decode
     int64_t expectedIndex_ = -1;  // where the next decoded frame should start; -1 unknown
     int64_t expectedPos_ = -1;    // byte where the next packet should start (raw frame streams); -1 unknown
     int64_t goodBytes_ = 0;       // bytes and frames of the packets seen, for the byte rate of a gap

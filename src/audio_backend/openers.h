@@ -28,8 +28,8 @@ enum class FFmpegFamily {
     Aix,
 };
 
-// factsOnly: the channel serves a probe (its facts and at most a first
-// frame), so the decoder starts no threads of its own.
+// factsOnly: the channel serves a probe (its facts; it is not read), so the
+// decoder starts no threads of its own and reads what the header gives.
 std::unique_ptr<Channel> StreamCreateFile(FFmpegFamily family, const std::filesystem::path& path,
                                           uint32_t flags, bool factsOnly = false);
 // MIDI through FluidSynth with the default (or the stream's) sound font;

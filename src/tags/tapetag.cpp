@@ -36,12 +36,21 @@ struct Placement {
 Placement Locate(TTntFileStream& stream) {
     Placement place;
     place.FileSize = stream.Size();
-    if (place.FileSize - kID3v1Size > 0 && ReadAt(stream, place.FileSize - kID3v1Size, 3) == "TAG") {
+    // The last bytes hold an ID3v1 tag and the footer before it, or the
+    // footer alone: one read serves both (the list's scan reads every file's).
+    const int64_t tailStart = std::max<int64_t>(0, place.FileSize - kID3v1Size - TAPETag::kFooterSize);
+    const std::string tail = ReadAt(stream, tailStart, place.FileSize - tailStart);
+    const auto readAt = [&](int64_t position, int64_t count) {
+        if (position >= tailStart && count >= 0 && position + count <= tailStart + static_cast<int64_t>(tail.size()))
+            return tail.substr(static_cast<size_t>(position - tailStart), static_cast<size_t>(count));
+        return ReadAt(stream, position, count);
+    };
+    if (place.FileSize - kID3v1Size > 0 && readAt(place.FileSize - kID3v1Size, 3) == "TAG") {
         place.Shift = kID3v1Size;
         // A Lyrics3 v2 block right in front of the ID3v1 tag belongs to it:
         // the APE tag stands before both.
         const int64_t lyricsFooter = place.FileSize - kID3v1Size - 15;
-        const std::string foot = lyricsFooter > 0 ? ReadAt(stream, lyricsFooter, 15) : std::string();
+        const std::string foot = lyricsFooter > 0 ? readAt(lyricsFooter, 15) : std::string();
         if (foot.size() == 15 && foot.substr(6) == "LYRICS200") {
             int64_t size = 0;
             bool digits = true;
@@ -50,13 +59,13 @@ Placement Locate(TTntFileStream& stream) {
                 size = size * 10 + (c - '0');
             }
             if (digits && size > 0 && lyricsFooter - size >= 0 &&
-                ReadAt(stream, lyricsFooter - size, 11) == "LYRICSBEGIN")
+                readAt(lyricsFooter - size, 11) == "LYRICSBEGIN")
                 place.Shift += size + 15;
         }
     }
     int64_t footerPos = place.FileSize - place.Shift - TAPETag::kFooterSize;
     if (footerPos <= 0) return place;
-    std::string footer = ReadAt(stream, footerPos, TAPETag::kFooterSize);
+    std::string footer = readAt(footerPos, TAPETag::kFooterSize);
     if (footer.size() < TAPETag::kFooterSize) return place;
     place.FooterRead = true;
     place.Footer = TAPETag::ParseFooter(footer);

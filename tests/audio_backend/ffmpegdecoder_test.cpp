@@ -439,6 +439,88 @@ TEST_F(FFmpegDecoderFiles, DamagedFilesFailToOpenOrEndCleanly) {
     }
 }
 
+// A probe opens a file for its facts alone, reading what the header gives
+// where it can; it must admit exactly the files the full open admits, with
+// the same length and format: clean files of each kind, files cut short or
+// scribbled over (at the start, where the first frame lies, and midway),
+// frame streams under a WAV's PCM tag, a short WAV, an Ogg stream that does
+// not start at zero, and contents that their family does not take.
+TEST_F(FFmpegDecoderFiles, ProbesAdmitWhatTheFullOpenAdmitsWithTheSameFacts) {
+    TempDir dir;
+    const std::string src = Src(*dir_);
+    Ffmpeg(*dir_, dir / "a.ac3", {"-c:a", "ac3"});
+    Ffmpeg(*dir_, dir / "a.wma", {"-c:a", "wmav2"});
+    Ffmpeg(*dir_, dir / "v1.wma", {"-c:a", "wmav1"});
+    Ffmpeg(*dir_, dir / "mono.m4a", {"-c:a", "aac", "-ac", "1", "-ar", "22050"});
+    Ffmpeg(*dir_, dir / "six.ac3", {"-c:a", "ac3", "-ac", "6"});
+    RunOk({"ffmpeg", "-v", "error", "-y", "-i", File("a.ogg").string(), "-ss", "0.3", "-c", "copy",
+           (dir / "late.ogg").string()});
+    Ffmpeg(*dir_, dir / "b320.mp3", {"-b:a", "320k"});
+    testsupport::MakeSignal(dir / "mono.wav", 0.5, 22050, 1, 16);
+    testsupport::MakeSignal(dir / "short.wav", 0.04, 44100, 2, 16);
+    // Frames under a PCM tag: the WAV header of src.wav over other data.
+    const std::string wavHeader = testsupport::ReadFile(File("src.wav")).substr(0, 44);
+    auto underPcmTag = [&](const std::string& name, const std::string& data) {
+        std::string header = wavHeader;
+        const auto size = static_cast<uint32_t>(data.size());
+        for (int i = 0; i < 4; ++i) header[40 + i] = static_cast<char>(size >> (8 * i));
+        testsupport::WriteFile(dir / name, header + data);
+    };
+    underPcmTag("mp3.wav", testsupport::ReadFile(dir / "b320.mp3"));
+    underPcmTag("ac3.wav", testsupport::ReadFile(dir / "a.ac3"));
+    for (const char* name : {"a.flac", "oggflac.ogg", "a.ogg", "aac.m4a", "a.wv", "a.mp3", "src.wav"})
+        fs::copy_file(File(name), dir / name);
+
+    struct Case {
+        std::string file;
+        FFmpegFamily family;
+    };
+    std::vector<Case> cases;
+    const std::pair<const char*, FFmpegFamily> sources[] = {
+        {"a.flac", FFmpegFamily::Flac}, {"oggflac.ogg", FFmpegFamily::Flac}, {"a.ogg", FFmpegFamily::Core},
+        {"late.ogg", FFmpegFamily::Core}, {"a.wma", FFmpegFamily::Wma},     {"v1.wma", FFmpegFamily::Wma},
+        {"aac.m4a", FFmpegFamily::Mp4},  {"mono.m4a", FFmpegFamily::Mp4},   {"a.ac3", FFmpegFamily::Ac3},
+        {"six.ac3", FFmpegFamily::Ac3},  {"src.wav", FFmpegFamily::Core},   {"mono.wav", FFmpegFamily::Core},
+        {"a.wv", FFmpegFamily::WavPack}, {"a.mp3", FFmpegFamily::Core}};
+    for (const auto& [name, family] : sources) {
+        cases.push_back({name, family});
+        const std::string whole = testsupport::ReadFile(dir / name);
+        const auto damaged = [&](const std::string& prefix, std::string bytes) {
+            testsupport::WriteFile(dir / (prefix + name), bytes);
+            cases.push_back({prefix + name, family});
+        };
+        damaged("cut_", whole.substr(0, whole.size() * 2 / 5));
+        for (size_t from : {size_t{300}, whole.size() / 3}) {
+            std::string scribbled = whole;
+            for (size_t i = from; i < from + 2500 && i < scribbled.size(); ++i)
+                scribbled[i] = static_cast<char>(scribbled[i] * 7 + 13);
+            damaged("bad" + std::to_string(from) + "_", scribbled);
+        }
+    }
+    for (const Case& c : std::initializer_list<Case>{
+             {"mp3.wav", FFmpegFamily::Core}, {"ac3.wav", FFmpegFamily::Core}, {"short.wav", FFmpegFamily::Core},
+             // Contents their family does not take, or takes under another name.
+             {"a.ac3", FFmpegFamily::Core},   {"a.wma", FFmpegFamily::Core},   {"src.wav", FFmpegFamily::Flac},
+             {"a.ogg", FFmpegFamily::Flac},   {"oggflac.ogg", FFmpegFamily::Core}, {"aac.m4a", FFmpegFamily::Alac},
+             {"a.mp3", FFmpegFamily::Ac3},    {"a.flac", FFmpegFamily::WavPack}})
+        cases.push_back(c);
+
+    int admitted = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " family " + std::to_string(static_cast<int>(c.family)));
+        const auto full = FFmpegDecoder::Open(c.family, dir / c.file);
+        const auto probe = FFmpegDecoder::Open(c.family, dir / c.file, true);
+        ASSERT_EQ(probe != nullptr, full != nullptr);
+        if (!full) continue;
+        ++admitted;
+        EXPECT_EQ(probe->LengthFrames(), full->LengthFrames());
+        EXPECT_EQ(probe->SampleRate(), full->SampleRate());
+        EXPECT_EQ(probe->Channels(), full->Channels());
+        EXPECT_EQ(probe->OriginalBits(), full->OriginalBits());
+    }
+    EXPECT_GT(admitted, 30);
+}
+
 // A playlist or concat list must not make the decoder read the files it
 // names (FFmpeg's own probe would pick the hls and concat demuxers for these).
 TEST_F(FFmpegDecoderFiles, ListsNamingOtherFilesAreNotFollowed) {
