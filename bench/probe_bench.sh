@@ -6,7 +6,8 @@
 # the same facts of the same files, one process per file, run one after
 # another and N at once (xargs -P N, N = the usable cores). Then the probe
 # alone on one core against the probe of the base commit (before the faster
-# probe), over the same files, whose outputs must be identical.
+# probe), over the same files, whose outputs must be identical, and against
+# a header-only reader in one process (mutagen, where python3-mutagen is there).
 # Prints the times and the ratios kelvora / reference (lower is better).
 #   bench/probe_bench.sh [FILES]      (default 10000)
 # KELVORA_BUILD names the build folder (default: build); KELVORA_PROBE_BASE
@@ -117,6 +118,24 @@ for i in 1 2 3; do
 done
 row "probe of $count files on one core" "$probe_new" "base commit's probe" "$probe_old" "  (target <= 0.25)"
 row "scan of $count files on one core" "$scan_one" "base commit's probe" "$probe_old"
+# A header-only reader in one process: mutagen (Debian's python3-mutagen)
+# reading the length, rate and channels of every file, on the same core.
+mutagen_all() {
+  taskset -c "$first" /usr/bin/python3 -c '
+import sys, mutagen
+for line in open(sys.argv[1]):
+    f = mutagen.File(line.rstrip("\n"))
+    i = f.info if f else None
+    print(getattr(i, "length", ""), getattr(i, "sample_rate", ""), getattr(i, "channels", ""))
+' "$work/files"
+}
+if /usr/bin/python3 -c 'import mutagen' 2>/dev/null; then
+  ref_hdr=999999
+  for i in 1 2 3; do
+    t=$(seconds mutagen_all); ref_hdr=$(echo "if ($t < $ref_hdr) $t else $ref_hdr" | bc -l)
+  done
+  row "probe of $count files on one core" "$probe_new" "mutagen, one process" "$ref_hdr"
+fi
 for k in $kinds; do
   grep "\.$k\$" "$work/files" > "$work/files.$k"
   read -r kn ko < <(best_pair "$work/files.$k")
