@@ -536,12 +536,18 @@ FFmpegDecoder::~FFmpegDecoder() {
     if (spareCodec_ && codec_) KeepSpareCodec(codec_.release(), stream_->codecpar, stream_->time_base);
 }
 
+namespace {
+thread_local int tFrameThreads = 3;
+} // namespace
+
+void SetDecoderFrameThreads(int threads) { tFrameThreads = std::max(threads, 1); }
+
 std::unique_ptr<FFmpegDecoder> FFmpegDecoder::Open(FFmpegFamily family, const std::filesystem::path& path,
                                                    bool factsOnly) {
     QuietFfmpegLog();
     auto decoder = std::make_unique<FFmpegDecoder>(Token{});
     // Starting frame threads costs as much as the rest of a probe.
-    if (factsOnly) decoder->threads_ = 1;
+    decoder->threads_ = factsOnly ? 1 : tFrameThreads;
     decoder->factsOnly_ = factsOnly;
     if (decoder->Init(family, path)) return decoder;
     if (!decoder->analyse_) return nullptr;

@@ -86,7 +86,7 @@ private:
     AVStream* stream_ = nullptr;
     const AVCodec* decoderCodec_ = nullptr;
 
-    int threads_ = 3;            // the codec's frame threads
+    int threads_ = 3;            // the codec's frame threads (see SetDecoderFrameThreads)
     bool factsOnly_ = false;     // opened for a probe: its facts, not for reading
     bool analyse_ = false;       // a probe whose header facts failed: analyse the stream
     bool spareCodec_ = false;    // a probe's decoder, kept for the next probe when this one ends
@@ -121,5 +121,11 @@ private:
     bool endCounts_ = false;      // the header's length is exact: ending short of it is a loss
     bool skipping_ = false;       // a seek decodes up to its target: nothing it meets is a loss
 };
+
+// The frame threads of the decoders the calling thread opens from now on
+// (3 unless set). Frame threads speed up one conversion of a lossless
+// source; where several conversions already keep every core busy they only
+// add hand-offs, so a batch's workers share the cores out.
+void SetDecoderFrameThreads(int threads);
 
 } // namespace kelvora

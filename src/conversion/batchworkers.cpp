@@ -2,6 +2,9 @@
 
 #include "conversion/entryreporter.h"
 
+#include "audio_backend/ffmpegdecoder.h"
+#include "catalogue/folderscan.h"
+
 #include <algorithm>
 #include <thread>
 
@@ -28,7 +31,14 @@ BatchWorkers::BatchWorkers(int count, const WorkerHooksMaker& makeHooks, const C
         workers_.push_back(std::make_unique<Worker>(makeHooks, seed, mailbox));
         workers_.back()->pipeline.SetCancelFlag(&cancel_);
     }
-    for (auto& worker : workers_) worker->thread = std::thread([this, w = worker.get()] { Run(*w); });
+    // The cores left to each worker's decoder beside the other workers.
+    const int frameThreads =
+        std::clamp(static_cast<int>(UsableCores()) / static_cast<int>(workers_.size()), 1, 3);
+    for (auto& worker : workers_)
+        worker->thread = std::thread([this, frameThreads, w = worker.get()] {
+            SetDecoderFrameThreads(frameThreads);
+            Run(*w);
+        });
 }
 
 BatchWorkers::~BatchWorkers() {
