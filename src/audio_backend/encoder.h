@@ -39,9 +39,10 @@ public:
 
 protected:
     bool KeepWaiting() const { return !waitHook_ || waitHook_(); }
-    void Tap(const std::string& block) const {
-        if (pcmTap_ && !block.empty()) pcmTap_(block.data(), block.size());
+    void Tap(const char* data, size_t bytes) const {
+        if (pcmTap_ && bytes > 0) pcmTap_(data, bytes);
     }
+    void Tap(const std::string& block) const { Tap(block.data(), block.size()); }
 
 private:
     std::function<bool()> waitHook_;

@@ -233,16 +233,24 @@ bool ProgramEncoder::WriteAll(const char* data, size_t size) {
 
 void ProgramEncoder::Consume(const void* data, uint32_t bytes, const ChannelInfo& info) {
     if (!IsActive()) return;
-    block_.clear();
+    const size_t start = block_.size();
     AppendIntegerPcm(data, bytes, info.format, bits_, block_);
+    const size_t added = block_.size() - start;
     // The program reads no more than the header announced: more would be lost.
-    if (announced_ >= 0 && written_ + static_cast<int64_t>(block_.size()) > announced_) {
+    if (announced_ >= 0 && written_ + static_cast<int64_t>(added) > announced_) {
         failed_ = true;
         return;
     }
-    written_ += static_cast<int64_t>(block_.size());
-    Tap(block_);
-    WriteAll(block_.data(), block_.size());
+    written_ += static_cast<int64_t>(added);
+    Tap(block_.data() + start, added);
+    // A few blocks to a write (each write costs calls and wakes the
+    // program), and at once all a program was told it would get.
+    if (block_.size() >= kWriteBytes || written_ == announced_) Flush();
+}
+
+void ProgramEncoder::Flush() {
+    if (!block_.empty() && !failed_) WriteAll(block_.data(), block_.size());
+    block_.clear();
 }
 
 void ProgramEncoder::Reap(bool block) const {
@@ -260,7 +268,12 @@ void ProgramEncoder::Reap(bool block) const {
 
 bool ProgramEncoder::IsActive() const {
     if (failed_ || input_ < 0) return false;
-    Reap(false);
+    // Whether the program is still there, looked at every few milliseconds
+    // rather than at every block.
+    if (const auto now = std::chrono::steady_clock::now(); now - lastReap_ >= std::chrono::milliseconds(5)) {
+        lastReap_ = now;
+        Reap(false);
+    }
     // A program told the length may end as soon as it has read all of it.
     return pid_ > 0 || (announced_ >= 0 && written_ == announced_);
 }
@@ -277,6 +290,7 @@ void ProgramEncoder::Kill() {
 
 void ProgramEncoder::Stop() {
     if (input_ >= 0) {
+        Flush();
         ::close(input_);
         input_ = -1;
     }

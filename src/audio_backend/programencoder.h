@@ -71,7 +71,10 @@ private:
     static std::unique_ptr<ProgramEncoder> Launch(const CommandLine& command, int bits, const ChannelInfo& info,
                                                   std::chrono::milliseconds stallTimeout, std::string* error,
                                                   Input input, std::chrono::milliseconds exitTimeout);
+    static constexpr size_t kWriteBytes = 64 * 1024;
     bool WriteAll(const char* data, size_t size);
+    // Writes what Consume has gathered.
+    void Flush();
     void Reap(bool block) const;
     void Kill();
 
@@ -92,7 +95,8 @@ private:
     bool gaveUp_ = false;
     bool leftInput_ = false;
     mutable int status_ = -1;
-    std::string block_;
+    mutable std::chrono::steady_clock::time_point lastReap_{};
+    std::string block_; // converted PCM not yet written: pipe writes go in large pieces
 };
 
 // flac (the FLAC target's command line), given what it needs to size its
