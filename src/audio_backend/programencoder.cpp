@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -299,6 +300,9 @@ void ProgramEncoder::Stop() {
     // time-out, and the wait can be given up through the hook meanwhile.
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
+    // The wait wakes as the program ends (through a pidfd where the kernel
+    // has them), so the next entry starts at once.
+    const int exited = pid_ > 0 ? static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)) : -1;
     for (Reap(false); pid_ > 0; Reap(false)) {
         if (Clock::now() - start >= exitTimeout_) {
             exitTimedOut_ = true;
@@ -310,8 +314,13 @@ void ProgramEncoder::Stop() {
             Kill();
             break;
         }
-        usleep(5000);
+        if (exited >= 0) {
+            pollfd p{exited, POLLIN, 0};
+            poll(&p, 1, 50);
+        } else
+            usleep(1000);
     }
+    if (exited >= 0) ::close(exited);
     if (readEnd_ >= 0) {
         int unread = 0;
         if (ioctl(readEnd_, FIONREAD, &unread) == 0 && unread > 0) failed_ = leftInput_ = true;
