@@ -526,11 +526,6 @@ void KeepSpareCodec(AVCodecContext* codec, const AVCodecParameters* par, AVRatio
 
 } // namespace
 
-void FFmpegDecoder::IoCloser::operator()(AVIOContext* io) const { avio_closep(&io); }
-void FFmpegDecoder::FormatCloser::operator()(AVFormatContext* format) const { avformat_close_input(&format); }
-void FFmpegDecoder::CodecCloser::operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
-void FFmpegDecoder::PacketFreer::operator()(AVPacket* packet) const { av_packet_free(&packet); }
-void FFmpegDecoder::FrameFreer::operator()(AVFrame* frame) const { av_frame_free(&frame); }
 
 FFmpegDecoder::~FFmpegDecoder() {
     if (spareCodec_ && codec_) KeepSpareCodec(codec_.release(), stream_->codecpar, stream_->time_base);

@@ -3,6 +3,7 @@
 // FFmpegFamily). Produces interleaved float frames scaled exactly, so that
 // integer sources come back bit-exact, with sample-accurate seeking.
 #include "audio_backend/decoder.h"
+#include "audio_backend/ffmpegpointers.h"
 #include "audio_backend/openers.h"
 
 #include <filesystem>
@@ -41,12 +42,6 @@ public:
     int64_t LostFrames() const override { return lost_; }
 
 private:
-    struct IoCloser { void operator()(AVIOContext* io) const; };
-    struct FormatCloser { void operator()(AVFormatContext* format) const; };
-    struct CodecCloser { void operator()(AVCodecContext* codec) const; };
-    struct PacketFreer { void operator()(AVPacket* packet) const; };
-    struct FrameFreer { void operator()(AVFrame* frame) const; };
-
     bool Init(FFmpegFamily family, const std::filesystem::path& path);
     // Decodes the next frame into frame_: 1 got one, 0 end, -1 error.
     int NextFrame();
@@ -78,11 +73,11 @@ private:
 
     // Members are released in reverse order: the format context before the file it reads.
     std::filesystem::path path_;
-    std::unique_ptr<AVIOContext, IoCloser> io_;
-    std::unique_ptr<AVFormatContext, FormatCloser> format_;
-    std::unique_ptr<AVCodecContext, CodecCloser> codec_;
-    std::unique_ptr<AVPacket, PacketFreer> packet_;
-    std::unique_ptr<AVFrame, FrameFreer> frame_;
+    IoPtr io_;
+    InputPtr format_;
+    CodecContextPtr codec_;
+    PacketPtr packet_;
+    FramePtr frame_;
     AVStream* stream_ = nullptr;
     const AVCodec* decoderCodec_ = nullptr;
 

@@ -1,5 +1,7 @@
 #include "audio_backend/outputprobe.h"
 
+#include "audio_backend/ffmpegpointers.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -16,17 +18,6 @@ extern "C" {
 
 namespace kelvora {
 
-namespace {
-
-struct InputCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-
-} // namespace
-
 OutputLength ProbeOutputLength(const std::filesystem::path& file, int rate) {
     OutputLength result;
     AVFormatContext* raw = nullptr;
@@ -34,7 +25,7 @@ OutputLength ProbeOutputLength(const std::filesystem::path& file, int rate) {
         result.error = "it cannot be read back";
         return result;
     }
-    std::unique_ptr<AVFormatContext, InputCloser> input(raw);
+    InputPtr input(raw);
     if (avformat_find_stream_info(input.get(), nullptr) < 0) {
         result.error = "it cannot be read back";
         return result;
@@ -45,7 +36,7 @@ OutputLength ProbeOutputLength(const std::filesystem::path& file, int rate) {
         return result;
     }
     const AVStream* stream = input->streams[index];
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    PacketPtr packet(av_packet_alloc());
     int64_t duration = 0, trimmed = 0, longest = 0;
     // For packets without a duration (APE): the stretch their times span,
     // the last one taken as long as the one before it.
@@ -116,13 +107,6 @@ std::string PcmDigest::Hex() {
 }
 
 namespace {
-
-struct CodecFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
 
 // Writes frames x channels samples, read by `at(channel, frame)` as int32
 // with their bits at the top, as little-endian integers of Width bytes.
@@ -204,7 +188,7 @@ bool DigestDecodedPcm(const std::filesystem::path& file, int bits, PcmDigest& di
     };
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, file.c_str(), nullptr, nullptr) < 0) return fail("it cannot be read back");
-    std::unique_ptr<AVFormatContext, InputCloser> input(raw);
+    InputPtr input(raw);
     if (input->nb_streams == 1 && IsRawPcm(input->streams[0]->codecpar->codec_id, bits)) {
         // A WAV holds its samples as they were given: read straight from
         // where the header left the file, in large blocks, as far as the
@@ -235,12 +219,12 @@ bool DigestDecodedPcm(const std::filesystem::path& file, int bits, PcmDigest& di
     const AVCodec* codec = nullptr;
     const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (index < 0 || !codec) return fail("it holds no audio that can be decoded");
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    std::unique_ptr<AVCodecContext, CodecFree> decoder(avcodec_alloc_context3(codec));
+    PacketPtr packet(av_packet_alloc());
+    CodecContextPtr decoder(avcodec_alloc_context3(codec));
     if (!decoder || avcodec_parameters_to_context(decoder.get(), input->streams[index]->codecpar) < 0 ||
         avcodec_open2(decoder.get(), codec, nullptr) < 0)
         return fail("it holds no audio that can be decoded");
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    FramePtr frame(av_frame_alloc());
     bool unusable = false;
     std::vector<uint8_t> bytes;
     auto drain = [&] {

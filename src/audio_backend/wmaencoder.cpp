@@ -1,6 +1,7 @@
 #include "audio_backend/wmaencoder.h"
 
 #include "audio_backend/ffmpeglog.h"
+#include "audio_backend/ffmpegpointers.h"
 
 #include <cstring>
 
@@ -15,24 +16,12 @@ namespace kelvora {
 
 namespace {
 
-struct CodecContextFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
 struct OutputFree {
     void operator()(AVFormatContext* f) const {
         if (f->pb) avio_closep(&f->pb);
         avformat_free_context(f);
     }
 };
-using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using OutputPtr = std::unique_ptr<AVFormatContext, OutputFree>;
 
 std::string AvErrorText(int code) {
