@@ -10,22 +10,75 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <xxhash.h>
 
 namespace kelvora {
 
+namespace {
+
+// The demuxer of the container an encoder writes under the file's
+// extension, when the file starts as that container does (a demuxer forced
+// on a file takes more than its content probe would: FLAC's skips the
+// magic, MP3's reads anything).
+const char* DemuxerOfExtension(const std::filesystem::path& file) {
+    struct Kind {
+        const char* extension;
+        const char* demuxer;
+        size_t offset;
+        std::string_view magic;
+    };
+    static constexpr Kind kinds[] = {
+        {".wav", "wav", 0, "RIFF"}, {".wav", "wav", 0, "RF64"}, {".flac", "flac", 0, "fLaC"},
+        {".ogg", "ogg", 0, "OggS"}, {".wv", "wv", 0, "wvpk"},   {".ape", "ape", 0, "MAC "},
+        {".wma", "asf", 0, "\x30\x26\xB2\x75"}, {".m4a", "mov", 4, "ftyp"}, {".mp4", "mov", 4, "ftyp"},
+        {".mp3", "mp3", 0, "ID3"},
+    };
+    char head[8] = {};
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return nullptr;
+    const size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    const std::string_view start(head, got);
+    const std::string ext = file.extension().string();
+    if (ext == ".mp3" && got >= 2 && static_cast<unsigned char>(head[0]) == 0xFF &&
+        (static_cast<unsigned char>(head[1]) & 0xE0) == 0xE0)
+        return "mp3"; // a frame's sync
+    for (const Kind& k : kinds)
+        if (ext == k.extension && start.substr(std::min(k.offset, start.size())).starts_with(k.magic))
+            return k.demuxer;
+    return nullptr;
+}
+
+// Opens a file an encoder wrote: through the demuxer of its extension
+// (which spares libavformat's content probing of every demuxer), and by
+// the content when that demuxer does not take it.
+InputPtr OpenWritten(const std::filesystem::path& file) {
+    AVFormatContext* raw = nullptr;
+    if (const char* name = DemuxerOfExtension(file))
+        if (const AVInputFormat* format = av_find_input_format(name);
+            format && avformat_open_input(&raw, file.c_str(), format, nullptr) >= 0)
+            return InputPtr(raw);
+    raw = nullptr;
+    if (avformat_open_input(&raw, file.c_str(), nullptr, nullptr) < 0) return nullptr;
+    return InputPtr(raw);
+}
+
+} // namespace
+
 OutputLength ProbeOutputLength(const std::filesystem::path& file, int rate) {
     OutputLength result;
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, file.c_str(), nullptr, nullptr) < 0) {
+    InputPtr input = OpenWritten(file);
+    if (!input) {
         result.error = "it cannot be read back";
         return result;
     }
-    InputPtr input(raw);
     if (avformat_find_stream_info(input.get(), nullptr) < 0) {
         result.error = "it cannot be read back";
         return result;
@@ -186,9 +239,8 @@ bool DigestDecodedPcm(const std::filesystem::path& file, int bits, PcmDigest& di
         if (error) *error = why;
         return false;
     };
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, file.c_str(), nullptr, nullptr) < 0) return fail("it cannot be read back");
-    InputPtr input(raw);
+    InputPtr input = OpenWritten(file);
+    if (!input) return fail("it cannot be read back");
     if (input->nb_streams == 1 && IsRawPcm(input->streams[0]->codecpar->codec_id, bits)) {
         // A WAV holds its samples as they were given: read straight from
         // where the header left the file, in large blocks, as far as the

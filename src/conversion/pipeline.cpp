@@ -341,12 +341,19 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
         Abandon();
         return EntryOutcome::Abandoned;
     }
-    if (std::string reason; !CompleteOutput(profile, reason)) {
+    bool tagged = true;
+    std::function<bool()> tagStaged;
+    if (hooks_.TransferTagsStaged)
+        tagStaged = [&] {
+            tagged = hooks_.TransferTagsStaged(targetFormat, entry, staged_.Work(), staged_.Final());
+            return tagged;
+        };
+    if (std::string reason; !CompleteOutput(profile, reason, tagStaged)) {
         if (CancelSeen()) {
             Abandon();
             return EntryOutcome::Cancelled;
         }
-        ui_.Host().ShowError(WithReason("Encoder Write Data Error", reason));
+        if (tagged) ui_.Host().ShowError(WithReason("Encoder Write Data Error", reason));
         Abandon();
         return EntryOutcome::Abandoned;
     }
@@ -385,7 +392,8 @@ std::string SecondsOf(int64_t frames, int rate) {
 
 } // namespace
 
-bool Pipeline::CompleteOutput(const TargetProfile& profile, std::string& reason) {
+bool Pipeline::CompleteOutput(const TargetProfile& profile, std::string& reason,
+                              const std::function<bool()>& beforePlacing) {
     const fs::path& final = staged_.Final();
     std::error_code ec;
     if (!fs::is_regular_file(staged_.Work(), ec) || fs::file_size(staged_.Work(), ec) == 0) {
@@ -429,6 +437,7 @@ bool Pipeline::CompleteOutput(const TargetProfile& profile, std::string& reason)
                               (PaddingFrames(profile.TargetFormat, rate) > 64 ? length.packetFrames : 0);
         if (std::llabs(length.frames - sentFrames_) > slack) return holds(length.frames);
     }
+    if (beforePlacing && !beforePlacing()) return false;
     // A Cancel pressed while the file was being checked still stops it.
     if (CancelSeen()) return false;
     return staged_.Place(profile.Overwrite, &reason);

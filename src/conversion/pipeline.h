@@ -26,6 +26,13 @@ struct PipelineHooks {
     std::function<void(Channel& output, const EffectFormat& format)> AttachEffects;
     // Carries the source's tags into the finished output (nothing when unset).
     std::function<void(int targetFormat, const TAudioItem& entry, const std::filesystem::path& output)> TransferTags;
+    // Instead of TransferTags (set one of them): carries the tags into the
+    // checked output while it is still under its hidden name `work`, so that
+    // it gets `final` with its tags; false (after showing why) keeps it from
+    // getting its name.
+    std::function<bool(int targetFormat, const TAudioItem& entry, const std::filesystem::path& work,
+                       const std::filesystem::path& final)>
+        TransferTagsStaged;
     // True when an output that lost more than a second of damaged source audio is kept (unset: never).
     std::function<bool()> AllowDamagedInput;
 };
@@ -72,9 +79,11 @@ public:
     const std::filesystem::path& WorkPath() const { return staged_.Work(); }
     // After CloseOutput: checks that the file holds what was given to the
     // encoder (its packets counted, within the codec's padding) and gives it
-    // its final name. False with the reason (naming the final path), or
-    // without one after a Cancel.
-    bool CompleteOutput(const TargetProfile& profile, std::string& reason);
+    // its final name; beforePlacing runs on the checked file first, and its
+    // false keeps the file from being placed. False with the reason (naming
+    // the final path), or without one after a Cancel or beforePlacing.
+    bool CompleteOutput(const TargetProfile& profile, std::string& reason,
+                        const std::function<bool()>& beforePlacing = {});
     // The name the last completed output was given.
     const std::filesystem::path& PlacedPath() const { return staged_.Final(); }
     // Ends the entry without an output: the temporary goes.

@@ -183,7 +183,9 @@ std::string_view TagSaver::FailureMessage(int32_t kind) {
     }
 }
 
-TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
+TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) { return SaveTagsAs(kind, path, path); }
+
+TagSaveResult TagSaver::SaveTagsAs(int32_t kind, const fs::path& path, const fs::path& shownAs) {
     KindTarget target = TargetOf(kind, objects_);
     const PropertyFields& f = fields_;
     const std::string& genre = genres_.Item(f.GenreItem);
@@ -212,15 +214,16 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
         // the file that replaces it once all of them are in, so that no
         // interruption leaves some tags new and others old. A very large
         // file (an album image) is not copied for that: its tags are saved
-        // one after the other, each of them whole or not at all.
+        // one after the other, each of them whole or not at all. A working
+        // copy (an output not yet in place) needs no copy of its own.
         std::optional<SafeRewrite> together;
         fs::path file = path;
         std::error_code ec;
         const uintmax_t size = fs::file_size(path, ec);
-        if (writes.size() > 1 && !ec && size <= kTogetherLimit) {
+        if (writes.size() > 1 && !ec && size <= kTogetherLimit && !SafeRewrite::IsWorkingCopy(path)) {
             together.emplace(path);
             if (!together->OpenCopy())
-                return Failed(FailureMessage(kind), path, together->Error());
+                return Failed(FailureMessage(kind), shownAs, together->Error());
             file = together->TempPath();
         }
         for (int32_t offset : writes) {
@@ -237,9 +240,9 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
                 ok = target.V2->SaveToFile(file);
                 reason = target.V2->Error();
             }
-            if (!ok) return Failed(FailureMessage(target.FirstOfThree + offset), path, reason);
+            if (!ok) return Failed(FailureMessage(target.FirstOfThree + offset), shownAs, reason);
         }
-        if (together && !together->Commit()) return Failed(FailureMessage(kind), path, together->Error());
+        if (together && !together->Commit()) return Failed(FailureMessage(kind), shownAs, together->Error());
         return {};
     }
     switch (target.Group) {
@@ -351,7 +354,7 @@ TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
     }
     }
     if (ok) return {};
-    return Failed(FailureMessage(kind), path, reason);
+    return Failed(FailureMessage(kind), shownAs, reason);
 }
 
 int32_t TagSaver::TransferKind(int targetFormat, const fs::path& output) {
@@ -418,6 +421,17 @@ void TagSaver::LoadTargetTag(int32_t kind, const fs::path& output) {
 }
 
 TagSaveResult TagSaver::TransferTags(bool writeTag, int targetFormat, const TAudioItem& entry, const fs::path& output) {
+    return Transfer(writeTag, targetFormat, entry, output, output);
+}
+
+TagSaveResult TagSaver::TransferTagsStaged(bool writeTag, int targetFormat, const TAudioItem& entry,
+                                           const fs::path& work, const fs::path& final) {
+    const SafeRewrite::WorkingCopyScope direct(work);
+    return Transfer(writeTag, targetFormat, entry, work, final);
+}
+
+TagSaveResult TagSaver::Transfer(bool writeTag, int targetFormat, const TAudioItem& entry, const fs::path& output,
+                                 const fs::path& shownAs) {
     if (!writeTag) return {};
     const std::string caption = entry.EntryKind == EntryCueTrack ? CueCaption(entry) : std::string();
     ReadFileInfo(entry, TypeText(ExtensionOf(fs::path(entry.FileName))), caption);
@@ -425,7 +439,7 @@ TagSaveResult TagSaver::TransferTags(bool writeTag, int targetFormat, const TAud
     const int32_t kind = TransferKind(targetFormat, output);
     if (kind == kTagKindNone) return {};
     if (TargetOf(kind, objects_).Owner != reader_.LastReader()) LoadTargetTag(kind, output);
-    return SaveTags(kind, output);
+    return SaveTagsAs(kind, output, shownAs);
 }
 
 } // namespace kelvora

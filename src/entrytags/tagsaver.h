@@ -45,6 +45,13 @@ public:
     // writeTag is on, saves them into the output in its format's tag.
     [[nodiscard]] TagSaveResult TransferTags(bool writeTag, int targetFormat, const TAudioItem& entry,
                                              const std::filesystem::path& output);
+    // The same into an output not yet in place: `work`, the hidden file it
+    // is written under, changed directly (one copy of the file fewer, no
+    // flush of its own); messages name `final`. After a failure the work
+    // file may be damaged and must not get its name.
+    [[nodiscard]] TagSaveResult TransferTagsStaged(bool writeTag, int targetFormat, const TAudioItem& entry,
+                                                   const std::filesystem::path& work,
+                                                   const std::filesystem::path& final);
 
     // The kind a transfer writes for a target format; -1 for none. For
     // AAC/MP4 the output's extension decides (".aac" in any case: APE tag).
@@ -67,6 +74,10 @@ private:
     // tag object takes the output file's own tag, so that nothing another
     // file left in it reaches the output.
     void LoadTargetTag(int32_t kind, const std::filesystem::path& output);
+    // SaveTags and TransferTags into `path`, their messages naming `shownAs`.
+    TagSaveResult SaveTagsAs(int32_t kind, const std::filesystem::path& path, const std::filesystem::path& shownAs);
+    TagSaveResult Transfer(bool writeTag, int targetFormat, const TAudioItem& entry,
+                           const std::filesystem::path& output, const std::filesystem::path& shownAs);
 
     const CueSheetTable* sheets_;
     FormatObjects objects_;

@@ -74,13 +74,18 @@ ConverterSession::ConverterSession(ProgressHost& host, Settings settings, int ba
     // saver keeps the tag objects of the file it works on).
     batch_.SetWorkerHooks([this](EffectParameters& effects, ProgressHost& host) {
         PipelineHooks hooks = SessionHooks(settings_, effects);
+        // The tags go into the output before it gets its name: it appears
+        // whole, and is written once rather than copied again for them.
         auto saver = std::make_shared<TagSaver>(&cueSheets_);
-        hooks.TransferTags = [this, saver, &host](int format, const TAudioItem& entry, const fs::path& out) {
-            const TagSaveResult saved = saver->TransferTags(settings_.ctag, format, entry, out);
+        hooks.TransferTags = nullptr;
+        hooks.TransferTagsStaged = [this, saver, &host](int format, const TAudioItem& entry, const fs::path& work,
+                                                        const fs::path& final) {
+            const TagSaveResult saved = saver->TransferTagsStaged(settings_.ctag, format, entry, work, final);
             if (!saved.Ok) {
                 ++tagFailures_;
                 host.ShowError(saved.Message);
             }
+            return saved.Ok;
         };
         return hooks;
     });

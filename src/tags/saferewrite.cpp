@@ -134,6 +134,16 @@ bool SafeRewrite::IsWorkingCopy(const fs::path& path) {
     return WorkingCopies().count(path.string()) > 0;
 }
 
+SafeRewrite::WorkingCopyScope::WorkingCopyScope(const fs::path& file) : file_(file.string()) {
+    std::lock_guard lock(g_workingMutex);
+    WorkingCopies().insert(file_);
+}
+
+SafeRewrite::WorkingCopyScope::~WorkingCopyScope() {
+    std::lock_guard lock(g_workingMutex);
+    WorkingCopies().erase(file_);
+}
+
 void SafeRewrite::RemoveLeftovers(const fs::path& file) {
     const std::string prefix = TempPrefix(file);
     const fs::path folder = FolderOf(file);

@@ -45,8 +45,25 @@ public:
     [[nodiscard]] bool Replace(int64_t position, int64_t length, const std::string& bytes);
 
     // Whether path is the temporary copy of a save in progress in this
-    // process, which tag saves may change directly.
+    // process (or a file marked by a WorkingCopyScope), which tag saves may
+    // change directly.
     static bool IsWorkingCopy(const std::filesystem::path& path);
+
+    // While it lives, `file` counts as a working copy: a file that this
+    // process alone writes and that gets its real name only once it is
+    // complete (a conversion's output under its hidden name). Its tag saves
+    // change it directly; an interrupted one leaves a file that never gets
+    // its name.
+    class WorkingCopyScope {
+    public:
+        explicit WorkingCopyScope(const std::filesystem::path& file);
+        ~WorkingCopyScope();
+        WorkingCopyScope(const WorkingCopyScope&) = delete;
+        WorkingCopyScope& operator=(const WorkingCopyScope&) = delete;
+
+    private:
+        std::string file_;
+    };
     // Removes the temporary copies that killed saves of `file` left behind.
     static void RemoveLeftovers(const std::filesystem::path& file);
 

@@ -210,6 +210,50 @@ TEST(Pipeline, CancelLeavesNoOutput) {
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+// Tags written into the output before it gets its name: the file appears
+// with them, and a failed write keeps it from appearing at all (it may be
+// half rewritten), an older file of that name kept.
+TEST(Pipeline, StagedTagsComeBeforeTheNameAndTheirFailureKeepsItOff) {
+    TempDir dir;
+    auto source = MakeFlac(dir, 1.0);
+    for (const bool succeed : {true, false}) {
+        SCOPED_TRACE(succeed);
+        Harness h;
+        const auto out = dir / (succeed ? "tagged.wav" : "untagged.wav");
+        if (!succeed) testsupport::WriteFile(out, "older");
+        PipelineHooks hooks = h.Hooks();
+        hooks.TransferTags = nullptr;
+        int calls = 0;
+        hooks.TransferTagsStaged = [&](int format, const TAudioItem&, const std::filesystem::path& work,
+                                       const std::filesystem::path& final) {
+            ++calls;
+            EXPECT_EQ(format, TargetWav);
+            EXPECT_EQ(final, out);
+            EXPECT_EQ(work.parent_path(), out.parent_path());
+            EXPECT_NE(work.filename().string().find(".kelvora-"), std::string::npos) << work;
+            EXPECT_TRUE(std::filesystem::exists(work));
+            EXPECT_EQ(testsupport::ReadFile(out), succeed ? "" : "older"); // not there yet
+            if (!succeed) h.ui.Host().ShowError("Can not save tags to: " + final.string());
+            return succeed;
+        };
+        Pipeline pipeline{h.state, h.ui, hooks};
+        EXPECT_EQ(pipeline.ConvertEntry(Probed(source), out, TargetWav),
+                  succeed ? EntryOutcome::Finished : EntryOutcome::Abandoned);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(h.state.DoneCount, succeed ? 1 : 0);
+        if (succeed) {
+            EXPECT_TRUE(h.ui.errors.empty());
+            EXPECT_EQ(testsupport::DecodeS16(out), testsupport::DecodeS16(source));
+        } else {
+            // only the tag's own message, no encoder failure on top
+            EXPECT_EQ(h.ui.errors, std::vector<std::string>{"Can not save tags to: " + out.string()});
+            EXPECT_EQ(testsupport::ReadFile(out), "older");
+        }
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_EQ(e.path().filename().string().find(".kelvora-"), std::string::npos) << e.path();
+    }
+}
+
 TEST(Pipeline, FailuresShowTheirMessageAndReleaseTheEntry) {
     TempDir dir;
     auto source = MakeFlac(dir, 2.0);

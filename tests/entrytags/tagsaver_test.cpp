@@ -2,6 +2,7 @@
 // after a conversion, checked by mutagen, flac -t and the decoded audio.
 #include "entrytags/tagsaver.h"
 #include "catalogue/cuereader.h"
+#include "tags/saferewrite.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "tags/tagreadback.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 
 using namespace kelvora;
 using testsupport::ReadFile;
@@ -180,6 +182,37 @@ TEST(TransferTags, WritesNothingWithoutTagsOrWithTheSettingOff) {
     const size_t tagSize = after.size() - before.size() - 128;
     EXPECT_EQ(after.substr(tagSize, before.size()), before);
     EXPECT_EQ(after.substr(after.size() - 128, 7), "TAGSong");
+}
+
+// Into an output still under its hidden name, the tags are written in the
+// file itself, to the same bytes as a transfer into a placed file, and a
+// failure names the file the output is to become.
+TEST(TransferTags, StagedOutputGetsTheSameBytesAndMessagesNameTheFinalFile) {
+    TempDir dir;
+    auto source = streamfixtures::Encode(dir, "src.flac", {"flac", "-s", "{in}", "-o", "{out}"});
+    testsupport::RunOk({"metaflac", "--set-tag=TITLE=Song", "--set-tag=ARTIST=Band", source.string()});
+    const auto placed = tagfixtures::MakeMp3(dir, "placed.mp3");
+    const auto work = dir / ".staged.kelvora-AbC123.mp3";
+    std::filesystem::copy_file(placed, work);
+    TagSaver saver;
+    ASSERT_TRUE(saver.TransferTags(true, 2, WholeFile(source), placed).Ok);
+    struct stat before{}, after{};
+    ASSERT_EQ(::stat(work.c_str(), &before), 0);
+    ASSERT_TRUE(saver.TransferTagsStaged(true, 2, WholeFile(source), work, dir / "staged.mp3").Ok);
+    ASSERT_EQ(::stat(work.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino); // changed in place, not replaced by a copy
+    EXPECT_EQ(ReadFile(work), ReadFile(placed));
+    EXPECT_EQ(SixValues(work), "ID3|Song|Band||||");
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_TRUE(e.path() == work || e.path().filename().string().find(".kelvora-") == std::string::npos)
+            << e.path();
+    // Once the transfer is over the file is an ordinary one again.
+    EXPECT_FALSE(SafeRewrite::IsWorkingCopy(work));
+
+    const TagSaveResult failed =
+        saver.TransferTagsStaged(true, 2, WholeFile(source), dir / "gone" / ".x.kelvora-AbC123.mp3", dir / "x.mp3");
+    EXPECT_FALSE(failed.Ok);
+    EXPECT_EQ(failed.Message, "Can not save ID3V2 tag to: " + (dir / "x.mp3").string());
 }
 
 // A transfer within one format carries what the source's tag holds beyond the
