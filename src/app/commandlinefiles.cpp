@@ -22,20 +22,36 @@ bool AddCommandLineFiles(ConverterSession& session, const std::vector<std::strin
     });
     if (midi) session.LoadSoundFont();
 
+    // Runs of files are probed on every core and added in their order, as
+    // one by one; a folder is scanned as Add Folder scans it.
     bool added = true;
+    std::vector<std::string> run;   // absolute paths of the files in a row
+    std::vector<std::string> named; // the same as given, for the messages
+    const auto addRun = [&] {
+        if (run.empty()) return;
+        FolderScan scan(FileSources(run));
+        size_t at = 0;
+        scan.OnApplied([&](const std::string&, AddOutcome outcome) {
+            const std::string& file = named[at++];
+            if (outcome == AddOutcome::Missing) std::fprintf(stderr, "%s: not found\n", file.c_str()), added = false;
+            if (outcome == AddOutcome::Refused) std::fprintf(stderr, "%s: not supported\n", file.c_str()), added = false;
+        });
+        scan.RunToEnd(session.List());
+        run.clear();
+        named.clear();
+    };
     std::error_code ec;
     for (const auto& file : files) {
         const std::string path = fs::absolute(file, ec).lexically_normal().string();
         if (fs::is_directory(path, ec)) {
+            addRun();
             FolderScan(FolderSources(path)).RunToEnd(session.List()); // as Add Folder
             continue;
         }
-        switch (session.List().AddAudioFile(path)) {
-        case AddOutcome::Missing: std::fprintf(stderr, "%s: not found\n", file.c_str()), added = false; break;
-        case AddOutcome::Refused: std::fprintf(stderr, "%s: not supported\n", file.c_str()), added = false; break;
-        default: break;
-        }
+        run.push_back(path);
+        named.push_back(file);
     }
+    addRun();
     return added;
 }
 

@@ -313,11 +313,23 @@ std::vector<uint32_t> WmaEncodeGetRates(int rate, int chans, uint32_t flags) {
     QuietFfmpegLog();
     std::vector<uint32_t> rates;
     if (UnsupportedKind(flags) || rate <= 0 || rate > kMaxRate || chans < 1 || chans > 2) return rates;
+    std::vector<uint32_t> candidates;
     for (uint32_t bitrate : kStandardRates) {
         // More than 4 bits per sample buys nothing audible at low rates.
         if (bitrate > 4u * uint32_t(rate) * uint32_t(chans)) break;
-        if (EncodesNoise(rate, chans, bitrate)) rates.push_back(bitrate);
+        candidates.push_back(bitrate);
     }
+    if (candidates.empty()) return rates;
+    // A frame fails only when it does not fit the bytes the rate gives it,
+    // so a higher rate never fails where a lower one went through: when the
+    // lowest and the highest rate both take the noise, every rate between
+    // does (one test instead of eleven at settings load). Otherwise each
+    // rate is tried.
+    if (EncodesNoise(rate, chans, candidates.front()) &&
+        (candidates.size() == 1 || EncodesNoise(rate, chans, candidates.back())))
+        return candidates;
+    for (uint32_t bitrate : candidates)
+        if (EncodesNoise(rate, chans, bitrate)) rates.push_back(bitrate);
     return rates;
 }
 

@@ -108,8 +108,10 @@ size_t FolderScan::Drain(FileList& list, size_t maxFiles) {
             ++base_;
         }
         const size_t before = list.Count();
-        list.AddPrepared(std::move(next));
+        const std::string path = onApplied_ ? next.Path : std::string();
+        const AddOutcome outcome = list.AddPrepared(std::move(next));
         if (list.Count() > before) added_ += list.Count() - before;
+        if (onApplied_) onApplied_(path, outcome);
         ++applied_;
         ++done;
     }

@@ -152,12 +152,18 @@ TEST(Cli, ConvertsSelectionsAndReportsFailures) {
     ASSERT_EQ(run({"--start", "0.5", "--end", "1.5", "--invert", source.string()}).exitCode, 0);
     EXPECT_EQ(testsupport::DecodeS16(dir / "o" / "src.flac").size(), size_t((132300 - 44100) * 2));
 
-    // A refused file makes the status 1 but the others still convert.
+    // A refused file makes the status 1 but the others still convert; the
+    // files, probed side by side, are told of and converted in their order.
     testsupport::WriteFile(dir / "junk.ogg", "OggS but not really");
-    auto r = run({(dir / "junk.ogg").string(), source.string()});
+    std::filesystem::copy_file(source, dir / "again.wav");
+    auto r = run({(dir / "junk.ogg").string(), source.string(), (dir / "gone.flac").string(),
+                  (dir / "again.wav").string()});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("not supported"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::exists(dir / "o" / "src.flac"));
+    EXPECT_NE(r.err.find((dir / "junk.ogg").string() + ": not supported\n" + (dir / "gone.flac").string() +
+                         ": not found\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out, (dir / "o" / "src.flac").string() + "\n" + (dir / "o" / "again.flac").string() + "\n") << r.err;
 
     // The source is never its own output: converted into its own folder and
     // format it gets a numbered name.

@@ -70,7 +70,7 @@ TEST(WmaEncoder, OutputDecodesWithTheRightFormatAndDuration) {
     }
 }
 
-TEST(WmaEncoder, ListedRatesAllOpenAndVbrOrProListNone) {
+TEST(WmaEncoder, ListedRatesAllTakeNoiseAndVbrOrProListNone) {
     TempDir dir;
     for (int rate : {8000, 22050, 44100, 48000}) {
         for (int chans : {1, 2}) {
@@ -78,10 +78,17 @@ TEST(WmaEncoder, ListedRatesAllOpenAndVbrOrProListNone) {
             SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(chans) + " ch");
             ASSERT_FALSE(rates.empty());
             EXPECT_TRUE(std::is_sorted(rates.begin(), rates.end()));
+            // Every rate offered takes a second of full-band noise, the
+            // hardest input there is for the frame's byte budget.
+            std::vector<int16_t> noise(size_t(rate) * size_t(chans));
+            uint32_t seed = 99;
+            for (int16_t& sample : noise) sample = int16_t((seed = seed * 1664525u + 1013904223u) >> 16);
             for (uint32_t bitrate : rates) {
                 std::string error;
                 auto enc = WmaEncodeOpenFile(rate, chans, wmaflags::Standard, bitrate, dir / "probe.wma", &error);
-                EXPECT_TRUE(enc) << bitrate << ": " << error;
+                ASSERT_TRUE(enc) << bitrate << ": " << error;
+                EXPECT_TRUE(enc->Write(noise.data(), uint32_t(noise.size() * 2)) && enc->Close())
+                    << bitrate << ": " << enc->FailureReason();
             }
         }
     }
