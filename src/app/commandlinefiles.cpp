@@ -29,7 +29,10 @@ bool AddCommandLineFiles(ConverterSession& session, const std::vector<std::strin
     std::vector<std::string> named; // the same as given, for the messages
     const auto addRun = [&] {
         if (run.empty()) return;
-        FolderScan scan(FileSources(run));
+        // A thread costs about as much to start as a few probes take: a
+        // short run of files goes to fewer of them.
+        const auto workers = static_cast<unsigned>(std::clamp<size_t>((run.size() + 7) / 8, 1, UsableCores()));
+        FolderScan scan(FileSources(run), workers);
         size_t at = 0;
         scan.OnApplied([&](const std::string&, AddOutcome outcome) {
             const std::string& file = named[at++];

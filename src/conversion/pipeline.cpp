@@ -405,6 +405,10 @@ bool Pipeline::CompleteOutput(const TargetProfile& profile, std::string& reason,
         reason = "\"" + final.string() + "\": " + why + ".";
         return false;
     }
+    // The tags go in first, so that the check below reads the file as it
+    // will be placed; the disk starts writing it while the check runs.
+    if (beforePlacing && !beforePlacing()) return false;
+    staged_.StartFlush();
     const int rate = state_.OutRate;
     auto holds = [&](int64_t frames) {
         reason = "\"" + final.string() + "\" holds " + SecondsOf(frames, rate) + " of the " +
@@ -437,7 +441,6 @@ bool Pipeline::CompleteOutput(const TargetProfile& profile, std::string& reason,
                               (PaddingFrames(profile.TargetFormat, rate) > 64 ? length.packetFrames : 0);
         if (std::llabs(length.frames - sentFrames_) > slack) return holds(length.frames);
     }
-    if (beforePlacing && !beforePlacing()) return false;
     // A Cancel pressed while the file was being checked still stops it.
     if (CancelSeen()) return false;
     return staged_.Place(profile.Overwrite, &reason);

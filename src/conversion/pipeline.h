@@ -79,9 +79,10 @@ public:
     const std::filesystem::path& WorkPath() const { return staged_.Work(); }
     // After CloseOutput: checks that the file holds what was given to the
     // encoder (its packets counted, within the codec's padding) and gives it
-    // its final name; beforePlacing runs on the checked file first, and its
-    // false keeps the file from being placed. False with the reason (naming
-    // the final path), or without one after a Cancel or beforePlacing.
+    // its final name; beforePlacing runs on the file before the check (which
+    // so reads the file as it is placed), and its false keeps the file from
+    // being placed. False with the reason (naming the final path), or
+    // without one after a Cancel or beforePlacing.
     bool CompleteOutput(const TargetProfile& profile, std::string& reason,
                         const std::function<bool()>& beforePlacing = {});
     // The name the last completed output was given.

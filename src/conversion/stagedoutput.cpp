@@ -61,6 +61,14 @@ bool StagedOutput::Begin(const fs::path& final, std::string* error) {
     return true;
 }
 
+void StagedOutput::StartFlush() {
+    if (!Active()) return;
+    const int fd = ::open(work_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return;
+    (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
+}
+
 bool StagedOutput::Place(bool overwrite, std::string* error) {
     if (!Active()) return false;
     // On disk before it has its name: after a crash the final name holds

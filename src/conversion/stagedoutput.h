@@ -25,6 +25,9 @@ public:
     // The final name; after Place, the name the file was given.
     const std::filesystem::path& Final() const { return final_; }
 
+    // Starts writing the work file to disk without waiting, so that the
+    // flush of Place has less left to wait for.
+    void StartFlush();
     // Flushes the work file to disk and renames it into place. With
     // overwrite an older file of that name is replaced; without, a name
     // taken meanwhile (by another process) is never replaced: the file gets
