@@ -1,12 +1,12 @@
 #include "audio_backend/libraryversions.h"
 
+#include "audio_backend/ondemandlibraries.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
 }
-#include <SDL2/SDL.h>
-#include <fluidsynth.h>
 #include <libopenmpt/libopenmpt.h>
 #include <soxr.h>
 #include <taglib/taglib.h>
@@ -40,9 +40,18 @@ std::string OpenmptVersion() {
 }
 
 std::string SdlVersion() {
+    std::string why;
+    const SdlLibrary* sdl = Sdl(&why);
+    if (!sdl) return "(" + why + ")";
     SDL_version v;
-    SDL_GetVersion(&v);
+    sdl->SDL_GetVersion(&v);
     return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
+}
+
+std::string FluidSynthVersion() {
+    std::string why;
+    const FluidLibrary* fluid = Fluid(&why);
+    return fluid ? fluid->fluid_version_str() : "(" + why + ")";
 }
 } // namespace
 
@@ -52,7 +61,7 @@ std::vector<LinkedLibrary> LinkedLibraryVersions() {
         {"libsoxr", SoxrVersion()},
         {"TagLib", std::to_string(TAGLIB_MAJOR_VERSION) + "." + std::to_string(TAGLIB_MINOR_VERSION) + "." +
                        std::to_string(TAGLIB_PATCH_VERSION)},
-        {"FluidSynth", fluid_version_str()},
+        {"FluidSynth", FluidSynthVersion()},
         {"libopenmpt", OpenmptVersion()},
         {"SDL", SdlVersion()},
     };

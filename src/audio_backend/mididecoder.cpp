@@ -2,7 +2,7 @@
 
 #include "audio_backend/openers.h"
 
-#include <fluidsynth.h>
+#include "audio_backend/ondemandlibraries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,14 +20,6 @@ constexpr int64_t RenderChunkFrames = 4096;
 // Lengths beyond this come from absurd header values; frame counts stay far
 // from overflowing.
 constexpr double MaxSeconds = 1e9;
-
-// FluidSynth reports every channel without an instrument and every font
-// oddity on standard error; the program keeps no log, so only errors remain.
-[[maybe_unused]] const bool fluidQuiet = [] {
-    for (const int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG})
-        fluid_set_log_function(level, nullptr, nullptr);
-    return true;
-}();
 
 uint32_t Be32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
@@ -138,15 +130,15 @@ private:
 };
 
 struct SettingsDeleter {
-    void operator()(fluid_settings_t* s) const { delete_fluid_settings(s); }
+    void operator()(fluid_settings_t* s) const { Fluid()->delete_fluid_settings(s); }
 };
 struct SynthDeleter {
-    void operator()(fluid_synth_t* s) const { delete_fluid_synth(s); }
+    void operator()(fluid_synth_t* s) const { Fluid()->delete_fluid_synth(s); }
 };
 struct PlayerDeleter {
     void operator()(fluid_player_t* p) const {
-        fluid_player_stop(p);
-        delete_fluid_player(p);
+        Fluid()->fluid_player_stop(p);
+        Fluid()->delete_fluid_player(p);
     }
 };
 
@@ -166,12 +158,12 @@ struct MidiDecoder::Engine {
     void LoadFonts(const SoundFontList& fonts) {
         std::vector<int> ids;
         for (auto it = fonts.rbegin(); it != fonts.rend(); ++it) {
-            const int id = fluid_synth_sfload(synth.get(), (*it)->path.c_str(), 1);
+            const int id = Fluid()->fluid_synth_sfload(synth.get(), (*it)->path.c_str(), 1);
             if (id != FLUID_FAILED)
                 ids.push_back(id);
         }
         for (const int old : fontIds)
-            fluid_synth_sfunload(synth.get(), old, 1);
+            Fluid()->fluid_synth_sfunload(synth.get(), old, 1);
         fontIds = std::move(ids);
     }
 };
@@ -256,26 +248,29 @@ std::unique_ptr<MidiDecoder> MidiDecoder::Open(const std::filesystem::path& path
 
 bool MidiDecoder::Restart() {
     engine_.reset();
+    // The library opens here; the engine's parts come only from it.
+    if (!Fluid())
+        return false;
     auto engine = std::make_unique<Engine>();
-    engine->settings.reset(new_fluid_settings());
+    engine->settings.reset(Fluid()->new_fluid_settings());
     if (!engine->settings)
         return false;
     fluid_settings_t* s = engine->settings.get();
-    fluid_settings_setnum(s, "synth.sample-rate", double(rate_));
+    Fluid()->fluid_settings_setnum(s, "synth.sample-rate", double(rate_));
     // The player's clock is the synth's sample count, so that the same file
     // renders to the same samples however it is read.
-    fluid_settings_setstr(s, "player.timing-source", "sample");
-    fluid_settings_setint(s, "synth.lock-memory", 0);
-    fluid_settings_setint(s, "synth.cpu-cores", 1);
-    engine->synth.reset(new_fluid_synth(s));
+    Fluid()->fluid_settings_setstr(s, "player.timing-source", "sample");
+    Fluid()->fluid_settings_setint(s, "synth.lock-memory", 0);
+    Fluid()->fluid_settings_setint(s, "synth.cpu-cores", 1);
+    engine->synth.reset(Fluid()->new_fluid_synth(s));
     if (!engine->synth)
         return false;
     engine->LoadFonts(fonts_);
-    engine->player.reset(new_fluid_player(engine->synth.get()));
+    engine->player.reset(Fluid()->new_fluid_player(engine->synth.get()));
     if (!engine->player)
         return false;
-    if (fluid_player_add_mem(engine->player.get(), smf_.data(), smf_.size()) != FLUID_OK ||
-        fluid_player_play(engine->player.get()) != FLUID_OK)
+    if (Fluid()->fluid_player_add_mem(engine->player.get(), smf_.data(), smf_.size()) != FLUID_OK ||
+        Fluid()->fluid_player_play(engine->player.get()) != FLUID_OK)
         return false;
     engine_ = std::move(engine);
     position_ = 0;
@@ -296,7 +291,7 @@ bool MidiDecoder::Render(float* out, int64_t frames) {
     while (frames > 0) {
         const int64_t n = std::min(frames, RenderChunkFrames);
         float* dst = out ? out : scratch.data();
-        if (fluid_synth_write_float(engine_->synth.get(), int(n), dst, 0, 2, dst, 1, 2) != FLUID_OK)
+        if (Fluid()->fluid_synth_write_float(engine_->synth.get(), int(n), dst, 0, 2, dst, 1, 2) != FLUID_OK)
             return false;
         if (out)
             out += n * 2;

@@ -1,6 +1,7 @@
 #include "audio_backend/playbackdevice.h"
 
-#include <SDL2/SDL.h>
+#include "audio_backend/ondemandlibraries.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -33,7 +34,7 @@ constexpr int kPullBytes = 19200;
 
 } // namespace
 
-void PlaybackDevice::StreamFree::operator()(_SDL_AudioStream* s) const { SDL_FreeAudioStream(s); }
+void PlaybackDevice::StreamFree::operator()(_SDL_AudioStream* s) const { Sdl()->SDL_FreeAudioStream(s); }
 void PlaybackDevice::PlanFree::operator()(fftwf_plan_s* p) const {
     std::lock_guard guard(PlannerLock());
     fftwf_destroy_plan(p);
@@ -56,8 +57,14 @@ PlaybackDevice::~PlaybackDevice() { Free(); }
 bool PlaybackDevice::Init(int rate, std::string* error) {
     Free();
     if (rate <= 0) rate = 44100;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        if (error) *error = std::string("Cannot start the sound system. ") + SDL_GetError();
+    // The library opens here; every other use comes after a device or a
+    // stream was made through it.
+    if (std::string why; !Sdl(&why)) {
+        if (error) *error = "Cannot start the sound system. " + why;
+        return false;
+    }
+    if (Sdl()->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (error) *error = std::string("Cannot start the sound system. ") + Sdl()->SDL_GetError();
         return false;
     }
     SDL_AudioSpec want{};
@@ -69,16 +76,16 @@ bool PlaybackDevice::Init(int rate, std::string* error) {
     want.userdata = this;
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to the hardware's format itself.
-    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    const SDL_AudioDeviceID id = Sdl()->SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id == 0) {
-        if (error) *error = std::string("Cannot open the sound device. ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (error) *error = std::string("Cannot open the sound device. ") + Sdl()->SDL_GetError();
+        Sdl()->SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     rate_ = rate;
     bufferFrames_ = have.samples;
     device_ = id;
-    SDL_PauseAudioDevice(device_, 0);
+    Sdl()->SDL_PauseAudioDevice(device_, 0);
     return true;
 }
 
@@ -86,10 +93,10 @@ void PlaybackDevice::Free() {
     Stop();
     if (device_ == 0) return;
     // Not under lock_: closing waits for the audio thread, which takes it.
-    SDL_CloseAudioDevice(device_);
+    Sdl()->SDL_CloseAudioDevice(device_);
     device_ = 0;
     bufferFrames_ = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Sdl()->SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void PlaybackDevice::Callback(void* self, uint8_t* out, int bytes) {
@@ -101,9 +108,9 @@ bool PlaybackDevice::Play(Channel& channel, bool restart) {
     if (channel_ && channel_ != &channel) Detach(ActiveState::Stopped);
     if (restart && !channel.SetPosition(0)) return false;
     const ChannelInfo info = channel.GetInfo();
-    if (info.freq <= 0 || info.chans <= 0) return false;
+    if (info.freq <= 0 || info.chans <= 0 || !Sdl()) return false;
     if (channel_ != &channel || restart || ended_) {
-        stream_.reset(SDL_NewAudioStream(SdlFormat(info.format), uint8_t(info.chans), info.freq, AUDIO_S16SYS,
+        stream_.reset(Sdl()->SDL_NewAudioStream(SdlFormat(info.format), uint8_t(info.chans), info.freq, AUDIO_S16SYS,
                                          kChannels, rate_));
         if (!stream_) {
             channel_ = nullptr;
@@ -152,7 +159,7 @@ void PlaybackDevice::Detach(ActiveState channelState) {
 bool PlaybackDevice::SetPosition(int64_t bytes) {
     std::lock_guard guard(lock_);
     if (!channel_ || !channel_->SetPosition(bytes)) return false;
-    SDL_AudioStreamClear(stream_.get());
+    Sdl()->SDL_AudioStreamClear(stream_.get());
     ended_ = drained_ = false;
     // What is still heard of the old position no longer counts: the cursor
     // and the analyser move to the new one at once.
@@ -178,10 +185,10 @@ void PlaybackDevice::Render(uint8_t* out, int bytes) {
     int done = 0;
     const bool live = channel_ && !paused_ && !drained_;
     while (live && channel_ && done < bytes) {
-        const int available = SDL_AudioStreamAvailable(stream_.get());
+        const int available = Sdl()->SDL_AudioStreamAvailable(stream_.get());
         if (available > 0) {
             const int want = std::min(available, bytes - done);
-            const int got = SDL_AudioStreamGet(stream_.get(), out + done, want - want % frameBytes);
+            const int got = Sdl()->SDL_AudioStreamGet(stream_.get(), out + done, want - want % frameBytes);
             if (got <= 0) break;
             done += got;
             continue;
@@ -201,11 +208,11 @@ void PlaybackDevice::Render(uint8_t* out, int bytes) {
         int64_t n = reading->GetData(pull_.data(), uint32_t(pull));
         if (channel_ != reading) break; // a sync stopped or replaced it
         if (n > 0) {
-            if (SDL_AudioStreamPut(stream_.get(), pull_.data(), int(n)) != 0) n = -1;
+            if (Sdl()->SDL_AudioStreamPut(stream_.get(), pull_.data(), int(n)) != 0) n = -1;
         }
         if (n <= 0) {
             ended_ = true;
-            SDL_AudioStreamFlush(stream_.get());
+            Sdl()->SDL_AudioStreamFlush(stream_.get());
         }
     }
     if (done < bytes) std::memset(out + done, 0, size_t(bytes - done));
@@ -232,7 +239,7 @@ int PlaybackDevice::PendingFrames() const {
 double PlaybackDevice::LatencySeconds() const {
     std::lock_guard guard(lock_);
     if (!channel_ || !stream_) return 0;
-    const int waiting = SDL_AudioStreamAvailable(stream_.get()) / (kChannels * 2);
+    const int waiting = Sdl()->SDL_AudioStreamAvailable(stream_.get()) / (kChannels * 2);
     return double(waiting + PendingFrames()) / rate_;
 }
 

@@ -3,7 +3,7 @@
 
 #include "audio_backend/mididecoder.h"
 
-#include <fluidsynth.h>
+#include "audio_backend/ondemandlibraries.h"
 
 #include <algorithm>
 #include <cctype>
@@ -34,14 +34,17 @@ bool FontLoads(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return false;
-    std::unique_ptr<fluid_settings_t, void (*)(fluid_settings_t*)> settings(new_fluid_settings(),
-                                                                           delete_fluid_settings);
+    const FluidLibrary* fluid = Fluid();
+    if (!fluid)
+        return false;
+    std::unique_ptr<fluid_settings_t, void (*)(fluid_settings_t*)> settings(fluid->new_fluid_settings(),
+                                                                           fluid->delete_fluid_settings);
     if (!settings)
         return false;
-    fluid_settings_setint(settings.get(), "synth.lock-memory", 0);
-    std::unique_ptr<fluid_synth_t, void (*)(fluid_synth_t*)> synth(new_fluid_synth(settings.get()),
-                                                                  delete_fluid_synth);
-    return synth && fluid_synth_sfload(synth.get(), path.c_str(), 0) != FLUID_FAILED;
+    fluid->fluid_settings_setint(settings.get(), "synth.lock-memory", 0);
+    std::unique_ptr<fluid_synth_t, void (*)(fluid_synth_t*)> synth(fluid->new_fluid_synth(settings.get()),
+                                                                  fluid->delete_fluid_synth);
+    return synth && fluid->fluid_synth_sfload(synth.get(), path.c_str(), 0) != FLUID_FAILED;
 }
 
 std::filesystem::path SystemFontPath() {
