@@ -34,7 +34,7 @@ bool AddCommandLineFiles(ConverterSession& session, const std::vector<std::strin
         const auto workers = static_cast<unsigned>(std::clamp<size_t>((run.size() + 7) / 8, 1, UsableCores()));
         FolderScan scan(FileSources(run), workers);
         size_t at = 0;
-        scan.OnApplied([&](const std::string&, AddOutcome outcome) {
+        scan.OnApplied([&](AddOutcome outcome) {
             const std::string& file = named[at++];
             if (outcome == AddOutcome::Missing) std::fprintf(stderr, "%s: not found\n", file.c_str()), added = false;
             if (outcome == AddOutcome::Refused) std::fprintf(stderr, "%s: not supported\n", file.c_str()), added = false;

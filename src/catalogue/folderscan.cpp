@@ -108,10 +108,9 @@ size_t FolderScan::Drain(FileList& list, size_t maxFiles) {
             ++base_;
         }
         const size_t before = list.Count();
-        const std::string path = onApplied_ ? next.Path : std::string();
         const AddOutcome outcome = list.AddPrepared(std::move(next));
         if (list.Count() > before) added_ += list.Count() - before;
-        if (onApplied_) onApplied_(path, outcome);
+        if (onApplied_) onApplied_(outcome);
         ++applied_;
         ++done;
     }

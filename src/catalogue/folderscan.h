@@ -57,9 +57,7 @@ public:
 
     // Told of every file Drain applies, in order, with what the list made
     // of it (for a caller that reports refused files). Set before draining.
-    void OnApplied(std::function<void(const std::string& path, AddOutcome outcome)> applied) {
-        onApplied_ = std::move(applied);
-    }
+    void OnApplied(std::function<void(AddOutcome outcome)> applied) { onApplied_ = std::move(applied); }
 
     // Stops listing and probing; what is applied stays, nothing more is.
     void Cancel();
@@ -87,7 +85,7 @@ private:
 
     std::vector<AddSource> sources_;
     Preparer prepare_;
-    std::function<void(const std::string&, AddOutcome)> onApplied_; // owner only
+    std::function<void(AddOutcome)> onApplied_; // owner only
     mutable std::mutex mutex_;
     std::condition_variable work_;  // the workers: a file to probe, or the end
     std::condition_variable room_;  // the lister: room for more paths

@@ -341,19 +341,16 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
         Abandon();
         return EntryOutcome::Abandoned;
     }
-    bool tagged = true;
     std::function<bool()> tagStaged;
     if (hooks_.TransferTagsStaged)
-        tagStaged = [&] {
-            tagged = hooks_.TransferTagsStaged(targetFormat, entry, staged_.Work(), staged_.Final());
-            return tagged;
-        };
+        tagStaged = [&] { return hooks_.TransferTagsStaged(targetFormat, entry, staged_.Work(), staged_.Final()); };
     if (std::string reason; !CompleteOutput(profile, reason, tagStaged)) {
         if (CancelSeen()) {
             Abandon();
             return EntryOutcome::Cancelled;
         }
-        if (tagged) ui_.Host().ShowError(WithReason("Encoder Write Data Error", reason));
+        // No reason: the tag transfer failed and told why itself.
+        if (!reason.empty()) ui_.Host().ShowError(WithReason("Encoder Write Data Error", reason));
         Abandon();
         return EntryOutcome::Abandoned;
     }

@@ -27,9 +27,9 @@ struct PipelineHooks {
     // Carries the source's tags into the finished output (nothing when unset).
     std::function<void(int targetFormat, const TAudioItem& entry, const std::filesystem::path& output)> TransferTags;
     // Instead of TransferTags (set one of them): carries the tags into the
-    // checked output while it is still under its hidden name `work`, so that
-    // it gets `final` with its tags; false (after showing why) keeps it from
-    // getting its name.
+    // output while it is still under its hidden name `work`, before its
+    // check, so that it gets `final` with its tags; false (after showing
+    // why) keeps it from getting its name.
     std::function<bool(int targetFormat, const TAudioItem& entry, const std::filesystem::path& work,
                        const std::filesystem::path& final)>
         TransferTagsStaged;

@@ -77,7 +77,6 @@ ConverterSession::ConverterSession(ProgressHost& host, Settings settings, int ba
         // The tags go into the output before it gets its name: it appears
         // whole, and is written once rather than copied again for them.
         auto saver = std::make_shared<TagSaver>(&cueSheets_);
-        hooks.TransferTags = nullptr;
         hooks.TransferTagsStaged = [this, saver, &host](int format, const TAudioItem& entry, const fs::path& work,
                                                         const fs::path& final) {
             const TagSaveResult saved = saver->TransferTagsStaged(settings_.ctag, format, entry, work, final);

@@ -118,10 +118,6 @@ SafeRewrite::~SafeRewrite() {
         if (ours) ::unlink(temp_.c_str());
     }
     stream_.Close();
-    if (registered_) {
-        std::lock_guard lock(g_workingMutex);
-        WorkingCopies().erase(temp_.string());
-    }
 }
 
 bool SafeRewrite::Fail(std::string message) {
@@ -182,9 +178,7 @@ bool SafeRewrite::Open() {
         if (::flock(stream_.Handle(), LOCK_EX | LOCK_NB) == 0 && ::fstat(stream_.Handle(), &mine) == 0 &&
             ::lstat(candidate.c_str(), &there) == 0 && SameFile(mine, there)) {
             temp_ = candidate;
-            std::lock_guard lock(g_workingMutex);
-            WorkingCopies().insert(temp_.string());
-            registered_ = true;
+            working_.emplace(temp_);
             return true;
         }
         stream_.Close();
@@ -212,11 +206,7 @@ bool SafeRewrite::Commit() {
     if (::rename(temp_.c_str(), original_.c_str()) != 0)
         return Fail("Cannot replace file \"" + original_.string() + "\". " + std::strerror(errno));
     stream_.Close();
-    {
-        std::lock_guard lock(g_workingMutex);
-        WorkingCopies().erase(temp_.string());
-        registered_ = false;
-    }
+    working_.reset();
     temp_.clear();
     // make the rename itself durable
     const int folder = ::open(FolderOf(original_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

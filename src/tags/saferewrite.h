@@ -13,6 +13,7 @@
 // gone with the process) are removed by the next save of the same file.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "tags/ttntfilestream.h"
@@ -74,7 +75,7 @@ private:
     std::filesystem::path original_; // the file itself (a symbolic link resolved)
     std::filesystem::path temp_;
     TTntFileStream stream_;
-    bool registered_ = false;
+    std::optional<WorkingCopyScope> working_; // while temp_ is being written
     std::string error_;
 };
 
