@@ -27,6 +27,8 @@
 #include "conversion/runpaths.h"
 #include "session/convertersession.h"
 #include "session/stopsignals.h"
+#include "settings/outputformats.h"
+#include "settings/settingsnormaliser.h"
 #include "settings/settingsstore.h"
 #include "settings/userfolders.h"
 
@@ -180,10 +182,8 @@ int Probe(const std::vector<std::string>& files) {
 }
 
 std::optional<int> TargetOfName(const std::string& name) {
-    static const char* const names[] = {"wav", "mp3", "wma", "ogg", "ape", "flac", "wavpack", "mpc", "aac"};
-    for (int i = 0; i < 9; ++i)
-        if (name == names[i]) return i + 1;
-    return std::nullopt;
+    const OutputFormat* format = FindOutputFormatNamed(name);
+    return format ? std::optional<int>(format->Target) : std::nullopt;
 }
 
 bool ParseSeconds(const char* text, double& value) {
@@ -199,7 +199,8 @@ bool Join(const fs::path& image, std::optional<int> target, ConverterSession& se
     const fs::path absolute = fs::absolute(image, ec).lexically_normal();
     settings.efolder = absolute.parent_path().string();
     settings.ecuename = absolute.filename().string();
-    if (target) settings.cueformatcom = *target - 1;
+    if (target) settings.SetCueImageTarget(*target);
+    NormaliseSettings(settings);
     settings.ccuemfile = false;
     const CueCommandResult result = session.ConverttoCUE();
     host.EndLine();

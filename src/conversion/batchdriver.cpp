@@ -17,9 +17,9 @@ namespace kelvora {
 namespace fs = std::filesystem;
 
 std::string BatchCaption(int targetFormat) {
-    static const char* const formats[] = {"WAV", "MP3", "WMA", "OGG", "APE", "FLAC", "WavPack", "MPC", "AAC/MP4/M4A/M4B"};
-    if (targetFormat < TargetWav || targetFormat > TargetAac) return {};
-    return std::string("Convert Audio Files to ") + formats[targetFormat - 1] + " Files";
+    const OutputFormat* format = FindOutputFormat(targetFormat);
+    if (!format) return {};
+    return std::string("Convert Audio Files to ") + format->BatchName + " Files";
 }
 
 bool BatchResult::AllFinished() const {
@@ -246,7 +246,7 @@ BatchResult BatchDriver::Convert1Click() {
 
 BatchResult BatchDriver::ConvertCommand(int targetFormat) {
     BatchResult result;
-    if (targetFormat < TargetWav || targetFormat > TargetAac || progress_.Running()) return result;
+    if (!FindOutputFormat(targetFormat) || progress_.Running()) return result;
     // A mode's driver takes the run guard itself.
     if (modes_ && modes_->CutModeOn() && modes_->HasSelection()) {
         modes_->ConvertSelection(targetFormat);

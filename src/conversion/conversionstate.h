@@ -4,6 +4,7 @@
 #include "audio_backend/commandline.h"
 #include "audio_backend/encoder.h"
 #include "audio_backend/wmaencoder.h"
+#include "settings/outputformats.h"
 
 #include <atomic>
 #include <cstdint>
@@ -11,19 +12,6 @@
 #include <string>
 
 namespace kelvora {
-
-// Output format codes: item index + 1 of the default-format and CUE image lists.
-enum TargetFormats : int {
-    TargetWav = 1,
-    TargetMp3 = 2,
-    TargetWma = 3,
-    TargetOgg = 4,
-    TargetApe = 5,
-    TargetFlac = 6,
-    TargetWavPack = 7,
-    TargetMpc = 8,
-    TargetAac = 9,
-};
 
 // The sample format the effect routines are told they get (32 means float).
 struct EffectFormat {

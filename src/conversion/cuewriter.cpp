@@ -144,7 +144,7 @@ std::string FileListSheetText(const std::vector<SheetEntry>& entries, Settings& 
                               const EntryTagReader& tags) {
     SheetText sheet;
     sheet.Header();
-    const int format = settings.cueformatcom + 1;
+    const int format = settings.CueImageTarget();
     // The names the batch will give the files: around the sources and each other.
     RunPaths paths;
     for (const SheetEntry& entry : entries) paths.AddSource(entry.Item.FileName);
@@ -197,7 +197,7 @@ SheetWriteResult WriteJoinSheet(const fs::path& image, const std::vector<SheetEn
                                 const Settings& settings, const EntryTagReader& tags,
                                 const std::vector<double>& seconds) {
     const std::string text = JoinSheetText(image.filename().string(), entries, settings, tags, seconds);
-    if (!settings.ccueape2) return SaveSheetText(WithCueExtension(image.string()), text);
+    if (!settings.CueSheetInsideImage()) return SaveSheetText(WithCueExtension(image.string()), text);
     SheetWriteResult result;
     result.path = image.string();
     TAPETag tag;

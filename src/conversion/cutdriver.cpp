@@ -11,7 +11,8 @@ namespace kelvora {
 namespace fs = std::filesystem;
 
 std::string SelectionCaption(int targetFormat) {
-    return targetFormat == TargetAac ? "Convert Audio Files to AAC/MP4 Files" : BatchCaption(targetFormat);
+    const OutputFormat* format = FindOutputFormat(targetFormat);
+    return format ? std::string("Convert Audio Files to ") + format->SelectionName + " Files" : std::string();
 }
 
 CutDriver::CutDriver(ConversionState& state, ConversionUi& ui, PipelineHooks hooks, Settings& settings,

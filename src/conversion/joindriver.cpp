@@ -208,7 +208,7 @@ JoinResult JoinDriver::JoinHere(const std::vector<SheetEntry>& entries, const fs
     GapBytes = gapSeconds > 0 ? mixer.Seconds2Bytes(gapSeconds) : 0;
     mixer.SetSync(SyncType::MixtimeEnd, 0, [this](Channel& channel) { JoinNext(static_cast<MixerChannel&>(channel)); });
     // Only flac is told the length (it sizes its seek table and padding by it).
-    const int64_t frames = targetFormat == TargetFlac
+    const int64_t frames = FindOutputFormat(targetFormat)->Encoder == EncoderKind::Flac
                                ? ImageFramesAtMost(JoinIndex, GapBytes / std::max(mixer.FrameBytes(), 1))
                                : -1;
     if (!pipeline_.StartEncoder(pipeline_.WorkPath(), profile, frames)) return encoderFailed();
@@ -277,13 +277,17 @@ CueCommandResult ConverttoCUE(CueCommand& command, JoinDriver& driver, Conversio
         ui.Host().ShowInformation("Please select audio files to convert!");
         return result;
     }
-    const int format = settings.cueformatcom + 1;
+    const int format = settings.CueImageTarget();
     if (settings.ccuemfile) {
         result.Complete = true;
         written(WriteFileListSheet(command.Checked, settings, command.Tags));
         if (result.Sheet.empty()) return result;
         // The sheet lists the batch's outputs: it is complete only when they all are.
         if (command.RunBatch && !command.RunBatch(format)) result.Complete = false;
+        return result;
+    }
+    if (const std::string error = CueImageNameError(settings); !error.empty()) {
+        ui.Host().ShowError(error);
         return result;
     }
     // The image steps around the files it is made from.

@@ -11,24 +11,26 @@ namespace kelvora {
 namespace fs = std::filesystem;
 
 std::string TargetExtension(const Settings& s, int targetFormat) {
-    switch (targetFormat) {
-    case TargetWav: return ".wav";
-    case TargetMp3: return ".mp3";
-    case TargetWma: return ".wma";
-    case TargetOgg: return ".ogg";
-    case TargetApe: return ".ape";
-    case TargetFlac: return ".flac";
-    case TargetWavPack: return ".wv";
-    case TargetMpc: {
-        static const char* const ext[] = {".mpc", ".mp+", ".mpp"};
-        return s.mpcformatcom >= 0 && s.mpcformatcom < 3 ? ext[s.mpcformatcom] : "";
-    }
-    case TargetAac: {
-        static const char* const ext[] = {".aac", ".mp4", ".m4a", ".m4b"};
-        return s.aacformatcom >= 0 && s.aacformatcom < 4 ? ext[s.aacformatcom] : "";
-    }
-    default: return "";
-    }
+    const OutputFormat* format = FindOutputFormat(targetFormat);
+    const OutputContainer* container = format ? format->ContainerOf(s) : nullptr;
+    return container ? container->Extension : "";
+}
+
+std::string CueImageNameError(const Settings& settings) {
+    const std::string& name = settings.ecuename;
+    const std::string shown = "Out name for CUE: \"" + ShortenUtf8(name, 60) + (name.size() > 60 ? "...\"" : "\"");
+    if (name.find_first_of("/", 0) != std::string::npos || name.find('\0') != std::string::npos)
+        return shown + " is not a file name: it holds a \"/\".";
+    const auto dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    if (stem.find_first_not_of(". \t") == std::string::npos)
+        return name.empty() ? "Out name for CUE: please enter a name for the joined image."
+                            : shown + " is not a file name: please enter a name for the joined image.";
+    const size_t bytes = stem.size() + TargetExtension(settings, settings.CueImageTarget()).size();
+    if (bytes > kMaxFileNameBytes)
+        return shown + " is too long: a file name holds " + std::to_string(kMaxFileNameBytes) + " bytes, this one " +
+               std::to_string(bytes) + ".";
+    return {};
 }
 
 std::string IncludeTrailingSlash(std::string folder) {

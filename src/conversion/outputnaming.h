@@ -39,6 +39,14 @@ constexpr size_t kMaxFileNameBytes = 255;
 // The text cut to at most `bytes` bytes without splitting a UTF-8 character.
 std::string ShortenUtf8(std::string text, size_t bytes);
 
+// Why the name of a joined image ("Out name for CUE:") cannot be used, empty
+// when it can. The image is a file of its own in the output folder, named by
+// the text before its extension and the image format's extension: a name
+// that is empty, only dots and spaces, holds a "/", or becomes longer than a
+// file name may be is refused (the join would write a hidden ".ape", another
+// folder's file, or a shortened name).
+std::string CueImageNameError(const Settings& settings);
+
 // Replaces NUL ' \ / : * ? " < > | and the full stop with "_".
 std::string SanitizeFileName(std::string text);
 

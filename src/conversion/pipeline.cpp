@@ -44,7 +44,7 @@ bool Pipeline::PrepareTarget(int targetFormat, const fs::path& output, TargetPro
     state_.OutRate = profile.OutRate;
     state_.OutBits = profile.OutBits;
     state_.OutChans = profile.OutChans;
-    if (targetFormat == TargetWma) {
+    if (FindOutputFormat(targetFormat)->Encoder == EncoderKind::WmaLibrary) {
         std::string error;
         state_.WmaEncoder = WmaEncodeOpenFile(profile.OutRate, profile.OutChans, profile.WmaFlags, profile.WmaBitrate,
                                               output, &error);
@@ -68,15 +68,15 @@ bool Pipeline::MakeOutputStream(std::unique_ptr<Channel> source, const TAudioIte
     // A lossy encoder spends bits on a second channel that only repeats the
     // first: a mono source stays mono. (WMA keeps the channels its rate list
     // was offered for.)
-    const int target = profile.TargetFormat;
-    if (state_.OutChans == 2 && source->GetInfo().chans == 1 &&
-        (target == TargetMp3 || target == TargetOgg || target == TargetMpc || target == TargetAac))
+    const OutputFormat& format = *FindOutputFormat(profile.TargetFormat);
+    if (state_.OutChans == 2 && source->GetInfo().chans == 1 && !format.Lossless &&
+        format.Encoder != EncoderKind::WmaLibrary)
         state_.OutChans = 1;
     state_.EffectBits = 32;
     state_.EffectRate = state_.OutRate;
     state_.EffectChans = state_.OutChans;
     state_.SourceStream = source.get();
-    const bool needMixer = forceMixer || profile.TargetFormat == TargetWma || entry.SampleRate != state_.OutRate ||
+    const bool needMixer = forceMixer || format.Encoder == EncoderKind::WmaLibrary || entry.SampleRate != state_.OutRate ||
                            entry.Channels != state_.OutChans;
     if (!needMixer) {
         state_.Output = std::move(source);
@@ -104,15 +104,16 @@ bool Pipeline::MakeOutputStream(std::unique_ptr<Channel> source, const TAudioIte
 
 bool Pipeline::StartEncoder(const fs::path& output, const TargetProfile& profile, int64_t framesAtMost) {
     state_.encoder = nullptr;
-    digestFed_ = profile.VerifyPcm && profile.TargetFormat != TargetWma;
+    const EncoderKind kind = FindOutputFormat(profile.TargetFormat)->Encoder;
+    digestFed_ = profile.VerifyPcm && kind != EncoderKind::WmaLibrary;
     fedDigest_.Restart();
-    if (profile.TargetFormat == TargetWma) return state_.WmaEncoder != nullptr;
+    if (kind == EncoderKind::WmaLibrary) return state_.WmaEncoder != nullptr;
     std::unique_ptr<Encoder> encoder;
     const ChannelInfo info = state_.OutputStream->GetInfo();
     startError_.clear();
-    if (profile.TargetFormat == TargetWav)
+    if (kind == EncoderKind::WavWriter)
         encoder = MakeWavFileEncoder(output, state_.OutBits, info, &startError_);
-    else if (profile.TargetFormat == TargetFlac)
+    else if (kind == EncoderKind::Flac)
         encoder = MakeFlacEncoder(profile.Command, state_.OutBits, info, &startError_, framesAtMost);
     else
         encoder = MakeProgramEncoder(profile.Command, state_.OutBits, info, &startError_);
@@ -372,13 +373,10 @@ namespace {
 // encoder: the codec's own delay and padding where the container does not
 // declare them, and the rounding of a resampler's end.
 int64_t PaddingFrames(int targetFormat, int rate) {
-    switch (targetFormat) {
-    case TargetWav: return 0;
-    case TargetFlac:
-    case TargetWavPack:
-    case TargetApe: return 64;
-    default: return 4096 + rate / 20;
-    }
+    const OutputFormat* format = FindOutputFormat(targetFormat);
+    if (format && format->Encoder == EncoderKind::WavWriter) return 0;
+    if (format && format->Lossless) return 64;
+    return 4096 + rate / 20;
 }
 
 std::string SecondsOf(int64_t frames, int rate) {
@@ -398,7 +396,7 @@ bool Pipeline::CompleteOutput(const TargetProfile& profile, std::string& reason,
         return false;
     }
     // Seek points flac set for more than it was given go (into the padding).
-    if (std::string why; profile.TargetFormat == TargetFlac && !TrimFlacSeekTable(staged_.Work(), &why)) {
+    if (std::string why; FindOutputFormat(profile.TargetFormat)->Encoder == EncoderKind::Flac && !TrimFlacSeekTable(staged_.Work(), &why)) {
         reason = "\"" + final.string() + "\": " + why + ".";
         return false;
     }

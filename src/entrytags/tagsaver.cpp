@@ -6,6 +6,7 @@
 
 #include "catalogue/cuereader.h"
 #include "catalogue/decoderkind.h"
+#include "settings/outputformats.h"
 #include "tags/saferewrite.h"
 #include "tags/wmatags.h"
 
@@ -358,17 +359,14 @@ TagSaveResult TagSaver::SaveTagsAs(int32_t kind, const fs::path& path, const fs:
 }
 
 int32_t TagSaver::TransferKind(int targetFormat, const fs::path& output) {
-    switch (targetFormat) {
-    case 2: return 2; // ID3v2, with an ID3v1 beside it
-    case 3: return 15;
-    case 4: return 16;
-    case 5: return 3;
-    case 6: return 6;
-    case 7: return 8;
-    case 8: return 18;
-    case 9: return LowerCase(output.extension().string()) == ".aac" ? 21 : 24;
-    default: return kTagKindNone; // WAV and anything unknown
-    }
+    // The output's extension names its container (a bare AAC stream or MP4);
+    // an AAC output of another name is an MP4 file, as its encoder writes it.
+    const OutputFormat* format = FindOutputFormat(targetFormat);
+    if (!format) return kTagKindNone;
+    const std::string extension = LowerCase(output.extension().string());
+    for (const OutputContainer& container : format->Containers)
+        if (extension == container.Extension) return container.TagKind;
+    return format->Containers.back().TagKind;
 }
 
 std::string TagSaver::CueCaption(const TAudioItem& entry) const {

@@ -2,9 +2,11 @@
 
 #include "conversion/effectschain.h"
 #include "conversion/outputfolder.h"
+#include "conversion/outputnaming.h"
 #include "gui/messagebox.h"
 #include "session/convertersession.h"
 #include "settings/settingslists.h"
+#include "settings/settingsnormaliser.h"
 #include "settings/settingsstore.h"
 #include "settings/userfolders.h"
 
@@ -86,22 +88,6 @@ QLabel* Caption(const char* text, QWidget* buddy) {
     auto* label = new QLabel(QString::fromUtf8(text));
     label->setBuddy(buddy);
     return label;
-}
-
-// The extension of the joined image for a CUE format choice.
-const char* CueExtension(int format, int aacFormat) {
-    static constexpr const char* formats[]{".wav", ".mp3", ".wma", ".ogg", ".ape", ".flac", ".wv", ".mpc"};
-    static constexpr const char* aac[]{".aac", ".mp4", ".m4a", ".m4b"};
-    if (format >= 0 && format < 8) return formats[format];
-    if (format == 8) return aacFormat >= 0 && aacFormat < 4 ? aac[aacFormat] : aac[0];
-    return nullptr;
-}
-
-// Only APE, MP3, FLAC, WavPack, MPC and raw AAC images can carry the sheet in
-// an APE tag.
-bool CueImageTakesApeTag(const Settings& s) {
-    const int f = s.cueformatcom;
-    return !(f == 0 || f == 2 || f == 3 || (f == 8 && s.aacformatcom != 0));
 }
 
 } // namespace
@@ -391,9 +377,17 @@ void Tfrmoption::Show(const Binding& b) {
 void Tfrmoption::ControlChanged(const Binding& b) {
     Store(b);
     if (b.key->kind == SettingKind::Radio && !(S().*b.key->flag)) return; // actions run when turned on
-    auto it = actions_.find(b.key);
-    if (it == actions_.end()) return;
-    for (const auto& action : it->second) action();
+    if (auto it = actions_.find(b.key); it != actions_.end())
+        for (const auto& action : it->second) action();
+    ApplyRules();
+}
+
+void Tfrmoption::ApplyRules() {
+    const Settings before = S();
+    if (NormaliseSettings(S()))
+        for (const Binding& c : bindings_)
+            if (c.key->flag && before.*c.key->flag != S().*c.key->flag) Show(c);
+    UpdateCueEmbedBox();
 }
 
 void Tfrmoption::ResetControl(const Binding& b, const Settings& defaults) {
@@ -436,6 +430,7 @@ void Tfrmoption::LoadFromSettings() {
 }
 
 void Tfrmoption::Refresh() {
+    NormaliseSettings(S());
     loading_ = true;
     for (auto& [group, buttons] : radioGroups_) buttons->setExclusive(false);
     FillMp3Combos();
@@ -521,17 +516,15 @@ void Tfrmoption::ApplyEqPreset() {
 
 void Tfrmoption::CueFormatChanged() {
     Settings& s = S();
-    if (const char* ext = CueExtension(s.cueformatcom, s.aacformatcom)) {
+    if (const std::string ext = TargetExtension(s, s.CueImageTarget()); !ext.empty()) {
         std::filesystem::path name = std::filesystem::path(s.ecuename);
         name.replace_extension(ext);
         static_cast<QLineEdit*>(BindingOf("cue", "cuename")->widget)->setText(Q(name.string()));
     }
-    if (!CueImageTakesApeTag(s)) static_cast<QCheckBox*>(BindingOf("cue", "insidecuesheet")->widget)->setChecked(false);
-    UpdateCueEmbedBox();
 }
 
 void Tfrmoption::UpdateCueEmbedBox() {
-    BindingOf("cue", "insidecuesheet")->widget->setEnabled(CueImageTakesApeTag(S()));
+    BindingOf("cue", "insidecuesheet")->widget->setEnabled(S().CueImageTakesSheet());
 }
 
 void Tfrmoption::ResetPage(int page) {
@@ -569,12 +562,10 @@ void Tfrmoption::ResetPage(int page) {
             s.wmacbrbitratecom = 0;
         }
         break;
-    case 13:
-        UpdateCueEmbedBox();
-        break;
     default:
         break;
     }
+    ApplyRules();
 }
 
 int Tfrmoption::PageIndex() const { return pages_->currentIndex(); }
@@ -630,7 +621,23 @@ void Tfrmoption::showEvent(QShowEvent* event) {
 
 void Tfrmoption::sButton1Click() { ResetPage(PageIndex()); }
 
+bool Tfrmoption::CueImageNameAccepted() {
+    const std::string error = CueImageNameError(S());
+    if (error.empty()) return true;
+    QTreeWidgetItem* encoding = treeopt_->topLevelItem(4);
+    treeopt_->setCurrentItem(encoding->child(encoding->childCount() - 1)); // "CUE"
+    prompts_.Error(this, Q(error));
+    BindingOf("cue", "cuename")->widget->setFocus();
+    return false;
+}
+
+void Tfrmoption::done(int result) {
+    if (!CueImageNameAccepted()) return;
+    QDialog::done(result);
+}
+
 void Tfrmoption::BtnokClick() {
+    if (!CueImageNameAccepted()) return;
     const std::filesystem::path path = settingsPath_ ? *settingsPath_ : std::filesystem::path(SettingsFilePath());
     const SaveSettingsResult saved = SaveSettings(path, S());
     if (!saved.ok) prompts_.Error(this, Q(saved.message));

@@ -110,6 +110,11 @@ public slots:
     void BtnokClick();    // "&Apply"
     void sButton2Click(); // "&Ok"
 
+    // Every way of closing ("&Apply", "&Ok", Esc, the close box) first
+    // refuses a join image name that cannot be used, with a message, and
+    // shows it on the CUE page.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -177,6 +182,11 @@ private:
     void Store(const Binding& b);
     void Show(const Binding& b);
     void ControlChanged(const Binding& b);
+    // After a change: the rules between keys (NormaliseSettings), shown on
+    // the controls they changed, and the controls they enable.
+    void ApplyRules();
+    // False, after the message, when the join's image name cannot be used.
+    bool CueImageNameAccepted();
     void ResetControl(const Binding& b, const Settings& defaults);
     void SetItems(QComboBox* combo, const std::vector<int>& values, const char* suffix, int choice);
     void FillMp3Combos();

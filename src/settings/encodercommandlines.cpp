@@ -130,7 +130,7 @@ CommandLine AacCommandLine(const Settings& s, const std::filesystem::path& outpu
     CommandLine line{"faac", {}};
     auto& a = line.args;
     // The MPEG version is signalled in ADTS headers only; MP4 files carry none.
-    if (s.aacformatcom == 0 && (s.aacmpegcom == 1 || s.aacmpegcom == 2))
+    if (s.AacRawStream() && (s.aacmpegcom == 1 || s.aacmpegcom == 2))
         Add<std::string>(a, {"--mpeg-vers", std::to_string(2 * s.aacmpegcom)});
     if (s.caacvbr) Add<std::string>(a, {"-q", std::to_string(s.baraacquality)});
     if (s.caacabr) Add<std::string>(a, {"-b", std::to_string(s.baraacabr)});

@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 
+#include "settings/outputformats.h"
 #include "settings/settingslists.h"
 #include "settings/userfolders.h"
 
@@ -17,6 +18,12 @@ constexpr std::array<int Settings::*, 10> kBands{&Settings::eq1, &Settings::eq2,
 
 int& Settings::EqBand(int band) { return this->*kBands.at(band); }
 int Settings::EqBand(int band) const { return this->*kBands.at(band); }
+
+bool Settings::CueImageTakesSheet() const {
+    const OutputFormat* format = FindOutputFormat(CueImageTarget());
+    const OutputContainer* container = format ? format->ContainerOf(*this) : nullptr;
+    return container && container->SheetInApeTag;
+}
 
 int DefaultParallelCount() {
     const auto cores = static_cast<int>(std::thread::hardware_concurrency());

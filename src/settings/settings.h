@@ -153,6 +153,16 @@ struct Settings {
     bool ccuemfile = false;
     int cuecharsetcom = 0;        // code page of sheets that are not Unicode; 0: detect
 
+    // The target of a joined image (a TargetFormats code).
+    int CueImageTarget() const { return cueformatcom + 1; }
+    void SetCueImageTarget(int target) { cueformatcom = target - 1; }
+    // The chosen image format can carry its sheet in an APE tag.
+    bool CueImageTakesSheet() const;
+    // A join puts the sheet into the image: asked for, and the image can.
+    bool CueSheetInsideImage() const { return ccueape2 && CueImageTakesSheet(); }
+    // The AAC target writes a bare AAC stream, not an MP4 file.
+    bool AacRawStream() const { return aacformatcom == 0; }
+
     // Band slider by 0-based band number (eq1 is band 0).
     int& EqBand(int band);
     int EqBand(int band) const;

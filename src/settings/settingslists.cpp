@@ -74,7 +74,8 @@ const ItemList mpcpreset{"telephone lowest quality (32~48 kbps)",
                          "insane extreme high quality (232~268 kbps)",
                          "braindead extreme high quality (232~278 kps)"};
 
-const ItemList aacsample = flacsample;
+// AAC has no "Same as source": a lossy target's format is always chosen.
+const ItemList aacsample{"8000Hz", "11025Hz", "16000Hz", "22050Hz", "32000Hz", "44100Hz", "48000Hz", "96000hz"};
 const ItemList aacbit{"8 bit", "16 bit", "24 bit", "32 bit"};
 const ItemList aacchannel{"Mono", "Stereo"};
 const ItemList aacformat{"AAC", "MP4", "M4A", "M4b"};

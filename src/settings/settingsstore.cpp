@@ -3,6 +3,7 @@
 #include "settings/inifile.h"
 #include "settings/settingskeys.h"
 #include "settings/settingslists.h"
+#include "settings/settingsnormaliser.h"
 
 #include <algorithm>
 #include <fstream>
@@ -53,6 +54,7 @@ Settings LoadSettings(const IniFile& ini, const Settings& defaults) {
         }
     }
     ApplyEqPreset(s);
+    NormaliseSettings(s);
     return s;
 }
 

@@ -22,7 +22,7 @@ struct SaveSettingsResult {
 // wins. The MP3 bit-rate lists are rebuilt for the loaded MP3 sample rate
 // before their choices are read, the WMA lists are asked of the encoder, and
 // the equaliser bands follow the loaded preset. The sound-font path is only
-// stored.
+// stored. Finally the rules between keys are applied (NormaliseSettings).
 Settings LoadSettings(const std::filesystem::path& file, const Settings& defaults);
 // Reads the keys from an already loaded file.
 Settings LoadSettings(const IniFile& ini, const Settings& defaults);

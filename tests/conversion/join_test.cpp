@@ -4,6 +4,8 @@
 #include "catalogue/decoderkind.h"
 #include "catalogue/fileprobe.h"
 #include "conversion/cuewriter.h"
+#include "conversion/outputnaming.h"
+#include "tags/tapetag.h"
 
 #include "support/latch.h"
 #include "support/recordingui.h"
@@ -156,7 +158,7 @@ TEST(Join, ConvertToCueWithGapAndAFailedEntry) {
     settings.cueformatcom = 0; // WAVE
     settings.ccuegrap = true;
     settings.ecuegrap = 1;
-    settings.ccueape2 = true;
+    settings.ccueape2 = true; // asked for, but a WAV image cannot carry it: the sheet goes beside
     Harness h;
     CueCommand command = CueCommandFor(settings, entries);
     command.Tags = [](const SheetEntry& e) { return EntryTags{e.Caption == "a.wav" ? "Alpha" : "", ""}; };
@@ -169,13 +171,16 @@ TEST(Join, ConvertToCueWithGapAndAFailedEntry) {
     EXPECT_EQ(h.ui.totals.back(), 200);
     EXPECT_EQ(std::count(h.ui.totals.begin(), h.ui.totals.end(), 200), 1) << testing::PrintToString(h.ui.totals);
     const fs::path image = dir / "out" / "Disc.wav";
+    const fs::path sheet = dir / "out" / "Disc.cue";
     EXPECT_EQ(written.Image, image.string());
-    EXPECT_EQ(written.Sheet, image.string());
+    EXPECT_EQ(written.Sheet, sheet.string());
     EXPECT_FALSE(written.Complete);
     EXPECT_EQ(h.ui.errors, std::vector<std::string>{"Error creating stream!"});
     EXPECT_EQ(h.ui.lowered, 100);
     EXPECT_EQ(h.ui.statuses.front(), "Converting");
-    EXPECT_FALSE(fs::exists(dir / "out" / "Disc.cue"));
+    TAPETag tag;
+    ASSERT_TRUE(tag.ReadFromFile(image));
+    EXPECT_FALSE(tag.Exists()) << "no APE tag appended to the WAV image";
 
     const auto a = testsupport::DecodeS16(dir / "a.wav");
     const auto got = testsupport::DecodeS16(image);
@@ -188,7 +193,7 @@ TEST(Join, ConvertToCueWithGapAndAFailedEntry) {
     EXPECT_NEAR(static_cast<double>(got.size() - a.size() - gap) / 2 / kRate, 0.7, 0.001);
 
     CueSheetTable table;
-    const auto rows = ImportSheet(table, image, true);
+    const auto rows = ImportSheet(table, sheet);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].Caption, "Alpha");
     EXPECT_EQ(rows[1].Caption, "c");
@@ -206,6 +211,29 @@ TEST(Join, FailuresCancelAndTheOtherCueCommands) {
     settings.ecuename = "CDImage.ape";
     settings.cueformatcom = 0;
     settings.ccuegrap = false;
+
+    // An image name that names no file of its own in the output folder is
+    // refused before anything is written.
+    for (const std::string& name : {std::string(), std::string(".ape"), std::string("  .wav"),
+                                   std::string("sub/CDImage.ape"), std::string(1000, 'x') + ".ape"}) {
+        SCOPED_TRACE(name.substr(0, 20));
+        Settings named = settings;
+        named.ecuename = name;
+        EXPECT_NE(CueImageNameError(named), "");
+        Harness h;
+        CueCommand command = CueCommandFor(named, entries);
+        const CueCommandResult result = ConverttoCUE(command, h.driver, h.ui);
+        EXPECT_EQ(result.Image, "");
+        EXPECT_EQ(result.Sheet, "");
+        ASSERT_EQ(h.ui.errors.size(), 1u);
+        EXPECT_EQ(h.ui.errors[0].rfind("Out name for CUE:", 0), 0u) << h.ui.errors[0];
+        EXPECT_FALSE(fs::exists(dir / "out"));
+    }
+    Settings longest = settings;
+    longest.ecuename = std::string(251, 'x') + ".ape"; // 251 + ".wav" = 255 bytes
+    EXPECT_EQ(CueImageNameError(longest), "");
+    longest.ecuename = std::string(252, 'x') + ".ape";
+    EXPECT_NE(CueImageNameError(longest), "");
 
     {   // No encoder: message, no image, no sheet.
         Harness h;
@@ -342,4 +370,40 @@ TEST(Join, CommandLineTracksAndJoin) {
                           (dir / "lost.cue").string()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find((dir / "lost.wav").string() + " not exists"), std::string::npos) << r.err;
+}
+
+// kelvora-cli with "inside the image" stored: the sheet goes into the APE tag
+// of images that can carry one, and beside the others as a .cue file.
+TEST(Join, CommandLineSheetInsideOnlyWhereTheImageCanCarryIt) {
+    TempDir dir;
+    testsupport::MakeSignal(dir / "a.wav", 1.0, kRate, 2);
+    testsupport::MakeSignal(dir / "b.wav", 0.8, kRate, 2);
+    const std::string cli = (testsupport::BuildDir() / "kelvora-cli").string();
+    struct Case {
+        const char* to;
+        const char* aacFormat; // [aac] format
+        const char* image;
+        bool inside;
+    } cases[] = {
+        {"ogg", "0", "Disc.ogg", false}, {"wav", "0", "Disc.wav", false}, {"aac", "2", "Disc.m4a", false},
+        {"flac", "0", "Disc.flac", true}, {"aac", "0", "Disc.aac", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        const fs::path out = dir / c.image;
+        const std::string settings = (dir / (std::string(c.image) + ".ini")).string();
+        testsupport::WriteFile(settings, std::string("[cue]\ninsidecuesheet=1\n[aac]\nformat=") + c.aacFormat + "\n");
+        auto r = testsupport::Run({cli, "convert", "--to", c.to, "--join", (dir / "out" / "Disc").string(),
+                                   "--settings", settings, (dir / "a.wav").string(), (dir / "b.wav").string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const fs::path image = dir / "out" / c.image, sheet = fs::path(image).replace_extension(".cue");
+        ASSERT_TRUE(fs::exists(image));
+        EXPECT_EQ(fs::exists(sheet), !c.inside);
+        TAPETag tag;
+        ASSERT_TRUE(tag.ReadFromFile(image));
+        EXPECT_EQ(tag.GetValue("Cuesheet").empty(), !c.inside);
+        CueSheetTable table;
+        EXPECT_EQ(ImportSheet(table, c.inside ? image : sheet, c.inside).size(), 2u);
+        fs::remove_all(dir / "out");
+    }
 }

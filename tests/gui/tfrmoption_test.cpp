@@ -283,6 +283,44 @@ TEST_F(OptionsDialog, CueFormatRenamesTheImageAndGatesTheEmbedBox) {
     EXPECT_EQ(S().ecuename, "CDImage.wv");
     EXPECT_EQ(S().cueformatcom, 6);
     EXPECT_TRUE(embed->isEnabled());
+
+    // A raw AAC image takes the sheet; turning the AAC page to M4A afterwards
+    // takes it out again.
+    format->setCurrentIndex(8);
+    ASSERT_TRUE(embed->isEnabled());
+    embed->click();
+    ASSERT_TRUE(S().ccueape2);
+    Ctl<QComboBox>("aac", "format")->setCurrentIndex(2);
+    EXPECT_FALSE(embed->isEnabled());
+    EXPECT_FALSE(embed->isChecked());
+    EXPECT_FALSE(S().CueSheetInsideImage());
+    EXPECT_FALSE(S().ccueape2);
+}
+
+// An image name that names no file of the output folder keeps the dialog
+// open on the CUE page with a message, whichever way it is closed; nothing
+// is saved until the name is usable.
+TEST_F(OptionsDialog, AnUnusableImageNameIsRefused) {
+    auto* name = Ctl<QLineEdit>("cue", "cuename");
+    for (const QString& bad : {QString(), QString(".ape"), QString("a/b.ape"), QString(300, 'x')}) {
+        SCOPED_TRACE(bad.left(20).toStdString());
+        errors.clear();
+        dialog->show();
+        name->setText(bad);
+        ShowPage(0);
+        QTest::mouseClick(dialog->ApplyButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+        dialog->reject(); // Esc and the close box
+        EXPECT_TRUE(dialog->isVisible());
+        ASSERT_EQ(errors.size(), 3);
+        EXPECT_TRUE(errors[0].startsWith("Out name for CUE:")) << errors[0].toStdString();
+        EXPECT_EQ(dialog->PageIndex(), 13);
+        EXPECT_FALSE(std::filesystem::exists(ini()));
+    }
+    name->setText("Concert.ape");
+    QTest::mouseClick(dialog->ApplyButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(std::filesystem::exists(ini()));
 }
 
 TEST_F(OptionsDialog, WmaListsComeFromTheEncoder) {
@@ -573,7 +611,7 @@ TEST_F(OptionsDialog, OutputFolderSkinAndSoundFontActAtOnce) {
 
 TEST_F(OptionsDialog, LoadFromSettingsShowsALoadedFile) {
     testsupport::WriteFile(ini(), "[mp3]\nsample=0\ncbr=1\ncbrvalue=11\n[dsp]\nlowpassvalue=2500\n"
-                                  "[ogg]\nabr=1\n[mp3]\nvbr=0\n[cue]\nformat=3\n");
+                                  "[ogg]\nabr=1\n[mp3]\nvbr=0\n[cue]\nformat=3\ninsidecuesheet=1\n");
     S() = LoadSettings(ini(), DefaultSettings(UserMusicFolder()));
     QSignalSpy folders(dialog.get(), &Tfrmoption::outputFolderChanged);
     dialog->LoadFromSettings();
@@ -585,7 +623,15 @@ TEST_F(OptionsDialog, LoadFromSettingsShowsALoadedFile) {
     EXPECT_EQ(dialog->ValueLabel(K("dsp", "lowpassvalue"))->text(), "low Cut:25%");
     EXPECT_EQ(dialog->ValueLabel(K("dsp", "highpassvalue"))->text(), "HighCut:50%");
     EXPECT_FALSE(Ctl<QSlider>("ogg", "quality")->isEnabled());
+    // The stored "inside" is not kept for an OGG image: off, and shown off.
     EXPECT_FALSE(Ctl<QCheckBox>("cue", "insidecuesheet")->isEnabled());
+    EXPECT_FALSE(Ctl<QCheckBox>("cue", "insidecuesheet")->isChecked());
+    EXPECT_FALSE(S().ccueape2);
+    // The same for a record changed in memory and then shown.
+    S().ccueape2 = true;
+    dialog->LoadFromSettings();
+    EXPECT_FALSE(Ctl<QCheckBox>("cue", "insidecuesheet")->isChecked());
+    EXPECT_FALSE(S().ccueape2);
     // A file with no MP3 mode on leaves none selected.
     testsupport::WriteFile(ini(), "[mp3]\npreset=0\ncbr=0\nvbr=0\n");
     S() = LoadSettings(ini(), DefaultSettings(UserMusicFolder()));

@@ -110,8 +110,8 @@ Settings Changed() {
     s.baraacabr = 8;
     s.caacbandwith = true;
     s.baraacbandwith = 48000;
-    s.cueformatcom = 8;
-    s.ecuename = "Live; \"best\" $of.m4a";
+    s.cueformatcom = 6; // a WavPack image can hold its sheet
+    s.ecuename = "Live; \"best\" $of.wv";
     s.ccuegrap = false;
     s.ecuegrap = 10;
     s.ccueape2 = s.ccuemfile = true;

@@ -1,0 +1,133 @@
+// The output format table read through the code that uses it: the batch's
+// caption, the output names, the encoder's label and check, the tag the
+// transfer writes, the sheet a joined image can carry, and the options
+// dialog's lists that the table's values must match item for item.
+#include "conversion/batchdriver.h"
+#include "conversion/outputnaming.h"
+#include "conversion/targetprofile.h"
+#include "entrytags/tagsaver.h"
+#include "settings/outputformats.h"
+#include "settings/settingskeys.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace kelvora;
+
+namespace {
+
+struct Facts {
+    int target;
+    const char* cli;
+    const char* caption;                  // of the batch's progress dialog
+    const char* label;                    // "Couldn't use" + label + " Encoder"
+    bool lossless;                        // checked by decoding when asked
+    int maxChannels;
+    std::vector<std::string> extensions;  // one per "Format type" item
+    std::vector<int32_t> tagKinds;        // the tag the transfer writes, per extension
+    std::vector<bool> sheetInside;        // a joined image of that extension keeps its sheet in an APE tag
+};
+
+const std::vector<Facts>& AllFacts() {
+    static const std::vector<Facts> facts{
+        {TargetWav, "wav", "Convert Audio Files to WAV Files", "WAVE", true, 8, {".wav"}, {-1}, {false}},
+        {TargetMp3, "mp3", "Convert Audio Files to MP3 Files", "MP3", false, 2, {".mp3"}, {2}, {true}},
+        {TargetWma, "wma", "Convert Audio Files to WMA Files", "WMA", false, 2, {".wma"}, {15}, {false}},
+        {TargetOgg, "ogg", "Convert Audio Files to OGG Files", "OGG", false, 8, {".ogg"}, {16}, {false}},
+        {TargetApe, "ape", "Convert Audio Files to APE Files", "", true, 2, {".ape"}, {3}, {true}},
+        {TargetFlac, "flac", "Convert Audio Files to FLAC Files", "FLAC", true, 8, {".flac"}, {6}, {true}},
+        {TargetWavPack, "wavpack", "Convert Audio Files to WavPack Files", "WavPack", true, 8, {".wv"}, {8}, {true}},
+        {TargetMpc, "mpc", "Convert Audio Files to MPC Files", "MPC", false, 2, {".mpc", ".mp+", ".mpp"},
+         {18, 18, 18}, {true, true, true}},
+        {TargetAac, "aac", "Convert Audio Files to AAC/MP4/M4A/M4B Files", "AAC/MP4", false, 8,
+         {".aac", ".mp4", ".m4a", ".m4b"}, {21, 24, 24, 24}, {true, false, false, false}},
+    };
+    return facts;
+}
+
+const SettingKey* KeyOf(int Settings::* field) {
+    for (const SettingKey& key : SettingKeys())
+        if (key.number == field) return &key;
+    return nullptr;
+}
+
+// "44100Hz", "96000hz", "16 bit": the number an item starts with.
+int ItemValue(const std::string& item) { return std::atoi(item.c_str()); }
+
+} // namespace
+
+TEST(OutputFormats, EveryTargetsFactsComeFromItsRow) {
+    ASSERT_EQ(OutputFormats().size(), AllFacts().size());
+    for (const Facts& f : AllFacts()) {
+        SCOPED_TRACE(f.cli);
+        const OutputFormat* row = FindOutputFormat(f.target);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(FindOutputFormatNamed(f.cli), row);
+        EXPECT_EQ(BatchCaption(f.target), f.caption);
+        EXPECT_EQ(TargetLabel(f.target), f.label);
+        EXPECT_EQ(row->MaxChannels, f.maxChannels);
+
+        Settings s = DefaultSettings("/tmp/");
+        s.cverifypcm = true;
+        TargetProfile profile;
+        ASSERT_TRUE(ResolveTarget(s, f.target, "/tmp/x" + f.extensions[0], profile));
+        EXPECT_EQ(profile.VerifyPcm, f.lossless);
+        EXPECT_EQ(profile.Command.program.empty(), row->CommandLineFor == nullptr);
+
+        ASSERT_EQ(row->Containers.size(), f.extensions.size());
+        s.SetCueImageTarget(f.target);
+        s.ccueape2 = true;
+        for (size_t i = 0; i < f.extensions.size(); ++i) {
+            if (row->ContainerChoice) s.*row->ContainerChoice = static_cast<int>(i);
+            EXPECT_EQ(TargetExtension(s, f.target), f.extensions[i]);
+            EXPECT_EQ(TagSaver::TransferKind(f.target, "/out/a" + f.extensions[i]), f.tagKinds[i]) << f.extensions[i];
+            EXPECT_EQ(s.CueSheetInsideImage(), f.sheetInside[i]) << f.extensions[i];
+        }
+        if (row->ContainerChoice) {
+            s.*row->ContainerChoice = static_cast<int>(f.extensions.size());
+            EXPECT_EQ(TargetExtension(s, f.target), "") << "a choice past the list names no file";
+            EXPECT_FALSE(s.CueSheetInsideImage());
+        }
+    }
+    EXPECT_EQ(FindOutputFormat(0), nullptr);
+    EXPECT_EQ(FindOutputFormat(TargetAac + 1), nullptr);
+    EXPECT_EQ(FindOutputFormatNamed("opus"), nullptr);
+    EXPECT_EQ(BatchCaption(TargetAac + 1), "");
+}
+
+// The rate and depth boxes of the options dialog offer what the table's
+// values say, item for item, and a lossless target's boxes end with
+// "Same as source".
+TEST(OutputFormats, RowsMatchTheDialogsLists) {
+    const SettingKey* cueFormat = KeyOf(&Settings::cueformatcom);
+    ASSERT_TRUE(cueFormat && cueFormat->items);
+    EXPECT_EQ(cueFormat->items->size(), OutputFormats().size());
+    for (const OutputFormat& row : OutputFormats()) {
+        SCOPED_TRACE(row.CliName);
+        const SettingKey* rate = KeyOf(row.RateChoice);
+        const SettingKey* bits = KeyOf(row.BitChoice);
+        const SettingKey* channels = KeyOf(row.ChannelChoice);
+        ASSERT_TRUE(rate && rate->items && bits && bits->items && channels && channels->items);
+        const size_t extra = row.Lossless ? 1 : 0;
+        ASSERT_EQ(rate->items->size(), row.Rates.size() + extra);
+        for (size_t i = 0; i < row.Rates.size(); ++i) EXPECT_EQ(ItemValue((*rate->items)[i]), row.Rates[i]);
+        ASSERT_EQ(bits->items->size(), row.Bits.size() + extra);
+        for (size_t i = 0; i < row.Bits.size(); ++i) EXPECT_EQ(ItemValue((*bits->items)[i]), row.Bits[i]);
+        if (row.Lossless) {
+            EXPECT_EQ(rate->items->back(), items::SameAsSource);
+            EXPECT_EQ(bits->items->back(), items::SameAsSource);
+            EXPECT_EQ(channels->items->back(), items::SameAsSource);
+        }
+        if (row.MaxRate > 0) {
+            for (const int r : row.Rates) EXPECT_LE(r, row.MaxRate);
+        }
+        if (row.ContainerChoice) {
+            const SettingKey* container = KeyOf(row.ContainerChoice);
+            ASSERT_TRUE(container && container->items);
+            EXPECT_EQ(container->items->size(), row.Containers.size());
+        }
+    }
+}
