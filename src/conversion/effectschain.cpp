@@ -6,7 +6,8 @@ namespace kelvora {
 
 float EqBandGain(const Settings& s, int band) {
     if (band < 0 || band >= EqBandCount) return 0;
-    return static_cast<float>(s.EqBand(band)) / 5.0f;
+    // The slider's top end is its minimum and the loudest: -90 is +18 dB.
+    return static_cast<float>(-s.EqBand(band)) / 5.0f;
 }
 
 void SetEffectParameters(DspKind kind, const Settings& s, EffectParameters& p) {

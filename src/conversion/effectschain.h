@@ -19,7 +19,8 @@ constexpr int EqBandCount = 10;
 // Centre frequencies (Hz) of the equaliser's bands 0..9.
 constexpr std::array<float, EqBandCount> EqBandCentres{60, 170, 310, 600, 1000, 3000, 6000, 12000, 14000, 16000};
 
-// The gain in dB of band 0..9: its slider eq1..eq10 position / 5.
+// The gain in dB of band 0..9: minus its slider eq1..eq10 position / 5, as
+// for vertical sliders whose top (the minimum, -90) is the largest boost.
 float EqBandGain(const Settings& settings, int band);
 
 // Writes the shared parameters one effect takes from the controls when it is

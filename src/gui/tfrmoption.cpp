@@ -811,9 +811,9 @@ void Tfrmoption::BuildEqualizerPage() {
     NewPage("Equsheet", "Equalizer", g);
     g->setColumnStretch(1, 0);
     // Column 0: the scale; 1..10 the bands; 11 a gap; 12 the gain.
-    auto* top = new QLabel("+12db");
+    auto* top = new QLabel("+18db");
     auto* middle = new QLabel("0");
-    auto* bottom = new QLabel("-12db");
+    auto* bottom = new QLabel("-18db");
     top->setAlignment(Qt::AlignRight | Qt::AlignTop);
     middle->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     bottom->setAlignment(Qt::AlignRight | Qt::AlignBottom);
@@ -830,9 +830,12 @@ void Tfrmoption::BuildEqualizerPage() {
         auto* slider = new QSlider(Qt::Vertical);
         slider->setObjectName(QString("eq%1").arg(band + 1));
         slider->setRange(ranges::eqband.lo, ranges::eqband.hi);
+        // As the gain slider: the minimum (+18 dB) at the top, Up raises the band.
+        slider->setInvertedAppearance(true);
+        slider->setInvertedControls(true);
         slider->setPageStep(10);
         slider->setMinimumHeight(150);
-        slider->setToolTip(QString("%1 Hz band").arg(int(EqBandCentres[band])));
+        slider->setToolTip(QString("%1 Hz band, +18 dB at the top to -18 dB at the bottom").arg(int(EqBandCentres[band])));
         slider->setValue(0);
         eq_[band] = slider;
         connect(slider, &QSlider::valueChanged, this, [this, band, &live](int position) {

@@ -28,7 +28,7 @@ struct Settings {
     bool callowdamaged = false;   // keep outputs that lost more than a second to damaged source frames
 
     // [dsp]
-    bool cnorm = true;
+    bool cnorm = false;           // off for a new user: a conversion keeps the samples unless asked
     int spinnorm = 94;            // 0..100 percent of full scale
     bool clowpass = false;
     int barlowcut = 5000;         // 0..10000, hundredths of a percent
@@ -42,7 +42,7 @@ struct Settings {
     bool ceq = false;
     int equcom = 0;
     int bargain = 0;              // -12..12
-    // Band sliders, -90..90 (gain = position / 5 dB); not stored, set from the preset.
+    // Band sliders, -90..90 (gain = -position / 5 dB: -90 is +18 dB); not stored, set from the preset.
     int eq1 = 0, eq2 = 0, eq3 = 0, eq4 = 0, eq5 = 0, eq6 = 0, eq7 = 0, eq8 = 0, eq9 = 0, eq10 = 0;
 
     // [wave]

@@ -301,6 +301,37 @@ TEST(Cli, LosslessTargetsKeepTheSourceFormat) {
     }
 }
 
+// A new user's settings: no kelv.ini anywhere and none named. A song with a
+// quiet and a loud half comes back sample for sample from every lossless
+// target (nothing reshapes its dynamics on the way).
+TEST(Cli, FirstRunSettingsKeepTheSamplesOfALosslessConversion) {
+    TempDir dir;
+    const auto home = dir / "home";
+    std::filesystem::create_directories(home);
+    const auto quiet = dir / "quiet.wav", loud = dir / "loud.wav", source = dir / "song.flac";
+    testsupport::MakeSignal(loud, 100, 44100, 2);
+    testsupport::RunOk({"sox", loud.string(), quiet.string(), "vol", "0.01"});
+    testsupport::RunOk({"sox", quiet.string(), loud.string(), source.string()});
+    auto checksum = [](const std::filesystem::path& file) {
+        return testsupport::RunOk({"ffmpeg", "-v", "error", "-i", file.string(), "-map", "0:a", "-c:a", "pcm_s16le",
+                                   "-f", "md5", "-"})
+            .out;
+    };
+    const std::string expected = checksum(source);
+    ASSERT_EQ(expected.rfind("MD5=", 0), 0u) << expected;
+    for (const auto& [target, ext] : std::vector<std::pair<std::string, std::string>>{
+             {"flac", ".flac"}, {"wavpack", ".wv"}, {"wav", ".wav"}, {"ape", ".ape"}}) {
+        SCOPED_TRACE(target);
+        if (target == "ape" && !HaveTool("mac")) continue;
+        const auto r = testsupport::Run({"env", "-u", "XDG_DOCUMENTS_DIR", "-u", "XDG_MUSIC_DIR", "HOME=" + home.string(),
+                                         "XDG_CONFIG_HOME=" + (home / ".config").string(), Cli(), "convert", "--to",
+                                         target, "--out", (dir / "out").string(), source.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(checksum(dir / "out" / ("song" + ext)), expected);
+    }
+    EXPECT_FALSE(std::filesystem::exists(home / "kvd" / "kelv.ini"));
+}
+
 // A mono source stays mono on the lossy targets' default (stereo) settings.
 TEST(Cli, LossyTargetsDoNotUpmixAMonoSource) {
     TempDir dir;

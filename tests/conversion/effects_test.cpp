@@ -3,6 +3,7 @@
 #include "conversion/liveeffects.h"
 
 #include "catalogue/decoderkind.h"
+#include "settings/settingslists.h"
 
 #include "support/testsupport.h"
 
@@ -314,7 +315,8 @@ double Rms(const std::vector<float>& v, size_t from) {
 } // namespace
 
 // Each band on its own, a sine at its centre through the conversion chain
-// on a decoded WAV file: the level changes by the slider position / 5 dB.
+// on a decoded WAV file: the level changes by minus the slider position / 5
+// dB (the slider's top end, its minimum, boosts).
 TEST(EffectsChain, EqualiserGainAtEachBandCentre) {
     TempDir dir;
     const int positions[EqBandCount] = {90, -60, 45, -90, 30, -45, 60, -30, 75, -75};
@@ -334,7 +336,7 @@ TEST(EffectsChain, EqualiserGainAtEachBandCentre) {
         const auto out = ReadAll<float>(*shaped);
         ASSERT_EQ(in.size(), out.size());
         const double db = 20 * std::log10(Rms(out, in.size() / 2) / Rms(in, in.size() / 2));
-        EXPECT_NEAR(db, positions[band] / 5.0, 0.5);
+        EXPECT_NEAR(db, -positions[band] / 5.0, 0.5);
         EXPECT_EQ(p.EqParams().band, 9);
     }
 }
@@ -485,6 +487,49 @@ TEST(LiveEffects, ReplacesAndRemovesEffectsOnThePlayingChannel) {
     live.SetNormLevelLive(80);
     EXPECT_DOUBLE_EQ(p.NormLevel, 0.5);
     EXPECT_EQ(live.Playing(), nullptr);
+}
+
+// The presets do what their names say, measured on a two-tone file (60 Hz
+// and 12 kHz) converted by kelvora-cli with the preset chosen in kelv.ini.
+TEST(EffectsChain, EqualiserPresetsShapeATwoToneConversionAsNamed) {
+    TempDir dir;
+    auto source = dir / "two.wav";
+    testsupport::RunOk({"sox", "-n", "-R", "-r", "44100", "-c", "1", "-b", "16", source.string(), "synth", "3", "sine",
+                        "60", "synth", "3", "sine", "mix", "12000", "vol", "0.01"});
+    // The amplitude of `hz` over the second second (whole cycles of both tones).
+    auto level = [](const std::vector<int16_t>& v, double hz) {
+        double re = 0, im = 0;
+        for (int k = 44100; k < 2 * 44100; ++k) {
+            re += v[k] * std::cos(2 * M_PI * hz * k / 44100);
+            im += v[k] * std::sin(2 * M_PI * hz * k / 44100);
+        }
+        return 20 * std::log10(std::hypot(re, im));
+    };
+    auto bassOverTreble = [&](const std::vector<int16_t>& v) { return level(v, 60) - level(v, 12000); };
+    const auto in = testsupport::DecodeS16(source);
+    ASSERT_EQ(in.size(), 3u * 44100);
+    ASSERT_NEAR(bassOverTreble(in), 0, 0.5);
+    struct Case {
+        const char* preset;
+        double atLeast, atMost; // 60 Hz against 12 kHz, dB, against the source
+    };
+    for (const Case& c : {Case{"Full Bass", 6, 60}, Case{"Full Treble", -80, -6}, Case{"(Default)", -0.5, 0.5}}) {
+        SCOPED_TRACE(c.preset);
+        const auto index = std::find(items::equpresets.begin(), items::equpresets.end(), c.preset);
+        ASSERT_NE(index, items::equpresets.end());
+        auto ini = dir / "eq.ini";
+        testsupport::WriteFile(ini, "[dsp]\nnormalize=0\n[equ]\nenbale=1\nequpreset=" +
+                                        std::to_string(index - items::equpresets.begin()) + "\n");
+        testsupport::RunOk({(testsupport::BuildDir() / "kelvora-cli").string(), "convert", "--to", "wav", "--out",
+                            (dir / "out").string(), "--settings", ini.string(), source.string()});
+        const auto out = testsupport::DecodeS16(dir / "out" / "two.wav");
+        ASSERT_EQ(out.size(), in.size());
+        const double shaped = bassOverTreble(out) - bassOverTreble(in);
+        EXPECT_GE(shaped, c.atLeast);
+        EXPECT_LE(shaped, c.atMost);
+        // Nothing clips: the boosted tone stays below full scale.
+        EXPECT_LT(*std::max_element(out.begin(), out.end()), 32767);
+    }
 }
 
 // kelvora-cli convert with the normaliser on brings a quiet file up to the

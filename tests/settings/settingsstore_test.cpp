@@ -30,7 +30,7 @@ Settings Changed() {
     s.barskinhue = 360;
     s.skincom = 5;
     s.callowdamaged = true;
-    s.cnorm = false;
+    s.cnorm = true;
     s.spinnorm = 0;
     s.clowpass = s.chighpass = s.cbandpass = true;
     s.barlowcut = 10000;
@@ -134,7 +134,7 @@ TEST(SettingsStore, NoFileGivesTheDefaults) {
     EXPECT_EQ(s.efolder, kMusic);
     EXPECT_TRUE(s.coverwrite);
     EXPECT_TRUE(s.copen);
-    EXPECT_TRUE(s.cnorm);
+    EXPECT_FALSE(s.cnorm); // a conversion keeps the samples
     EXPECT_EQ(s.spinnorm, 94);
     EXPECT_TRUE(s.cmp3preset);
     EXPECT_EQ(items::mp3preset.at(s.mp3presetcom), "standard (VBR)");
@@ -232,10 +232,10 @@ TEST(SettingsStore, ReadingFollowsTheRulesOfEachKind) {
              EXPECT_EQ(s.barskinhue, 360);
          }},
         {"text that is not a number gives the default",
-         "[dsp]\nnormvalue=abc\nnormalize=no\n[output]\noverwrite=yes\nnamerule=1x\n[ogg]\nquality=2.5\n",
+         "[dsp]\nnormvalue=abc\nnormalize=yes\n[output]\noverwrite=yes\nnamerule=1x\n[ogg]\nquality=2.5\n",
          [](const Settings& s) {
              EXPECT_EQ(s.spinnorm, 94);
-             EXPECT_TRUE(s.cnorm);
+             EXPECT_FALSE(s.cnorm);
              EXPECT_TRUE(s.coverwrite);
              EXPECT_EQ(s.namecom, 0);
              EXPECT_EQ(s.baroggquality, 275);
