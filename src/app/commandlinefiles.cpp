@@ -1,6 +1,7 @@
 #include "app/commandlinefiles.h"
 
 #include "catalogue/decoderkind.h"
+#include "catalogue/fileprobe.h"
 #include "catalogue/folderscan.h"
 
 #include <algorithm>
@@ -37,7 +38,13 @@ bool AddCommandLineFiles(ConverterSession& session, const std::vector<std::strin
         scan.OnApplied([&](AddOutcome outcome) {
             const std::string& file = named[at++];
             if (outcome == AddOutcome::Missing) std::fprintf(stderr, "%s: not found\n", file.c_str()), added = false;
-            if (outcome == AddOutcome::Refused) std::fprintf(stderr, "%s: not supported\n", file.c_str()), added = false;
+            if (outcome != AddOutcome::Refused) return;
+            added = false;
+            // A file it cannot read is not refused for its kind: the system says why.
+            if (const std::string unreadable = UnreadableReason(file); !unreadable.empty())
+                std::fprintf(stderr, "%s\n", unreadable.c_str());
+            else
+                std::fprintf(stderr, "%s: not supported\n", file.c_str());
         });
         scan.RunToEnd(session.List());
         run.clear();

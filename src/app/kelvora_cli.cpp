@@ -170,6 +170,11 @@ int Probe(const std::vector<std::string>& files) {
         }
         TAudioItem item;
         ProbeResult r;
+        if (const std::string unreadable = UnreadableReason(file); !unreadable.empty()) {
+            std::fprintf(stderr, "%s\n", unreadable.c_str());
+            status = 1;
+            continue;
+        }
         if (!ProbeEntry(probe, file, item, r)) {
             std::printf("%s\tnot supported\n", file.c_str());
             status = 1;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "catalogue/decoderkind.h"
+#include "catalogue/fileprobe.h"
 #include "entrytags/tagsaver.h"
 #include "tags/frontcover.h"
 
@@ -121,6 +122,11 @@ TagsCommandResult RunTagsCommand(const std::vector<std::string>& args) {
         std::error_code ec;
         if (!fs::is_regular_file(file, ec)) {
             result.Err += file + ": no such file\n";
+            result.Status = 1;
+            continue;
+        }
+        if (const std::string unreadable = UnreadableReason(file); !unreadable.empty()) {
+            result.Err += unreadable + '\n';
             result.Status = 1;
             continue;
         }

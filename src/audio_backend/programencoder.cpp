@@ -155,7 +155,11 @@ std::unique_ptr<ProgramEncoder> ProgramEncoder::Launch(const CommandLine& comman
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigmask(&attr.attr, &none);
     posix_spawnattr_setsigdefault(&attr.attr, &defaults);
-    posix_spawnattr_setflags(&attr.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A process group of its own: a Ctrl-C at the terminal reaches Kelvora
+    // alone, which then stops the program itself (and so knows the stop for
+    // its own, not for a failure of the program).
+    posix_spawnattr_setpgroup(&attr.attr, 0);
+    posix_spawnattr_setflags(&attr.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     std::vector<std::string> argStrings;
     argStrings.reserve(command.args.size() + 1);
@@ -284,6 +288,20 @@ bool ProgramEncoder::Succeeded() const {
 }
 
 void ProgramEncoder::Kill() {
+    // SIGTERM first: the program removes its own temporaries; one that has
+    // not gone within the grace time is killed outright.
+    if (pid_ > 0) kill(pid_, SIGTERM);
+    const auto start = std::chrono::steady_clock::now();
+    const int exited = pid_ > 0 ? static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)) : -1;
+    for (Reap(false); pid_ > 0 && std::chrono::steady_clock::now() - start < kTerminateGrace; Reap(false)) {
+        if (exited >= 0) {
+            pollfd p{exited, POLLIN, 0};
+            poll(&p, 1, 20);
+        } else {
+            usleep(1000);
+        }
+    }
+    if (exited >= 0) ::close(exited);
     if (pid_ > 0) kill(pid_, SIGKILL);
     Reap(true);
     failed_ = true;

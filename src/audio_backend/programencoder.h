@@ -16,6 +16,9 @@ public:
     static constexpr std::chrono::milliseconds kDefaultStallTimeout{120000};
     // How long a program may take to exit once its input has ended.
     static constexpr std::chrono::milliseconds kDefaultExitTimeout{60000};
+    // How long a program asked to stop (SIGTERM) may take to clean up and
+    // exit before it is killed.
+    static constexpr std::chrono::milliseconds kTerminateGrace{2000};
 
     // Resolves the program with FindProgram and starts it without a shell,
     // its standard output going to /dev/null and its standard error kept for
@@ -51,7 +54,8 @@ public:
     bool IsActive() const override;
     // Closes the program's input and waits for it to exit; a program that
     // had stopped reading, that does not exit within the exit time-out, or
-    // whose wait the hook gives up, is killed, so Stop never hangs on it.
+    // whose wait the hook gives up, is stopped (SIGTERM, then SIGKILL after
+    // the grace time), so Stop never hangs on it.
     void Stop() override;
     std::string FailureReason() const override;
     // The last lines the program wrote to its standard error.

@@ -2,13 +2,27 @@
 
 #include "catalogue/decoderkind.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace kelvora {
 
 namespace fs = std::filesystem;
+
+std::string UnreadableReason(const fs::path& file) {
+    // Without blocking: a FIFO would wait for a writer.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd >= 0) {
+        ::close(fd);
+        return {};
+    }
+    return "Cannot open " + file.string() + ": " + std::strerror(errno);
+}
 
 bool FileProbe::ProbeFile(const std::string& ext, const fs::path& path, ProbeResult& result) {
     channel_.reset();

@@ -34,6 +34,10 @@ private:
     std::unique_ptr<Channel> channel_;
 };
 
+// "Cannot open FILE: REASON" (the system's reason) when the file cannot be
+// opened for reading; empty when it can.
+std::string UnreadableReason(const std::filesystem::path& file);
+
 // The record of a whole-file row for a probed file.
 TAudioItem WholeFileItem(const std::string& fileName, const ProbeResult& probed);
 

@@ -153,6 +153,12 @@ private:
     void Retire() {
         while (!slots_.empty() && slots_.front().Done) {
             Slot& slot = slots_.front();
+            // Its messages are about it, whichever entries run meanwhile: the
+            // dialog (and the console's message prefix) names it alone.
+            const bool tells = std::any_of(slot.Messages.begin(), slot.Messages.end(), [](const EntryFact& m) {
+                return m.What == EntryFact::Kind::Error || m.What == EntryFact::Kind::Information;
+            });
+            if (tells && progress_.FileText() != "Convert File:" + slot.Name) progress_.SetFileCaption("Convert File:" + slot.Name);
             for (const EntryFact& m : slot.Messages) {
                 switch (m.What) {
                 case EntryFact::Kind::Lowered: progress_.LowerTotalMax(m.Value); break;

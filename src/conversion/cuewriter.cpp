@@ -2,6 +2,7 @@
 
 #include "conversion/outputnaming.h"
 #include "conversion/runpaths.h"
+#include "conversion/stagedoutput.h"
 #include "tags/tapetag.h"
 #include "encoding/textcodec.h"
 
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string_view>
 #include <system_error>
 
@@ -177,19 +177,16 @@ std::string SplitSheetText(const std::string& fileName, const std::vector<double
     return sheet.Text();
 }
 
-SheetWriteResult SaveSheetText(const fs::path& path, const std::string& text) {
+SheetWriteResult SaveSheetText(const fs::path& path, const std::string& text, bool replace) {
     SheetWriteResult result;
     result.path = path.string();
     std::string bytes = Utf8ToCp1252(text);
     if (Cp1252ToUtf8(bytes) != text) bytes = "\xEF\xBB\xBF" + text;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        result.error = "Cannot create file \"" + path.string() + "\". " + std::strerror(errno);
+    StagedOutput sheet;
+    if (!sheet.Begin(path, &result.error) || !sheet.WriteWork(bytes, &result.error) ||
+        !sheet.Place(replace, &result.error))
         return result;
-    }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) result.error = "Cannot create file \"" + path.string() + "\". " + std::strerror(errno);
+    result.path = sheet.Final().string();
     return result;
 }
 
@@ -220,13 +217,9 @@ SheetWriteResult WriteFileListSheet(const std::vector<SheetEntry>& entries, Sett
 }
 
 SheetWriteResult WriteSplitSheet(const fs::path& splitFile, const std::vector<double>& points) {
-    const std::string base = WithCueExtension(splitFile.string());
-    std::string path = base;
-    std::error_code ec;
     // Beside the user's own files: a sheet already there (often the image's
     // real one) is never replaced.
-    for (int n = 1; fs::exists(path, ec); ++n) path = base.substr(0, base.size() - 4) + "_" + std::to_string(n) + ".cue";
-    return SaveSheetText(path, SplitSheetText(splitFile.string(), points));
+    return SaveSheetText(WithCueExtension(splitFile.string()), SplitSheetText(splitFile.string(), points), false);
 }
 
 } // namespace kelvora

@@ -64,7 +64,11 @@ SheetWriteResult WriteFileListSheet(const std::vector<SheetEntry>& entries, Sett
 SheetWriteResult WriteSplitSheet(const std::filesystem::path& splitFile, const std::vector<double>& points);
 
 // Saves a sheet text: Windows-1252 when every character fits that code
-// page, else UTF-8 with a byte-order mark, so that no title is lost.
-SheetWriteResult SaveSheetText(const std::filesystem::path& path, const std::string& text);
+// page, else UTF-8 with a byte-order mark, so that no title is lost. The
+// sheet is written whole in a private work folder and renamed into place,
+// so a link planted at its name is replaced, never written through; with
+// replace false an existing name is kept and the sheet gets the next
+// numbered one ("NAME_1.cue"), which the result's path names.
+SheetWriteResult SaveSheetText(const std::filesystem::path& path, const std::string& text, bool replace = true);
 
 } // namespace kelvora

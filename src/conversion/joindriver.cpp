@@ -21,7 +21,7 @@ std::unique_ptr<Channel> JoinDriver::OpenJoinSource(const TAudioItem& entry) {
         // Not in the image: its share of the gauge goes with it.
         ++skipped_;
         ui.LowerTotalMax(100);
-        ui.Host().ShowError("Error creating stream!");
+        ui.Host().ShowError(Pipeline::OpenFailure(entry));
         return nullptr;
     }
     currentIsTrack_ = entry.EntryKind == EntryCueTrack;
@@ -217,9 +217,9 @@ JoinResult JoinDriver::JoinHere(const std::vector<SheetEntry>& entries, const fs
     result.Outcome = Pull();
     current_ = nullptr;
     if (result.Outcome == JoinOutcome::Finished && !pipeline_.CloseOutput()) {
-        // The encoder failed at the end, or the image could not be completed.
-        ui.Host().ShowError(pipeline_.EncoderError(image));
-        result.Outcome = JoinOutcome::Failed;
+        // The encoder failed at the end, or the image could not be completed
+        // (or a Cancel stopped it there).
+        result.Outcome = pipeline_.ReportEncoderFailure(image) ? JoinOutcome::Failed : JoinOutcome::Cancelled;
     }
     if (std::string reason; result.Outcome == JoinOutcome::Finished && !pipeline_.CompleteOutput(profile, reason)) {
         // No reason: a Cancel came while the image was being checked.

@@ -100,8 +100,11 @@ OutputPathResult OutputPathFor(const std::string& nameBase, int targetFormat, Se
     const auto slash = nameBase.find_last_of('/');
     const std::string name = slash == std::string::npos ? nameBase : nameBase.substr(slash + 1);
     const auto dot = name.rfind('.');
-    // The stem drops the name's own extension; a name without one keeps it whole.
-    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    // The stem drops the name's own extension; a name without one keeps it
+    // whole, and a name that is nothing but one (".wav") loses only its dot:
+    // the output is not a hidden file.
+    std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    if (stem.empty()) stem = name.size() > 1 ? name.substr(1) : "audio";
     int n = 0;
     int k = doneCount;
     std::string path;

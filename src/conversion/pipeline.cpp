@@ -8,6 +8,7 @@
 #include "audio_backend/programencoder.h"
 #include "audio_backend/wavfileencoder.h"
 #include "catalogue/decoderkind.h"
+#include "catalogue/fileprobe.h"
 #include "conversion/targetprofile.h"
 
 #include <cmath>
@@ -29,6 +30,21 @@ void ConversionState::ReleaseEntry() {
 
 Pipeline::Pipeline(ConversionState& state, ConversionUi& ui, PipelineHooks hooks)
     : state_(state), ui_(ui), hooks_(std::move(hooks)), buffer_(BlockBytes) {}
+
+std::string Pipeline::OpenFailure(const TAudioItem& entry) {
+    std::error_code ec;
+    const std::string reason = fs::exists(entry.FileName, ec) ? UnreadableReason(entry.FileName) : std::string();
+    return reason.empty() ? "Error creating stream!" : reason;
+}
+
+bool Pipeline::ReportEncoderFailure(const fs::path& output) {
+    if (CancelSeen()) {
+        ui_.Host().SetStatus("User Cancel Converting");
+        return false;
+    }
+    ui_.Host().ShowError(EncoderError(output));
+    return true;
+}
 
 std::unique_ptr<Channel> Pipeline::OpenSource(const TAudioItem& entry) {
     return OpenChannel(entry.Kind, fs::path(entry.FileName), ChannelPurpose::Decode);
@@ -279,7 +295,7 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
     std::unique_ptr<Channel> source = OpenSource(entry);
     if (!source) {
         ui_.LowerTotalMax(100);
-        ui_.Host().ShowError("Error creating stream!");
+        ui_.Host().ShowError(OpenFailure(entry));
         return EntryOutcome::Abandoned;
     }
     TargetProfile profile;
@@ -323,10 +339,11 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
     AttachEffects();
     const EntryOutcome outcome = Pump(run);
     if (outcome == EntryOutcome::Finished && !CloseOutput()) {
-        // The program failed at the end, or the file could not be completed.
-        ui_.Host().ShowError(EncoderError(output));
+        // The program failed at the end, or the file could not be completed
+        // (or a Cancel stopped it there).
+        const bool failed = ReportEncoderFailure(output);
         Abandon();
-        return EntryOutcome::Abandoned;
+        return failed ? EntryOutcome::Abandoned : EntryOutcome::Cancelled;
     }
     if (outcome != EntryOutcome::Finished || CancelSeen()) {
         // A cancelled entry is as incomplete as a failed one, also when the
@@ -499,15 +516,12 @@ EntryOutcome Pipeline::PullBlocks(const std::function<void()>& progress, const s
             return EntryOutcome::Abandoned;
         }
         if (const int frameBytes = output.FrameBytes(); frameBytes > 0) sentFrames_ += n / frameBytes;
-        if (state_.WmaEncoder) {
-            if (n > 0 && !state_.WmaEncoder->Write(buffer_.data(), static_cast<uint32_t>(n))) {
-                ui_.Host().ShowError(EncoderError({}));
-                return EntryOutcome::Abandoned;
-            }
-        } else if (!state_.encoder || !state_.encoder->IsActive()) {
-            ui_.Host().ShowError(EncoderError({}));
-            return EntryOutcome::Abandoned;
-        }
+        // An encoder that a Cancel stopped (it gave up waiting on the
+        // program) has not failed.
+        const bool stopped = state_.WmaEncoder
+                                 ? n > 0 && !state_.WmaEncoder->Write(buffer_.data(), static_cast<uint32_t>(n))
+                                 : !state_.encoder || !state_.encoder->IsActive();
+        if (stopped) return ReportEncoderFailure({}) ? EntryOutcome::Abandoned : EntryOutcome::Cancelled;
         if (CancelSeen()) {
             ui_.Host().SetStatus("User Cancel Converting");
             return EntryOutcome::Cancelled;

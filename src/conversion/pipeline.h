@@ -101,6 +101,15 @@ public:
     // "Encoder Write Data Error" with the encoder's reason on a line of its
     // own ("lame exited with status 3: ...", "Cannot write file ...").
     std::string EncoderError(const std::filesystem::path& output) const;
+    // After the encoder stopped early or its output failed: when a Cancel
+    // was seen meanwhile, the stop was ours and is no failure (the status
+    // line says "User Cancel Converting", nothing else is shown) and the
+    // answer is false; otherwise the encoder's error is shown and the answer
+    // is true.
+    bool ReportEncoderFailure(const std::filesystem::path& output);
+    // Why an entry's source cannot be opened: the system's reason when the
+    // file is there but cannot be read, else "Error creating stream!".
+    static std::string OpenFailure(const TAudioItem& entry);
 
     ConversionState& State() { return state_; }
     ConversionUi& Ui() { return ui_; }

@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -15,10 +18,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kMark[] = ".kelvora-XXXXXX";
+constexpr char kFolderMark[] = ".kelvora-";
+constexpr size_t kFolderRandom = 6; // the XXXXXX of mkdtemp
+constexpr char kLockName[] = ".lock";
 
 std::string Reason(const fs::path& path, const char* what, int error) {
     return std::string(what) + " \"" + path.string() + "\". " + std::strerror(error);
+}
+
+bool IsWorkFolderName(const char* name) {
+    const size_t mark = sizeof kFolderMark - 1;
+    if (std::strncmp(name, kFolderMark, mark) != 0 || std::strlen(name) != mark + kFolderRandom) return false;
+    for (const char* c = name + mark; *c; ++c)
+        if (!(*c >= 'a' && *c <= 'z') && !(*c >= 'A' && *c <= 'Z') && !(*c >= '0' && *c <= '9')) return false;
+    return true;
 }
 
 // Renames without ever replacing a file: renameat2 where the file system
@@ -31,33 +44,169 @@ int RenameNoReplace(const fs::path& from, const fs::path& to) {
     return 0;
 }
 
+// A file name's extension, dot included; a name that is nothing but one
+// (".wav") is all extension.
+std::string ExtensionOfName(const std::string& name) {
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
 // The final name numbered as the naming numbers a collision: stem_1.ext, ...
 fs::path Numbered(const fs::path& final, int n) {
-    const std::string ext = final.extension().string();
+    const std::string name = final.filename().string();
+    const std::string ext = ExtensionOfName(name);
     const std::string suffix = "_" + std::to_string(n) + ext;
-    const std::string stem = ShortenUtf8(final.stem().string(), kMaxFileNameBytes - suffix.size());
+    const std::string stem = ShortenUtf8(name.substr(0, name.size() - ext.size()), kMaxFileNameBytes - suffix.size());
     return final.parent_path() / (stem + suffix);
+}
+
+// Removes everything but the lock from an open work folder (what encoders
+// leave there are plain files), then the lock.
+void EmptyWorkFolder(int folder) {
+    const int listing = ::dup(folder);
+    if (listing < 0) return;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(dir))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 && std::strcmp(e->d_name, kLockName) != 0)
+            names.emplace_back(e->d_name);
+    ::closedir(dir);
+    for (const std::string& name : names) ::unlinkat(folder, name.c_str(), 0);
+    ::unlinkat(folder, kLockName, 0);
+}
+
+// Whether the file open as `fd` is still the one at `name` in `folder`.
+bool StillNamed(int folder, const char* name, int fd) {
+    struct stat named {}, open {};
+    return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+int LockWait(int fd, int how) {
+    int rc;
+    while ((rc = ::flock(fd, how)) != 0 && errno == EINTR) {
+    }
+    return rc;
 }
 
 } // namespace
 
+int RemoveStaleWorkFolders(const fs::path& folder) {
+    const int parent = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) return 0;
+    std::vector<std::string> candidates;
+    if (const int listing = ::dup(parent); listing >= 0) {
+        if (DIR* dir = ::fdopendir(listing)) {
+            while (const dirent* e = ::readdir(dir))
+                if (IsWorkFolderName(e->d_name)) candidates.emplace_back(e->d_name);
+            ::closedir(dir);
+        } else {
+            ::close(listing);
+        }
+    }
+    int removed = 0;
+    for (const std::string& name : candidates) {
+        const int work = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (work < 0) continue;
+        struct stat st {};
+        const int lock = ::openat(work, kLockName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        // Ours: made by this user, private, with its lock file; and nobody
+        // holds the lock (its owner is gone: locks end with their process).
+        if (lock >= 0 && ::fstat(work, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0 &&
+            ::fstat(lock, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            LockWait(lock, LOCK_EX | LOCK_NB) == 0) {
+            // Everything goes while the lock is held: a run making this
+            // folder right now waits for it and then sees its lock gone.
+            EmptyWorkFolder(work);
+            if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0) ++removed;
+        }
+        if (lock >= 0) ::close(lock);
+        ::close(work);
+    }
+    ::close(parent);
+    return removed;
+}
+
 bool StagedOutput::Begin(const fs::path& final, std::string* error) {
     Discard();
-    const std::string ext = final.extension().string();
-    const size_t room = kMaxFileNameBytes - 1 - (sizeof kMark - 1) - std::min(ext.size(), size_t{200});
-    const std::string name = "." + ShortenUtf8(final.stem().string(), room) + kMark;
-    std::string pattern = (final.parent_path() / name).string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    const fs::path parent = final.parent_path().empty() ? fs::path(".") : final.parent_path();
+    if (swept_.insert(parent.string()).second) RemoveStaleWorkFolders(parent);
+
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string pattern = (parent / (std::string(kFolderMark) + "XXXXXX")).string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (!::mkdtemp(buffer.data())) {
+            if (error) *error = Reason(final, "Cannot create file", errno);
+            return false;
+        }
+        const fs::path made = buffer.data();
+        const int folder = ::open(made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder < 0) continue; // removed at once by another run's sweep
+        const int lock = ::openat(folder, kLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (lock < 0) {
+            const int failed = errno;
+            ::close(folder);
+            if (failed == ENOENT) continue;
+            ::rmdir(made.c_str());
+            if (error) *error = Reason(final, "Cannot create file", failed);
+            return false;
+        }
+        // A file system without locks still gets its work folder; later
+        // runs then leave it alone.
+        LockWait(lock, LOCK_EX);
+        // A sweep that found the folder before it was locked has removed it.
+        struct stat there {}, open {};
+        const bool kept = StillNamed(folder, kLockName, lock) && ::stat(made.c_str(), &there) == 0 &&
+                          ::fstat(folder, &open) == 0 && there.st_ino == open.st_ino && there.st_dev == open.st_dev;
+        ::close(folder);
+        if (!kept) {
+            ::close(lock);
+            continue;
+        }
+        const std::string name = final.filename().string();
+        const std::string ext = ShortenUtf8(ExtensionOfName(name), 64);
+        std::string stem = name.substr(0, name.size() - ExtensionOfName(name).size());
+        if (stem.empty()) stem = "audio";
+        final_ = final;
+        folder_ = made;
+        lock_ = lock;
+        work_ = folder_ / (ShortenUtf8(stem, kMaxFileNameBytes - kEncoderSuffixRoom - ext.size()) + ext);
+        return true;
+    }
+    if (error) *error = Reason(final, "Cannot create file", EEXIST);
+    return false;
+}
+
+bool StagedOutput::WriteWork(const std::string& bytes, std::string* error) {
+    if (!Active()) return false;
+    const int fd = ::open(work_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
-        if (error) *error = Reason(final, "Cannot create file", errno);
+        if (error) *error = Reason(final_, "Cannot create file", errno);
         return false;
     }
-    ::close(fd);
-    final_ = final;
-    reservation_ = buffer.data();
-    work_ = reservation_.string() + ext;
+    const char* data = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int failed = n < 0 ? errno : EIO;
+            ::close(fd);
+            if (error) *error = Reason(final_, "Cannot write file", failed);
+            return false;
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        if (error) *error = Reason(final_, "Cannot write file", errno);
+        return false;
+    }
     return true;
 }
 
@@ -98,17 +247,21 @@ bool StagedOutput::Place(bool overwrite, std::string* error) {
         if (error) *error = Reason(final_, "Cannot write file", failed);
         return false;
     }
-    ::unlink(reservation_.c_str());
-    reservation_.clear();
     work_.clear();
+    Discard();
     return true;
 }
 
 void StagedOutput::Discard() {
     if (!Active()) return;
-    ::unlink(work_.c_str());
-    ::unlink(reservation_.c_str());
-    reservation_.clear();
+    if (const int folder = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); folder >= 0) {
+        EmptyWorkFolder(folder);
+        ::close(folder);
+    }
+    ::rmdir(folder_.c_str());
+    if (lock_ >= 0) ::close(lock_);
+    lock_ = -1;
+    folder_.clear();
     work_.clear();
 }
 

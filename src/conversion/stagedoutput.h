@@ -1,9 +1,12 @@
 #pragma once
-// An output written under a temporary name beside its final one and given
-// the final name only once it is complete, so that a failed, cancelled or
-// killed conversion never leaves a file that passes for a finished one, and
-// two processes writing into one folder never write into each other's file.
+// An output written in a private work folder beside its final name and
+// renamed into place only once it is complete, so that a failed, cancelled
+// or killed conversion never leaves a file that passes for a finished one,
+// two processes writing into one folder never write into each other's file,
+// and nobody else who can write to the folder can plant a link where the
+// encoder creates its file (the folder is 0700 and ours alone).
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace kelvora {
@@ -15,30 +18,49 @@ public:
     StagedOutput(const StagedOutput&) = delete;
     StagedOutput& operator=(const StagedOutput&) = delete;
 
-    // Reserves ".NAME.kelvora-XXXXXX" in the final name's folder, created
-    // exclusively, and makes the work file that name with the final
-    // extension (encoders choose their format by it). The work file itself
-    // does not exist yet: the encoder creates it. False with the reason.
+    // Makes the work folder ".kelvora-XXXXXX" (0700) in the final name's
+    // folder, holding the lock that tells later runs it is in use, and makes
+    // the work file that folder's FINAL-NAME, shortened so that encoders can
+    // still add their own temporary suffixes to it, with the final extension
+    // (encoders choose their format by it). The work file itself does not
+    // exist yet: the encoder creates it. The first Begin into a folder also
+    // removes the work folders that runs killed there left behind. False
+    // with the reason.
     bool Begin(const std::filesystem::path& final, std::string* error);
-    bool Active() const { return !reservation_.empty(); }
+    bool Active() const { return !folder_.empty(); }
     const std::filesystem::path& Work() const { return work_; }
     // The final name; after Place, the name the file was given.
     const std::filesystem::path& Final() const { return final_; }
 
+    // Creates the work file exclusively, never through a link, and writes
+    // `bytes` into it: for files Kelvora writes itself. False with the reason.
+    bool WriteWork(const std::string& bytes, std::string* error);
     // Starts writing the work file to disk without waiting, so that the
     // flush of Place has less left to wait for.
     void StartFlush();
     // Flushes the work file to disk and renames it into place. With
-    // overwrite an older file of that name is replaced; without, a name
-    // taken meanwhile (by another process) is never replaced: the file gets
-    // the next free number. False with the reason; the work file stays
-    // until Discard.
+    // overwrite an older file of that name (or a link there, never what it
+    // points to) is replaced; without, a name taken meanwhile (by another
+    // process) is never replaced: the file gets the next free number. False
+    // with the reason; the work file stays until Discard.
     bool Place(bool overwrite, std::string* error);
-    // Removes the work file and the reservation (nothing after Place).
+    // Removes the work folder with everything in it (nothing after Place).
     void Discard();
 
 private:
-    std::filesystem::path final_, work_, reservation_;
+    std::filesystem::path final_, work_, folder_;
+    int lock_ = -1;
+    std::set<std::string> swept_; // the folders whose leftovers were looked at
 };
+
+// The bytes of a work file's name left free for the suffixes encoders add
+// to it for their own temporaries (".partial-XXXXXX", ".part-XXXXXX").
+constexpr size_t kEncoderSuffixRoom = 32;
+
+// Removes from `folder` the work folders of runs that are gone: a folder
+// named like a work folder, ours, holding a lock file that nobody holds.
+// Anything else there, and the work folders of live runs, stay. The number
+// removed.
+int RemoveStaleWorkFolders(const std::filesystem::path& folder);
 
 } // namespace kelvora

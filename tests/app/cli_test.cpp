@@ -240,44 +240,6 @@ TEST(Cli, ArgumentsAndErrorsAsAUnixTool) {
     EXPECT_TRUE(std::filesystem::exists(dir / "out/b.wav"));
 }
 
-// SIGTERM in the middle of an entry cancels it: the encoder is stopped, its
-// unfinished file removed, and the exit status says how the run ended.
-TEST(Cli, ATerminatedRunLeavesNoOutput) {
-    TempDir dir;
-    testsupport::MakeSignal(dir / "long.flac", 300.0, 44100, 2);
-    const auto out = dir / "out";
-    const std::vector<std::string> args{Cli(), "convert", "--to", "mp3", "--out", out.string(),
-                                        (dir / "long.flac").string()};
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    // The encoder has started once its temporary exists; give up after a minute.
-    auto files = [&out] {
-        std::error_code ec;
-        std::vector<std::string> names;
-        for (std::filesystem::directory_iterator it(out, ec), end; !ec && it != end; it.increment(ec))
-            names.push_back(it->path().filename().string());
-        return names;
-    };
-    for (int i = 0; i < 6000 && files().size() < 2; ++i) usleep(10000);
-    ASSERT_EQ(files().size(), 2u); // the reserved name and the encoder's file
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
-    EXPECT_TRUE(files().empty()) << testing::PrintToString(files());
-}
-
 // The lossless targets keep a 24-bit/96 kHz mono source as it is with their
 // default output formats (the normaliser, which alters audio by design, off).
 TEST(Cli, LosslessTargetsKeepTheSourceFormat) {

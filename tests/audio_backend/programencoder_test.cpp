@@ -203,16 +203,30 @@ TEST(ProgramEncoder, AProgramToldTheLengthMayEndOnceItHasReadIt) {
     EXPECT_FALSE(over->Succeeded());
 }
 
+// A program that never reads is asked to stop (SIGTERM, so that it can
+// remove its temporaries); one that ignores that is killed after the grace time.
 TEST(ProgramEncoder, ProgramThatStopsReadingIsGivenUpAndStopDoesNotHang) {
     const ChannelInfo info{44100, 2, 0, SampleFormat::Int16, 0};
-    auto enc = ProgramEncoder::Start(CommandLine{"sleep", {"600"}}, 16, info, std::chrono::milliseconds(50), nullptr);
-    ASSERT_TRUE(enc);
-    std::vector<int16_t> block(1 << 21); // 4 MiB: larger than any pipe buffer (at most 1 MiB)
-    enc->Consume(block.data(), uint32_t(block.size() * 2), info);
-    EXPECT_FALSE(enc->IsActive());
-    enc->Stop(); // sleep never reads nor exits on its own: it is killed
-    ASSERT_TRUE(WIFSIGNALED(enc->WaitStatus()));
-    EXPECT_EQ(WTERMSIG(enc->WaitStatus()), SIGKILL);
+    const struct {
+        CommandLine command;
+        int signal;
+    } cases[] = {
+        {{"sleep", {"600"}}, SIGTERM},
+        {{"sh", {"-c", "trap '' TERM; while :; do sleep 0.1; done"}}, SIGKILL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command.program);
+        auto enc = ProgramEncoder::Start(c.command, 16, info, std::chrono::milliseconds(50), nullptr);
+        ASSERT_TRUE(enc);
+        std::vector<int16_t> block(1 << 21); // 4 MiB: larger than any pipe buffer (at most 1 MiB)
+        enc->Consume(block.data(), uint32_t(block.size() * 2), info);
+        EXPECT_FALSE(enc->IsActive());
+        const auto start = std::chrono::steady_clock::now();
+        enc->Stop(); // neither reads nor exits on its own
+        EXPECT_LT(std::chrono::steady_clock::now() - start, ProgramEncoder::kTerminateGrace + std::chrono::seconds(2));
+        ASSERT_TRUE(WIFSIGNALED(enc->WaitStatus()));
+        EXPECT_EQ(WTERMSIG(enc->WaitStatus()), c.signal);
+    }
 }
 
 TEST(ProgramEncoder, ProgramInheritsOnlyItsStandardDescriptors) {

@@ -28,13 +28,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // The stem of the output an encoder's path is for: outputs are written
-// under ".STEM.kelvora-XXXXXX.ext" until they are complete.
-std::string FinalStem(const fs::path& output) {
-    const std::string name = output.filename().string();
-    const auto mark = name.find(".kelvora-");
-    if (name.empty() || name[0] != '.' || mark == std::string::npos) return output.stem().string();
-    return name.substr(1, mark - 1);
-}
+// under their own name in a private ".kelvora-XXXXXX" folder until they are
+// complete.
+std::string FinalStem(const fs::path& output) { return output.stem().string(); }
 
 // The main window as the batch sees it: records what it is told to show.
 using RecordingHost = testsupport::RecordingUi;

@@ -229,8 +229,9 @@ TEST(Pipeline, StagedTagsComeBeforeTheNameAndTheirFailureKeepsItOff) {
             ++calls;
             EXPECT_EQ(format, TargetWav);
             EXPECT_EQ(final, out);
-            EXPECT_EQ(work.parent_path(), out.parent_path());
-            EXPECT_NE(work.filename().string().find(".kelvora-"), std::string::npos) << work;
+            // in the run's private work folder beside the final name
+            EXPECT_EQ(work.parent_path().parent_path(), out.parent_path());
+            EXPECT_EQ(work.parent_path().filename().string().rfind(".kelvora-", 0), 0u) << work;
             EXPECT_TRUE(std::filesystem::exists(work));
             EXPECT_EQ(testsupport::ReadFile(out), succeed ? "" : "older"); // not there yet
             if (!succeed) h.ui.Host().ShowError("Can not save tags to: " + final.string());

@@ -18,6 +18,7 @@ extern "C" {
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -332,7 +333,16 @@ float SampleAt(const uint8_t* p, int bits) {
     }
 }
 
-// A temporary output file that is removed unless it is kept.
+// The temporary's name, removed when the process is told to stop.
+char g_tempPath[4096];
+
+void RemoveTempAndExit(int signal) {
+    if (g_tempPath[0] != '\0') unlink(g_tempPath);
+    _exit(128 + signal);
+}
+
+// A temporary output file that is removed unless it is kept, also when the
+// process is stopped by SIGINT, SIGTERM, SIGHUP or SIGPIPE.
 class TempFile {
 public:
     explicit TempFile(const std::string& target) : path_(target + ".part-XXXXXX") {}
@@ -340,7 +350,17 @@ public:
         if (!path_.empty() && !kept_) unlink(path_.c_str());
     }
     bool Create() {
+        sigset_t stops, old;
+        sigemptyset(&stops);
+        for (int stop : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&stops, stop);
+        // No stop between the file's creation and its handler.
+        sigprocmask(SIG_BLOCK, &stops, &old);
         int fd = mkstemp(path_.data());
+        if (fd >= 0 && path_.size() < sizeof g_tempPath) {
+            std::memcpy(g_tempPath, path_.c_str(), path_.size() + 1);
+            for (int stop : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(stop, RemoveTempAndExit);
+        }
+        sigprocmask(SIG_SETMASK, &old, nullptr);
         if (fd < 0) {
             path_.clear();
             return false;
@@ -355,6 +375,7 @@ public:
     const std::string& path() const { return path_; }
     bool KeepAs(const std::string& target) {
         if (std::rename(path_.c_str(), target.c_str()) != 0) return false;
+        g_tempPath[0] = '\0';
         kept_ = true;
         return true;
     }
