@@ -56,6 +56,36 @@ TEST(Cli, ProbePrintsOneLinePerFileAndFlagsRefusedOnes) {
 // A folder argument stands for its files as Add Folder adds them: the
 // folder's own first, a CUE sheet's tracks in its place, each row's file
 // name last; convert takes them all.
+// A file the user may not read is refused with the system's reason and a
+// failing exit status by every command. The tests run as root, whom a mode
+// of 000 does not stop: kelvora-cli runs as nobody here.
+TEST(Cli, AnUnreadableFileSaysWhyAndFails) {
+    if (geteuid() != 0 || !std::filesystem::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs root and setpriv";
+    TempDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    const auto song = dir / "song.wav";
+    testsupport::MakeSignal(song, 0.5, 44100, 2);
+    std::filesystem::permissions(song, std::filesystem::perms::none);
+    const std::vector<std::string> asNobody{"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                            "env",     "HOME=" + dir.path().string()};
+    const std::vector<std::vector<std::string>> commands{
+        {"probe", song.string()},
+        {"convert", "--to", "mp3", "--out", (dir / "out").string(), song.string()},
+        {"tags", song.string()},
+        {"tags", "--title", "T", song.string()},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(testing::PrintToString(command));
+        std::vector<std::string> args = asNobody;
+        args.push_back(Cli());
+        args.insert(args.end(), command.begin(), command.end());
+        const auto r = testsupport::Run(args);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(r.err.find("Cannot open " + song.string() + ": Permission denied"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("not supported"), std::string::npos) << r.out;
+    }
+}
+
 TEST(Cli, FolderArgumentsAreScannedAsAddFolderDoes) {
     TempDir dir;
     std::filesystem::create_directories(dir / "in/sub");

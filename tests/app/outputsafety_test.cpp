@@ -106,6 +106,27 @@ TEST(OutputSafety, OverlongNamesAreShortened) {
     EXPECT_TRUE(fs::exists(printed[0]) && fs::exists(printed[1]));
 }
 
+// Source names at the edges: a name of 240 bytes before its extension
+// (the encoders add their own temporary suffixes to the work name), and a
+// file named only ".wav", whose output is not a hidden file.
+TEST(OutputSafety, LongAndStemlessSourceNamesConvertToEveryProgramTarget) {
+    TempDir dir;
+    std::string accents;
+    for (int i = 0; i < 120; ++i) accents += "\xC3\xA9";
+    testsupport::MakeSignal(dir / (accents + ".wav"), 1.0, 44100, 2);
+    testsupport::MakeSignal(dir / ".wav", 1.0, 44100, 2);
+    for (const auto& [target, ext] : std::vector<std::pair<std::string, std::string>>{
+             {"ape", ".ape"}, {"aac", ".aac"}, {"mp3", ".mp3"}, {"flac", ".flac"}, {"ogg", ".ogg"},
+             {"mpc", ".mpc"}, {"wavpack", ".wv"}, {"wma", ".wma"}, {"wav", ".wav"}}) {
+        SCOPED_TRACE(target);
+        const fs::path out = dir / ("out-" + target);
+        const auto r = testsupport::Run({Cli(), "convert", "--to", target, "--out", out.string(),
+                                         (dir / (accents + ".wav")).string(), (dir / ".wav").string()});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(FilesIn(out), (std::set<std::string>{accents + ext, "wav" + ext}));
+    }
+}
+
 namespace {
 
 // A stand-in for flac on PATH that fails the way real encoders do on a full
@@ -120,6 +141,7 @@ gone) /usr/bin/flac "$@" || exit 1; rm -f "$out" ;;
 crash) head -c 20000 > /dev/null; kill -SEGV $$ ;;
 alter) /usr/bin/flac "$@" || exit 1; /usr/bin/flac -s -d -f -o "$out.wav" "$out" &&
        sox "$out.wav" "$out.2.wav" vol 0.5 && /usr/bin/flac -s -f -o "$out" "$out.2.wav"; rm -f "$out.wav" "$out.2.wav" ;;
+badname) case "$out" in *bad*) head -c 20000 > /dev/null; kill -SEGV $$ ;; *) exec /usr/bin/flac "$@" ;; esac ;;
 esac
 exit 0
 )";
@@ -173,6 +195,27 @@ TEST(OutputSafety, FailedOutputsLeaveNothingAndSayWhy) {
         EXPECT_TRUE(FilesIn(out).empty()) << testing::PrintToString(FilesIn(out));
         EXPECT_TRUE(r.out.empty()) << r.out; // nothing listed as converted
     }
+}
+
+// Entries converted side by side: the message of the one that fails names
+// it, not an entry still running beside it.
+TEST(OutputSafety, AParallelEntrysMessageNamesThatEntry) {
+    TempDir dir;
+    const fs::path fake = dir / "fake";
+    fs::create_directories(fake);
+    testsupport::WriteFile(fake / "flac", kFakeFlac);
+    fs::permissions(fake / "flac", fs::perms::owner_all);
+    testsupport::MakeSignal(dir / "bad.wav", 6.0, 44100, 2);
+    testsupport::MakeSignal(dir / "long.wav", 120.0, 44100, 2);
+    testsupport::WriteFile(dir / "kelv.ini", "[output]\nparallel=2\n");
+    const auto r = testsupport::Run({"env", PathWith(fake), "KELVORA_FAKE=badname", Cli(), "convert", "--to", "flac",
+                                     "--settings", (dir / "kelv.ini").string(), "--out", (dir / "out").string(),
+                                     (dir / "bad.wav").string(), (dir / "long.wav").string()});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("bad.wav: Encoder Write Data Error"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("long.wav"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("more"), std::string::npos) << r.err;
+    EXPECT_EQ(FilesIn(dir / "out"), std::set<std::string>{"long.flac"});
 }
 
 // Two runs writing the same names into one folder at once: every output

@@ -247,6 +247,70 @@ TEST(BatchDriver, CancelDuringTheSecondOfThree) {
     }
 }
 
+// Cancel, or the window closed, while an encoder program works on an entry,
+// for every target: the status says so and nothing else is shown, and
+// nothing is left in the output folder. Also when the program had stopped
+// reading and the Cancel came while its full pipe was waited on (the wait
+// is given up and the program stopped: that is no encoder failure).
+TEST(BatchDriver, CancelDuringEveryTargetShowsNothingButTheCancel) {
+    static TempDir shared;
+    static const fs::path song = [] {
+        testsupport::MakeSignal(shared / "song.wav", 20.0, 44100, 2);
+        return shared / "song.wav";
+    }();
+    struct Case {
+        int target;
+        bool deaf;  // the program never reads: Cancel comes during the wait on it
+    };
+    const Case cases[] = {{TargetWav, false}, {TargetMp3, false}, {TargetWma, false}, {TargetOgg, false},
+                          {TargetApe, false}, {TargetFlac, false}, {TargetWavPack, false}, {TargetMpc, false},
+                          {TargetAac, false}, {TargetMp3, true}, {TargetOgg, true}, {TargetAac, true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const bool closeBox = ++n % 2 == 0;
+        SCOPED_TRACE(BatchCaption(c.target) + (c.deaf ? ", deaf program" : "") + (closeBox ? ", close box" : ""));
+        Batch b;
+        b.settings.spinparallel = 1;
+        for (size_t row = 0; row < 3; ++row) b.list.SetChecked(row, false);
+        fs::copy_file(song, b.dir / "song.wav");
+        ASSERT_EQ(b.list.AddAudioFile((b.dir / "song.wav").string()), AddOutcome::Added);
+        if (c.deaf) b.alter = [](const fs::path&, TargetProfile& profile) { profile.Command = {"sleep", {"600"}}; };
+        if (c.target == TargetWma)
+            b.alter = [](const fs::path&, TargetProfile& profile) {
+                // the rate list the window would have offered
+                profile.OutRate = 44100;
+                profile.OutChans = 2;
+                profile.WmaFlags = wmaflags::Standard;
+                profile.WmaBitrate = 128000;
+            };
+        // The song's twentieth block waits until the button has been pressed;
+        // a deaf program's pipe is full long before: it is pressed a moment
+        // after its tenth block.
+        Latch reached, pressed;
+        std::chrono::steady_clock::time_point reachedAt;
+        b.onBlock = [&](const fs::path&, int block) {
+            if (block != (c.deaf ? 10 : 20)) return;
+            reachedAt = std::chrono::steady_clock::now();
+            reached.Open();
+            if (!c.deaf) pressed.Wait();
+        };
+        b.host.onPump = [&] {
+            if (!reached.IsOpen() || pressed.IsOpen()) return;
+            if (c.deaf && std::chrono::steady_clock::now() - reachedAt < std::chrono::milliseconds(300)) return;
+            if (closeBox) b.progress.CloseBoxClick();
+            else b.progress.CancelClick();
+            pressed.Open();
+        };
+        const BatchResult result = b.driver.ConvertCommand(c.target);
+        ASSERT_EQ(result.Entries.size(), 1u);
+        EXPECT_EQ(result.Entries[0].Outcome, EntryOutcome::Cancelled);
+        EXPECT_TRUE(b.host.errors.empty()) << testing::PrintToString(b.host.errors);
+        EXPECT_TRUE(b.host.informations.empty()) << testing::PrintToString(b.host.informations);
+        EXPECT_TRUE(b.host.Showed("User Cancel Converting"));
+        EXPECT_TRUE(fs::is_empty(b.dir / "out"));
+    }
+}
+
 TEST(BatchDriver, AMissingFileStopsTheBatchThere) {
     Batch b;
     fs::remove(b.Src("b"));

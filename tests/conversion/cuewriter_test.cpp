@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace kelvora;
 using testsupport::TempDir;
 namespace fs = std::filesystem;
@@ -148,6 +150,30 @@ TEST(CueWriter, SheetEncodingKeepsEveryTitle) {
         ASSERT_EQ(ReadCueText(DecodeSheetText(testsupport::ReadFile(dir / name)), true, sheet), CueParse::Ok);
     }
     EXPECT_FALSE(SaveSheetText(dir / "missing" / "c.cue", cafe).ok());
+}
+
+// Someone else who can write to the folder plants links where the sheets
+// go: the join's sheet replaces the link, the split sheet (which never
+// replaces a file) takes the next name; neither writes through a link.
+TEST(CueWriter, PlantedLinksAreNeverWrittenThrough) {
+    TempDir dir;
+    testsupport::WriteFile(dir / "victim", "precious");
+    fs::create_symlink(dir / "victim", dir / "CDImage.cue");
+    fs::create_symlink(dir / "ghost", dir / "song.cue"); // dangling: fs::exists says no
+    const SheetWriteResult joined = SaveSheetText(dir / "CDImage.cue", "FILE \"CDImage.ape\" WAVE\r\n");
+    ASSERT_TRUE(joined.ok()) << joined.error;
+    EXPECT_FALSE(fs::is_symlink(dir / "CDImage.cue"));
+    EXPECT_EQ(testsupport::ReadFile(dir / "CDImage.cue"), "FILE \"CDImage.ape\" WAVE\r\n");
+    const SheetWriteResult split = WriteSplitSheet(dir / "song.wav", {1});
+    ASSERT_TRUE(split.ok()) << split.error;
+    EXPECT_EQ(split.path, (dir / "song_1.cue").string());
+    EXPECT_TRUE(fs::is_symlink(dir / "song.cue"));
+    EXPECT_FALSE(fs::exists(dir / "ghost"));
+    EXPECT_EQ(testsupport::ReadFile(dir / "victim"), "precious");
+    // Nothing else is left beside them.
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"victim", "CDImage.cue", "song.cue", "song_1.cue"}));
 }
 
 TEST(CueWriter, EmbeddedSheetIsReadBackAsTheSameTracks) {

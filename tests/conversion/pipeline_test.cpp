@@ -11,6 +11,10 @@
 
 #include <functional>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 using namespace kelvora;
 using modefixtures::Probed;
 using testsupport::TempDir;
@@ -269,6 +273,22 @@ TEST(Pipeline, FailuresShowTheirMessageAndReleaseTheEntry) {
         EXPECT_FALSE(std::filesystem::exists(dir / "g.wav"));
         item.Kind = 0; // no decoder at all
         EXPECT_EQ(h.pipeline.ConvertEntry(item, dir / "g.wav", TargetWav), EntryOutcome::Abandoned);
+    }
+    {   // a source that is there but cannot be opened says why, as the system puts it
+        // (a socket: root reads any file, but opens no socket)
+        const auto socketPath = dir / "socket.flac";
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        TAudioItem item = Probed(source);
+        item.FileName = socketPath.string();
+        Harness h;
+        EXPECT_EQ(h.pipeline.ConvertEntry(item, dir / "s.wav", TargetWav), EntryOutcome::Abandoned);
+        EXPECT_EQ(h.ui.errors, std::vector<std::string>{"Cannot open " + socketPath.string() +
+                                                        ": No such device or address"});
+        ::close(listener);
     }
     {   // a missing encoder program
         Harness h;
