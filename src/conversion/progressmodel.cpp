@@ -2,6 +2,7 @@
 
 #include "catalogue/filelist.h"
 #include "conversion/outputfolder.h"
+#include "conversion/spliteditor.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,12 +12,7 @@ namespace kelvora {
 ProgressModel::ProgressModel(ProgressHost& host, FileList& list, ConversionState& state, const Settings& settings)
     : host_(host), list_(list), state_(state), settings_(settings) {}
 
-std::string ProgressModel::UsedTimeText(int seconds) {
-    seconds = std::max(seconds, 0);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d", (seconds / 60) % 60, seconds % 60);
-    return std::string("Used time:") + text;
-}
+std::string ProgressModel::UsedTimeText(int seconds) { return "Used time:" + ClockText(seconds); }
 
 void ProgressModel::Show() {
     visible_ = true;

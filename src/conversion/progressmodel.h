@@ -72,7 +72,7 @@ public:
     bool CancelEnabled() const { return cancelEnabled_; }
     const std::array<bool, EffectCount>& EffectMarks() const { return marks_; }
 
-    // "Used time:" and the seconds as "nn:ss" (minutes within the hour).
+    // "Used time:" and the seconds as "nn:ss", from one hour on "hh:nn:ss".
     static std::string UsedTimeText(int seconds);
 
 private:

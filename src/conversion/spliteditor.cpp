@@ -13,6 +13,14 @@ std::string StampText(int32_t seconds) {
     return text;
 }
 
+std::string ClockText(int32_t seconds) {
+    const int32_t t = std::max(0, seconds);
+    if (t >= 3600) return StampText(t);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", t / 60, t % 60);
+    return text;
+}
+
 void SplitEditor::Show() {
     editEnabled_ = false;
     rememberedRow_ = -1;

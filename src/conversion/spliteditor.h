@@ -59,5 +59,8 @@ private:
 
 // "hh:nn:ss" of whole seconds; hours are not wrapped at a day.
 std::string StampText(int32_t seconds);
+// An elapsed time or a position: "nn:ss" under an hour, StampText's
+// "hh:nn:ss" from one hour on. Negative seconds read as 0.
+std::string ClockText(int32_t seconds);
 
 } // namespace kelvora

@@ -377,11 +377,13 @@ SeekBarScene Player::SeekBar() const {
 void Player::AddSelectionMarkers(SeekBarScene& scene) const {
     const WaveView& view = modes_->Cut().View();
     const int64_t end = scene.SelectionEnd, start = scene.SelectionStart;
-    scene.Markers.push_back({MarkerType::SelectionEnd, end, seekcolours::SelectionEnd,
-                             SelectionLabel(view.ColumnSeconds(end)), SelectionEndLabelX(end, anchor_),
+    const std::string endLabel = SelectionLabel(view.ColumnSeconds(end));
+    const std::string startLabel = SelectionLabel(view.ColumnSeconds(start));
+    scene.Markers.push_back({MarkerType::SelectionEnd, end, seekcolours::SelectionEnd, endLabel,
+                             SelectionEndLabelX(end, anchor_, SelectionLabelWidth(endLabel)),
                              seekcolours::SelectionEnd});
-    scene.Markers.push_back({MarkerType::SelectionStart, start, seekcolours::SelectionStart,
-                             SelectionLabel(view.ColumnSeconds(start)), SelectionStartLabelX(start),
+    scene.Markers.push_back({MarkerType::SelectionStart, start, seekcolours::SelectionStart, startLabel,
+                             SelectionStartLabelX(start, SelectionLabelWidth(startLabel)),
                              seekcolours::SelectionStart});
 }
 

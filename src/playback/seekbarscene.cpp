@@ -17,19 +17,18 @@ int32_t WholeSeconds(double seconds) {
 
 std::string CursorLabel(double seconds) { return StampText(WholeSeconds(seconds)); }
 
-std::string SelectionLabel(double seconds) {
-    const int32_t s = WholeSeconds(seconds);
-    char text[24];
-    std::snprintf(text, sizeof text, "%02d:%02d", s / 60, s % 60);
-    return text;
-}
+std::string SelectionLabel(double seconds) { return ClockText(WholeSeconds(seconds)); }
+
+int64_t SelectionLabelWidth(const std::string& label) { return label.size() > 5 ? 58 : 32; }
 
 int64_t CursorLabelX(int64_t column, int width) { return column < width - 58 ? column + 2 : column - 58; }
 
-int64_t SelectionStartLabelX(int64_t column) { return column > 32 ? column - 32 : column + 2; }
+int64_t SelectionStartLabelX(int64_t column, int64_t labelWidth) {
+    return column > labelWidth ? column - labelWidth : column + 2;
+}
 
-int64_t SelectionEndLabelX(int64_t column, int64_t anchor) {
-    return std::llabs(column - anchor) > 32 ? column - 32 : column + 2;
+int64_t SelectionEndLabelX(int64_t column, int64_t anchor, int64_t labelWidth) {
+    return std::llabs(column - anchor) > labelWidth ? column - labelWidth : column + 2;
 }
 
 } // namespace kelvora

@@ -56,15 +56,18 @@ struct SeekBarScene {
 };
 
 // Label texts: the play cursor's "hh:nn:ss", the selection markers' "nn:ss"
-// (minutes not wrapped at the hour), of whole seconds.
+// and from one hour on "hh:nn:ss", of whole seconds.
 std::string CursorLabel(double seconds);
 std::string SelectionLabel(double seconds);
+// The pixels a selection label takes on the bar: 32 for "nn:ss", 58 for
+// "hh:nn:ss" (as the cursor's).
+int64_t SelectionLabelWidth(const std::string& label);
 // Where a label starts, so that it stays readable near the bar's ends: the
 // cursor's right of its line unless that runs off the bar; the selection
 // start's left of its line unless it would fall off the left end; the
 // selection end's left of its line unless that would cover the anchor.
 int64_t CursorLabelX(int64_t column, int width);
-int64_t SelectionStartLabelX(int64_t column);
-int64_t SelectionEndLabelX(int64_t column, int64_t anchor);
+int64_t SelectionStartLabelX(int64_t column, int64_t labelWidth = 32);
+int64_t SelectionEndLabelX(int64_t column, int64_t anchor, int64_t labelWidth = 32);
 
 } // namespace kelvora

@@ -485,7 +485,8 @@ TEST(ProgressDialog, ClockTextAndEffectMarks) {
         const char* text;
     };
     for (const Clock& c : {Clock{0, "Used time:00:00"}, Clock{59, "Used time:00:59"}, Clock{61, "Used time:01:01"},
-                           Clock{3599, "Used time:59:59"}, Clock{3600, "Used time:00:00"}})
+                           Clock{3599, "Used time:59:59"}, Clock{3600, "Used time:01:00:00"},
+                           Clock{3900, "Used time:01:05:00"}, Clock{-5, "Used time:00:00"}})
         EXPECT_EQ(ProgressModel::UsedTimeText(c.seconds), c.text);
 
     RecordingHost host;

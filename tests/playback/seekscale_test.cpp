@@ -79,7 +79,9 @@ TEST(SeekBarLabels, TextsAndPlacementNearTheEnds) {
     EXPECT_EQ(CursorLabel(3725.9), "01:02:05");
     EXPECT_EQ(CursorLabel(-1), "00:00:00");
     EXPECT_EQ(SelectionLabel(59.99), "00:59");
-    EXPECT_EQ(SelectionLabel(3725), "62:05");
+    EXPECT_EQ(SelectionLabel(3599.9), "59:59");
+    EXPECT_EQ(SelectionLabel(3900), "01:05:00"); // from one hour on, as the cursor's
+
 
     struct Case {
         int64_t column, expected;
@@ -93,4 +95,11 @@ TEST(SeekBarLabels, TextsAndPlacementNearTheEnds) {
     // The end's label moves right of its line when it would cover the anchor.
     for (Case c : {Case{300, 302}, Case{332, 334}, Case{333, 301}, Case{267, 235}, Case{268, 270}})
         EXPECT_EQ(SelectionEndLabelX(c.column, 300), c.expected) << c.column;
+    // A label of an hour or more is as wide as the cursor's and keeps as clear of its line.
+    const int64_t wide = SelectionLabelWidth(SelectionLabel(3900));
+    EXPECT_EQ(wide, 58);
+    EXPECT_EQ(SelectionLabelWidth(SelectionLabel(3599)), 32);
+    EXPECT_EQ(SelectionStartLabelX(300, wide), 242);
+    EXPECT_EQ(SelectionStartLabelX(58, wide), 60);
+    EXPECT_EQ(SelectionEndLabelX(350, 300, wide), 352);
 }
