@@ -19,13 +19,19 @@ int EditModeDrivers::CheckSelectedRow(FileList& list) {
 std::string EditModeDrivers::CutAudio1Click(FileList& list, ScanHandOver& handOver) {
     const int row = CheckSelectedRow(list);
     if (row < 0) return {};
+    // One mode at a time: a split table left behind would otherwise be
+    // converted by the next Convert instead of the selection.
+    if (SplitModeOn()) LeaveSplitMode();
     const FileRow& selected = list.Row(static_cast<size_t>(row));
     return cut_.CutAudio(*selected.Item, selected.Caption, handOver);
 }
 
 int EditModeDrivers::SplitAudio1Click(FileList& list) {
     const int row = CheckSelectedRow(list);
-    if (row >= 0) split_.SplitAudio(*list.Row(static_cast<size_t>(row)).Item);
+    if (row < 0) return row;
+    // Leaving cut mode forgets its selection, which Convert would run first.
+    if (CutModeOn()) LeaveCutMode();
+    split_.SplitAudio(*list.Row(static_cast<size_t>(row)).Item);
     return row;
 }
 

@@ -16,10 +16,11 @@ public:
     EditModeDrivers(ConversionState& state, ConversionUi& ui, PipelineHooks hooks, Settings& settings, int barWidth);
 
     // "Cut Audio": nothing without a selected row; an unchecked row is
-    // checked first. Returns the message to show, empty when none.
+    // checked first and split mode is left. Returns the message to show,
+    // empty when none.
     std::string CutAudio1Click(FileList& list, ScanHandOver& handOver);
     // "Split Audio": the selected row (checked first) becomes the split
-    // entry with an empty table. Returns its index, which the window plays
+    // entry with an empty table, and cut mode is left. Returns its index, which the window plays
     // before it shows the split editor; -1 when there is no selected row.
     int SplitAudio1Click(FileList& list);
 

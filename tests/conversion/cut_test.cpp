@@ -190,6 +190,27 @@ TEST(EditModeDrivers, ListRowsEnterAndLeaveTheModes) {
     EXPECT_EQ(progress.TotalBar(), progress.TotalMax());
     EXPECT_FALSE(progress.Running());
 
+    // Split Audio on the same row leaves cut mode: Convert splits, and the
+    // old cut does not run again over its output.
+    std::filesystem::remove(dir / "out" / "source.wav");
+    EXPECT_EQ(modes.SplitAudio1Click(list), 0);
+    EXPECT_FALSE(modes.CutModeOn());
+    EXPECT_FALSE(modes.Cut().View().IsOpen());
+    ASSERT_EQ(modes.SplitEntry(), &item);
+    modes.Split().Editor().sedit = 1;
+    ASSERT_EQ(modes.Split().Editor().Add(3.0), "");
+    EXPECT_EQ(batch.ConvertCommand(TargetWav).Ended, BatchResult::End::HandedOver);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out" / "source.wav"));
+    EXPECT_EQ(testsupport::DecodeS16(dir / "out" / "Track1.wav"), Slice(all, 0, 44100, 2));
+    EXPECT_EQ(testsupport::DecodeS16(dir / "out" / "Track2.wav"), Slice(all, 44100, 3 * 44100, 2));
+    // And back: Cut Audio leaves split mode and closes its editor.
+    host.editorClosed = 0;
+    ASSERT_EQ(modes.CutAudio1Click(list, handOver), "");
+    EXPECT_FALSE(modes.SplitModeOn());
+    EXPECT_EQ(host.editorClosed, 1);
+    modes.Cut().Scan()->Wait();
+    host.editorClosed = 0;
+
     list.Delete(); // the loaded row goes: cut mode ends with it
     EXPECT_FALSE(modes.CutModeOn());
     EXPECT_FALSE(modes.Cut().View().IsOpen());
