@@ -34,6 +34,7 @@ struct ChannelInfo {
     int origres = 0;     // bits of the source as encoded, 0 when unknown
     SampleFormat format = SampleFormat::Int16;
     uint32_t flags = 0;  // the flags the channel was opened with
+    uint32_t mask = 0;   // the channels' speakers as a WAVE channel mask; 0: the usual layout of chans
 };
 
 class Channel;

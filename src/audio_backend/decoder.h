@@ -16,6 +16,9 @@ public:
     // Resolution of the source as encoded, in bits; 0 when the format has none
     // (lossy codecs) or the decoder does not know it.
     virtual int OriginalBits() const = 0;
+    // The speakers of the channels as a WAVE channel mask (channels in the
+    // order of its bits); 0 when the source does not name them.
+    virtual uint32_t ChannelMask() const { return 0; }
     // Length of the whole stream in frames; -1 when it cannot be known.
     virtual int64_t LengthFrames() const = 0;
 

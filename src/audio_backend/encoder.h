@@ -65,8 +65,12 @@ std::unique_ptr<Encoder> MakeWavFileEncoder(const std::filesystem::path& path, i
 std::unique_ptr<Encoder> MakeProgramEncoder(const CommandLine& command, int bits, const ChannelInfo& info,
                                             std::string* error = nullptr, int64_t frames = -1);
 
-// The 44-byte canonical WAV header for integer PCM; dataBytes 0xFFFFFFFF
-// gives the "length unknown" form used for pipes.
-std::string WavHeader(int rate, int channels, int bits, uint32_t dataBytes);
+// The WAV header for integer PCM: the 44-byte canonical form for mono and
+// stereo, WAVE_FORMAT_EXTENSIBLE with the speakers of `mask` (see
+// ChannelMaskFor) for more channels. dataBytes 0xFFFFFFFF gives the "length
+// unknown" form used for pipes.
+std::string WavHeader(int rate, int channels, int bits, uint32_t dataBytes, uint32_t mask = 0);
+// The bytes WavHeader gives for `channels`.
+size_t WavHeaderSize(int channels);
 
 } // namespace kelvora

@@ -686,6 +686,11 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     // Decode the first frame: it must exist, and its timestamp marks frame 0.
     if (!firstDecoded && NextFrame() <= 0) return false;
     if (formatFromFrame && (!FirstFrameAgrees(true) || rate_ <= 0 || channels_ <= 0 || channels_ > 64)) return false;
+    // Channels come in FFmpeg's native order, which is WAVE's; a layout of
+    // another order or of speakers a WAVE mask cannot name is left unnamed.
+    const AVChannelLayout& layout = frame_->ch_layout;
+    if (layout.order == AV_CHANNEL_ORDER_NATIVE && layout.nb_channels == channels_ && layout.u.mask <= 0xFFFFFFFFu)
+        mask_ = static_cast<uint32_t>(layout.u.mask);
     basePts_ = frame_->pts != AV_NOPTS_VALUE ? frame_->pts : 0;
     position_ = 0;
     expectedIndex_ = frameFrames_;

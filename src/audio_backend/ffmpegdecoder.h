@@ -36,6 +36,7 @@ public:
     int SampleRate() const override { return rate_; }
     int Channels() const override { return channels_; }
     int OriginalBits() const override { return originalBits_; }
+    uint32_t ChannelMask() const override { return mask_; }
     int64_t LengthFrames() const override { return length_; }
     int64_t Read(float* out, int64_t frames) override;
     bool Seek(int64_t frame) override;
@@ -87,6 +88,7 @@ private:
     bool spareCodec_ = false;    // a probe's decoder, kept for the next probe when this one ends
     int rate_ = 0;
     int channels_ = 0;
+    uint32_t mask_ = 0; // the speakers when the stream names them in FFmpeg's (WAVE) order
     int originalBits_ = 0;
     int64_t length_ = -1;
     int64_t preroll_ = 0;        // frames decoded before a seek target so lossy decoders settle

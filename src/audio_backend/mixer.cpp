@@ -1,5 +1,7 @@
 #include "audio_backend/mixer.h"
 
+#include "audio_backend/channellayout.h"
+
 #include <soxr.h>
 
 #include <algorithm>
@@ -20,41 +22,6 @@ using SoxrPtr = std::unique_ptr<std::remove_pointer_t<soxr_t>, SoxrDeleter>;
 
 // Source frames asked for at a time when they go through our own buffers.
 constexpr int64_t kChunkFrames = 4096;
-
-// Weights of each input channel on the left and right output for the usual
-// WAVE/FFmpeg channel orders; the centre and surrounds go in at -3 dB and the
-// LFE is left out.
-struct StereoWeights {
-    float left, right;
-};
-
-std::vector<StereoWeights> StereoDownmix(int chans) {
-    constexpr float h = 0.70710678f;
-    const StereoWeights L{1, 0}, R{0, 1}, C{h, h}, LFE{0, 0}, SL{h, 0}, SR{0, h}, BC{0.5f, 0.5f};
-    std::vector<StereoWeights> w;
-    switch (chans) {
-    case 3: w = {L, R, C}; break;
-    case 4: w = {L, R, SL, SR}; break;
-    case 5: w = {L, R, C, SL, SR}; break;
-    case 6: w = {L, R, C, LFE, SL, SR}; break;
-    case 7: w = {L, R, C, LFE, BC, SL, SR}; break;
-    case 8: w = {L, R, C, LFE, SL, SR, SL, SR}; break;
-    default:
-        for (int c = 0; c < chans; ++c)
-            w.push_back(c % 2 == 0 ? L : R);
-    }
-    // Scaled so that full scale on every channel stays full scale.
-    float sumLeft = 0, sumRight = 0;
-    for (const auto& x : w) {
-        sumLeft += x.left;
-        sumRight += x.right;
-    }
-    for (auto& x : w) {
-        x.left /= sumLeft;
-        x.right /= sumRight;
-    }
-    return w;
-}
 
 // Brings interleaved frames from inChans to outChans channels: mono is
 // duplicated, stereo averaged to mono, more channels downmixed.
@@ -133,6 +100,7 @@ public:
     int SampleRate() const override { return rate_; }
     int Channels() const override { return chans_; }
     int OriginalBits() const override { return 0; }
+    uint32_t ChannelMask() const override { return mask_; }
     int64_t LengthFrames() const override { return -1; }
 
     // A mixer has no timeline of its own to seek in: the call restarts the
@@ -166,6 +134,7 @@ private:
 
     int rate_;
     int chans_;
+    uint32_t mask_ = 0; // the first source's speakers when it has the mixer's channel count
     std::deque<Source> sources_;
     // The source that ended last stays alive until the next one ends, so
     // that a caller still holding it (for its position) is never left with
@@ -186,7 +155,8 @@ bool Mixer::Add(std::unique_ptr<Channel> channel, int64_t gapFrames, int64_t lim
     s.format = info.format;
     s.gapFrames = std::max<int64_t>(0, gapFrames);
     s.framesLeft = limitFrames > 0 ? limitFrames : -1;
-    s.downmix = StereoDownmix(s.chans);
+    s.downmix = StereoDownmix(info.mask, s.chans);
+    if (sources_.empty() && !finished_ && s.chans == chans_) mask_ = info.mask;
     if (s.rate != rate_) {
         soxr_error_t error = nullptr;
         const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);

@@ -48,9 +48,9 @@ ssize_t WriteNoSigpipe(int fd, const char* data, size_t size) {
 
 // The RF64 form of the WAV header, for data sizes beyond 4 GiB: the sizes
 // stand in its ds64 chunk, the 32-bit ones are 0xFFFFFFFF.
-std::string Rf64Header(int rate, int channels, int bits, uint64_t dataBytes) {
-    const std::string wav = WavHeader(rate, channels, bits, 0);
-    const std::string_view fmt = std::string_view(wav).substr(12, 24); // the "fmt " chunk
+std::string Rf64Header(int rate, int channels, int bits, uint64_t dataBytes, uint32_t mask) {
+    const std::string wav = WavHeader(rate, channels, bits, 0, mask);
+    const std::string_view fmt = std::string_view(wav).substr(12, wav.size() - 20); // the "fmt " chunk
     const uint64_t frameBytes = static_cast<uint64_t>(std::max(channels * (bits / 8), 1));
     std::string h = "RF64";
     PutLE32(h, 0xFFFFFFFFu);
@@ -85,7 +85,7 @@ std::unique_ptr<ProgramEncoder> ProgramEncoder::Start(const CommandLine& command
     // A data size the RIFF size still holds (with its pad byte), else unknown.
     const int64_t dataBytes = frames >= 0 ? frames * info.chans * (bits / 8) : -1;
     const bool fits = dataBytes >= 0 && dataBytes < kMaxWavDataBytes;
-    Input input{WavHeader(info.freq, info.chans, bits, fits ? static_cast<uint32_t>(dataBytes) : 0xFFFFFFFFu),
+    Input input{WavHeader(info.freq, info.chans, bits, fits ? static_cast<uint32_t>(dataBytes) : 0xFFFFFFFFu, info.mask),
                 fits ? dataBytes : -1};
     return Launch(command, bits, info, stallTimeout, error, std::move(input), exitTimeout);
 }
@@ -97,7 +97,7 @@ std::unique_ptr<ProgramEncoder> ProgramEncoder::StartFlac(const CommandLine& com
         return Start(command, bits, info, kDefaultStallTimeout, error, framesAtMost);
     if (dataBytes >= 0) {
         // More than a WAV header can say: RF64 carries the size in 64 bits.
-        Input input{Rf64Header(info.freq, info.chans, bits, static_cast<uint64_t>(dataBytes)), dataBytes};
+        Input input{Rf64Header(info.freq, info.chans, bits, static_cast<uint64_t>(dataBytes), info.mask), dataBytes};
         return Launch(command, bits, info, kDefaultStallTimeout, error, std::move(input), kDefaultExitTimeout);
     }
     // Unknown: flac reads to the end. It places points every 10 s only in a
@@ -114,7 +114,7 @@ std::unique_ptr<ProgramEncoder> ProgramEncoder::StartFlac(const CommandLine& com
     }
     unsized.args.insert(unsized.args.begin(), switches.begin(), switches.end());
     // A data size of 0: with --ignore-chunk-sizes any other size draws a warning.
-    Input input{WavHeader(info.freq, info.chans, bits, 0), -1};
+    Input input{WavHeader(info.freq, info.chans, bits, 0, info.mask), -1};
     return Launch(unsized, bits, info, kDefaultStallTimeout, error, std::move(input), kDefaultExitTimeout);
 }
 

@@ -36,8 +36,8 @@ public:
                                                      std::string* error, int64_t framesAtMost);
 
     // The most PCM bytes a WAV header announces (the RIFF size must still
-    // hold them with the header and a pad byte).
-    static constexpr int64_t kMaxWavDataBytes = int64_t{0xFFFFFFFF} - 37;
+    // hold them with the largest, extensible header and a pad byte).
+    static constexpr int64_t kMaxWavDataBytes = int64_t{0xFFFFFFFF} - 61;
     // Seek points asked of flac for a stream of unknown length: the 8 KiB
     // of padding flac gives a short stream hold this many (one every 10 s:
     // 75 minutes).

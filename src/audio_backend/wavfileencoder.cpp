@@ -1,5 +1,7 @@
 #include "audio_backend/wavfileencoder.h"
 
+#include "audio_backend/channellayout.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -92,8 +94,9 @@ void FloatTo24(const float* in, uint8_t* dst, uint32_t samples) {
     }
 }
 
-// The largest data size a RIFF header can state with its 36 header bytes.
-constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36;
+// The largest data size the RIFF size of a header for `channels` can state
+// with the header's own bytes and a pad byte.
+uint64_t MaxDataBytes(int channels) { return 0xFFFFFFFFull - (WavHeaderSize(channels) - 8) - 1; }
 
 } // namespace
 
@@ -132,20 +135,32 @@ void AppendIntegerPcm(const void* data, uint32_t bytes, SampleFormat format, int
     }
 }
 
-std::string WavHeader(int rate, int channels, int bits, uint32_t dataBytes) {
+size_t WavHeaderSize(int channels) { return channels > 2 ? 68 : 44; }
+
+std::string WavHeader(int rate, int channels, int bits, uint32_t dataBytes, uint32_t mask) {
     const uint32_t blockAlign = static_cast<uint32_t>(channels * (bits / 8));
+    // More than two channels need WAVE_FORMAT_EXTENSIBLE: its channel mask
+    // says which speaker each channel feeds.
+    const bool extensible = channels > 2;
+    const uint32_t fmtBytes = extensible ? 40 : 16;
     std::string h;
-    h.reserve(44);
+    h.reserve(WavHeaderSize(channels));
     h += "RIFF";
-    PutLe(h, dataBytes == 0xFFFFFFFFu ? 0xFFFFFFFFull : 36ull + dataBytes + (dataBytes & 1), 4);
+    PutLe(h, dataBytes == 0xFFFFFFFFu ? 0xFFFFFFFFull : 20ull + fmtBytes + dataBytes + (dataBytes & 1), 4);
     h += "WAVEfmt ";
-    PutLe(h, 16, 4);
-    PutLe(h, 1, 2); // integer PCM
+    PutLe(h, fmtBytes, 4);
+    PutLe(h, extensible ? 0xFFFE : 1, 2); // integer PCM
     PutLe(h, static_cast<uint32_t>(channels), 2);
     PutLe(h, static_cast<uint32_t>(rate), 4);
     PutLe(h, static_cast<uint64_t>(rate) * blockAlign, 4);
     PutLe(h, blockAlign, 2);
     PutLe(h, static_cast<uint32_t>(bits), 2);
+    if (extensible) {
+        PutLe(h, 22, 2);                                  // the extension's size
+        PutLe(h, static_cast<uint32_t>(bits), 2);         // valid bits
+        PutLe(h, ChannelMaskFor(mask, channels), 4);
+        h.append("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16); // KSDATAFORMAT_SUBTYPE_PCM
+    }
     h += "data";
     PutLe(h, dataBytes, 4);
     return h;
@@ -176,7 +191,7 @@ WavFileEncoder::WavFileEncoder(FilePtr file, int bits, const ChannelInfo& info)
     // Written on the converting thread: into the page cache a large buffer
     // costs less than handing every block to a writer thread.
     std::setvbuf(file_.get(), fileBuffer_.data(), _IOFBF, fileBuffer_.size());
-    const std::string header = WavHeader(info.freq, info.chans, bits, 0);
+    const std::string header = WavHeader(info.freq, info.chans, bits, 0, info.mask);
     failed_ = std::fwrite(header.data(), 1, header.size(), file_.get()) != header.size();
 }
 
@@ -186,7 +201,7 @@ void WavFileEncoder::Consume(const void* data, uint32_t bytes, const ChannelInfo
     if (!IsActive()) return;
     block_.clear();
     AppendIntegerPcm(data, bytes, info.format, bits_, block_);
-    if (dataBytes_ + block_.size() > kMaxDataBytes) {
+    if (dataBytes_ + block_.size() > MaxDataBytes(info_.chans)) {
         // A WAV file cannot hold more than 4 GiB.
         failed_ = tooLarge_ = true;
         return;
@@ -211,7 +226,7 @@ void WavFileEncoder::Stop() {
     bool ok = !writeFailed_;
     // RIFF chunks are word aligned: an odd data chunk gets a pad byte.
     if (ok && (data & 1)) ok = std::fputc(0, file_.get()) != EOF;
-    const std::string header = WavHeader(info_.freq, info_.chans, bits_, data);
+    const std::string header = WavHeader(info_.freq, info_.chans, bits_, data, info_.mask);
     ok = ok && std::fseek(file_.get(), 0, SEEK_SET) == 0 &&
          std::fwrite(header.data(), 1, header.size(), file_.get()) == header.size();
     if (!ok && error_ == 0) error_ = errno;

@@ -199,7 +199,7 @@ JoinResult JoinDriver::JoinHere(const std::vector<SheetEntry>& entries, const fs
         pipeline_.Abandon();
         current_ = nullptr;
         ui.LowerTotalMax(100);
-        ui.Host().ShowError("Couldn't use Encoder");
+        ui.Host().ShowError(WithReason("Couldn't use Encoder", pipeline_.StartError()));
         return result;
     };
     if (!pipeline_.PrepareTarget(targetFormat, pipeline_.WorkPath(), profile)) return encoderFailed();

@@ -70,17 +70,23 @@ bool Pipeline::PrepareTarget(int targetFormat, const fs::path& output, TargetPro
 
 bool Pipeline::MakeOutputStream(std::unique_ptr<Channel> source, const TAudioItem& entry, const TargetProfile& profile,
                                 bool forceMixer) {
+    const ChannelInfo info = source->GetInfo();
+    const std::string name = fs::path(entry.FileName).filename().string();
+    TargetProfile resolved = profile;
+    resolved.OutRate = state_.OutRate;
+    resolved.OutBits = state_.OutBits;
+    resolved.OutChans = state_.OutChans;
+    if (std::string refused = ChannelRefusal(resolved, info.chans, name); !refused.empty()) {
+        startError_ = std::move(refused);
+        return false;
+    }
     if (state_.OutRate == 0 || state_.OutBits == 0 || state_.OutChans == 0) {
-        TargetProfile resolved = profile;
-        resolved.OutRate = state_.OutRate;
-        resolved.OutBits = state_.OutBits;
-        resolved.OutChans = state_.OutChans;
-        const ChannelInfo info = source->GetInfo();
-        ResolveSameAsSource(resolved, static_cast<int>(info.freq), static_cast<int>(info.chans), entry.Bits);
+        ResolveSameAsSource(resolved, info.freq, info.chans, entry.Bits);
         state_.OutRate = resolved.OutRate;
         state_.OutBits = resolved.OutBits;
         state_.OutChans = resolved.OutChans;
     }
+    if (const std::string note = DownmixNote(resolved, info.chans, name); !note.empty()) ui_.Host().SetStatus(note);
     // A lossy encoder spends bits on a second channel that only repeats the
     // first: a mono source stays mono. (WMA keeps the channels its rate list
     // was offered for.)
@@ -320,7 +326,7 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
     if (!prepared || !MakeOutputStream(std::move(source), entry, profile, false)) {
         Abandon();
         ui_.LowerTotalMax(100);
-        ui_.Host().ShowError("Couldn't use" + profile.Label + " Encoder");
+        ui_.Host().ShowError(WithReason("Couldn't use" + profile.Label + " Encoder", startError_));
         return EntryOutcome::Abandoned;
     }
     state_.SourceStream = sourceStream;

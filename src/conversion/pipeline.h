@@ -77,6 +77,8 @@ public:
     // false with the reason kept for the start failure's message.
     bool BeginOutput(const std::filesystem::path& final);
     const std::filesystem::path& WorkPath() const { return staged_.Work(); }
+    // Why the last BeginOutput, MakeOutputStream or StartEncoder failed; empty when it cannot tell.
+    const std::string& StartError() const { return startError_; }
     // After CloseOutput: checks that the file holds what was given to the
     // encoder (its packets counted, within the codec's padding) and gives it
     // its final name; beforePlacing runs on the file before the check (which
@@ -151,7 +153,7 @@ private:
     int64_t sentFrames_ = 0; // frames given to the encoder of the output under way
     bool digestFed_ = false;  // a lossless output: its input is hashed for the decode check
     PcmDigest fedDigest_;
-    std::string startError_; // why the last StartEncoder failed
+    std::string startError_; // see StartError
     const std::atomic<bool>* cancelFlag_ = nullptr;
     bool clearsCancel_ = true;
 };

@@ -8,9 +8,6 @@ namespace kelvora {
 
 namespace {
 
-// The mixer and the encoder programs are fed mono and stereo.
-constexpr int kMixerChannels = 2;
-
 // A choice outside its list leaves the value as it was; "Same as source"
 // gives 0, which the pipeline replaces by the source's value.
 void Pick(std::span<const int> items, int index, int& value, bool sameAsSource) {
@@ -19,12 +16,14 @@ void Pick(std::span<const int> items, int index, int& value, bool sameAsSource) 
 }
 
 void PickChannels(ChannelRule rule, int index, int& value, bool sameAsSource) {
+    sameAsSource = sameAsSource || rule == ChannelRule::IndexPlusOneOrSource;
     if (sameAsSource && index == (rule == ChannelRule::WavPackMode ? 3 : 2)) {
         value = 0;
         return;
     }
     switch (rule) {
     case ChannelRule::IndexPlusOne:
+    case ChannelRule::IndexPlusOneOrSource:
         if (index >= 0 && index < 2) value = index + 1;
         break;
     case ChannelRule::Mp3Mode:
@@ -52,14 +51,42 @@ bool ResolveOutputFormat(const Settings& s, int targetFormat, TargetProfile& p) 
     return true;
 }
 
+int MaxChannelsOf(int targetFormat) {
+    const OutputFormat* format = FindOutputFormat(targetFormat);
+    return format ? format->MaxChannels : 2;
+}
+
+std::string ChannelRefusal(const TargetProfile& p, int sourceChannels, const std::string& sourceName) {
+    const OutputFormat* format = FindOutputFormat(p.TargetFormat);
+    if (!format || !format->Lossless || p.OutChans != 0 || sourceChannels <= format->MaxChannels) return {};
+    const std::string name = format->SelectionName, most = std::to_string(format->MaxChannels);
+    return "\"" + sourceName + "\" has " + std::to_string(sourceChannels) + " channels; " + name + " holds at most " +
+           most + ". Choose Mono or Stereo for " + name + " in the options to mix it down.";
+}
+
+std::string DownmixNote(const TargetProfile& p, int sourceChannels, const std::string& sourceName) {
+    const OutputFormat* format = FindOutputFormat(p.TargetFormat);
+    if (!format || sourceChannels <= 2 || p.OutChans >= sourceChannels) return {};
+    const std::string to = p.OutChans == 1 ? "mono" : p.OutChans == 2 ? "stereo" : std::to_string(p.OutChans) + " channels";
+    const std::string name = format->SelectionName;
+    const std::string why = format->MaxChannels < sourceChannels
+                                ? name + " holds at most " + std::to_string(format->MaxChannels) + " channels"
+                                : "as the " + name + " options ask";
+    return "\"" + sourceName + "\": " + std::to_string(sourceChannels) + " channels mixed down to " + to + " (" + why +
+           ")";
+}
+
 void ResolveSameAsSource(TargetProfile& p, int sourceRate, int sourceChannels, int sourceBits) {
     const OutputFormat* format = FindOutputFormat(p.TargetFormat);
     if (p.OutRate == 0) {
         p.OutRate = sourceRate > 0 ? sourceRate : 44100;
         if (format && format->MaxRate > 0) p.OutRate = std::min(p.OutRate, format->MaxRate);
     }
-    if (p.OutChans == 0)
-        p.OutChans = std::clamp(sourceChannels, 1, std::min(kMixerChannels, format ? format->MaxChannels : 2));
+    // More channels than the target holds are mixed down to stereo.
+    if (p.OutChans == 0) {
+        const int most = MaxChannelsOf(p.TargetFormat);
+        p.OutChans = sourceChannels > most ? std::min(2, most) : std::max(sourceChannels, 1);
+    }
     if (p.OutBits == 0) {
         // A lossy or float source has no integer depth of its own: 16 bits,
         // or 24 when it is finer than that.

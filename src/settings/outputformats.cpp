@@ -43,7 +43,8 @@ using E = EncoderKind;
 
 // Channel limits are the formats' own (WAVE_FORMAT_EXTENSIBLE, FLAC, WavPack,
 // Vorbis and AAC channel layouts up to 7.1); MP3, WMA 9 Standard and MPC are
-// stereo formats; Monkey's Audio's encoder takes two channels.
+// stereo formats; tools/mac writes mono and stereo, the only APE layouts
+// FFmpeg reads.
 const OutputFormat kFormats[]{
     {TargetWav, "wav", "WAV", "WAV", "WAVE", true, E::WavWriter, 8, 0, kWavRates, &S::wavsamplecom, kBits8to32,
      &S::wavbitcom, &S::wavchannelcom, C::IndexPlusOne, kWav, nullptr, nullptr},
@@ -52,7 +53,7 @@ const OutputFormat kFormats[]{
     {TargetWma, "wma", "WMA", "WMA", "WMA", false, E::WmaLibrary, 2, 96000, kWmaRates, &S::wmasamplecom, kBits8to24,
      &S::wmabitcom, &S::wmachannelcom, C::IndexPlusOne, kWma, nullptr, nullptr},
     {TargetOgg, "ogg", "OGG", "OGG", "OGG", false, E::Program, 8, 192000, kFirstSevenRates, &S::oggsamplecom,
-     kBits8and16, &S::oggbitcom, &S::oggchannelcom, C::IndexPlusOne, kOgg, nullptr, OggCommandLine},
+     kBits8and16, &S::oggbitcom, &S::oggchannelcom, C::IndexPlusOneOrSource, kOgg, nullptr, OggCommandLine},
     {TargetApe, "ape", "APE", "APE", "", true, E::Program, 2, 0, kWavRates, &S::apesamplecom, kBits16and24,
      &S::apebitcom, &S::apechannelcom, C::IndexPlusOne, kApe, nullptr, ApeCommandLine},
     {TargetFlac, "flac", "FLAC", "FLAC", "FLAC", true, E::Flac, 8, 655350, kUpTo96k, &S::flacsamplecom, kBits8to24,
@@ -62,7 +63,7 @@ const OutputFormat kFormats[]{
     {TargetMpc, "mpc", "MPC", "MPC", "MPC", false, E::Program, 2, 48000, kMpcRates, &S::mpcsamplecom, kBits8to32,
      &S::mpcbitcom, &S::mpcchannelcom, C::IndexPlusOne, kMpc, &S::mpcformatcom, MpcCommandLine},
     {TargetAac, "aac", "AAC/MP4/M4A/M4B", "AAC/MP4", "AAC/MP4", false, E::Program, 8, 96000, kUpTo96k,
-     &S::aacsamplecom, kBits8to32, &S::aacbitcom, &S::aacchannelcom, C::IndexPlusOne, kAac, &S::aacformatcom, AacCommandLine},
+     &S::aacsamplecom, kBits8to32, &S::aacbitcom, &S::aacchannelcom, C::IndexPlusOneOrSource, kAac, &S::aacformatcom, AacCommandLine},
 };
 
 } // namespace

@@ -30,9 +30,10 @@ enum TargetFormats : int {
 
 // How a target's channel box maps to a channel count.
 enum class ChannelRule {
-    IndexPlusOne, // "Mono", "Stereo"
-    Mp3Mode,      // five channel modes; the last, "Mono", is one channel
-    WavPackMode,  // "Mono", then two joint-stereo modes
+    IndexPlusOne,         // "Mono", "Stereo"
+    IndexPlusOneOrSource, // "Mono", "Stereo", "Same as source"
+    Mp3Mode,              // five channel modes; the last, "Mono", is one channel
+    WavPackMode,          // "Mono", then two joint-stereo modes
 };
 
 // What writes the target's file.

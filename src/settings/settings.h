@@ -89,7 +89,7 @@ struct Settings {
     // [ogg]
     int oggsamplecom = 5;
     int oggbitcom = 1;
-    int oggchannelcom = 1;
+    int oggchannelcom = 2;        // "Same as source": up to 8 channels
     bool coggquality = true;
     int baroggquality = 275;      // -200..1000, hundredths
     bool coggaverage = false;
@@ -134,7 +134,7 @@ struct Settings {
     // [aac]
     int aacsamplecom = 5;
     int aacbitcom = 1;
-    int aacchannelcom = 1;
+    int aacchannelcom = 2;        // "Same as source": up to 8 channels
     int aacformatcom = 0;
     int aacmpegcom = 0;
     bool caacvbr = true;

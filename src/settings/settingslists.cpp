@@ -38,7 +38,7 @@ const ItemList wmacodec{"WMA Standard", "WMA Pro", "WMA Pro(24bit)"};
 
 const ItemList oggsample = mp3sample;
 const ItemList oggbit{"8 bit", "16 bit"};
-const ItemList oggchannel{"Mono", "Stereo"};
+const ItemList oggchannel{"Mono", "Stereo", SameAsSource};
 const ItemList oggnormalbitrate{"32 kbps",  "40 kbps",  "48 kbps",  "56 kbps",  "64 kbps",  "80 kbps",  "96 kbps",
                                 "112 kbps", "128 kbps", "160 kpbs", "192 kbps", "224 kbps", "256 kbps", "320 kbps"};
 const ItemList oggminmaxbitrate{"Don't Care", "32 kbps",  "40 kbps",  "48 kbps",  "56 kbps",  "64 kbps",  "80 kbps", "96 kbps",
@@ -77,7 +77,7 @@ const ItemList mpcpreset{"telephone lowest quality (32~48 kbps)",
 // AAC has no "Same as source": a lossy target's format is always chosen.
 const ItemList aacsample{"8000Hz", "11025Hz", "16000Hz", "22050Hz", "32000Hz", "44100Hz", "48000Hz", "96000hz"};
 const ItemList aacbit{"8 bit", "16 bit", "24 bit", "32 bit"};
-const ItemList aacchannel{"Mono", "Stereo"};
+const ItemList aacchannel{"Mono", "Stereo", SameAsSource};
 const ItemList aacformat{"AAC", "MP4", "M4A", "M4b"};
 const ItemList aacmpeg{"Default", "Mpeg 2", "Mpeg 4"};
 

@@ -26,7 +26,10 @@ TEST(TargetProfile, OutputFormatFollowsEachTargetsChoices) {
         {TargetFlac, [](Settings&) {}, 0, 0, 0},
         {TargetWavPack, [](Settings&) {}, 0, 0, 0},
         {TargetMpc, [](Settings& s) { s.mpcsamplecom = 2, s.mpcbitcom = 3; }, 48000, 32, 2},
-        {TargetAac, [](Settings& s) { s.aacsamplecom = 7, s.aacbitcom = 0; }, 96000, 8, 2},
+        {TargetAac, [](Settings& s) { s.aacsamplecom = 7, s.aacbitcom = 0, s.aacchannelcom = 1; }, 96000, 8, 2},
+        // OGG and AAC keep the source's channels by default.
+        {TargetOgg, [](Settings&) {}, 44100, 16, 0},
+        {TargetAac, [](Settings&) {}, 44100, 16, 0},
         // A choice outside its list leaves the previous value.
         {TargetOgg, [](Settings& s) { s.oggsamplecom = 7, s.oggbitcom = -1, s.oggchannelcom = 5; }, 11025, 24, 1},
     };
@@ -54,7 +57,11 @@ TEST(TargetProfile, SameAsSourceTakesTheSourceFormatWithinTheTarget) {
     } cases[] = {
         {TargetFlac, 96000, 1, 24, 96000, 1, 24},
         {TargetFlac, 176400, 2, 16, 176400, 2, 16},
-        {TargetFlac, 44100, 6, 32, 44100, 2, 24}, // FLAC holds 24 bits; two channels at most
+        {TargetFlac, 44100, 6, 32, 44100, 6, 24}, // FLAC holds 24 bits
+        {TargetFlac, 44100, 10, 16, 44100, 2, 16}, // and 8 channels (a lossless target refuses more: ChannelRefusal)
+        {TargetOgg, 48000, 8, 0, 44100, 8, 16},
+        {TargetAac, 44100, 1, 16, 44100, 1, 16},
+        {TargetAac, 44100, 9, 16, 44100, 2, 16},
         {TargetApe, 22050, 2, 8, 22050, 2, 16},   // APE starts at 16
         {TargetWav, 48000, 2, 0, 48000, 2, 16},   // a lossy source: 16 bits
         {TargetWav, 48000, 2, 32, 48000, 2, 32},
@@ -68,5 +75,39 @@ TEST(TargetProfile, SameAsSourceTakesTheSourceFormatWithinTheTarget) {
         EXPECT_EQ(p.OutRate, c.outRate) << c.target << " " << c.rate;
         EXPECT_EQ(p.OutChans, c.outChans) << c.target << " " << c.chans;
         EXPECT_EQ(p.OutBits, c.outBits) << c.target << " " << c.bits;
+    }
+}
+
+// "Same as source" on a lossless target that holds fewer channels than the
+// source refuses it (a lossless conversion is not mixed down); the lossy
+// targets, and a lossless one set to Mono or Stereo, mix down instead.
+TEST(TargetProfile, ALosslessTargetRefusesChannelsItCannotHold) {
+    struct Case {
+        int target;
+        int chans;
+        bool refused;
+    } cases[] = {
+        {TargetApe, 6, true},      {TargetApe, 2, false},     {TargetFlac, 8, false}, {TargetFlac, 10, true},
+        {TargetWav, 10, true},     {TargetWavPack, 6, false}, {TargetOgg, 10, false}, {TargetMp3, 6, false},
+        {TargetWma, 6, false},     {TargetMpc, 6, false},     {TargetAac, 10, false},
+    };
+    for (const Case& c : cases) {
+        TargetProfile p;
+        p.TargetFormat = c.target;
+        ASSERT_TRUE(ResolveOutputFormat(DefaultSettings("/tmp/"), c.target, p));
+        const std::string refusal = ChannelRefusal(p, c.chans, "x.flac");
+        EXPECT_EQ(!refusal.empty(), c.refused) << c.target << " " << c.chans << ": " << refusal;
+    }
+    Settings stereo = DefaultSettings("/tmp/");
+    stereo.apechannelcom = 1;
+    stereo.flacchannelcom = 1;
+    for (const int target : {TargetApe, TargetFlac}) {
+        TargetProfile p;
+        p.TargetFormat = target;
+        ASSERT_TRUE(ResolveOutputFormat(stereo, target, p));
+        EXPECT_EQ(ChannelRefusal(p, 6, "x.flac"), "");
+        EXPECT_EQ(DownmixNote(p, 6, "x.flac"), target == TargetApe
+                                                   ? "\"x.flac\": 6 channels mixed down to stereo (APE holds at most 2 channels)"
+                                                   : "\"x.flac\": 6 channels mixed down to stereo (as the FLAC options ask)");
     }
 }

@@ -149,7 +149,7 @@ std::vector<float> DecodeF32(const fs::path& file) { return DecodeAs<float>(file
 
 ProbeFacts FfProbe(const fs::path& file) {
     RunResult r = RunOk({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
-                         "stream=duration,sample_rate,channels,codec_name,sample_fmt,bits_per_raw_sample,duration_ts:format=duration",
+                         "stream=duration,sample_rate,channels,channel_layout,codec_name,sample_fmt,bits_per_raw_sample,duration_ts:format=duration",
                          "-of", "default=noprint_wrappers=1", file.string()});
     ProbeFacts facts;
     std::istringstream lines(r.out);
@@ -167,6 +167,7 @@ ProbeFacts FfProbe(const fs::path& file) {
             else formatDuration = std::stod(value);
         } else if (key == "sample_rate") facts.sampleRate = std::stoi(value);
         else if (key == "channels") facts.channels = std::stoi(value);
+        else if (key == "channel_layout") facts.channelLayout = value;
         else if (key == "codec_name") facts.codec = value;
         else if (key == "sample_fmt") facts.sampleFmt = value;
         else if (key == "bits_per_raw_sample") facts.bitsPerRawSample = std::stoi(value);

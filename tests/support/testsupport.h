@@ -47,6 +47,7 @@ struct ProbeFacts {
     double duration = 0;
     int sampleRate = 0;
     int channels = 0;
+    std::string channelLayout; // FFmpeg's name, such as "5.1(side)"
     std::string codec;
     std::string sampleFmt;
     int bitsPerRawSample = 0;

@@ -44,6 +44,8 @@ TEST(Faac, EachOutputKindDecodesWithTheSourcesFormat) {
     } cases[] = {
         {"aac", 44100, 2, 16, true}, {"mp4", 48000, 1, 24, true}, {"m4a", 22050, 2, 32, true},
         {"m4b", 8000, 1, 8, true},   {"aac", 96000, 2, 24, false}, {"m4a", 44100, 2, 16, false},
+        // Surround in a plain WAV header: the usual layout of the count.
+        {"m4a", 48000, 6, 24, true}, {"aac", 44100, 8, 16, false}, {"aac", 32000, 3, 16, true},
     };
     testsupport::TempDir dir;
     for (const Case& c : cases) {
@@ -75,8 +77,11 @@ TEST(Faac, EachOutputKindDecodesWithTheSourcesFormat) {
         EXPECT_LE(frames, sourceFrames + 2048);
         // Same loudness per channel: sample scaling and channel order survive.
         std::vector<double> in = ChannelRms(source, c.channels), got = ChannelRms(decoded, c.channels);
-        for (int ch = 0; ch < c.channels; ++ch)
+        // (The LFE of 5.1 and 7.1, the fourth channel, carries only the lowest frequencies.)
+        for (int ch = 0; ch < c.channels; ++ch) {
+            if (ch == 3 && c.channels >= 6) continue;
             EXPECT_NEAR(20 * std::log10(got[ch] / in[ch]), 0.0, 1.5) << "channel " << ch;
+        }
     }
 }
 
@@ -119,8 +124,8 @@ TEST(Faac, BadInputAndBadSwitchesFailWithoutAnOutputFile) {
     const std::string good = Streaming(testsupport::ReadFile(wav));
     auto floatWav = dir / "float.wav";
     testsupport::MakeSignal(floatWav, 0.2, 44100, 2, 32, {"-e", "floating-point", "-t", "wavpcm"});
-    auto threeChannels = dir / "three.wav";
-    testsupport::MakeSignal(threeChannels, 0.2, 44100, 3, 16, {"-t", "wavpcm"});
+    auto nineChannels = dir / "nine.wav";
+    testsupport::MakeSignal(nineChannels, 0.2, 44100, 9, 16, {"-t", "wavpcm"});
     auto oddRate = dir / "odd.wav";
     testsupport::MakeSignal(oddRate, 0.2, 37800, 1, 16, {"-t", "wavpcm"});
     std::string noData = good.substr(0, good.find("data"));
@@ -135,7 +140,7 @@ TEST(Faac, BadInputAndBadSwitchesFailWithoutAnOutputFile) {
         {"truncated header", {}, good.substr(0, 30)},
         {"no data chunk", {}, noData},
         {"float samples", {}, testsupport::ReadFile(floatWav)},
-        {"three channels", {}, testsupport::ReadFile(threeChannels)},
+        {"nine channels", {}, testsupport::ReadFile(nineChannels)},
         {"a rate AAC does not have", {}, testsupport::ReadFile(oddRate)},
         {"quality too low", {"-q", "9"}, good},
         {"quality not a number", {"-q", "high"}, good},

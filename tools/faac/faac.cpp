@@ -2,8 +2,9 @@
 //
 //   faac [-q N] [-b N] [-c N] [--mpeg-vers 2|4] -o FILE [-|INPUT.wav]
 //
-// The input is a WAV header and integer PCM (8, 16, 24 or 32 bits, mono or
-// stereo); a data size of 0xFFFFFFFF (or 0) means "to the end of the input",
+// The input is a WAV header and integer PCM (8, 16, 24 or 32 bits, 1 to 8
+// channels, their speakers named by a WAVE_FORMAT_EXTENSIBLE channel mask or
+// else the usual layout of their count); a data size of 0xFFFFFFFF (or 0) means "to the end of the input",
 // as a producer that does not know the length in advance writes it. FILE
 // ending in .mp4, .m4a or .m4b gets an MP4 container, anything else raw ADTS.
 // The output is written under a temporary name beside FILE and renamed only
@@ -14,6 +15,8 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 }
+
+#include "audio_backend/channellayout.h"
 
 #include <algorithm>
 #include <cctype>
@@ -126,6 +129,7 @@ uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
 struct WavFormat {
     int channels = 0;
+    uint32_t mask = 0; // the extensible header's speakers, 0 when it names none
     int rate = 0;
     int bits = 0;
     uint64_t dataBytes = 0; // UINT64_MAX: to the end of the input
@@ -159,8 +163,9 @@ std::optional<std::string> ReadWavHeader(int fd, WavFormat& f) {
             if (tag != 1) return std::string("the WAV stream is not integer PCM");
             if (f.bits != 8 && f.bits != 16 && f.bits != 24 && f.bits != 32)
                 return "unsupported sample size of " + std::to_string(f.bits) + " bits";
-            if (f.channels != 1 && f.channels != 2)
-                return "unsupported channel count " + std::to_string(f.channels) + " (mono or stereo only)";
+            if (f.channels < 1 || f.channels > 8)
+                return "unsupported channel count " + std::to_string(f.channels) + " (1 to 8 channels)";
+            if (Le16(&fmt[0]) == 0xFFFE && size >= 40) f.mask = Le32(&fmt[20]);
             if (Le16(&fmt[12]) != f.channels * f.bits / 8) return std::string("the WAV block size does not match");
             if (f.rate <= 0) return std::string("the WAV sample rate is not valid");
             haveFormat = true;
@@ -204,6 +209,21 @@ bool EndsWith(const std::string& s, std::string_view tail) {
     return true;
 }
 
+// The speakers the AAC encoder is told for the WAV's. AAC's own channel
+// configurations (5.0, 5.1) have "back" surrounds; the side surrounds of the
+// usual 5- and 6-channel WAV and FLAC layouts are the same two speakers to
+// it, and take the same place in the order as long as no speaker lies
+// between the two pairs. Any other layout goes in as it is (FFmpeg's encoder
+// describes it in a program config element, or refuses it).
+uint64_t EncoderLayout(const WavFormat& f) {
+    using namespace kelvora::speaker;
+    uint32_t mask = kelvora::ChannelMaskFor(f.mask, f.channels);
+    constexpr uint32_t side = SideLeft | SideRight, back = BackLeft | BackRight,
+                       between = FrontLeftOfCenter | FrontRightOfCenter | BackCenter;
+    if ((mask & side) == side && (mask & (back | between)) == 0) mask = (mask & ~side) | back;
+    return mask;
+}
+
 class Encoder {
 public:
     std::optional<std::string> Open(const Options& o, const WavFormat& f, const std::string& path) {
@@ -214,7 +234,8 @@ public:
         codec_->sample_fmt = AV_SAMPLE_FMT_FLTP;
         codec_->sample_rate = f.rate;
         codec_->time_base = AVRational{1, f.rate};
-        av_channel_layout_default(&codec_->ch_layout, f.channels);
+        if (av_channel_layout_from_mask(&codec_->ch_layout, EncoderLayout(f)) < 0)
+            return std::string("the WAV channel mask is not valid");
         if (o.bitrate > 0) {
             codec_->bit_rate = int64_t(o.bitrate) * 1000;
         } else {
