@@ -1,12 +1,11 @@
 // Surround sources through kelvora-cli with the settings a new user starts
-// with (see Fixtures::FirstRunSettings): the targets that hold the channels keep them, each on
+// with (no kelv.ini): the targets that hold the channels keep them, each on
 // its own speaker, and the lossless ones every sample; the stereo targets mix
 // them down and say so once.
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -52,19 +51,13 @@ public:
         return file;
     }
     fs::path Home() const { return dir_ / "home"; }
-    // The settings of a first start but the normaliser, which is on there
-    // still and reshapes the audio by design.
-    fs::path FirstRunSettings() const { return dir_ / "kelv.ini"; }
 
 private:
-    Fixtures() {
-        fs::create_directories(Home());
-        testsupport::WriteFile(FirstRunSettings(), "[dsp]\nnormalize=0\n");
-    }
+    Fixtures() { fs::create_directories(Home()); }
     TempDir dir_;
 };
 
-// kelvora-cli convert, with the first-run settings unless `more` names others.
+// kelvora-cli convert with the first-run settings (unless `more` names a file).
 testsupport::RunResult Convert(const std::string& target, const fs::path& source, const fs::path& out,
                                const std::vector<std::string>& more = {}) {
     const fs::path home = Fixtures::Get().Home();
@@ -80,8 +73,6 @@ testsupport::RunResult Convert(const std::string& target, const fs::path& source
                                   "--out",
                                   out.string()};
     args.insert(args.end(), more.begin(), more.end());
-    if (std::find(more.begin(), more.end(), "--settings") == more.end())
-        args.insert(args.end(), {"--settings", Fixtures::Get().FirstRunSettings().string()});
     args.push_back(source.string());
     return testsupport::Run(args);
 }
