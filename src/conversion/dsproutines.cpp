@@ -39,27 +39,24 @@ struct Float32 {
     static double Peak(T s) { return std::fabs(static_cast<double>(s)) * 32767; }
 };
 
-// One state-variable section; the state is held in 32-bit floats.
-struct Section {
-    float low = 0, band = 0, high = 0;
-    void Step(float x, double f) {
-        low = static_cast<float>(low + f * band);
-        high = static_cast<float>(static_cast<double>(x) - low - band);
-        band = static_cast<float>(band + f * high);
-    }
-};
+// One state-variable step of a section.
+void Step(FilterSection& svf, float x, double f) {
+    svf.low = static_cast<float>(svf.low + f * svf.band);
+    svf.high = static_cast<float>(static_cast<double>(x) - svf.low - svf.band);
+    svf.band = static_cast<float>(svf.band + f * svf.high);
+}
 
 double Coefficient(double fc, int rate) { return std::sin(M_PI * fc / rate); }
 
-// Every channel runs through its own section from a zero state, so any
-// number of channels is handled with one section on the stack.
+// Every channel runs through its own section, which carries on where the
+// previous block left it.
 template <typename F>
-void StateVariable(typename F::T* s, int64_t frames, int chans, double f, bool highPass) {
+void StateVariable(typename F::T* s, int64_t frames, int chans, double f, bool highPass, DspState& state) {
     for (int c = 0; c < chans; ++c) {
-        Section svf;
+        FilterSection& svf = state.Channel(c)[0];
         for (int64_t k = 0; k < frames; ++k) {
             auto& v = s[k * chans + c];
-            svf.Step(F::In(v), f);
+            Step(svf, F::In(v), f);
             v = F::Round(highPass ? svf.high : svf.low);
         }
     }
@@ -73,15 +70,16 @@ double BandEdge(int32_t hz, int rate) {
 
 // A low-pass at the upper edge followed by a high-pass at the lower edge.
 template <typename F>
-void BandPass(typename F::T* s, int64_t frames, int chans, int rate, const EffectParameters& p) {
+void BandPass(typename F::T* s, int64_t frames, int chans, int rate, const EffectParameters& p, DspState& state) {
     const double fa = Coefficient(BandEdge(p.HighCut.load(std::memory_order_relaxed), rate), rate);
     const double fb = Coefficient(BandEdge(p.LowCut.load(std::memory_order_relaxed), rate), rate);
     for (int c = 0; c < chans; ++c) {
-        Section a, b;
+        FilterSection* sections = state.Channel(c);
+        FilterSection &a = sections[0], &b = sections[1];
         for (int64_t k = 0; k < frames; ++k) {
             auto& v = s[k * chans + c];
-            a.Step(F::In(v), fa);
-            b.Step(a.low, fb);
+            Step(a, F::In(v), fa);
+            Step(b, a.low, fb);
             v = F::Round(b.high);
         }
     }
@@ -143,9 +141,11 @@ void Normalise(typename F::T* s, int64_t frames, int chans, int rate, EffectPara
 }
 
 template <typename F>
-void Run(DspKind kind, void* buffer, uint32_t bytes, const EffectFormat& format, EffectParameters& p) {
+void Run(DspKind kind, void* buffer, uint32_t bytes, const EffectFormat& format, EffectParameters& p, DspState& state) {
     using T = typename F::T;
     const int chans = format.EffectChans;
+    const bool filter = kind == DspKind::HighPass || kind == DspKind::LowPass || kind == DspKind::BandPass;
+    if (filter && !state.Channel(chans - 1)) return;
     const int rate = format.EffectRate;
     const int bits = static_cast<int>(sizeof(T)) * 8;
     const int64_t frames = bytes / (static_cast<int64_t>(sizeof(T)) * chans);
@@ -157,14 +157,14 @@ void Run(DspKind kind, void* buffer, uint32_t bytes, const EffectFormat& format,
         case DspKind::HighPass:
             StateVariable<F>(chunk, n, chans,
                              Coefficient(SliderCutoff(p.HighCut.load(std::memory_order_relaxed), rate, bits), rate),
-                             true);
+                             true, state);
             break;
         case DspKind::LowPass:
             StateVariable<F>(chunk, n, chans,
                              Coefficient(SliderCutoff(p.LowCut.load(std::memory_order_relaxed), rate, bits), rate),
-                             false);
+                             false, state);
             break;
-        case DspKind::BandPass: BandPass<F>(chunk, n, chans, rate, p); break;
+        case DspKind::BandPass: BandPass<F>(chunk, n, chans, rate, p, state); break;
         case DspKind::Gain: Gain<F>(chunk, n * chans, p.GainFactor.load(std::memory_order_relaxed)); break;
         case DspKind::Normaliser: Normalise<F>(chunk, n, chans, rate, p); break;
         }
@@ -179,12 +179,13 @@ int64_t SliderCutoff(int32_t position, int rate, int bits) {
     return std::clamp<int64_t>(fc, bits == 32 ? 0 : 1, std::max<int64_t>(nyquist, 1));
 }
 
-void RunDsp(DspKind kind, void* buffer, uint32_t bytes, const EffectFormat& format, EffectParameters& params) {
+void RunDsp(DspKind kind, void* buffer, uint32_t bytes, const EffectFormat& format, EffectParameters& params,
+            DspState& state) {
     if (!buffer || format.EffectChans <= 0 || format.EffectRate <= 0) return;
     switch (format.EffectBits) {
-    case 8: Run<Unsigned8>(kind, buffer, bytes, format, params); break;
-    case 16: Run<Signed16>(kind, buffer, bytes, format, params); break;
-    case 32: Run<Float32>(kind, buffer, bytes, format, params); break;
+    case 8: Run<Unsigned8>(kind, buffer, bytes, format, params, state); break;
+    case 16: Run<Signed16>(kind, buffer, bytes, format, params, state); break;
+    case 32: Run<Float32>(kind, buffer, bytes, format, params, state); break;
     default: break;
     }
 }

@@ -21,7 +21,8 @@ public:
     std::atomic<int32_t> HighCut{0};
     std::atomic<float> GainFactor{1.0f};
     std::atomic<float> NormGain{1.0f};
-    // Bytes processed since the last gain reduction; carries over re-attaching.
+    // Bytes processed since the last gain reduction; carries over re-attaching,
+    // back to 0 when a file starts playing or an entry converting.
     std::atomic<int32_t> NormHoldCount{0};
     // The bytes of 10 ms of the stream, recomputed for every chunk.
     std::atomic<int32_t> NormHoldBytes{0};

@@ -29,8 +29,13 @@ void SetEffectParameters(DspKind kind, const Settings& s, EffectParameters& p) {
 }
 
 int AddEffectDsp(Channel& channel, DspKind kind, const EffectFormat& format, EffectParameters& params) {
+    // The stage owns its filter state: from rest when the stage is made,
+    // then carried from block to block of the stream.
     return channel.SetDSP(
-        [kind, format, &params](void* buffer, uint32_t bytes) { RunDsp(kind, buffer, bytes, format, params); }, 0);
+        [kind, format, &params, state = DspState(format.EffectChans)](void* buffer, uint32_t bytes) mutable {
+            RunDsp(kind, buffer, bytes, format, params, state);
+        },
+        0);
 }
 
 std::unique_ptr<PeakEq> MakeEqualiser(const Settings& settings, EffectParameters& params) {

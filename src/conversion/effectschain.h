@@ -29,7 +29,8 @@ float EqBandGain(const Settings& settings, int band);
 void SetEffectParameters(DspKind kind, const Settings& settings, EffectParameters& params);
 
 // Adds the routine of `kind` as a DSP stage of `channel` at priority 0; the
-// stage reads `params`, which must outlive it. The handle, 0 on failure.
+// stage reads `params`, which must outlive it, and keeps its own filter
+// state from block to block. The handle, 0 on failure.
 int AddEffectDsp(Channel& channel, DspKind kind, const EffectFormat& format, EffectParameters& params);
 
 // A peaking equaliser with the ten bands set from the sliders (bandwidth one

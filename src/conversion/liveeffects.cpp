@@ -2,6 +2,8 @@
 
 #include "conversion/effectschain.h"
 
+#include <utility>
+
 namespace kelvora {
 
 LiveEffectResult LiveEffects::OnFileStart(Channel& channel, const Settings& s) {
@@ -11,6 +13,11 @@ LiveEffectResult LiveEffects::OnFileStart(Channel& channel, const Settings& s) {
         channel_ = &channel;
     }
     format_ = EffectFormatOf(channel.GetInfo());
+    // A new file: every stage starts from rest, its filters' state and the
+    // normaliser's gain and hold too.
+    for (int& handle : handles_)
+        if (handle) channel.RemoveDSP(std::exchange(handle, 0));
+    params_.NormHoldCount.store(0, std::memory_order_relaxed);
     ApplyEqualiserLive(s);
     ApplyGainLive(s);
     ApplyBandPassLive(s);
@@ -25,31 +32,38 @@ void LiveEffects::OnStop() {
     eqHandle_ = 0;
 }
 
-bool LiveEffects::Replace(DspKind kind, bool on, const Settings& s) {
+bool LiveEffects::Put(DspKind kind, bool on, const Settings& s) {
     if (!channel_) return true;
     int& handle = handles_[static_cast<int>(kind)];
-    if (handle) channel_->RemoveDSP(handle);
-    handle = 0;
-    if (!on) return true;
+    if (!on) {
+        if (handle) channel_->RemoveDSP(handle);
+        handle = 0;
+        return true;
+    }
+    // A stage already on keeps its state: the routine reads the new values
+    // at its next chunk. The normaliser's running gain is its state.
+    if (handle && kind == DspKind::Normaliser) {
+        params_.NormLevel = s.spinnorm / 100.0;
+        return true;
+    }
     SetEffectParameters(kind, s, params_);
-    handle = AddEffectDsp(*channel_, kind, format_, params_);
+    if (!handle) handle = AddEffectDsp(*channel_, kind, format_, params_);
     return handle != 0;
 }
 
 void LiveEffects::ApplyGainLive(const Settings& s) {
-    if (s.ceq) Replace(DspKind::Gain, true, s);
+    if (s.ceq) Put(DspKind::Gain, true, s);
 }
 
 LiveEffectResult LiveEffects::ApplyNormaliserLive(const Settings& s) {
     if (!channel_) return {};
-    SetEffectParameters(DspKind::Normaliser, s, params_);
-    if (!Replace(DspKind::Normaliser, s.cnorm, s)) return {false, "Cannot set dsp!"};
+    if (!Put(DspKind::Normaliser, s.cnorm, s)) return {false, "Cannot set dsp!"};
     return {};
 }
 
-void LiveEffects::ApplyLowPassLive(const Settings& s) { Replace(DspKind::LowPass, s.clowpass, s); }
-void LiveEffects::ApplyHighPassLive(const Settings& s) { Replace(DspKind::HighPass, s.chighpass, s); }
-void LiveEffects::ApplyBandPassLive(const Settings& s) { Replace(DspKind::BandPass, s.cbandpass, s); }
+void LiveEffects::ApplyLowPassLive(const Settings& s) { Put(DspKind::LowPass, s.clowpass, s); }
+void LiveEffects::ApplyHighPassLive(const Settings& s) { Put(DspKind::HighPass, s.chighpass, s); }
+void LiveEffects::ApplyBandPassLive(const Settings& s) { Put(DspKind::BandPass, s.cbandpass, s); }
 
 void LiveEffects::ApplyEqualiserLive(const Settings& s) {
     if (!channel_) return;

@@ -27,8 +27,9 @@ public:
     explicit LiveEffects(EffectParameters& params) : params_(params) {}
 
     // A file starts playing on `channel`: equaliser, gain, band-pass,
-    // high-pass, low-pass and normaliser, as the settings say. The routines
-    // are told the channel's own sample format. A failed normaliser gives
+    // high-pass, low-pass and normaliser, as the settings say, each made
+    // anew from rest. The routines are told the channel's own sample format;
+    // their state then carries over from block to block until the next file. A failed normaliser gives
     // "Cannot set dsp!" and playback goes on without it.
     LiveEffectResult OnFileStart(Channel& channel, const Settings& settings);
     // The channel stops (before it is freed): later calls do nothing.
@@ -56,9 +57,10 @@ public:
     int EqHandle() const { return eqHandle_; }
 
 private:
-    // Removes the kept stage of `kind`; with `on`, sets its parameters and
-    // adds it again. False when the new stage could not be added.
-    bool Replace(DspKind kind, bool on, const Settings& settings);
+    // Without `on`, removes the kept stage of `kind`; with it, sets its
+    // parameters and adds the stage unless it is on already (a stage kept
+    // keeps its filter state). False when a new stage could not be added.
+    bool Put(DspKind kind, bool on, const Settings& settings);
 
     EffectParameters& params_;
     Channel* channel_ = nullptr;

@@ -77,7 +77,8 @@ double TruncOut(int bits, double v) {
     return std::clamp(std::trunc(v), -FullScale(bits), FullScale(bits) - 1);
 }
 
-// The routines written out per sample, chunk by chunk, from their definitions.
+// The routines written out per sample, chunk by chunk, from their definitions;
+// each channel's filter state runs on through the chunks.
 struct Reference {
     int bits, rate, chans;
     double lowEdgeHz = 0, highEdgeHz = 0; // cut-offs the filters must use
@@ -89,6 +90,10 @@ struct Reference {
     Block Run(DspKind kind, const Block& in) {
         Block out = in;
         const int64_t frames = static_cast<int64_t>(in.size()) / chans;
+        struct Svf {
+            float low = 0, band = 0, high = 0, low2 = 0, band2 = 0, high2 = 0;
+        };
+        std::vector<Svf> state(static_cast<size_t>(chans));
         for (int64_t start = 0; start < frames; start += 8192) {
             const int64_t n = std::min<int64_t>(8192, frames - start);
             auto at = [&](int64_t k, int c) { return static_cast<size_t>((start + k) * chans + c); };
@@ -97,7 +102,7 @@ struct Reference {
                 continue;
             }
             for (int c = 0; c < chans; ++c) {
-                float low = 0, band = 0, high = 0, low2 = 0, band2 = 0, high2 = 0;
+                auto& [low, band, high, low2, band2, high2] = state[static_cast<size_t>(c)];
                 const double f = std::sin(M_PI * (kind == DspKind::LowPass ? lowEdgeHz : highEdgeHz) / rate);
                 const double f2 = std::sin(M_PI * lowEdgeHz / rate);
                 for (int64_t k = 0; k < n; ++k) {
@@ -197,8 +202,11 @@ const RoutineCase kRoutineCases[] = {
 } // namespace
 
 // Every routine against its per-sample definition, on blocks one frame
-// short of, exactly at and one frame past a chunk.
-TEST(DspRoutines, MatchTheirDefinitionsAcrossChunkEdges) {
+// short of, exactly at and one frame past a chunk; and the same stream
+// handed over in blocks of other sizes, each stage with its own state, gives
+// the one-block result (the normaliser measures per chunk, so its blocks end
+// on chunk edges).
+TEST(DspRoutines, MatchTheirDefinitionsAcrossChunkAndBlockEdges) {
     for (const auto& c : kRoutineCases) {
         for (int64_t frames : {8191, 8192, 8193, 3 * 8192 + 5}) {
             SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(frames) + " frames");
@@ -212,8 +220,27 @@ TEST(DspRoutines, MatchTheirDefinitionsAcrossChunkEdges) {
             Block block = Signal(c.bits, frames, c.chans, level);
             Reference ref{c.bits, 44100, c.chans, c.lowHz, c.highHz, c.factor, c.level};
             const Block want = ref.Run(c.kind, block);
-            RunDsp(c.kind, block.bytes.data(), static_cast<uint32_t>(block.bytes.size()), {c.bits, 44100, c.chans}, p);
+            Block split = block;
+            const EffectFormat format{c.bits, 44100, c.chans};
+            DspState state(c.chans);
+            RunDsp(c.kind, block.bytes.data(), static_cast<uint32_t>(block.bytes.size()), format, p, state);
             ExpectSame(block, want);
+
+            EffectParameters q;
+            q.LowCut = c.lowCut;
+            q.HighCut = c.highCut;
+            q.GainFactor = c.factor;
+            q.NormLevel = c.level;
+            DspState stage(c.chans);
+            const size_t frameBytes = static_cast<size_t>(c.bits / 8 * c.chans);
+            const std::vector<int64_t> sizes = c.kind == DspKind::Normaliser ? std::vector<int64_t>{8192}
+                                                                             : std::vector<int64_t>{1, 17, 4410, 8191, 300};
+            for (size_t at = 0, n = 0; at < split.bytes.size(); ++n) {
+                const size_t bytes = std::min(split.bytes.size() - at, size_t(sizes[n % sizes.size()]) * frameBytes);
+                RunDsp(c.kind, split.bytes.data() + at, static_cast<uint32_t>(bytes), format, q, stage);
+                at += bytes;
+            }
+            EXPECT_TRUE(split.bytes == block.bytes);
             if (c.kind == DspKind::Normaliser) {
                 EXPECT_FLOAT_EQ(p.NormGain, ref.gain);
                 EXPECT_EQ(p.NormHoldCount, ref.hold);
@@ -225,7 +252,8 @@ TEST(DspRoutines, MatchTheirDefinitionsAcrossChunkEdges) {
 TEST(DspRoutines, LowPassAtZeroSilencesFloatAndGainClamps) {
     EffectParameters p;
     Block f = Signal(32, 1000, 2, 0.5);
-    RunDsp(DspKind::LowPass, f.bytes.data(), f.bytes.size(), {32, 44100, 2}, p);
+    DspState state(2);
+    RunDsp(DspKind::LowPass, f.bytes.data(), f.bytes.size(), {32, 44100, 2}, p, state);
     for (size_t i = 0; i < f.size(); ++i) ASSERT_EQ(f.Get(i), 0.0) << i;
 
     Settings s;
@@ -234,7 +262,7 @@ TEST(DspRoutines, LowPassAtZeroSilencesFloatAndGainClamps) {
     EXPECT_NEAR(p.GainFactor, 3.981, 0.001);
     Block b(16, 4);
     for (auto [i, v] : {std::pair{0, 1000.0}, {1, 10000.0}, {2, -10000.0}, {3, -1.0}}) b.Set(i, v);
-    RunDsp(DspKind::Gain, b.bytes.data(), b.bytes.size(), {16, 44100, 2}, p);
+    RunDsp(DspKind::Gain, b.bytes.data(), b.bytes.size(), {16, 44100, 2}, p, state);
     EXPECT_EQ(b.Get(0), 3981);
     EXPECT_EQ(b.Get(1), 32767);
     EXPECT_EQ(b.Get(2), -32768);
@@ -248,11 +276,12 @@ TEST(DspRoutines, NormaliserFallsAtOnceHoldsThenRises) {
     SetEffectParameters(DspKind::Normaliser, s, p);
     EXPECT_EQ(p.NormGain, 1.0f);
     const EffectFormat format{32, 44100, 2};
+    DspState state(2);
     auto chunk = [&](float peak) {
         Block b(32, 2000); // 1000 stereo frames, 8000 bytes
         for (size_t i = 0; i < b.size(); ++i) b.Set(i, peak * std::sin(i * 0.01));
         b.Set(7, peak);
-        RunDsp(DspKind::Normaliser, b.bytes.data(), b.bytes.size(), format, p);
+        RunDsp(DspKind::Normaliser, b.bytes.data(), b.bytes.size(), format, p, state);
         return b;
     };
     // Peak 0.5 is 16384 on the 16-bit scale: target 32768 / 16384 x 0.94.
@@ -376,13 +405,14 @@ TEST(EffectsChain, ConversionChainRunsTheSwitchedOnEffectsInOrder) {
     auto eq = MakeEqualiser(s, p);
     std::vector<float> want, block(4800);
     int64_t got;
+    DspState lowPass(2), bandPass(2), gain(2), normaliser(2);
     while ((got = plain->GetData(block.data(), block.size() * 4)) > 0) {
         const auto bytes = static_cast<uint32_t>(got);
-        RunDsp(DspKind::LowPass, block.data(), bytes, format, p);
-        RunDsp(DspKind::BandPass, block.data(), bytes, format, p);
+        RunDsp(DspKind::LowPass, block.data(), bytes, format, p, lowPass);
+        RunDsp(DspKind::BandPass, block.data(), bytes, format, p, bandPass);
         eq->Process(block.data(), bytes, plain->GetInfo());
-        RunDsp(DspKind::Gain, block.data(), bytes, format, p);
-        RunDsp(DspKind::Normaliser, block.data(), bytes, format, p);
+        RunDsp(DspKind::Gain, block.data(), bytes, format, p, gain);
+        RunDsp(DspKind::Normaliser, block.data(), bytes, format, p, normaliser);
         want.insert(want.end(), block.begin(), block.begin() + got / 4);
     }
     EXPECT_EQ(out, want);
@@ -487,6 +517,70 @@ TEST(LiveEffects, ReplacesAndRemovesEffectsOnThePlayingChannel) {
     live.SetNormLevelLive(80);
     EXPECT_DOUBLE_EQ(p.NormLevel, 0.5);
     EXPECT_EQ(live.Playing(), nullptr);
+}
+
+// The player's channel read in the device's blocks, of any size, and the
+// sliders moved to where they are meanwhile: the filters and the normaliser
+// run on as over one block (the normaliser measures per chunk, so its
+// blocks end on chunk edges). A new file starts every stage from rest.
+TEST(LiveEffects, StateCarriesOverThePlayersBlocksUntilTheNextFile) {
+    TempDir dir;
+    auto file = dir / "play.wav";
+    testsupport::MakeSignal(file, 3.0, 44100, 2);
+    Settings s;
+    s.clowpass = s.chighpass = s.cbandpass = true;
+    s.barlowcut = 2000;
+    s.barhighcut = 100;
+    s.barbandlowcut = 300;
+    s.barbandhighcut = 6000;
+    struct Case {
+        const char* name;
+        bool normaliser;
+        std::vector<uint32_t> blockFrames;
+    };
+    for (const Case& c : {Case{"filters", false, {1, 441, 1000, 4096, 8193, 17}},
+                          Case{"filters and normaliser", true, {8192, 2 * 8192}}}) {
+        SCOPED_TRACE(c.name);
+        s.cnorm = c.normaliser;
+        auto whole = OpenChannel(kinds::Core, file, ChannelPurpose::Playback);
+        auto played = OpenChannel(kinds::Core, file, ChannelPurpose::Playback);
+        ASSERT_TRUE(whole && played);
+        const uint32_t frameBytes = 4;
+        const auto length = static_cast<uint32_t>(whole->GetLength());
+        std::vector<int16_t> one(length / 2 + 1);
+        EffectParameters wp;
+        LiveEffects wholeLive(wp);
+        ASSERT_TRUE(wholeLive.OnFileStart(*whole, s).ok);
+        ASSERT_EQ(whole->GetData(one.data(), length), int64_t(length));
+        one.resize(length / 2);
+
+        EffectParameters pp;
+        LiveEffects live(pp);
+        auto play = [&] {
+            EXPECT_TRUE(live.OnFileStart(*played, s).ok);
+            std::vector<int16_t> heard, block;
+            for (size_t n = 0;; ++n) {
+                block.resize(c.blockFrames[n % c.blockFrames.size()] * frameBytes / 2);
+                const int64_t got = played->GetData(block.data(), static_cast<uint32_t>(block.size() * 2));
+                if (got <= 0) break;
+                heard.insert(heard.end(), block.begin(), block.begin() + got / 2);
+                if (n == 5) { // the sliders touched, the switches turned on again
+                    // In the order a file start puts them: the filters share their cut-offs.
+                    live.ApplyBandPassLive(s);
+                    live.ApplyHighPassLive(s);
+                    live.ApplyLowPassLive(s);
+                    EXPECT_TRUE(live.ApplyNormaliserLive(s).ok);
+                    live.SetNormLevelLive(s.spinnorm);
+                }
+            }
+            return heard;
+        };
+        const auto heard = play();
+        ASSERT_EQ(heard.size(), one.size());
+        EXPECT_EQ(std::mismatch(heard.begin(), heard.end(), one.begin()).first - heard.begin(), heard.size());
+        ASSERT_TRUE(played->SetPosition(0));
+        EXPECT_TRUE(play() == one); // the same file again, from rest
+    }
 }
 
 // The presets do what their names say, measured on a two-tone file (60 Hz
