@@ -149,10 +149,11 @@ TagsCommandResult RunTagsCommand(const std::vector<std::string>& args) {
             continue;
         }
         if (edits.Title) f.Title = *edits.Title;
-        if (edits.Artist) f.Artist = *edits.Artist;
+        // An edited artist or genre replaces all the values the file holds.
+        if (edits.Artist) f.Artist = *edits.Artist, f.MoreArtists.clear();
         if (edits.Album) f.Album = *edits.Album;
         if (edits.Year) f.Year = *edits.Year;
-        if (edits.Genre) f.GenreItem = saver.Genres().IndexOf(*edits.Genre);
+        if (edits.Genre) f.GenreItem = saver.Genres().IndexOf(*edits.Genre), f.MoreGenres.clear();
         if (edits.Comment) f.Comment = *edits.Comment;
         if (edits.Track) f.Track = track, f.TrackTotal = trackTotal;
         if (edits.Disc) f.Disc = disc, f.DiscTotal = discTotal;

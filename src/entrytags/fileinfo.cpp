@@ -108,12 +108,14 @@ void FileInfoReader::TakeValues(PropertyFields& fields, std::string_view title, 
 }
 
 void FileInfoReader::TakeAPE(PropertyFields& fields, const TAPETag& tag) {
-    TakeValues(fields, tag.GetValue("Title"), tag.GetValue("Artist"), tag.GetValue("Album"), tag.GetValue("Year"),
-               tag.GetValue("Genre"), tag.GetValue("Comment"));
     // APEv2 lists several values of an item separated by zero bytes.
-    const auto artists = SplitText(tag.GetValue("Artist"), std::string_view("\0", 1));
-    fields.Artist = artists.front();
+    const std::string_view zero("\0", 1);
+    const auto artists = SplitText(tag.GetValue("Artist"), zero);
+    const auto genres = SplitText(tag.GetValue("Genre"), zero);
+    TakeValues(fields, tag.GetValue("Title"), artists.front(), tag.GetValue("Album"), tag.GetValue("Year"),
+               genres.front(), tag.GetValue("Comment"));
     fields.MoreArtists.assign(artists.begin() + 1, artists.end());
+    fields.MoreGenres.assign(genres.begin() + 1, genres.end());
     SplitNumberText(tag.GetValue("Track"), fields.Track, fields.TrackTotal);
     SplitNumberText(tag.GetValue("Disc"), fields.Disc, fields.DiscTotal);
     fields.AlbumArtist = tag.GetValue("Album Artist");
@@ -135,6 +137,7 @@ void FileInfoReader::TakeID3v2(PropertyFields& fields, const TID3v2& tag) {
     fields.DiscTotal = tag.DiscTotal();
     fields.AlbumArtist = tag.AlbumArtist();
     fields.MoreArtists = tag.MoreArtists();
+    fields.MoreGenres = tag.MoreGenres();
     fields.Composer = tag.Composer();
     fields.Cover = tag.Cover();
 }
@@ -226,9 +229,11 @@ std::string FileInfoReader::ReadFileInfo(const TAudioItem& entry, std::string_vi
             TakeValues(fields, flac.Field("TITLE"), flac.Field("ARTIST"), flac.Field("ALBUM"), flac.Field("DATE"),
                        flac.Field("GENRE"), flac.Field("COMMENT"));
             TakeVorbisMore(fields, [&](std::string_view name) { return flac.Value(name); });
-            if (!flac.Field("ARTIST").empty())
-                for (const auto& [name, value] : flac.ExtraFields)
-                    if (name == "ARTIST") fields.MoreArtists.push_back(value);
+            // Further values are the comments of the name after the first.
+            for (const auto& [name, value] : flac.ExtraFields) {
+                if (name == "ARTIST" && !flac.Field("ARTIST").empty()) fields.MoreArtists.push_back(value);
+                if (name == "GENRE" && !flac.Field("GENRE").empty()) fields.MoreGenres.push_back(value);
+            }
         }
         fields.Cover = flac.Cover();
         TakeCommentsOrID3v2(fields, flac.Exists, 6, flac.ID3v2.Exists(), flac.ID3v2);
@@ -264,14 +269,24 @@ std::string FileInfoReader::ReadFileInfo(const TAudioItem& entry, std::string_vi
                " Ratio:" + RatioText(spx.Ratio());
     } else if (type == "WMA") {
         TWMAfile& wma = objects_.WMAfile;
-        if (!wma.ReadFromFile(path) || !wma.Exists) return {};
-        open(FormatObject::WMA, 15);
-        info = "Sample:" + Num(wma.SampleRate) + " Hz BitRate:" + Num(wma.BitRate) + " kbps " + wma.ChannelMode();
+        if (!wma.ReadFromFile(path)) return {};
+        // The bit-rate check decides only whether the stream facts are
+        // shown: the tags of any WMA file are read (and so edited and
+        // carried into a conversion's output).
         TTagsData record;
-        if (ReadWMATags(path, record)) {
+        const bool tagged = ReadWMATags(path, record);
+        if (!tagged && !wma.Exists) return {};
+        open(FormatObject::WMA, 15);
+        if (wma.Exists)
+            info = "Sample:" + Num(wma.SampleRate) + " Hz BitRate:" + Num(wma.BitRate) + " kbps " + wma.ChannelMode();
+        if (tagged) {
             TakeValues(fields, record.Title, record.Author, record.Album, record.Year, record.Genre, record.Description);
             SplitNumberText(record.TrackNumber, fields.Track, fields.TrackTotal);
+            int unused = 0;
+            if (fields.TrackTotal == 0) SplitNumberText(record.TotalTracks, fields.TrackTotal, unused);
             SplitNumberText(record.PartOfSet, fields.Disc, fields.DiscTotal);
+            fields.MoreArtists = record.MoreAuthors;
+            fields.MoreGenres = record.MoreGenres;
             fields.AlbumArtist = record.AlbumArtist;
             fields.Composer = record.Composer;
             fields.Cover = record.Cover;
@@ -286,6 +301,8 @@ std::string FileInfoReader::ReadFileInfo(const TAudioItem& entry, std::string_vi
             TakeVorbisMore(fields, [&](std::string_view name) { return ogg.Comments.First(name); });
             if (const auto artists = ogg.Comments.All("ARTIST"); artists.size() > 1 && !artists[0].empty())
                 fields.MoreArtists.assign(artists.begin() + 1, artists.end());
+            if (const auto genres = ogg.Comments.All("GENRE"); genres.size() > 1 && !genres[0].empty())
+                fields.MoreGenres.assign(genres.begin() + 1, genres.end());
             fields.Cover = ogg.Comments.Cover();
         }
         TakeCommentsOrID3v2(fields, ogg.Exists, 16, ogg.HasID3v2(), ogg.ID3v2);

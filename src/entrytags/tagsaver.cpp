@@ -81,7 +81,10 @@ void PutAPE(TAPETag& tag, const PropertyFields& f, const std::string& genre) {
     tag.SetValue("Artist", artists);
     tag.SetValue("Album", f.Album);
     tag.SetValue("Year", f.Year);
-    tag.SetValue("Genre", genre);
+    std::string genres = genre;
+    if (!genre.empty())
+        for (const auto& more : f.MoreGenres) genres += std::string(1, '\0') + more;
+    tag.SetValue("Genre", genres);
     tag.SetValue("Comment", f.Comment);
     // The fields beyond the six leave no empty items behind; a file's own
     // spelling of a name is kept.
@@ -154,6 +157,7 @@ void PutID3v2(TID3v2& tag, const PropertyFields& f, const std::string& genre) {
     tag.SetDisc(Clamp16(f.Disc), Clamp16(f.DiscTotal));
     tag.SetAlbumArtist(f.AlbumArtist);
     tag.SetMoreArtists(f.MoreArtists);
+    tag.SetMoreGenres(f.MoreGenres);
     tag.SetComposer(f.Composer);
     tag.SetCover(f.Cover);
 }
@@ -273,16 +277,18 @@ TagSaveResult TagSaver::SaveTagsAs(int32_t kind, const fs::path& path, const fs:
         flac.SetField("COMMENT", f.Comment);
         PutVorbisMore([&](std::string_view name) { return flac.Value(name); },
                       [&](std::string_view name, const std::string& value) { flac.SetValue(name, value); }, f);
-        {
-            // Further artists are the ARTIST comments after the first.
+        // Further artists and genres are the comments of the name after the first.
+        auto putMore = [&](const std::string& name, const std::string& first, const std::vector<std::string>& wanted) {
             std::vector<std::string> more;
-            for (const auto& [name, value] : flac.ExtraFields)
-                if (name == "ARTIST") more.push_back(value);
-            if (more != f.MoreArtists) {
-                std::erase_if(flac.ExtraFields, [](const auto& e) { return e.first == "ARTIST"; });
-                for (const auto& artist : f.MoreArtists) flac.ExtraFields.emplace_back("ARTIST", artist);
-            }
-        }
+            for (const auto& [extra, value] : flac.ExtraFields)
+                if (extra == name) more.push_back(value);
+            const std::vector<std::string> values = first.empty() ? std::vector<std::string>() : wanted;
+            if (more == values) return;
+            std::erase_if(flac.ExtraFields, [&](const auto& e) { return e.first == name; });
+            for (const auto& value : values) flac.ExtraFields.emplace_back(name, value);
+        };
+        putMore("ARTIST", f.Artist, f.MoreArtists);
+        putMore("GENRE", genre, f.MoreGenres);
         flac.SetCover(f.Cover);
         ok = flac.SaveToFile(path);
         reason = flac.Error();
@@ -299,11 +305,15 @@ TagSaveResult TagSaver::SaveTagsAs(int32_t kind, const fs::path& path, const fs:
         PutVorbisMore([&](std::string_view name) { return ogg.Comments.First(name); },
                       [&](std::string_view name, const std::string& value) { ogg.Comments.Set(name, value); }, f);
         ogg.Track = TOggVorbis::TrackFromText(ogg.Comments.First("TRACKNUMBER"));
-        if (!f.Artist.empty()) {
-            std::vector<std::string> artists{f.Artist};
-            artists.insert(artists.end(), f.MoreArtists.begin(), f.MoreArtists.end());
-            if (ogg.Comments.All("ARTIST") != artists) ogg.Comments.SetAll("ARTIST", artists);
-        }
+        // Several values are several comments of the name.
+        auto putAll = [&](std::string_view name, const std::string& first, const std::vector<std::string>& more) {
+            if (first.empty()) return;
+            std::vector<std::string> values{first};
+            values.insert(values.end(), more.begin(), more.end());
+            if (ogg.Comments.All(name) != values) ogg.Comments.SetAll(name, values);
+        };
+        putAll("ARTIST", f.Artist, f.MoreArtists);
+        putAll("GENRE", genre, f.MoreGenres);
         ogg.Comments.SetCover(f.Cover);
         ok = ogg.SaveToFile(path);
         reason = ogg.Error();
@@ -321,9 +331,17 @@ TagSaveResult TagSaver::SaveTagsAs(int32_t kind, const fs::path& path, const fs:
         record.Genre = genre;
         record.Description = f.Comment;
         record.EncodedBy = std::string(kEncoderText);
-        int shownTrack = 0, shownTotal = 0;
+        // Players take WM/TrackNumber as the number alone; the total has an
+        // attribute of its own.
+        int shownTrack = 0, shownTotal = 0, unused = 0;
         SplitNumberText(record.TrackNumber, shownTrack, shownTotal);
-        if (shownTrack != f.Track || shownTotal != f.TrackTotal) record.TrackNumber = NumberText(f.Track, f.TrackTotal);
+        if (shownTotal == 0) SplitNumberText(record.TotalTracks, shownTotal, unused);
+        if (shownTrack != f.Track || shownTotal != f.TrackTotal) {
+            record.TrackNumber = f.Track > 0 ? std::to_string(f.Track) : std::string();
+            record.TotalTracks = f.TrackTotal > 0 ? std::to_string(f.TrackTotal) : std::string();
+        }
+        record.MoreAuthors = f.Artist.empty() ? std::vector<std::string>() : f.MoreArtists;
+        record.MoreGenres = genre.empty() ? std::vector<std::string>() : f.MoreGenres;
         SplitNumberText(record.PartOfSet, shownTrack, shownTotal);
         if (shownTrack != f.Disc || shownTotal != f.DiscTotal) record.PartOfSet = NumberText(f.Disc, f.DiscTotal);
         record.AlbumArtist = f.AlbumArtist;

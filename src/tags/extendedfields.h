@@ -12,6 +12,7 @@ namespace kelvora {
 struct ExtendedFields {
     int Track = 0, TrackTotal = 0, Disc = 0, DiscTotal = 0; // 0: not set
     std::vector<std::string> MoreArtists;                   // artists after the first
+    std::vector<std::string> MoreGenres;                    // genres after the first
     std::string AlbumArtist;
     std::string Composer;
     FrontCover Cover;

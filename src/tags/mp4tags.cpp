@@ -23,6 +23,25 @@ std::string ItemText(const TagLib::MP4::Tag& tag, const char* key) {
     return list.isEmpty() ? std::string() : Utf8(list.front());
 }
 
+// The values of a list item after the first.
+std::vector<std::string> MoreTexts(const TagLib::MP4::Tag& tag, const char* key) {
+    std::vector<std::string> more;
+    if (!tag.contains(key)) return more;
+    const TagLib::StringList list = tag.item(key).toStringList();
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it != list.begin()) more.push_back(Utf8(*it));
+    return more;
+}
+
+// An item of several values (one data atom each), written when they differ
+// from the file's.
+void SetTexts(TagLib::MP4::Tag& tag, const char* key, const std::string& first, const std::vector<std::string>& more) {
+    if (first.empty()) return;
+    TagLib::StringList values(Wide(first));
+    for (const auto& value : more) values.append(Wide(value));
+    if (!tag.contains(key) || tag.item(key).toStringList() != values) tag.setItem(key, values);
+}
+
 // A value equal to what the file shows (the first of a list) leaves the
 // item as it is.
 void SetText(TagLib::MP4::Tag& tag, const char* key, const std::string& value) {
@@ -100,7 +119,7 @@ void Mp4Tags::GetFileTags(Mp4TagRecord& record) const {
     record.Artist = ItemText(tag, "\251ART");
     record.Album = ItemText(tag, "\251alb");
     record.Title = ItemText(tag, "\251nam");
-    record.GenreText = Utf8(tag.genre());
+    record.GenreText = ItemText(tag, "\251gen");
     record.Year = ItemText(tag, "\251day");
     record.Comment = ItemText(tag, "\251cmt");
     record.Encoder = ItemText(tag, "\251too");
@@ -113,11 +132,8 @@ void Mp4Tags::GetFileTags(Mp4TagRecord& record) const {
         record.Disc = pair.first, record.DiscTotal = pair.second;
     }
     record.AlbumArtist = ItemText(tag, "aART");
-    if (tag.contains("\251ART")) {
-        const TagLib::StringList artists = tag.item("\251ART").toStringList();
-        for (auto it = artists.begin(); it != artists.end(); ++it)
-            if (it != artists.begin()) record.MoreArtists.push_back(Utf8(*it));
-    }
+    record.MoreArtists = MoreTexts(tag, "\251ART");
+    record.MoreGenres = MoreTexts(tag, "\251gen");
     record.Composer = ItemText(tag, "\251wrt");
     record.Cover = CoverOf(tag);
     if (const auto* properties = open_->File->audioProperties()) {
@@ -163,11 +179,7 @@ bool Mp4Tags::ChangeTags() {
             return false;
         }
         SetText(*tag, "\251ART", record.Artist);
-        if (!record.Artist.empty()) {
-            TagLib::StringList artists(Wide(record.Artist));
-            for (const auto& more : record.MoreArtists) artists.append(Wide(more));
-            if (tag->item("\251ART").toStringList() != artists) tag->setItem("\251ART", artists);
-        }
+        SetTexts(*tag, "\251ART", record.Artist, record.MoreArtists);
         SetText(*tag, "\251alb", record.Album);
         SetText(*tag, "\251nam", record.Title);
         SetText(*tag, "\251day", record.Year);
@@ -183,9 +195,10 @@ bool Mp4Tags::ChangeTags() {
             genre = std::string(TID3v1::GenreName(record.GenreNumber - 1));
         else if (record.GenreNumber > TID3v1::kGenreCount)
             genre = record.GenreText;
-        if (genre != Utf8(tag->genre())) {
+        if (genre != ItemText(*tag, "\251gen") || (!genre.empty() && record.MoreGenres != MoreTexts(*tag, "\251gen"))) {
             tag->removeItem("gnre");
             SetText(*tag, "\251gen", genre);
+            SetTexts(*tag, "\251gen", genre, record.MoreGenres);
         }
         if (!file.save()) {
             error_ = "Cannot write the MP4 atoms of \"" + path.string() + "\"";

@@ -230,6 +230,78 @@ std::string TID3v1::RenderLyrics3() const {
     return block;
 }
 
+std::string TID3v1::MergeLyrics3(std::string_view tail) const {
+    TID3v1 shown;
+    shown.Parse(tail);
+    if (!shown.Lyrics3Exists_) return RenderLyrics3();
+    const size_t end = tail.size() - (shown.Exists_ ? kTagSize : 0) - kFooterSize;
+    const size_t start = end - static_cast<size_t>(shown.Lyrics3Size_) + kLyricsBegin.size();
+    // What each field stands for, as this object and the file's block show it.
+    struct Known {
+        std::string_view ID;
+        std::string Mine, Shown;
+        bool Extended; // needed only when the ID3v1 field cannot hold the text
+    };
+    Known known[] = {
+        {"EAL", Album(), shown.Album(), true},     {"EAR", Artist(), shown.Artist(), true},
+        {"ETT", Title(), shown.Title(), true},     {"INF", Comment(), shown.Comment(), true},
+        {"AUT", Author_, shown.Author_, false},    {"LYR", Lyrics_, shown.Lyrics_, false},
+        {"IMG", Image_, shown.Image_, false},
+    };
+    auto field = [](std::string_view id, const std::string& value) {
+        std::string bytes = Utf8ToCp1252(value);
+        if (bytes.size() > kMaxFieldLength) bytes.resize(kMaxFieldLength);
+        return std::string(id) + ZeroPadded(bytes.size(), 5) + bytes;
+    };
+    auto wanted = [&](const Known& k) {
+        if (TrimControl(k.Mine).empty()) return false;
+        return !k.Extended || Utf8Length(TrimRightControl(k.Mine)) >= 31;
+    };
+    std::string fields;
+    std::string indicator;
+    bool lyrics = false;
+    bool placed[std::size(known)] = {};
+    for (size_t pos = start; pos + 8 <= end;) {
+        const std::string_view id = tail.substr(pos, 3);
+        const int64_t length = Digits(tail.substr(pos + 3, 5));
+        if (length < 0 || pos + 8 + static_cast<size_t>(length) > end) {
+            fields += tail.substr(pos, end - pos); // whatever follows is kept as it is
+            break;
+        }
+        const std::string_view raw = tail.substr(pos, 8 + static_cast<size_t>(length));
+        pos += raw.size();
+        if (id == "IND") {
+            indicator = raw.substr(8);
+            continue;
+        }
+        auto it = std::find_if(std::begin(known), std::end(known), [&](const Known& k) { return k.ID == id; });
+        if (it == std::end(known)) {
+            fields += raw;
+            continue;
+        }
+        const size_t index = static_cast<size_t>(it - std::begin(known));
+        if (placed[index]) continue;
+        placed[index] = true;
+        if (it->Mine == it->Shown) fields += raw;
+        else if (wanted(*it)) fields += field(it->ID, it->Mine);
+        else continue;
+        lyrics = lyrics || id == "LYR";
+    }
+    for (size_t i = 0; i < std::size(known); ++i)
+        if (!placed[i] && known[i].Mine != known[i].Shown && wanted(known[i])) {
+            fields += field(known[i].ID, known[i].Mine);
+            lyrics = lyrics || known[i].ID == "LYR";
+        }
+    if (fields.empty()) return {};
+    // The indicator's first flag tells whether lyrics are present.
+    if (indicator.empty()) indicator = "00";
+    indicator[0] = lyrics ? '1' : '0';
+    std::string block = std::string(kLyricsBegin) + field("IND", indicator) + fields;
+    block += ZeroPadded(block.size(), 6);
+    block += kLyricsEnd;
+    return block;
+}
+
 std::string TID3v1::RenderTag() const {
     std::string tag(kTagSize, '\0');
     auto put = [&](size_t offset, const std::string& bytes) { tag.replace(offset, bytes.size(), bytes); };
@@ -319,7 +391,9 @@ bool TID3v1::SaveToFile(const std::filesystem::path& path) {
     // The blocks at the end are replaced as one piece: the audio in front of
     // them is never touched, and the old blocks stay until the new ones are
     // complete.
-    std::string lyrics = RenderLyrics3();
+    // A block the file has stays in its place with what it holds beyond the
+    // fields this object shows.
+    std::string lyrics = found.Lyrics3Exists() ? MergeLyrics3(tail) : RenderLyrics3();
     SafeRewrite rewrite(path);
     if (!rewrite.Replace(size - found.TotalSize(), found.TotalSize(), lyrics + RenderTag())) {
         Error_ = rewrite.Error();

@@ -36,6 +36,12 @@ public:
     std::string RenderTag() const;
     std::string RenderLyrics3() const; // empty when no block is due
     bool Lyrics3Due() const;
+    // The block a save writes in place of a file's Lyrics3 v2 block
+    // (fileTail: the file's last bytes, block and ID3v1 tag included): a
+    // field whose value the object still shows keeps its bytes, fields this
+    // class does not know stay, changed ones take the new value and emptied
+    // ones go. Empty when no field is left.
+    std::string MergeLyrics3(std::string_view fileTail) const;
 
     // Trailing characters of code 0 to 32 are removed; from 31 characters on
     // the text is kept as the extended value too.

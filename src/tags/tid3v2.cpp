@@ -306,6 +306,7 @@ void TID3v2::ResetData() {
     TrackTotal_ = Disc_ = DiscTotal_ = 0;
     AlbumArtist_.clear();
     MoreArtists_.clear();
+    MoreGenres_.clear();
     Cover_ = {};
 }
 
@@ -340,6 +341,7 @@ void TID3v2::Parse(std::string_view tag, int64_t fileSize) {
     if (version < 2 || version > 4 || header.Size <= 0) return;
 
     std::array<std::string, kSlotCount> slots;
+    std::vector<std::string> comments;
     int coverType = -1;
     WalkFrames(tag, 10, std::min(header.Size, fileSize), version, [&](const RawFrame& frame) {
         std::string data(frame.Data);
@@ -361,9 +363,25 @@ void TID3v2::Parse(std::string_view tag, int64_t fileSize) {
             }
             return;
         }
+        if (frame.ID == (version == 2 ? kSlots[kComment].v2 : kSlots[kComment].v3)) {
+            comments.push_back(data);
+            return;
+        }
         for (size_t i = 0; i < kSlots.size(); ++i)
             if (frame.ID == (version == 2 ? kSlots[i].v2 : kSlots[i].v3)) slots[i] = data;
     });
+    // The main comment is one without a description (others are notes of
+    // players and taggers), in English when there is one, else the first;
+    // a tag with described comments only shows its first.
+    if (!comments.empty()) slots[kComment] = comments.front();
+    bool plain = false;
+    for (const std::string& data : comments) {
+        if (!HasEmptyDescription(data, 4)) continue;
+        const bool english = data.size() >= 4 && EqualsIgnoringCase(std::string_view(data).substr(1, 3), "eng");
+        if (!plain || english) slots[kComment] = data;
+        plain = true;
+        if (english) break;
+    }
 
     auto text = [&](int slot) { return PlainText(slots[static_cast<size_t>(slot)]); };
     auto either = [&](int first, int second) {
@@ -387,8 +405,14 @@ void TID3v2::Parse(std::string_view tag, int64_t fileSize) {
         std::string date = text(kDate);
         Year_ = date.substr(0, 4);
     }
-    Genre_ = text(kGenre);
-    if (size_t close = Genre_.rfind(')'); close != std::string::npos) Genre_.erase(0, close + 1);
+    // A 2.3 genre may begin with ID3v1 genre numbers in parentheses.
+    auto genreText = [](std::string genre) {
+        if (size_t close = genre.rfind(')'); close != std::string::npos) genre.erase(0, close + 1);
+        return genre;
+    };
+    Genre_ = genreText(text(kGenre));
+    if (const auto genres = PlainTexts(slots[kGenre]); genres.size() > 1 && genreText(genres[0]) == Genre_)
+        for (size_t i = 1; i < genres.size(); ++i) MoreGenres_.push_back(genreText(genres[i]));
     Comment_ = DescribedText(slots[kComment], 4);
     Link_ = DescribedText(slots[kLink], 1);
     Composer_ = text(kComposer);
@@ -414,7 +438,11 @@ std::vector<TID3v2::Frame> TID3v2::FieldFrames(int version) const {
     addText(kTrack, NumberText(Track_, TrackTotal_));
     // 2.4 has no year frame; its recording time frame carries the year
     if (!Year_.empty()) add(version == 4 ? "TDRC" : "TYER", EncodeText(Year_));
-    addText(kGenre, Genre_);
+    if (!Genre_.empty()) {
+        std::vector<std::string> genres{Genre_};
+        genres.insert(genres.end(), MoreGenres_.begin(), MoreGenres_.end());
+        add(kSlots[kGenre].v3, genres.size() > 1 ? EncodeTextList(genres) : EncodeText(Genre_));
+    }
     if (!Comment_.empty()) {
         std::string text = EncodeText(Comment_);
         std::string data = text.substr(0, 1) + "eng";
@@ -437,7 +465,9 @@ std::vector<TID3v2::Frame> TID3v2::MergeFrames(std::string_view existing, int64_
     const int version = (header.Exists && header.VersionID == 4) ? 4 : 3;
 
     auto slotOf = [&](std::string_view id) -> int {
-        if (id == "TDRC") return version == 4 ? kYear : -1;
+        // Either version may hold either year frame (2.3 tags written by
+        // some taggers carry TDRC): an edit of the year replaces both.
+        if (id == "TDRC") return kYear;
         for (int i = 0; i < kSlotCount; ++i)
             if (IsWrittenSlot(i) && id == kSlots[static_cast<size_t>(i)].v3) return i;
         return -1;
@@ -496,6 +526,8 @@ std::vector<TID3v2::Frame> TID3v2::MergeFrames(std::string_view existing, int64_
     };
     changed[kArtist] = changed[kArtist] || MoreArtists_ != shown.MoreArtists_ ||
                        (!Artist_.empty() && MoreArtists_ != keptOnly.MoreArtists_);
+    changed[kGenre] = changed[kGenre] || MoreGenres_ != shown.MoreGenres_ ||
+                      (!Genre_.empty() && MoreGenres_ != keptOnly.MoreGenres_);
     changed[kTrack] = numbersDiffer(Track_, TrackTotal_, shown, false) ||
                       (Track_ != 0 && numbersDiffer(Track_, TrackTotal_, keptOnly, false));
     changed[kDisc] = numbersDiffer(Disc_, DiscTotal_, shown, true) ||

@@ -78,6 +78,8 @@ public:
     void SetAlbumArtist(std::string_view text);
     // Artists after the first (the further strings of the artist frame).
     void SetMoreArtists(std::vector<std::string> artists) { MoreArtists_ = std::move(artists); }
+    // Genres after the first (the further strings of the genre frame).
+    void SetMoreGenres(std::vector<std::string> genres) { MoreGenres_ = std::move(genres); }
     void SetCover(FrontCover cover) { Cover_ = std::move(cover); }
 
     bool Exists() const { return Exists_; }
@@ -102,6 +104,7 @@ public:
     uint16_t DiscTotal() const { return DiscTotal_; }
     const std::string& AlbumArtist() const { return AlbumArtist_; }
     const std::vector<std::string>& MoreArtists() const { return MoreArtists_; }
+    const std::vector<std::string>& MoreGenres() const { return MoreGenres_; }
     const FrontCover& Cover() const { return Cover_; } // the front cover (else the first picture)
 
     const std::string& Error() const { return Error_; }
@@ -118,6 +121,7 @@ private:
     uint16_t TrackTotal_ = 0, Disc_ = 0, DiscTotal_ = 0;
     std::string AlbumArtist_;
     std::vector<std::string> MoreArtists_;
+    std::vector<std::string> MoreGenres_;
     FrontCover Cover_;
     std::string Error_;
 };

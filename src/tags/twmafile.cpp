@@ -54,6 +54,7 @@ void TWMAfile::ResetData() {
     Duration = 0;
     BitRate = 0;
     AttributeNames.clear();
+    AttributeTexts.clear();
 }
 
 void TWMAfile::Parse(std::string_view bytes, int64_t fileSize) {
@@ -82,11 +83,18 @@ void TWMAfile::Parse(std::string_view bytes, int64_t fileSize) {
             for (uint16_t k = 0; k < descriptors && pos + 2 <= object.size(); ++k) {
                 uint16_t nameLength = LE16(object, pos);
                 if (pos + 2 + nameLength + 4 > object.size()) break;
-                std::string name = Utf16ToUtf8(object.substr(pos + 2, nameLength), false);
-                while (!name.empty() && name.back() == '\0') name.pop_back();
-                AttributeNames.push_back(std::move(name));
+                auto text = [](std::string_view utf16) {
+                    std::string value = Utf16ToUtf8(utf16, false);
+                    while (!value.empty() && value.back() == '\0') value.pop_back();
+                    return value;
+                };
+                AttributeNames.push_back(text(object.substr(pos + 2, nameLength)));
                 pos += 2 + nameLength;
-                uint16_t valueLength = LE16(object, pos + 2);
+                const uint16_t valueType = LE16(object, pos);
+                const uint16_t valueLength = LE16(object, pos + 2);
+                AttributeTexts.push_back(valueType == 0 && pos + 4 + valueLength <= object.size()
+                                             ? text(object.substr(pos + 4, valueLength))
+                                             : std::string());
                 pos += 4 + valueLength;
             }
         }
@@ -114,7 +122,7 @@ bool TWMAfile::ReadFromFile(const std::filesystem::path& path) {
     // The header object holds all the objects read here; its size is only
     // trusted as far as the file and the read limit go.
     int64_t headerSize = static_cast<int64_t>(LE64(head, 16));
-    headerSize = std::clamp<int64_t>(headerSize, 30, std::min<int64_t>(fileSize, kMaxDescriptionBytes));
+    headerSize = std::clamp<int64_t>(headerSize, 30, std::min<int64_t>(fileSize, kMaxHeaderBytes));
     Parse(ReadAt(stream, 0, headerSize), fileSize);
     return true;
 }

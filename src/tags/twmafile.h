@@ -1,7 +1,7 @@
 #pragma once
 // Stream facts of a WMA file from its ASF header objects (our own reader):
-// channels, sample rate and bit rates, and the order of the attribute names
-// of the Extended Content Description object.
+// channels, sample rate and bit rates, and the attributes of the Extended
+// Content Description object in their order.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -12,8 +12,9 @@ namespace kelvora {
 
 class TWMAfile {
 public:
-    // Header objects larger than this are not read for attribute names.
-    static constexpr int64_t kMaxDescriptionBytes = 4 << 20;
+    // The largest header read. The tag save refuses to write a larger one,
+    // so every file it writes reads back whole.
+    static constexpr int64_t kMaxHeaderBytes = 32 << 20;
 
     TWMAfile();
 
@@ -34,6 +35,9 @@ public:
     int32_t BitRate = 0;
     // Names of the extended content descriptors, in file order (UTF-8).
     std::vector<std::string> AttributeNames;
+    // Their values, side by side with the names: the text of a string
+    // value, empty for the other types.
+    std::vector<std::string> AttributeTexts;
 
     const std::string& Error() const { return Error_; }
 

@@ -15,8 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every field as mutagen reads it from whatever tag the file carries:
-// title|artist|album|album artist|year|genre|comment|track/total|disc/total|composer|cover bytes (hex of sha1)
+// Every field as mutagen reads it from whatever tag the file carries, the
+// several values of artist and genre joined by ';':
+// title|artists|album|album artist|year|genres|comment|track/total|disc/total|composer|cover bytes (hex of sha1)
 const char* kReadBack = R"(
 import hashlib, base64, struct
 from mutagen.id3 import ID3
@@ -36,27 +37,31 @@ if isinstance(t, ID3):
     g = lambda k: first(t.getall(k)[0].text) if t.getall(k) else ''
     pics = t.getall('APIC')
     out = [g('TIT2'), ';'.join(t.getall('TPE1')[0].text) if t.getall('TPE1') else '', g('TALB'), g('TPE2'), g('TDRC'),
-           first(t.getall('TCON')[0].genres) if t.getall('TCON') else '', g('COMM'), g('TRCK'), g('TPOS'),
+           ';'.join(t.getall('TCON')[0].genres) if t.getall('TCON') else '', g('COMM'), g('TRCK'), g('TPOS'),
            g('TCOM'), sha(pics[0].data if pics else b'')]
 elif isinstance(t, APEv2):
     g = lambda k: str(t[k]) if k in t else ''
     cover = t['Cover Art (Front)'].value.split(b'\0', 1)[1] if 'Cover Art (Front)' in t else b''
-    out = [g('Title'), ';'.join(t['Artist']) if 'Artist' in t else '', g('Album'), g('Album Artist'), g('Year'), g('Genre'), g('Comment'), g('Track'),
+    out = [g('Title'), ';'.join(t['Artist']) if 'Artist' in t else '', g('Album'), g('Album Artist'), g('Year'),
+           ';'.join(t['Genre']) if 'Genre' in t else '', g('Comment'), g('Track'),
            g('Disc'), g('Composer'), sha(cover)]
 elif isinstance(t, MP4Tags):
     g = lambda k: first(t[k]) if k in t else ''
     pair = lambda k: '%d/%d' % t[k][0] if k in t else ''
-    out = [g('\xa9nam'), ';'.join(t['\xa9ART']) if '\xa9ART' in t else '', g('\xa9alb'), g('aART'), g('\xa9day'), g('\xa9gen'), g('\xa9cmt'),
+    out = [g('\xa9nam'), ';'.join(t['\xa9ART']) if '\xa9ART' in t else '', g('\xa9alb'), g('aART'), g('\xa9day'),
+           ';'.join(t['\xa9gen']) if '\xa9gen' in t else '', g('\xa9cmt'),
            pair('trkn'), pair('disk'), g('\xa9wrt'), sha(bytes(t['covr'][0]) if 'covr' in t else b'')]
 elif isinstance(t, ASFTags):
     g = lambda k: first(t[k]).strip() if k in t else ''
+    every = lambda k: ';'.join(str(v) for v in t[k]) if k in t else ''
+    track = g('WM/TrackNumber') + ('/' + g('TotalTracks') if g('TotalTracks') else '')
     cover = b''
     if 'WM/Picture' in t:
         raw = t['WM/Picture'][0].value
         size = struct.unpack_from('<I', raw, 1)[0]
         cover = raw[len(raw) - size:]
-    out = [g('Title'), g('Author'), g('WM/AlbumTitle'), g('WM/AlbumArtist'), g('WM/Year'), g('WM/Genre'),
-           g('Description'), g('WM/TrackNumber'), g('WM/PartOfSet'), g('WM/Composer'), sha(cover)]
+    out = [g('Title'), every('Author'), g('WM/AlbumTitle'), g('WM/AlbumArtist'), g('WM/Year'), every('WM/Genre'),
+           every('Description'), track, g('WM/PartOfSet'), g('WM/Composer'), sha(cover)]
 else:
     g = lambda k: first(t[k]) if k in t else ''
     def num(n, total):
@@ -67,7 +72,8 @@ else:
     else:
         pics = t.get('metadata_block_picture', [])
         cover = Picture(base64.b64decode(pics[0])).data if pics else b''
-    out = [g('title'), ';'.join(t['artist']) if 'artist' in t else '', g('album'), g('albumartist'), g('date'), g('genre'), g('comment'),
+    out = [g('title'), ';'.join(t['artist']) if 'artist' in t else '', g('album'), g('albumartist'), g('date'),
+           ';'.join(t['genre']) if 'genre' in t else '', g('comment'),
            num('tracknumber', 'tracktotal'), num('discnumber', 'disctotal'), g('composer'), sha(cover)]
 print('|'.join(out))
 )";
@@ -85,6 +91,7 @@ struct Values {
     std::string comment = "\xE3\x82\xB3\xE3\x83\xA1\xE3\x83\xB3\xE3\x83\x88";                               // コメント
     std::string composer = "\xE4\xBD\x9C\xE6\x9B\xB2\xE5\xAE\xB6";                                          // 作曲家
     std::string secondArtist = "\xE4\xBD\x90\xE8\x97\xA4";                                                    // 佐藤
+    std::string secondGenre = "Jazz";
 };
 
 // Writes the values into a source file with mutagen, in the file's own tag.
@@ -94,14 +101,14 @@ void TagSource(const fs::path& file) {
 import base64
 from mutagen.flac import Picture
 path = sys.argv[1]
-T, A, AL, AA, Y, G, C, CO, A2 = [s.encode('latin-1').decode('utf-8') for s in sys.argv[2:11]]
-COVER = open(sys.argv[11], 'rb').read()
-AS = [A, A2]
+T, A, AL, AA, Y, G, C, CO, A2, G2 = [s.encode('latin-1').decode('utf-8') for s in sys.argv[2:12]]
+COVER = open(sys.argv[12], 'rb').read()
+AS, GS = [A, A2], [G, G2]
 if path.endswith('.mp3'):
     from mutagen.id3 import ID3, TIT2, TPE1, TALB, TPE2, TDRC, TCON, COMM, TRCK, TPOS, TCOM, APIC
     t = ID3()
     for frame in [TIT2(encoding=3, text=T), TPE1(encoding=3, text=AS), TALB(encoding=3, text=AL), TPE2(encoding=3, text=AA),
-                  TDRC(encoding=3, text=Y), TCON(encoding=3, text=G), COMM(encoding=3, lang='eng', desc='', text=C),
+                  TDRC(encoding=3, text=Y), TCON(encoding=3, text=GS), COMM(encoding=3, lang='eng', desc='', text=C),
                   TRCK(encoding=3, text='3/12'), TPOS(encoding=3, text='1/2'), TCOM(encoding=3, text=CO),
                   APIC(encoding=3, mime='image/png', type=3, desc='', data=COVER)]:
         t.add(frame)
@@ -110,7 +117,7 @@ elif path.endswith('.m4a'):
     from mutagen.mp4 import MP4, MP4Cover
     f = MP4(path)
     f['\xa9nam'], f['\xa9ART'], f['\xa9alb'], f['aART'], f['\xa9day'] = T, AS, AL, AA, Y
-    f['\xa9gen'], f['\xa9cmt'], f['\xa9wrt'] = G, C, CO
+    f['\xa9gen'], f['\xa9cmt'], f['\xa9wrt'] = GS, C, CO
     f['trkn'], f['disk'] = [(3, 12)], [(1, 2)]
     f['covr'] = [MP4Cover(COVER, MP4Cover.FORMAT_PNG)]
     f.save()
@@ -118,24 +125,24 @@ elif path.endswith('.wma'):
     import struct
     from mutagen.asf import ASF, ASFByteArrayAttribute
     f = ASF(path)
-    for k, val in [('Title', T), ('Author', A), ('WM/AlbumTitle', AL), ('WM/AlbumArtist', AA), ('WM/Year', Y),
-                   ('WM/Genre', G), ('Description', C), ('WM/TrackNumber', '3/12'), ('WM/PartOfSet', '1/2'),
-                   ('WM/Composer', CO)]:
-        f[k] = [val]
+    for k, val in [('Title', T), ('Author', AS), ('WM/AlbumTitle', AL), ('WM/AlbumArtist', AA), ('WM/Year', Y),
+                   ('WM/Genre', GS), ('Description', C), ('WM/TrackNumber', '3'), ('TotalTracks', '12'),
+                   ('WM/PartOfSet', '1/2'), ('WM/Composer', CO)]:
+        f[k] = val if isinstance(val, list) else [val]
     pic = struct.pack('<bI', 3, len(COVER)) + 'image/png\0'.encode('utf-16-le') + '\0'.encode('utf-16-le') + COVER
     f['WM/Picture'] = [ASFByteArrayAttribute(pic)]
     f.save()
 elif path.endswith('.wv'):
     from mutagen.apev2 import APEv2, APEValue, BINARY
     t = APEv2()
-    for k, val in [('Title', T), ('Artist', AS), ('Album', AL), ('Album Artist', AA), ('Year', Y), ('Genre', G),
+    for k, val in [('Title', T), ('Artist', AS), ('Album', AL), ('Album Artist', AA), ('Year', Y), ('Genre', GS),
                    ('Comment', C), ('Track', '3/12'), ('Disc', '1/2'), ('Composer', CO)]:
         t[k] = val
     t['Cover Art (Front)'] = APEValue(b'cover.png\0' + COVER, BINARY)
     t.save(path)
 else:
     f = mutagen.File(path)
-    for k, val in [('title', T), ('artist', AS), ('album', AL), ('albumartist', AA), ('date', Y), ('genre', G),
+    for k, val in [('title', T), ('artist', AS), ('album', AL), ('albumartist', AA), ('date', Y), ('genre', GS),
                    ('comment', C), ('tracknumber', '3'), ('tracktotal', '12'), ('discnumber', '1'),
                    ('disctotal', '2'), ('composer', CO)]:
         f[k] = val
@@ -161,7 +168,7 @@ else:
     const auto r = testsupport::Run({"/usr/bin/python3", "-c", "import sys, mutagen\n" + script, file.string(),
                                      latin(v.title), latin(v.artist), latin(v.album), latin(v.albumArtist), v.year,
                                      latin(v.genre), latin(v.comment), latin(v.composer), latin(v.secondArtist),
-                                     cover.string()});
+                                     v.secondGenre, cover.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
 }
 
@@ -171,12 +178,11 @@ std::string ReadBack(const fs::path& file) {
     return out;
 }
 
-// WMA files carry one artist here (the content description's); every other
-// format carries both.
-std::string Expected(bool bothArtists) {
+// Every format keeps both artists and both genres, each in its own way.
+std::string Expected() {
     const Values v;
-    return v.title + "|" + v.artist + (bothArtists ? ";" + v.secondArtist : "") + "|" + v.album + "|" + v.albumArtist + "|" + v.year + "|" + v.genre + "|" +
-           v.comment + "|3/12|1/2|" + v.composer + "|";
+    return v.title + "|" + v.artist + ";" + v.secondArtist + "|" + v.album + "|" + v.albumArtist + "|" + v.year + "|" +
+           v.genre + ";" + v.secondGenre + "|" + v.comment + "|3/12|1/2|" + v.composer + "|";
 }
 
 TAudioItem WholeFile(const fs::path& file) {
@@ -217,16 +223,16 @@ TEST(FieldSet, EverySourceIntoEveryTarget) {
         {8, Encode(dir, "t.mpc", {"mpcenc", "--silent", "{in}", "{out}"})},
         {9, Encode(dir, "t.m4a", {ff, "-v", "error", "-i", "{in}", "-c:a", "aac", "{out}"})},
     };
+    if (const fs::path mac = testsupport::BuildDir() / "bin" / "mac"; fs::exists(mac))
+        targets.push_back({5, Encode(dir, "t.ape", {mac.string(), "{in}", "{out}", "-c2000"})});
     for (const Source& s : sources) TagSource(s.file);
     const std::string coverSha = [&] {
         const std::string line = ReadBack(sources[0].file);
         return line.substr(line.rfind('|') + 1);
     }();
     ASSERT_EQ(coverSha.size(), 12u);
-    auto expected = [&](const fs::path& a, const fs::path& b) {
-        return Expected(a.extension() != ".wma" && b.extension() != ".wma") + coverSha;
-    };
-    for (const Source& s : sources) ASSERT_EQ(ReadBack(s.file), expected(s.file, s.file)) << s.file.filename();
+    const std::string expected = Expected() + coverSha;
+    for (const Source& s : sources) ASSERT_EQ(ReadBack(s.file), expected) << s.file.filename();
 
     TagSaver saver;
     for (const Source& s : sources) {
@@ -237,7 +243,7 @@ TEST(FieldSet, EverySourceIntoEveryTarget) {
             const auto pcm = testsupport::DecodeS16(out);
             const TagSaveResult saved = saver.TransferTags(true, t.format, WholeFile(s.file), out);
             ASSERT_TRUE(saved.Ok) << saved.Message;
-            EXPECT_EQ(ReadBack(out), expected(s.file, out));
+            EXPECT_EQ(ReadBack(out), expected);
             EXPECT_EQ(testsupport::DecodeS16(out), pcm);
         }
     }

@@ -11,7 +11,9 @@
 #include "tags/tagfixtures.h"
 #include "tags/tagreadback.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 
 using namespace kelvora;
@@ -405,4 +407,144 @@ TEST(TransferTags, CueTrackCarriesTheWholeSheet) {
                                    "'album', 'albumartist', 'tracknumber', 'tracktotal', 'genre']))",
                                    flac),
               "Two|Various|Hits|Various|2|2|Hard Rock\n");
+}
+
+// MP3 tags as mutagen writes them: the edits that meet them replace what
+// the edit stands for, and keep what the tag holds beside it.
+TEST(SaveTags, YearEditReplacesEveryYearFrame) {
+    TempDir dir;
+    struct Case {
+        int version;
+        const char* frames; // mutagen frames beside the title
+    } cases[] = {
+        {3, "TDRC(encoding=0, text='2001')"}, // mutagen keeps a TDRC it is given in a 2.3 tag
+        {3, "TYER(encoding=0, text='2001'), TDRC(encoding=0, text='2001-05-04')"},
+        {4, "TDRC(encoding=0, text='2001'), TYER(encoding=0, text='2001')"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        auto mp3 = tagfixtures::MakeMp3(dir, "year.mp3");
+        tagfixtures::Mutagen(std::string("from mutagen.id3 import ID3, TIT2, TDRC, TYER\nt = ID3()\n"
+                                         "for f in [TIT2(encoding=0, text='Song'), ") +
+                                 c.frames + "]: t.add(f)\nt.save(sys.argv[1], v1=0, v2_version=" +
+                                 std::to_string(c.version) + ")",
+                             mp3);
+        TagSaver saver;
+        saver.ReadFileInfo(WholeFile(mp3), "MP3");
+        ASSERT_EQ(saver.Fields().Year, "2001");
+        saver.Fields().Year = "1999";
+        ASSERT_TRUE(saver.SaveTags(saver.Fields().TagKind, mp3).Ok);
+        // Untranslated: the frames as they are in the file.
+        EXPECT_EQ(tagfixtures::Mutagen("from mutagen.id3 import ID3\nt = ID3(sys.argv[1], translate=False)\n"
+                                       "print(t.version[1], [(f.FrameID, str(f)) for f in t.getall('TYER') + t.getall('TDRC')])",
+                                       mp3),
+                  std::to_string(c.version) + (c.version == 4 ? " [('TDRC', '1999')]\n" : " [('TYER', '1999')]\n"));
+        EXPECT_EQ(tagfixtures::Mutagen("from mutagen.id3 import ID3\nprint(ID3(sys.argv[1])['TDRC'])", mp3), "1999\n");
+        saver.ReadFileInfo(WholeFile(mp3), "MP3");
+        EXPECT_EQ(saver.Fields().Year, "1999");
+        EXPECT_EQ(saver.Fields().Title, "Song");
+    }
+}
+
+TEST(SaveTags, Id3v1TakesTheMainComment) {
+    TempDir dir;
+    struct Case {
+        const char* comments; // mutagen COMM frames, in file order
+        const char* shown;
+    } cases[] = {
+        {"('deu', 'note', 'Notiz'), ('fra', '', 'Bonjour'), ('eng', '', 'Hello'), ('eng', 'iTunNORM', ' 0000')", "Hello"},
+        {"('deu', 'note', 'Notiz'), ('fra', '', 'Bonjour')", "Bonjour"},
+        {"('deu', 'note', 'Notiz')", "Notiz"}, // no main comment: the only one there is
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comments);
+        auto mp3 = tagfixtures::MakeMp3(dir, "comm.mp3");
+        tagfixtures::Mutagen(std::string("from mutagen.id3 import ID3, TIT2, COMM\nt = ID3()\n"
+                                         "t.add(TIT2(encoding=3, text='Song'))\nfor l, d, x in [") +
+                                 c.comments + "]: t.add(COMM(encoding=3, lang=l, desc=d, text=x))\n"
+                                 "t.save(sys.argv[1], v1=0, v2_version=4)",
+                             mp3);
+        TagSaver saver;
+        saver.ReadFileInfo(WholeFile(mp3), "MP3");
+        EXPECT_EQ(saver.Fields().Comment, c.shown);
+        saver.Fields().Title = "Edited";
+        ASSERT_TRUE(saver.SaveTags(saver.Fields().TagKind, mp3).Ok);
+        const std::string bytes = ReadFile(mp3);
+        const std::string v1 = bytes.substr(bytes.size() - 128);
+        ASSERT_EQ(v1.substr(0, 3), "TAG");
+        EXPECT_EQ(v1.substr(97, std::string(c.shown).size() + 1), c.shown + std::string(1, '\0'));
+        // The ID3v2 comments were not touched by a title edit.
+        EXPECT_EQ(tagfixtures::Mutagen("from mutagen.id3 import ID3\n"
+                                       "print(len(ID3(sys.argv[1], load_v1=False).getall('COMM')))", mp3),
+                  std::to_string(std::count(c.comments, c.comments + std::strlen(c.comments), '(')) + "\n");
+    }
+    // A comment edit replaces the main comments and keeps the described ones.
+    auto mp3 = dir / "comm.mp3";
+    TagSaver saver;
+    saver.ReadFileInfo(WholeFile(mp3), "MP3");
+    saver.Fields().Comment = "New";
+    ASSERT_TRUE(saver.SaveTags(saver.Fields().TagKind, mp3).Ok);
+    EXPECT_EQ(tagfixtures::Mutagen("from mutagen.id3 import ID3\n"
+                                   "print(sorted((f.lang, f.desc, str(f)) for f in ID3(sys.argv[1], load_v1=False).getall('COMM')))", mp3),
+              "[('deu', 'note', 'Notiz'), ('eng', '', 'New')]\n");
+}
+
+// APEv2, then Lyrics3 v2, then ID3v1 at the end of an MP3: an edit keeps the
+// Lyrics3 block where it was, with the fields it does not change (one this
+// program does not know among them) byte for byte.
+TEST(SaveTags, Lyrics3BlockBetweenApeAndId3v1StaysInPlace) {
+    TempDir dir;
+    auto mp3 = tagfixtures::MakeMp3(dir, "lyrics.mp3");
+    const auto pcm = testsupport::DecodeS16(mp3);
+    const std::string artist = "An artist whose name runs past thirty"; // longer than ID3v1 holds: EAR
+    tagfixtures::Mutagen("from mutagen.apev2 import APEv2\nt = APEv2()\nt['Title'] = 'Ape title'\n"
+                         "t['Artist'] = '" + artist + "'\nt['MP3GAIN_MINMAX'] = '000,179'\nt.save(sys.argv[1])",
+                         mp3);
+    auto field = [](const std::string& id, const std::string& value) {
+        char length[8];
+        std::snprintf(length, sizeof length, "%05zu", value.size());
+        return id + length + value;
+    };
+    const std::string fields = field("IND", "11") + field("XYZ", "kept as it is") + field("AUT", "Auth") +
+                               field("EAR", artist) + field("LYR", "[00:01]Hey!\r\n[00:02]Ho");
+    char size[8];
+    std::snprintf(size, sizeof size, "%06zu", 11 + fields.size());
+    const std::string lyrics = "LYRICSBEGIN" + fields + size + "LYRICS200";
+    std::string v1(128, '\0');
+    v1.replace(0, 12, "TAGApe title");
+    v1.replace(33, 30, artist.substr(0, 30));
+    v1[127] = static_cast<char>(255);
+    testsupport::WriteFile(mp3, ReadFile(mp3) + lyrics + v1);
+
+    TagSaver saver;
+    saver.ReadFileInfo(WholeFile(mp3), "MP3");
+    ASSERT_EQ(saver.Fields().Title, "Ape title");
+    saver.Fields().Title = "New title";
+    ASSERT_TRUE(saver.SaveTags(saver.Fields().TagKind, mp3).Ok);
+    std::string bytes = ReadFile(mp3);
+    EXPECT_EQ(bytes.substr(bytes.size() - 128, 12), "TAGNew title");
+    EXPECT_EQ(bytes.substr(bytes.size() - 128 - lyrics.size(), lyrics.size()), lyrics);
+    EXPECT_EQ(tagfixtures::Mutagen("from mutagen.apev2 import APEv2\nt = APEv2(sys.argv[1])\n"
+                                   "print(t['Title'], t['MP3GAIN_MINMAX'])",
+                                   mp3),
+              "New title 000,179\n");
+    EXPECT_EQ(testsupport::DecodeS16(mp3), pcm);
+    // An artist edit changes the block's artist field alone.
+    saver.ReadFileInfo(WholeFile(mp3), "MP3");
+    EXPECT_EQ(saver.Fields().Artist, artist);
+    saver.Fields().Artist = "Short";
+    ASSERT_TRUE(saver.SaveTags(saver.Fields().TagKind, mp3).Ok);
+    bytes = ReadFile(mp3);
+    const size_t begin = bytes.find("LYRICSBEGIN");
+    ASSERT_NE(begin, std::string::npos);
+    EXPECT_GT(begin, bytes.find("APETAGEX"));
+    EXPECT_EQ(bytes.substr(begin, bytes.size() - 128 - begin),
+              [&] {
+                  const std::string kept = field("IND", "11") + field("XYZ", "kept as it is") + field("AUT", "Auth") +
+                                           field("LYR", "[00:01]Hey!\r\n[00:02]Ho");
+                  char n[8];
+                  std::snprintf(n, sizeof n, "%06zu", 11 + kept.size());
+                  return "LYRICSBEGIN" + kept + n + "LYRICS200";
+              }());
+    EXPECT_EQ(testsupport::DecodeS16(mp3), pcm);
 }
