@@ -455,6 +455,10 @@ TagSaveResult TagSaver::Transfer(bool writeTag, int targetFormat, const TAudioIt
     const int32_t kind = TransferKind(targetFormat, output);
     if (kind == kTagKindNone) return {};
     if (TargetOf(kind, objects_).Owner != reader_.LastReader()) LoadTargetTag(kind, output);
+    // A cover larger than a WMA file takes stays with the source rather
+    // than costing the conversion its output.
+    if (TargetOf(kind, objects_).Group == TagGroup::WMA && fields_.Cover.Data.size() > kMaxWmaCoverBytes)
+        fields_.Cover = {};
     return SaveTagsAs(kind, output, shownAs);
 }
 

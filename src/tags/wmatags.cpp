@@ -118,6 +118,36 @@ std::vector<std::string> GenreValues(const TagLib::ASF::Tag& tag, const TWMAfile
     return genres;
 }
 
+// TagLib lists an attribute's values in header order and writes the first
+// into the extended content description, the others into the metadata
+// library. Where the library stood first in the file, a save would turn the
+// order round; the value the extended description held goes first again.
+void KeepValueOrder(TagLib::ASF::Tag& tag, const TWMAfile& header) {
+    std::vector<std::pair<TagLib::String, TagLib::ASF::AttributeList>> reordered;
+    for (const auto& [key, list] : tag.attributeListMap()) {
+        if (list.size() < 2) continue;
+        const std::string name = Utf8(key);
+        for (size_t i = 0; i < header.AttributeNames.size() && i < header.AttributeTexts.size(); ++i) {
+            if (header.AttributeNames[i] != name) continue;
+            TagLib::ASF::AttributeList ordered;
+            int found = -1, index = 0;
+            for (const auto& attribute : list) {
+                if (found < 0 && attribute.type() == TagLib::ASF::Attribute::UnicodeType &&
+                    Utf8(attribute.toString()) == header.AttributeTexts[i]) {
+                    ordered.prepend(attribute);
+                    found = index;
+                } else {
+                    ordered.append(attribute);
+                }
+                ++index;
+            }
+            if (found > 0) reordered.emplace_back(key, ordered);
+            break;
+        }
+    }
+    for (const auto& [key, list] : reordered) tag.setAttribute(key, list);
+}
+
 void RemoveAttribute(TagLib::ASF::Tag& tag, std::string_view upper) {
     std::vector<TagLib::String> names;
     for (const auto& entry : tag.attributeListMap())
@@ -209,7 +239,7 @@ bool SaveWMATags(const std::filesystem::path& path, const TTagsData& record, std
         const TagLib::ASF::AttributeListMap& map = check.tag()->attributeListMap();
         const auto pictures = map.contains("WM/Picture") ? map["WM/Picture"] : TagLib::ASF::AttributeList();
         if (record.Cover.Data.size() > kMaxWmaCoverBytes && CoverOf(pictures).Data != record.Cover.Data) {
-            SetError(error, "the cover picture holds " + std::to_string(record.Cover.Data.size()) +
+            SetError(error, "The cover picture holds " + std::to_string(record.Cover.Data.size()) +
                                 " bytes; a WMA file takes one of at most " + std::to_string(kMaxWmaCoverBytes >> 20) +
                                 " MiB");
             return false;
@@ -232,6 +262,7 @@ bool SaveWMATags(const std::filesystem::path& path, const TTagsData& record, std
             SetError(error, "Cannot read the ASF header of \"" + path.string() + "\"");
             return false;
         }
+        KeepValueOrder(*tag, header);
         auto with = [](const std::string& first, const std::vector<std::string>& more) {
             std::vector<std::string> values{first};
             values.insert(values.end(), more.begin(), more.end());
@@ -321,7 +352,7 @@ bool SaveWMATags(const std::filesystem::path& path, const TTagsData& record, std
             return false;
         }
         if (static_cast<int64_t>(LE64(ReadAt(written, 0, 24), 16)) > TWMAfile::kMaxHeaderBytes) {
-            SetError(error, "the tags would make the WMA header larger than " +
+            SetError(error, "The tags would make the WMA header larger than " +
                                 std::to_string(TWMAfile::kMaxHeaderBytes >> 20) + " MiB");
             return false;
         }

@@ -230,3 +230,71 @@ TEST(TagsCli, ExtendedFieldsAndCover) {
     }
     EXPECT_EQ(ReadFile(flac), before);
 }
+
+// WMA files at 320 kbps, one written by Kelvora with a new user's settings
+// and one by FFmpeg: their tags are listed, edited and carried into another
+// format, whatever the header's bit rate; mutagen reads what was written.
+TEST(TagsCli, WmaAtAnyRateIsReadEditedAndCarried) {
+    TempDir dir;
+    auto flac = dir / "song.flac";
+    testsupport::MakeSignal(flac, 10.0, 44100, 2);
+    testsupport::RunOk({"metaflac", "--remove-tag=COMMENT", "--set-tag=TITLE=Song", "--set-tag=ARTIST=Alpha",
+                        "--set-tag=ARTIST=Beta", "--set-tag=GENRE=Rock", "--set-tag=GENRE=Jazz",
+                        "--set-tag=TRACKNUMBER=7", "--set-tag=TRACKTOTAL=12", "--set-tag=COMMENT=Note", flac.string()});
+    testsupport::WriteFile(dir / "kelv.ini", "");
+    auto convert = [&](const char* target, const std::filesystem::path& source, const std::filesystem::path& out) {
+        auto r = testsupport::Run({Cli(), "convert", "--to", target, "--out", out.string(), "--settings",
+                                   (dir / "kelv.ini").string(), source.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    };
+    convert("wma", flac, dir / "own");
+    const auto own = dir / "own" / "song.wma";
+    auto wav = dir / "plain.wav";
+    testsupport::MakeSignal(wav, 10.0, 44100, 2);
+    const auto ffmpeg = dir / "ffmpeg.wma";
+    testsupport::RunOk({"ffmpeg", "-v", "error", "-i", wav.string(), "-c:a", "wmav2", "-b:a", "320k", "-metadata",
+                        "title=Orig", "-metadata", "artist=Orig \xC3\x84rtist", "-metadata", "comment=Orig note",
+                        "-metadata", "genre=Rock", ffmpeg.string()});
+    const std::string attributes =
+        "f = mutagen.File(sys.argv[1])\n"
+        "names = ('Title', 'Author', 'Description', 'WM/Genre', 'WM/TrackNumber', 'TotalTracks', 'TRACKTOTAL')\n"
+        "print(f.info.bitrate >= 320000, sorted((k, [str(v) for v in vs]) for k, vs in f.tags.as_dict().items() if k in names))";
+    EXPECT_EQ(tagfixtures::Mutagen(attributes, own),
+              "True [('Author', ['Alpha', 'Beta']), ('Description', ['Note']), ('Title', ['Song']), "
+              "('TotalTracks', ['12']), ('WM/Genre', ['Rock', 'Jazz']), ('WM/TrackNumber', ['7'])]\n");
+
+    struct Case {
+        std::filesystem::path file;
+        const char* listed;  // kind and the six values as `tags` lists them
+        const char* carried; // the FLAC made from the edited file, as mutagen reads it
+    } cases[] = {
+        {own, "\t15\tSong\tAlpha\t\t\tRock\tNote\t7/12", "Song|New Artist|Rock;Jazz|New note|3|9"},
+        {ffmpeg, "\t15\tOrig\tOrig \xC3\x84rtist\t\t\tRock\tOrig note\t", "Orig|New Artist|Rock|New note|3|9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        auto r = testsupport::Run({Cli(), "tags", c.file.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        // No stream facts (the header's are not trusted at 320 kbps), but the tag.
+        EXPECT_EQ(r.out.rfind(c.listed, 0), 0u) << r.out;
+
+        r = testsupport::Run({Cli(), "tags", "--artist", "New Artist", "--comment", "New note", "--track", "3/9",
+                              c.file.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        // Each edited attribute has one value, in whichever object it was.
+        const std::string edited = tagfixtures::Mutagen(attributes, c.file);
+        EXPECT_NE(edited.find("('Author', ['New Artist'])"), std::string::npos) << edited;
+        EXPECT_NE(edited.find("('Description', ['New note'])"), std::string::npos) << edited;
+        EXPECT_NE(edited.find("('TotalTracks', ['9']), "), std::string::npos) << edited;
+        EXPECT_NE(edited.find("('WM/TrackNumber', ['3'])"), std::string::npos) << edited;
+        EXPECT_EQ(edited.find("TRACKTOTAL"), std::string::npos) << edited;
+
+        const auto out = dir / ("from-" + c.file.stem().string());
+        convert("flac", c.file, out);
+        EXPECT_EQ(tagfixtures::Mutagen("f = mutagen.File(sys.argv[1])\n"
+                                       "print('|'.join(';'.join(f[k]) for k in ('title', 'artist', 'genre', 'comment', "
+                                       "'tracknumber', 'tracktotal')))",
+                                       out / (c.file.stem().string() + ".flac")),
+                  std::string(c.carried) + "\n");
+    }
+}

@@ -139,6 +139,36 @@ TEST_F(WMATags, SaveWritesModifiesAndDeletes) {
     EXPECT_TRUE(back.Lyrics.empty());
 }
 
+// The reader and the writer agree on one size: a cover past the old 4 MiB
+// header limit is written and read back whole, with the stream facts; one
+// beyond what a save takes is refused before the file is touched.
+TEST_F(WMATags, LargeCoverUpToTheLimitAndNoFurther) {
+    TTagsData record;
+    ASSERT_TRUE(ReadWMATags(file_, record));
+    record.Cover.Mime = "image/jpeg";
+    record.Cover.Data = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(5 << 20, '\x11');
+    ASSERT_TRUE(SaveWMATags(file_, record));
+    TTagsData back;
+    ASSERT_TRUE(ReadWMATags(file_, back));
+    EXPECT_EQ(back.Cover.Data, record.Cover.Data);
+    EXPECT_EQ(back.Title, "Title");
+    TWMAfile wma;
+    ASSERT_TRUE(wma.ReadFromFile(file_));
+    EXPECT_TRUE(wma.Exists);
+    EXPECT_EQ(wma.BitRate, 128);
+    EXPECT_EQ(Mutagen("from mutagen.asf import ASF\nprint(len(ASF(sys.argv[1])['WM/Picture'][0].value))", file_),
+              std::to_string(record.Cover.Data.size() + 1 + 4 + 2 * 11 + 2) + "\n"); // type, size, MIME, description
+
+    const std::string before = ReadFile(file_);
+    back.Cover.Data.resize(kMaxWmaCoverBytes + 1, '\x22');
+    back.Title = "Not written";
+    std::string error;
+    EXPECT_FALSE(SaveWMATags(file_, back, &error));
+    EXPECT_NE(error.find("16 MiB"), std::string::npos) << error;
+    EXPECT_EQ(ReadFile(file_), before);
+    EXPECT_FALSE(fs::exists(file_.string() + "~"));
+}
+
 TEST(WMATagsFailure, ForeignFileStaysUntouched) {
     TempDir dir;
     auto file = dir / "x.wma";
