@@ -167,11 +167,15 @@ void PutID3v2(TID3v2& tag, const PropertyFields& f, const std::string& genre) {
 TagSaver::TagSaver(const CueSheetTable* sheets) : sheets_(sheets), reader_(objects_, genres_, sheets) {}
 
 std::string TagSaver::ReadFileInfo(const TAudioItem& entry, std::string_view typeText, std::string_view caption) {
-    return reader_.ReadFileInfo(entry, typeText, caption, fields_);
+    std::string info = reader_.ReadFileInfo(entry, typeText, caption, fields_);
+    readArtist_ = fields_.Artist, readGenreItem_ = fields_.GenreItem;
+    return info;
 }
 
 GeneralPageFields TagSaver::GeneralPage(const TAudioItem& entry, const RowTexts& row) {
-    return reader_.GeneralPage(entry, row, fields_);
+    GeneralPageFields page = reader_.GeneralPage(entry, row, fields_);
+    readArtist_ = fields_.Artist, readGenreItem_ = fields_.GenreItem;
+    return page;
 }
 
 std::string_view TagSaver::FailureMessage(int32_t kind) {
@@ -188,7 +192,12 @@ std::string_view TagSaver::FailureMessage(int32_t kind) {
     }
 }
 
-TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) { return SaveTagsAs(kind, path, path); }
+TagSaveResult TagSaver::SaveTags(int32_t kind, const fs::path& path) {
+    // The dialog shows one artist and one genre: a new one stands for all.
+    if (fields_.Artist != readArtist_) fields_.MoreArtists.clear();
+    if (fields_.GenreItem != readGenreItem_) fields_.MoreGenres.clear();
+    return SaveTagsAs(kind, path, path);
+}
 
 TagSaveResult TagSaver::SaveTagsAs(int32_t kind, const fs::path& path, const fs::path& shownAs) {
     KindTarget target = TargetOf(kind, objects_);

@@ -38,7 +38,9 @@ public:
     GeneralPageFields GeneralPage(const TAudioItem& entry, const RowTexts& row);
 
     // Writes the six values of Fields() into the file through the tag the
-    // kind names. -2, -1 and unknown kinds write nothing and succeed.
+    // kind names. -2, -1 and unknown kinds write nothing and succeed. An
+    // artist or genre changed since the read replaces all the values the
+    // file held (the further ones are dropped).
     [[nodiscard]] TagSaveResult SaveTags(int32_t kind, const std::filesystem::path& path);
 
     // After a conversion: reads the source entry, and when it gives tags and
@@ -84,6 +86,9 @@ private:
     GenreList genres_;
     PropertyFields fields_;
     FileInfoReader reader_;
+    // The first artist and the genre as the last read gave them.
+    std::string readArtist_;
+    int readGenreItem_ = 0;
 };
 
 } // namespace kelvora

@@ -548,3 +548,27 @@ TEST(SaveTags, Lyrics3BlockBetweenApeAndId3v1StaysInPlace) {
               }());
     EXPECT_EQ(testsupport::DecodeS16(mp3), pcm);
 }
+
+// The dialog shows the first artist and genre: an edit of one replaces all
+// of its values, and a save that leaves it keeps them all.
+TEST(SaveTags, EditedArtistOrGenreReplacesAllItsValues) {
+    TempDir dir;
+    auto flac = dir / "several.flac";
+    testsupport::MakeSignal(flac, 0.5, 44100, 2);
+    testsupport::RunOk({"metaflac", "--remove-all-tags", "--set-tag=ARTIST=Alpha", "--set-tag=ARTIST=Beta",
+                        "--set-tag=GENRE=Rock", "--set-tag=GENRE=Jazz", flac.string()});
+    const std::string lists = "f = mutagen.File(sys.argv[1])\nprint(f['artist'], f['genre'], f.get('title'))";
+    TagSaver saver;
+    saver.ReadFileInfo(WholeFile(flac), "FLAC");
+    saver.Fields().Title = "Kept lists";
+    ASSERT_TRUE(saver.SaveTags(6, flac).Ok);
+    EXPECT_EQ(tagfixtures::Mutagen(lists, flac), "['Alpha', 'Beta'] ['Rock', 'Jazz'] ['Kept lists']\n");
+    saver.ReadFileInfo(WholeFile(flac), "FLAC");
+    saver.Fields().Artist = "Gamma";
+    ASSERT_TRUE(saver.SaveTags(6, flac).Ok);
+    EXPECT_EQ(tagfixtures::Mutagen(lists, flac), "['Gamma'] ['Rock', 'Jazz'] ['Kept lists']\n");
+    saver.ReadFileInfo(WholeFile(flac), "FLAC");
+    saver.Fields().GenreItem = saver.Genres().IndexOf("Pop");
+    ASSERT_TRUE(saver.SaveTags(6, flac).Ok);
+    EXPECT_EQ(tagfixtures::Mutagen(lists, flac), "['Gamma'] ['Pop'] ['Kept lists']\n");
+}
