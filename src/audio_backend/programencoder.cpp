@@ -1,5 +1,6 @@
 #include "audio_backend/programencoder.h"
 
+#include "audio_backend/channellayout.h"
 #include "audio_backend/wavfileencoder.h"
 #include "encoding/bytefields.h"
 
@@ -66,6 +67,14 @@ std::string Rf64Header(int rate, int channels, int bits, uint64_t dataBytes, uin
     return h;
 }
 
+// The layouts of more than two channels that flac's channel assignments
+// name (the surround pairs of 4 to 6 channels at the back or the side).
+bool FlacHasLayout(uint32_t mask) {
+    for (const uint32_t known : {0x7u, 0x33u, 0x603u, 0x37u, 0x607u, 0x3Fu, 0x60Fu, 0x70Fu, 0x63Fu})
+        if (mask == known) return true;
+    return false;
+}
+
 struct SpawnActions {
     posix_spawn_file_actions_t actions;
     SpawnActions() { posix_spawn_file_actions_init(&actions); }
@@ -90,8 +99,14 @@ std::unique_ptr<ProgramEncoder> ProgramEncoder::Start(const CommandLine& command
     return Launch(command, bits, info, stallTimeout, error, std::move(input), exitTimeout);
 }
 
-std::unique_ptr<ProgramEncoder> ProgramEncoder::StartFlac(const CommandLine& command, int bits, const ChannelInfo& info,
+std::unique_ptr<ProgramEncoder> ProgramEncoder::StartFlac(const CommandLine& flacCommand, int bits, const ChannelInfo& info,
                                                           std::string* error, int64_t framesAtMost) {
+    // flac refuses a WAV channel mask that none of its channel assignments
+    // has (2.1, 4.0, ...) unless it is told to map no channels; it keeps
+    // the mask in a tag then.
+    CommandLine command = flacCommand;
+    if (info.chans > 2 && !FlacHasLayout(ChannelMaskFor(info.mask, info.chans)))
+        command.args.insert(command.args.begin(), "--channel-map=none");
     const int64_t dataBytes = framesAtMost >= 0 ? framesAtMost * info.chans * (bits / 8) : -1;
     if (dataBytes >= 0 && dataBytes < kMaxWavDataBytes)
         return Start(command, bits, info, kDefaultStallTimeout, error, framesAtMost);

@@ -31,6 +31,8 @@ struct Source {
 constexpr Source kSong{"song 5.1.flac", 44100, 16, 6, 60, "5.1(side)"};
 constexpr Source kHiRes{"hires 5.1.flac", 96000, 24, 6, 5, "5.1(side)"};
 constexpr Source kSevenOne{"film 7.1.flac", 48000, 16, 8, 4, "7.1"};
+// A WAV file that FFmpeg wrote with a layout FLAC has no channel assignment for.
+constexpr Source kTwoOne{"game 2.1.wav", 44100, 16, 3, 3, "2.1"};
 
 // The fixtures, each made when first asked for, once per test program; a
 // home folder without settings, so every run has the settings of a first start.
@@ -43,6 +45,16 @@ public:
     fs::path Path(const Source& s) const {
         const fs::path file = dir_ / s.name;
         if (fs::exists(file)) return file;
+        if (file.extension() == ".wav") {
+            std::string tones;
+            for (int c = 0; c < s.channels; ++c)
+                tones += (c ? "|" : "") + std::string("0.5*sin(2*PI*") + std::to_string(int(kTones[c])) + "*t)";
+            testsupport::RunOk({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                "aevalsrc=" + tones + ":s=" + std::to_string(s.rate) + ":d=" +
+                                    std::to_string(s.seconds) + ":c=" + s.layout,
+                                "-c:a", "pcm_s" + std::to_string(s.bits) + "le", file.string()});
+            return file;
+        }
         std::vector<std::string> args{"sox", "-n", "-r", std::to_string(s.rate), "-b", std::to_string(s.bits), "-c",
                                       std::to_string(s.channels), file.string(), "synth", std::to_string(s.seconds)};
         for (int c = 0; c < s.channels; ++c) args.insert(args.end(), {"sine", std::to_string(int(kTones[c]))});
@@ -128,6 +140,8 @@ const KeepCase kKeepCases[] = {
     {&kSevenOne, "flac", ".flac", true, 48000},   {&kSevenOne, "wavpack", ".wv", true, 48000},
     {&kSevenOne, "wav", ".wav", true, 48000},     {&kSevenOne, "ogg", ".ogg", false, 44100},
     {&kSevenOne, "aac", ".aac", false, 44100},
+    {&kTwoOne, "flac", ".flac", true, 44100},     {&kTwoOne, "wavpack", ".wv", true, 44100},
+    {&kTwoOne, "wav", ".wav", true, 44100},
 };
 
 void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.target << " of " << c.source->name; }
