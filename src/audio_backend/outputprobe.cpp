@@ -47,9 +47,11 @@ const char* DemuxerOfExtension(const std::filesystem::path& file) {
     std::fclose(f);
     const std::string_view start(head, got);
     const std::string ext = file.extension().string();
-    if (ext == ".mp3" && got >= 2 && static_cast<unsigned char>(head[0]) == 0xFF &&
-        (static_cast<unsigned char>(head[1]) & 0xE0) == 0xE0)
-        return "mp3"; // a frame's sync
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(head[i]); };
+    if (ext == ".mp3" && got >= 2 && byte(0) == 0xFF && (byte(1) & 0xE0) == 0xE0) return "mp3"; // a frame's sync
+    // An ADTS frame's sync; content probing wants more frames than a
+    // very short file holds.
+    if (ext == ".aac" && got >= 2 && byte(0) == 0xFF && (byte(1) & 0xF6) == 0xF0) return "aac";
     for (const Kind& k : kinds)
         if (ext == k.extension && start.substr(std::min(k.offset, start.size())).starts_with(k.magic))
             return k.demuxer;
@@ -70,6 +72,45 @@ InputPtr OpenWritten(const std::filesystem::path& file) {
     return InputPtr(raw);
 }
 
+
+// Decodes the stream at `index` whole, handing each frame to `take`; the
+// samples a packet's side data trims (encoder delay, padding) are left out
+// by the decoder itself. A damaged packet is left out, so the frames fall
+// short. False when no decoder opens.
+template <typename Take>
+bool DecodeStream(AVFormatContext* input, int index, const AVCodec* codec, Take take) {
+    PacketPtr packet(av_packet_alloc());
+    CodecContextPtr decoder(avcodec_alloc_context3(codec));
+    if (!packet || !decoder || avcodec_parameters_to_context(decoder.get(), input->streams[index]->codecpar) < 0)
+        return false;
+    decoder->pkt_timebase = input->streams[index]->time_base;
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return false;
+    FramePtr frame(av_frame_alloc());
+    if (!frame) return false;
+    auto drain = [&] {
+        while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
+            take(*frame);
+            av_frame_unref(frame.get());
+        }
+    };
+    while (av_read_frame(input, packet.get()) >= 0) {
+        if (packet->stream_index == index) avcodec_send_packet(decoder.get(), packet.get());
+        av_packet_unref(packet.get());
+        drain();
+    }
+    avcodec_send_packet(decoder.get(), nullptr);
+    drain();
+    return true;
+}
+
+// Whether a stream's timestamps count whole samples or whole fractions of
+// one: ASF's milliseconds (46 ms for a 2048-sample packet at 44.1 kHz) and
+// Musepack's blocks of frames do not.
+bool CountsSamples(const AVStream& stream, int sampleRate) {
+    const int64_t tickNum = static_cast<int64_t>(sampleRate) * stream.time_base.num, tickDen = stream.time_base.den;
+    return tickNum > 0 && tickDen > 0 && tickDen % tickNum == 0;
+}
+
 } // namespace
 
 OutputLength ProbeOutputLength(const std::filesystem::path& file, int rate) {
@@ -83,27 +124,57 @@ OutputLength ProbeOutputLength(const std::filesystem::path& file, int rate) {
         result.error = "it cannot be read back";
         return result;
     }
-    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const AVCodec* codec = nullptr;
+    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (index < 0) {
         result.error = "it holds no audio";
         return result;
     }
     const AVStream* stream = input->streams[index];
+    const int sampleRate = stream->codecpar->sample_rate > 0 ? stream->codecpar->sample_rate : rate;
+    auto atRate = [&](int64_t frames) { return av_rescale(std::max<int64_t>(frames, 0), rate, sampleRate); };
+    // Ogg's packets know their lengths only from the blocks of the packets
+    // around them, which the demuxer guesses at a page's start, and its
+    // end trim is not always the decoder's.
+    if (!CountsSamples(*stream, sampleRate) || std::string_view(input->iformat->name) == "ogg") {
+        // No exact length in the container: what a player gets is what the
+        // decoder gives.
+        int64_t frames = 0, longest = 0;
+        if (!codec || !DecodeStream(input.get(), index, codec, [&](const AVFrame& frame) {
+                frames += frame.nb_samples;
+                longest = std::max<int64_t>(longest, frame.nb_samples);
+            })) {
+            result.error = "it holds no audio that can be decoded";
+            return result;
+        }
+        result.frames = atRate(frames);
+        result.packetFrames = atRate(longest);
+        return result;
+    }
+    // A codec of fixed frames decodes a whole frame from every packet,
+    // whatever duration the container gave the last one (MP4's).
+    const AVCodecID id = stream->codecpar->codec_id;
+    const int fixedFrames = id == AV_CODEC_ID_AAC || id == AV_CODEC_ID_MP3 || id == AV_CODEC_ID_MP2 ||
+                                    id == AV_CODEC_ID_AC3
+                                ? stream->codecpar->frame_size
+                                : 0;
     PacketPtr packet(av_packet_alloc());
     int64_t duration = 0, trimmed = 0, longest = 0;
     // For packets without a duration (APE): the stretch their times span,
     // the last one taken as long as the one before it.
-    int64_t first = AV_NOPTS_VALUE, last = AV_NOPTS_VALUE, step = 0;
+    int64_t first = AV_NOPTS_VALUE, last = AV_NOPTS_VALUE, step = 0, fixed = 0;
     bool unknown = false;
     while (av_read_frame(input.get(), packet.get()) >= 0) {
         if (packet->stream_index == index) {
-            if (packet->duration > 0) {
+            if (fixedFrames > 0) {
+                fixed += fixedFrames;
+            } else if (packet->duration > 0) {
                 duration += packet->duration;
                 longest = std::max(longest, packet->duration);
             } else
                 unknown = true;
             if (packet->pts != AV_NOPTS_VALUE) {
-                if (first == AV_NOPTS_VALUE) first = packet->pts;
+                first = first == AV_NOPTS_VALUE ? packet->pts : std::min(first, packet->pts);
                 if (last != AV_NOPTS_VALUE && packet->pts > last) step = packet->pts - last;
                 last = std::max(last == AV_NOPTS_VALUE ? packet->pts : last, packet->pts);
             }
@@ -122,11 +193,14 @@ OutputLength ProbeOutputLength(const std::filesystem::path& file, int rate) {
         if (stream->duration != AV_NOPTS_VALUE && stream->duration > last - first)
             duration = std::min(duration, stream->duration);
     }
-    const int sampleRate = stream->codecpar->sample_rate > 0 ? stream->codecpar->sample_rate : rate;
-    const int64_t frames = av_rescale_q(duration, stream->time_base, AVRational{1, sampleRate}) - trimmed;
-    result.frames = av_rescale(std::max<int64_t>(frames, 0), rate, sampleRate);
+    if (fixedFrames > 0) {
+        result.frames = atRate(fixed - trimmed);
+        result.packetFrames = atRate(fixedFrames);
+        return result;
+    }
+    result.frames = atRate(av_rescale_q(duration, stream->time_base, AVRational{1, sampleRate}) - trimmed);
     longest = std::max(longest, step);
-    result.packetFrames = av_rescale(av_rescale_q(longest, stream->time_base, AVRational{1, sampleRate}), rate, sampleRate);
+    result.packetFrames = atRate(av_rescale_q(longest, stream->time_base, AVRational{1, sampleRate}));
     return result;
 }
 
@@ -271,30 +345,15 @@ bool DigestDecodedPcm(const std::filesystem::path& file, int bits, PcmDigest& di
     const AVCodec* codec = nullptr;
     const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (index < 0 || !codec) return fail("it holds no audio that can be decoded");
-    PacketPtr packet(av_packet_alloc());
-    CodecContextPtr decoder(avcodec_alloc_context3(codec));
-    if (!decoder || avcodec_parameters_to_context(decoder.get(), input->streams[index]->codecpar) < 0 ||
-        avcodec_open2(decoder.get(), codec, nullptr) < 0)
-        return fail("it holds no audio that can be decoded");
-    FramePtr frame(av_frame_alloc());
     bool unusable = false;
     std::vector<uint8_t> bytes;
-    auto drain = [&] {
-        while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
-            if (AsEncoded(*frame, bits, bytes)) digest.AddBytes(bytes.data(), bytes.size());
+    // A damaged frame is left out: the count and the digest then differ.
+    if (!DecodeStream(input.get(), index, codec, [&](const AVFrame& frame) {
+            if (AsEncoded(frame, bits, bytes)) digest.AddBytes(bytes.data(), bytes.size());
             else unusable = true;
-            if (frames) *frames += frame->nb_samples;
-            av_frame_unref(frame.get());
-        }
-    };
-    while (av_read_frame(input.get(), packet.get()) >= 0) {
-        // A damaged frame is left out: the count and the digest then differ.
-        if (packet->stream_index == index) avcodec_send_packet(decoder.get(), packet.get());
-        av_packet_unref(packet.get());
-        drain();
-    }
-    avcodec_send_packet(decoder.get(), nullptr);
-    drain();
+            if (frames) *frames += frame.nb_samples;
+        }))
+        return fail("it holds no audio that can be decoded");
     if (unusable) return fail("its samples are not integers");
     return true;
 }

@@ -1,8 +1,7 @@
 #pragma once
-// How long a finished output really is: its packets counted through
-// libavformat, without decoding them, so that an encoder that stopped early
-// (a full disk, a crash it did not report) is caught before the file is
-// given its final name.
+// How long a finished output really is, as a player will play it, so that
+// an encoder that stopped early (a full disk, a crash it did not report) is
+// caught before the file is given its final name.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -11,13 +10,16 @@ namespace kelvora {
 
 struct OutputLength {
     int64_t frames = -1; // sample frames at the rate asked for; -1 when unreadable
-    int64_t packetFrames = 0; // the longest packet: how finely the length is known
+    int64_t packetFrames = 0; // the longest packet or decoded frame: how finely the length is known
     std::string error;        // why it could not be read
     bool ok() const { return frames >= 0; }
 };
 
-// The frames of the file's audio stream at `rate`, from its packets'
-// durations less the encoder delay and padding the container declares.
+// The frames of the file's audio stream at `rate`, as a decoder gives them:
+// where the container's times count samples, from its packets (a whole
+// frame for each of a codec of fixed frames, else their durations) less the
+// encoder delay and padding it declares; elsewhere (ASF's milliseconds,
+// Musepack's blocks, Ogg's guessed durations) by decoding the stream.
 OutputLength ProbeOutputLength(const std::filesystem::path& file, int rate);
 
 // A digest of integer PCM (little-endian samples of the output's width):
