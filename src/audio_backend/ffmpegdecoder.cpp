@@ -1,6 +1,7 @@
 #include "audio_backend/ffmpegdecoder.h"
 
 #include "audio_backend/ffmpeglog.h"
+#include "tags/tmpegplus.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -148,6 +149,49 @@ int64_t Id3v2Bytes(const uint8_t* head, int have) {
         return 0;
     const int64_t size = (int64_t{head[6]} << 21) | (head[7] << 14) | (head[8] << 7) | head[9];
     return 10 + size + ((head[5] & 0x10) ? 10 : 0);
+}
+
+// The first bytes of a file, up to `bytes`.
+std::vector<uint8_t> FileHead(const std::filesystem::path& path, size_t bytes) {
+    std::vector<uint8_t> head(bytes);
+    std::ifstream file(path, std::ios::binary);
+    file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(bytes));
+    head.resize(file ? bytes : static_cast<size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+    return head;
+}
+
+// The frames a WAV's data chunk says it holds; -1 where it does not say:
+// no data chunk in the first 64 KiB, or the size a writer that cannot seek
+// back leaves (0, 0xFFFFFFFF, sox's 0x7FFFF000), or a 64-bit form.
+int64_t WaveDataFrames(const std::filesystem::path& path) {
+    const std::vector<uint8_t> head = FileHead(path, 1 << 16);
+    const int have = static_cast<int>(head.size());
+    if (!HasAt(head.data(), have, 0, "RIFF") || !HasAt(head.data(), have, 8, "WAVE")) return -1;
+    int64_t blockAlign = 0;
+    for (int64_t at = 12; at + 8 <= have;) {
+        const uint8_t* chunk = head.data() + at;
+        const uint32_t size = AV_RL32(chunk + 4);
+        if (HasAt(chunk, 4, 0, "fmt ") && at + 20 <= have) blockAlign = AV_RL16(chunk + 20);
+        if (HasAt(chunk, 4, 0, "data")) {
+            if (blockAlign <= 0 || size == 0 || size >= 0x7FFFF000u) return -1;
+            return size / blockAlign;
+        }
+        at += 8 + int64_t{size} + (size & 1);
+    }
+    return -1;
+}
+
+// The samples a Musepack SV8 stream header says the stream holds (less its
+// leading silence); -1 where there is none.
+int64_t MusepackSamples(const std::filesystem::path& path) {
+    const std::vector<uint8_t> head = FileHead(path, 1 << 16);
+    const int64_t tag = Id3v2Bytes(head.data(), static_cast<int>(head.size()));
+    if (tag >= std::ssize(head)) return -1;
+    TMPEGplus header;
+    const std::string_view bytes(reinterpret_cast<const char*>(head.data()) + tag,
+                                 std::min<size_t>(head.size() - static_cast<size_t>(tag), TMPEGplus::kHeadBytes));
+    if (!header.Parse(bytes) || header.StreamVersion != 8 || header.Samples <= 0) return -1;
+    return header.Samples;
 }
 
 // The demuxer that a file of frames (MPEG audio, ADTS, AC-3) starts with.
@@ -680,8 +724,21 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
         length_ = CountByDecoding();
     }
     if (length_ < 0) return false;
-    // PCM is left out: a WAV header may promise more than a cut-off file holds.
-    endCounts_ = IsLossless(par->codec_id) && !IsLinearPcm(par->codec_id) && known && !gapsInBytes_;
+    // What the header promises, where it says so exactly: a read that ends
+    // short of it lost the rest (a file cut off, or damage the demuxer could
+    // not read past). FFmpeg takes a WAV's length from what the file holds
+    // and a Musepack SV8 one's in blocks of 64 frames: their headers are
+    // read here.
+    // An MP3's Xing header counts whole frames, the encoder's delay and
+    // padding (under three frames) included. ASF's length is the file's
+    // play time in milliseconds, which its last packet overruns.
+    if (DemuxerIs(demuxer->name, "wav"))
+        declared_ = IsLinearPcm(par->codec_id) ? WaveDataFrames(path) : -1;
+    else if (DemuxerIs(demuxer->name, "mpc8"))
+        declared_ = MusepackSamples(path);
+    else if (known && !DemuxerIs(demuxer->name, "asf"))
+        declared_ = av_rescale_q(stream_->duration, stream_->time_base, AVRational{1, rate_});
+    declaredSlack_ = std::max<int64_t>(rate_ / 100, IsMpegAudio(par->codec_id) ? 3 * packetFrames_ : 0);
 
     // Decode the first frame: it must exist, and its timestamp marks frame 0.
     if (!firstDecoded && NextFrame() <= 0) return false;
@@ -801,9 +858,14 @@ void FFmpegDecoder::NoteFailure(bool packetJustSent) {
 }
 
 void FFmpegDecoder::NoteEnd() {
-    if (endCounts_ && expectedIndex_ >= 0 && length_ - expectedIndex_ > rate_ / 100) {
-        Lose(length_ - expectedIndex_);
-        expectedIndex_ = length_;
+    if (declared_ <= 0 || shortfallCounted_ || skipping_) return;
+    // Where the stream ended, with what was counted lost on the way: the
+    // timestamps' count, or (frames counted from bytes) the frames
+    // delivered and lost.
+    const int64_t reached = gapsInBytes_ || expectedIndex_ < 0 ? position_ + lost_ : expectedIndex_;
+    if (declared_ - reached > declaredSlack_) {
+        Lose(declared_ - reached);
+        shortfallCounted_ = true;
     }
 }
 

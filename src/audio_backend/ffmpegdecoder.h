@@ -63,7 +63,7 @@ private:
     // Damage accounting: a decoded frame that starts later than the one
     // before it ended, a packet of a raw frame stream that starts past
     // where the one before it ended, a frame that failed to decode, and a
-    // lossless stream that ends short of its header's length.
+    // stream that ends short of the length its header promises.
     void NoteFrame();
     void NotePacket();
     void NoteFailure(bool packetJustSent);
@@ -115,7 +115,9 @@ private:
     int64_t pendingJunk_ = 0;     // bytes past the frame in the last packet, counted when another follows
     bool gapsInBytes_ = false;    // a raw frame stream: its timestamps come from counting, its gaps from bytes
     bool tellsPosition_ = false;  // a packet starts where the file stands less its size (ADTS)
-    bool endCounts_ = false;      // the header's length is exact: ending short of it is a loss
+    int64_t declared_ = -1;       // frames the header promises exactly; -1 when it does not
+    int64_t declaredSlack_ = 0;   // frames the end may fall short of declared_ in a clean file
+    bool shortfallCounted_ = false; // the stream ended short of declared_ once, and that was counted
     bool skipping_ = false;       // a seek decodes up to its target: nothing it meets is a loss
 };
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 
+namespace fs = std::filesystem;
 using testsupport::TempDir;
 
 namespace {
@@ -206,25 +207,41 @@ TEST(Cli, ConvertsSelectionsAndReportsFailures) {
     EXPECT_EQ(testsupport::Run({Cli(), "convert", "--to", "xyz", source.string()}).exitCode, 2);
 }
 
-// A source with a damaged stretch fails with the time lost, and converts
-// with a warning once the settings allow damaged input.
+// A source with a damaged stretch, or cut off short of what its header
+// promises, fails with the time lost, and converts with a warning once the
+// settings allow damaged input.
 TEST(Cli, DamagedSourceFailsUnlessAllowed) {
     TempDir dir;
-    const auto source = dir / "src.flac";
-    testsupport::MakeSignal(source, 8.0, 44100, 2);
-    testsupport::DamageMiddle(source, 300000);
-    const auto out = dir / "o" / "src.wav";
-    auto r = testsupport::Run({Cli(), "convert", "--to", "wav", "--out", (dir / "o").string(), source.string()});
-    EXPECT_NE(r.exitCode, 0);
-    EXPECT_NE(r.err.find(" s of damaged audio were skipped; the output was not kept"), std::string::npos) << r.err;
-    EXPECT_FALSE(std::filesystem::exists(out));
-
+    const auto wav = dir / "src.wav";
+    testsupport::MakeSignal(wav, 10.0, 44100, 2);
+    testsupport::RunOk({"flac", "-s", "-o", (dir / "src.flac").string(), wav.string()});
+    testsupport::RunOk({"mpcenc", "--silent", wav.string(), (dir / "src.mpc").string()});
+    testsupport::DamageMiddle(dir / "src.flac", 300000);
+    {
+        // Noise over 30 to 40 % of the Musepack file.
+        std::string mpc = testsupport::ReadFile(dir / "src.mpc");
+        for (size_t i = mpc.size() * 3 / 10; i < mpc.size() * 4 / 10; ++i) mpc[i] = static_cast<char>(i * 7919 >> 3);
+        testsupport::WriteFile(dir / "src.mpc", mpc);
+    }
+    // A WAV whose header says 10 s, holding 5 s.
+    fs::copy_file(wav, dir / "short.wav");
+    fs::resize_file(dir / "short.wav", 44 + fs::file_size(wav) / 2);
     testsupport::WriteFile(dir / "kelv.ini", "[misc]\nallowdamaged=1\n");
-    r = testsupport::Run({Cli(), "convert", "--to", "wav", "--out", (dir / "o").string(), "--settings",
-                          (dir / "kelv.ini").string(), source.string()});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.err.find("\"src.flac\": "), std::string::npos) << r.err;
-    EXPECT_TRUE(std::filesystem::exists(out));
+    for (const char* name : {"src.flac", "src.mpc", "short.wav"}) {
+        SCOPED_TRACE(name);
+        const auto out = dir / "o" / (fs::path(name).stem().string() + ".ogg");
+        auto r = testsupport::Run({Cli(), "convert", "--to", "ogg", "--out", (dir / "o").string(), (dir / name).string()});
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(r.err.find(" s of damaged audio were skipped; the output was not kept"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(out));
+
+        r = testsupport::Run({Cli(), "convert", "--to", "ogg", "--out", (dir / "o").string(), "--settings",
+                              (dir / "kelv.ini").string(), (dir / name).string()});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.err.find("\"" + std::string(name) + "\": "), std::string::npos) << r.err;
+        EXPECT_TRUE(fs::exists(out));
+        fs::remove(out);
+    }
 }
 
 // The command line behaves like a Unix tool: help on stdout, errors that

@@ -281,12 +281,12 @@ namespace {
 
 struct DamageCase {
     const char* fixture; // the name of a case of Fixtures()
-    size_t damagedBytes;
+    size_t damagedBytes; // 0: the file is cut off half way instead, its header left promising the whole
     double slackSeconds; // how far the count may be from the frames really missing (raw MPEG
                          // audio and ADTS count skipped bytes at the average byte rate: VBR is near)
 };
 
-void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.fixture; }
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.fixture << (c.damagedBytes ? "" : " cut off"); }
 
 class FFmpegDecoderDamage : public ::testing::TestWithParam<DamageCase> {};
 
@@ -300,8 +300,9 @@ std::pair<int64_t, int64_t> ReadCounting(FFmpegFamily family, const fs::path& fi
 
 } // namespace
 
-// A stretch of noise written over the middle of a file: the frames it cost
-// are counted, close to what the damaged read really misses.
+// A stretch of noise written over the middle of a file, or a file cut off
+// half way whose header promises the whole: the frames it cost are counted,
+// close to what the damaged read really misses.
 TEST_P(FFmpegDecoderDamage, CountsTheFramesTheDamageCost) {
     const DamageCase& c = GetParam();
     const Fixture& fx = *std::find_if(Fixtures().begin(), Fixtures().end(),
@@ -313,11 +314,13 @@ TEST_P(FFmpegDecoderDamage, CountsTheFramesTheDamageCost) {
     const int64_t clean = ReadCounting(fx.family, file).first;
     ASSERT_GT(clean, 0);
 
-    testsupport::DamageMiddle(file, c.damagedBytes);
+    if (c.damagedBytes) testsupport::DamageMiddle(file, c.damagedBytes);
+    else fs::resize_file(file, fs::file_size(file) / 2);
     const auto [damaged, lost] = ReadCounting(fx.family, file);
     ASSERT_GT(damaged, 0);
     const int64_t missing = clean - damaged;
-    EXPECT_GT(missing, fx.rate) << "the damage should cost more than a second";
+    // (The fixtures sox makes are 1.5 s long.)
+    EXPECT_GT(missing, c.damagedBytes ? fx.rate : fx.rate / 2) << "the damage should cost more than a second";
     EXPECT_NEAR(static_cast<double>(lost), static_cast<double>(missing), c.slackSeconds * fx.rate);
 }
 
@@ -325,8 +328,13 @@ INSTANTIATE_TEST_SUITE_P(Formats, FFmpegDecoderDamage,
                          ::testing::Values(DamageCase{"Flac", 300000, 0.05}, DamageCase{"WavPack", 300000, 0.05},
                                            DamageCase{"Mp3Xing", 40000, 0.25}, DamageCase{"Mp3NoXing", 40000, 0.15},
                                            DamageCase{"OggVorbis", 40000, 0.1}, DamageCase{"AdtsAac", 40000, 0.15},
-                                           DamageCase{"Mp4Aac", 40000, 0.15}),
-                         [](const auto& info) { return std::string(info.param.fixture); });
+                                           DamageCase{"Mp4Aac", 40000, 0.15}, DamageCase{"Musepack", 40000, 0.1},
+                                           DamageCase{"Wav16", 0, 0.01}, DamageCase{"Aiff", 0, 0.01},
+                                           DamageCase{"Flac", 0, 0.05}, DamageCase{"WavPack", 0, 0.05},
+                                           DamageCase{"Mp3Xing", 0, 0.05}, DamageCase{"Musepack", 0, 0.1}),
+                         [](const auto& info) {
+                             return std::string(info.param.fixture) + (info.param.damagedBytes ? "" : "CutOff");
+                         });
 
 namespace {
 
