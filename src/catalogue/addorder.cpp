@@ -18,6 +18,55 @@ std::vector<AddSource> SourcesOf(AddSource::Kind kind, const std::vector<std::st
     return out;
 }
 
+// One code point of UTF-8; a byte that starts none stands for itself.
+char32_t NextCodePoint(std::string_view s, size_t& i) {
+    const auto lead = static_cast<unsigned char>(s[i++]);
+    const int more = lead >= 0xF0 && lead < 0xF8 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    if (lead < 0x80 || more == 0 || i + static_cast<size_t>(more) > s.size()) return lead;
+    char32_t c = lead & (0x3F >> more);
+    for (int k = 0; k < more; ++k) {
+        const auto next = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+        if ((next & 0xC0) != 0x80) return lead;
+        c = (c << 6) | (next & 0x3F);
+    }
+    i += static_cast<size_t>(more);
+    return c;
+}
+
+// Lower case for the scripts of most file names: Latin, Latin-1, Greek, Cyrillic.
+char32_t Folded(char32_t c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+    if ((c >= 0x391 && c <= 0x3A9 && c != 0x3A2) || (c >= 0x410 && c <= 0x42F)) return c + 0x20;
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+    return c;
+}
+
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int CompareNames(std::string_view a, std::string_view b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (IsDigit(a[i]) && IsDigit(b[j])) {
+            size_t ie = i, je = j;
+            while (ie < a.size() && IsDigit(a[ie])) ++ie;
+            while (je < b.size() && IsDigit(b[je])) ++je;
+            size_t i0 = i, j0 = j;
+            while (i0 < ie && a[i0] == '0') ++i0;
+            while (j0 < je && b[j0] == '0') ++j0;
+            if (ie - i0 != je - j0) return ie - i0 < je - j0 ? -1 : 1;
+            if (const int c = a.substr(i0, ie - i0).compare(b.substr(j0, je - j0)); c != 0) return c;
+            i = ie;
+            j = je;
+            continue;
+        }
+        const char32_t ca = Folded(NextCodePoint(a, i)), cb = Folded(NextCodePoint(b, j));
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return 0;
+}
+
 bool Walk(const fs::path& folder, bool recursive, std::vector<fs::path>& visited, const AddVisitor& visit) {
     std::error_code ec;
     // A link back to a folder being walked would otherwise recurse forever.
@@ -28,29 +77,31 @@ bool Walk(const fs::path& folder, bool recursive, std::vector<fs::path>& visited
 
     std::string prefix = folder.string();
     if (prefix.empty() || prefix.back() != '/') prefix += '/';
-    // Each pass lists the folder afresh, as two separate listings would.
-    auto each = [&](auto&& step) {
-        std::error_code iterError;
-        fs::directory_iterator it(folder, iterError), end;
-        for (; !iterError && it != end; it.increment(iterError))
-            if (!step(*it)) return false;
-        return true;
-    };
-    const bool files = each([&](const fs::directory_entry& entry) {
+    std::vector<std::string> files, folders;
+    std::error_code iterError;
+    for (fs::directory_iterator it(folder, iterError), end; !iterError && it != end; it.increment(iterError)) {
         std::error_code e;
-        const std::string name = entry.path().filename().string();
-        return !(entry.is_regular_file(e) && IsSupportedFile(name)) || visit(prefix + name);
-    });
-    if (!files) return false;
-    if (!recursive) return true;
-    return each([&](const fs::directory_entry& entry) {
-        std::error_code e;
-        return !entry.is_directory(e) ||
-               Walk(fs::path(prefix + entry.path().filename().string()), true, visited, visit);
-    });
+        std::string name = it->path().filename().string();
+        if (it->is_regular_file(e) && IsSupportedFile(name))
+            files.push_back(std::move(name));
+        else if (recursive && it->is_directory(e))
+            folders.push_back(std::move(name));
+    }
+    std::sort(files.begin(), files.end(), NameOrderLess);
+    std::sort(folders.begin(), folders.end(), NameOrderLess);
+    for (const std::string& name : files)
+        if (!visit(prefix + name)) return false;
+    for (const std::string& name : folders)
+        if (!Walk(fs::path(prefix + name), true, visited, visit)) return false;
+    return true;
 }
 
 } // namespace
+
+bool NameOrderLess(std::string_view a, std::string_view b) {
+    const int c = CompareNames(a, b);
+    return c != 0 ? c < 0 : a < b;
+}
 
 std::vector<AddSource> FileSources(const std::vector<std::string>& paths) { return SourcesOf(AddSource::File, paths); }
 

@@ -1,12 +1,14 @@
 #pragma once
 // The order in which the list's add commands reach their files: the Add
-// dialog's files as chosen, a folder's own supported files before those of
-// its subfolders, a drop's names one after another. The synchronous
+// dialog's files as chosen, a folder's own supported files in name order
+// before those of its subfolders (each in name order too), a drop's names
+// one after another. The synchronous
 // commands and the background scan walk the same sources with the same
 // code, so both add the same files in the same order.
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvora {
@@ -31,9 +33,15 @@ using AddVisitor = std::function<bool(const std::string& path)>;
 // Walks the sources in order. False when the visitor stopped it.
 bool WalkSources(const std::vector<AddSource>& sources, const AddVisitor& visit);
 
-// Every supported file of a folder: the folder's own files in the order the
-// file system gives them, then (recursive) those of each subfolder. A folder
-// reached again through a link is not walked twice. False when stopped.
+// Every supported file of a folder: the folder's own files in name order,
+// then (recursive) those of each subfolder, the subfolders in name order.
+// A folder reached again through a link is not walked twice. False when
+// stopped.
+// Name order as a file manager shows it: letters compared without regard
+// to case, a run of digits as the number it writes ("Track 2" before
+// "Track 10"), names that compare equal so by their bytes.
+bool NameOrderLess(std::string_view a, std::string_view b);
+
 bool WalkFolder(const std::string& folder, bool recursive, const AddVisitor& visit);
 
 } // namespace kelvora

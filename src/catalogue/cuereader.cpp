@@ -132,19 +132,52 @@ bool LastTrackSeconds(std::string_view thisIndex, std::string_view fileLengthTex
     return true;
 }
 
-std::string DecodeSheetText(std::string_view bytes, const std::string& fixedCodePage) {
-    if (bytes.starts_with("\xEF\xBB\xBF")) return std::string(bytes.substr(3));
-    if (bytes.starts_with("\xFF\xFE")) return Utf16ToUtf8(bytes.substr(2), false);
-    if (bytes.starts_with("\xFE\xFF")) return Utf16ToUtf8(bytes.substr(2), true);
-    // UTF-16 without a mark: ASCII keywords leave every other byte zero.
-    if (bytes.size() >= 8 && bytes.size() % 2 == 0) {
+namespace {
+
+std::string LineRef(size_t line) { return "line " + std::to_string(line) + ": "; }
+
+size_t LineAt(std::string_view text, size_t at) {
+    return 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(at), '\n'));
+}
+
+} // namespace
+
+bool DecodeSheet(std::string_view bytes, const std::string& fixedCodePage, std::string& text, std::string& problem) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        text = std::string(bytes.substr(3));
+    } else if (bytes.starts_with("\xFF\xFE")) {
+        text = Utf16ToUtf8(bytes.substr(2), false);
+    } else if (bytes.starts_with("\xFE\xFF")) {
+        text = Utf16ToUtf8(bytes.substr(2), true);
+    } else if (const size_t nul = bytes.find('\0'); nul != std::string_view::npos) {
+        // No 8-bit sheet holds a zero byte. UTF-16 without a mark: the high
+        // bytes of its ASCII (keywords, digits, quotes, blanks, line ends)
+        // are zero and fall on one side, even in a sheet of CJK titles,
+        // whose few zero low bytes fall on the other.
         size_t evenZeros = 0, oddZeros = 0;
         for (size_t i = 0; i < bytes.size(); ++i)
             if (bytes[i] == 0) ++(i % 2 ? oddZeros : evenZeros);
-        if (oddZeros * 3 > bytes.size() && evenZeros == 0) return Utf16ToUtf8(bytes, false);
-        if (evenZeros * 3 > bytes.size() && oddZeros == 0) return Utf16ToUtf8(bytes, true);
+        if (oddZeros >= 4 * evenZeros) {
+            text = Utf16ToUtf8(bytes, false);
+        } else if (evenZeros >= 4 * oddZeros) {
+            text = Utf16ToUtf8(bytes, true);
+        } else {
+            problem = LineRef(LineAt(bytes, nul)) + "a zero byte: the sheet is neither 8-bit text nor UTF-16";
+            return false;
+        }
+    } else {
+        text = LegacyTextToUtf8(bytes, fixedCodePage);
     }
-    return LegacyTextToUtf8(bytes, fixedCodePage);
+    if (const size_t nul = text.find('\0'); nul != std::string::npos) {
+        problem = LineRef(LineAt(text, nul)) + "a NUL character: the sheet is not text";
+        return false;
+    }
+    return true;
+}
+
+std::string DecodeSheetText(std::string_view bytes, const std::string& fixedCodePage) {
+    std::string text, problem;
+    return DecodeSheet(bytes, fixedCodePage, text, problem) ? text : std::string();
 }
 
 std::string CodePageOfSetting(int item) {
@@ -204,8 +237,6 @@ int32_t SmallNumber(std::string_view text) {
     return ParseDecimal(text, value) && value <= 9999 ? static_cast<int32_t>(value) : -1;
 }
 
-std::string LineRef(size_t line) { return "line " + std::to_string(line) + ": "; }
-
 } // namespace
 
 CueParse ReadCueText(std::string_view text, bool fromFile, CueSheet& sheet, std::string* problem) {
@@ -233,9 +264,10 @@ CueParse ReadCueText(std::string_view text, bool fromFile, CueSheet& sheet, std:
             std::string_view remRest;
             const std::string key = UpperCase(FirstWord(rest, &remRest));
             const std::string value = ValueText(remRest);
-            if (key == "GENRE") sheet.Genre = value;
-            else if (key == "DATE") sheet.Date = value;
-            else if (key == "COMMENT") sheet.Comment = value;
+            // Inside a track they are the track's own; before the first, the disc's.
+            if (key == "GENRE") (track ? track->Genre : sheet.Genre) = value;
+            else if (key == "DATE") (track ? track->Date : sheet.Date) = value;
+            else if (key == "COMMENT") (track ? track->Comment : sheet.Comment) = value;
             else if (key == "DISCNUMBER") sheet.Disc = std::max(0, SmallNumber(value));
             else if (key == "TOTALDISCS") sheet.DiscTotal = std::max(0, SmallNumber(value));
         } else if (keyword == "PERFORMER" || keyword == "TITLE" || keyword == "SONGWRITER") {
@@ -295,12 +327,6 @@ CueReader::CueReader(CueSheetTable& table, CueImportHooks hooks) : table_(table)
 
 int CueReader::ParseIntoSlot(std::string_view text, bool fromFile, const fs::path& source) {
     const std::string refused = "Cannot add the CUE sheet \"" + source.string() + "\": ";
-    if (table_.Full()) {
-        if (hooks_.ShowError)
-            hooks_.ShowError(refused + "no more than " + std::to_string(CueSheetTable::kSlots) +
-                             " CUE sheets can be read while the program runs");
-        return -1;
-    }
     CueSheet sheet;
     std::string problem;
     const CueParse parsed = ReadCueText(text, fromFile, sheet, &problem);
@@ -309,6 +335,12 @@ int CueReader::ParseIntoSlot(std::string_view text, bool fromFile, const fs::pat
             hooks_.ShowError(refused + (parsed == CueParse::TooManyTracks
                                             ? "it has more than " + std::to_string(CueSheet::kMaxTracks) + " tracks"
                                             : problem));
+        return -1;
+    }
+    if (sheet.TrackCount == 0) {
+        if (hooks_.ShowError)
+            hooks_.ShowError(refused + "none of its " + std::to_string(SplitLines(text).size()) +
+                             " lines is a TRACK with an INDEX 01");
         return -1;
     }
     const int slot = table_.TakeSlot();
@@ -332,7 +364,12 @@ void CueReader::ReadCueFile(const fs::path& cuePath) {
         return;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const int slot = ParseIntoSlot(DecodeSheetText(bytes, codePage_), true, cuePath);
+    std::string text, problem;
+    if (!DecodeSheet(bytes, codePage_, text, problem)) {
+        if (hooks_.ShowError) hooks_.ShowError("Cannot add the CUE sheet \"" + cuePath.string() + "\": " + problem);
+        return;
+    }
+    const int slot = ParseIntoSlot(text, true, cuePath);
     if (slot >= 0) AddCueFileTracks(cuePath, slot);
 }
 
@@ -425,20 +462,33 @@ std::string FindBesideSheet(const fs::path& folder, const fs::path& wanted) {
 
 // Names in a sheet are relative to the sheet's own folder, never to the
 // current directory; an absolute name stands as it is. Sheets written on
-// Windows may separate folders with backslashes.
+// Windows may separate folders with backslashes, and often name the folder
+// the ripper wrote to ("D:\\Rips\\01.wav"): a name not found where it
+// points is looked for beside the sheet by its last element.
 bool CueReader::Resolve(const fs::path& cuePath, const std::string& name, std::string& resolved) {
     std::string portable = name;
     std::replace(portable.begin(), portable.end(), '\\', '/');
     resolved = fs::path(portable).is_absolute() ? portable : FolderOf(cuePath) + portable;
-    std::error_code ec;
-    if (!name.empty() && fs::is_regular_file(resolved, ec)) return true;
-    if (!name.empty()) {
-        const fs::path wanted(resolved);
-        const std::string found = FindBesideSheet(wanted.parent_path().empty() ? fs::path(".") : wanted.parent_path(), wanted);
-        if (!found.empty()) {
-            resolved = found;
+    if (name.empty()) {
+        if (hooks_.ShowInformation) hooks_.ShowInformation(resolved + " not exists");
+        return false;
+    }
+    auto found = [](const fs::path& wanted, std::string& path) {
+        std::error_code ec;
+        if (fs::is_regular_file(wanted, ec)) {
+            path = wanted.string();
             return true;
         }
+        const fs::path folder = wanted.parent_path().empty() ? fs::path(".") : wanted.parent_path();
+        path = FindBesideSheet(folder, wanted);
+        return !path.empty();
+    };
+    std::string path;
+    const fs::path wanted(resolved);
+    const std::string beside = FolderOf(cuePath) + wanted.filename().string();
+    if (found(wanted, path) || (beside != resolved && found(beside, path))) {
+        resolved = path;
+        return true;
     }
     if (hooks_.ShowInformation) hooks_.ShowInformation(resolved + " not exists");
     return false;
@@ -579,6 +629,9 @@ FileRow ToFileRow(CueListRow row) {
 CueImportHooks ListImportHooks(FileList& list, std::function<void(const std::string&)> showInformation,
                                std::function<void(const std::string&)> showError) {
     return {[&list](CueListRow row) {
+                // An image and its sheet added together: the image stands
+                // for its tracks only, whichever came first.
+                list.RemoveWholeFile(row.Item.FileName);
                 const bool checked = row.Checked;
                 list.AddRow(ToFileRow(std::move(row)));
                 if (!checked) {

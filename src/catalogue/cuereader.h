@@ -67,7 +67,9 @@ bool LastTrackSeconds(std::string_view thisIndex, std::string_view fileLengthTex
 // A sheet's bytes as UTF-8: a UTF-8 or UTF-16 byte-order mark decides (or
 // the zero bytes of UTF-16 without one); otherwise valid UTF-8 stays, and
 // other text is read in the fixed code page when one is given, else in the
-// one detected among the common legacy code pages.
+// one uchardet names. False, with "line N: why", for bytes that are no text.
+bool DecodeSheet(std::string_view bytes, const std::string& fixedCodePage, std::string& text, std::string& problem);
+// DecodeSheet's text; empty for bytes that are no text.
 std::string DecodeSheetText(std::string_view bytes, const std::string& fixedCodePage = {});
 // The code page the CUE setting's list item names (empty: detect).
 std::string CodePageOfSetting(int item);

@@ -2,16 +2,17 @@
 
 namespace kelvora {
 
-void CueSheetTable::ResetCueTable() {
-    for (auto& sheet : sheets_) sheet = CueSheet{};
-    counter_ = -1;
+CueTrackTexts TextsOf(const CueSheet& sheet, const CueTrack& track) {
+    auto own = [](const std::string& mine, const std::string& disc) { return mine.empty() ? disc : mine; };
+    return {own(track.Performer, sheet.Performer), own(track.Date, sheet.Date), own(track.Genre, sheet.Genre),
+            own(track.Comment, sheet.Comment)};
 }
 
+void CueSheetTable::ResetCueTable() { sheets_.clear(); }
+
 int CueSheetTable::TakeSlot() {
-    if (Full()) return -1;
-    ++counter_;
-    sheets_[counter_] = CueSheet{};
-    return counter_;
+    sheets_.emplace_back();
+    return Counter();
 }
 
 } // namespace kelvora

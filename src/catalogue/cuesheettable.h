@@ -1,9 +1,11 @@
 #pragma once
-// The table of CUE sheets read in one run of the program: ten slots, filled
-// in order and never released, so that a list row's SheetIndex keeps naming
-// its sheet's album data for as long as the program runs.
+// The table of CUE sheets read in one run of the program: slots filled in
+// order and never released, so that a list row's SheetIndex keeps naming
+// its sheet's album data for as long as the program runs. The table grows
+// as sheets come (a run over a whole collection reads hundreds).
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 
 namespace kelvora {
@@ -19,6 +21,10 @@ struct CueTrack {
     std::string Songwriter;
     int32_t Number = 0; // as the TRACK line gives it
     int32_t Line = 0;   // the line of its INDEX 01 (from 1), for messages
+    // The track's own REM DATE, REM GENRE and REM COMMENT; empty: the disc's.
+    std::string Date;
+    std::string Genre;
+    std::string Comment;
 };
 
 struct CueSheet {
@@ -36,25 +42,33 @@ struct CueSheet {
     std::array<CueTrack, kMaxTracks> Tracks;
 };
 
+// What a track carries of its sheet: its own PERFORMER and REM values where
+// it has them, the disc's otherwise.
+struct CueTrackTexts {
+    std::string Performer;
+    std::string Date;
+    std::string Genre;
+    std::string Comment;
+};
+CueTrackTexts TextsOf(const CueSheet& sheet, const CueTrack& track);
+
 class CueSheetTable {
 public:
-    static constexpr int kSlots = 10;
-
     CueSheetTable() { ResetCueTable(); }
-    // Empties every slot; the counter starts again at -1.
+    // Empties the table; the counter starts again at -1.
     void ResetCueTable();
-    // The next free slot's index, or -1 when all ten are taken. The slot is
-    // emptied and counts as taken from now on.
+    // A new empty slot at the end; its index. A slot once taken stays where
+    // it is (references to taken slots stay valid).
     int TakeSlot();
-    int32_t Counter() const { return counter_; }
-    bool Full() const { return counter_ + 1 >= kSlots; }
+    int32_t Counter() const { return static_cast<int32_t>(sheets_.size()) - 1; }
+    // Whether slot names a taken slot (a row's SheetIndex may be -1).
+    bool Has(int slot) const { return slot >= 0 && static_cast<size_t>(slot) < sheets_.size(); }
 
-    CueSheet& operator[](int slot) { return sheets_[slot]; }
-    const CueSheet& operator[](int slot) const { return sheets_[slot]; }
+    CueSheet& operator[](int slot) { return sheets_[static_cast<size_t>(slot)]; }
+    const CueSheet& operator[](int slot) const { return sheets_[static_cast<size_t>(slot)]; }
 
 private:
-    std::array<CueSheet, kSlots> sheets_;
-    int32_t counter_ = -1;
+    std::deque<CueSheet> sheets_;
 };
 
 } // namespace kelvora

@@ -88,6 +88,26 @@ void FileList::AddRow(FileRow row) {
     ShowCount();
 }
 
+bool FileList::RemoveWholeFile(const std::string& path) {
+    if (Locked() || !IsInList(path)) return false;
+    bool removed = false;
+    for (size_t i = rows_.size(); i-- > 0;) {
+        const TAudioItem& item = *rows_[i].Item;
+        if (item.EntryKind != EntryWholeFile || item.FileName != path) continue;
+        LeaveModesFor(&item);
+        ForgetName(rows_[i]);
+        if (events_.RowsAboutToBeRemoved) events_.RowsAboutToBeRemoved(i, i);
+        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (events_.RowsRemoved) events_.RowsRemoved(i, i);
+        removed = true;
+    }
+    if (removed) {
+        Recount();
+        ShowCount();
+    }
+    return removed;
+}
+
 void FileList::AddFolder(const std::string& folder, bool recursive) {
     WalkFolder(folder, recursive, [this](const std::string& path) { return AddAudioFile(path), true; });
 }

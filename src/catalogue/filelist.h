@@ -128,6 +128,10 @@ public:
     void AddFolder(const std::string& folder, bool recursive);
     // A row made by the CUE import: appended checked, counted.
     void AddRow(FileRow row);
+    // Removes the rows that stand for the whole of the file (an image whose
+    // sheet's tracks come in now stands for its tracks only). False when
+    // there were none, or when a conversion holds the rows.
+    bool RemoveWholeFile(const std::string& path);
 
     // The Add command (the dialog's files in its order), Add Folder, and a
     // drop from the file manager; each ends with UpdateCommands.

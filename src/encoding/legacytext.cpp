@@ -19,29 +19,35 @@ std::string Upper(std::string_view text) {
     return out;
 }
 
-// uchardet's answers mapped onto the code pages that stand for them here;
-// GB18030 holds GB2312 and GBK, CP932 and CP949 the vendors' extensions of
-// Shift-JIS and EUC-KR that Windows writes.
+// uchardet's answer as the code page to read: its own name, except where
+// Windows writes a vendor's superset of what it names (CP932 of Shift-JIS,
+// CP949 of EUC-KR, GB18030 of GB2312 and GBK, Windows-1252 of ISO-8859-1),
+// or where iconv spells the name differently. Empty: no code page.
 std::string Normalised(const std::string& name) {
     static const std::pair<const char*, const char*> kMap[] = {
-        {"WINDOWS-1252", "WINDOWS-1252"}, {"ISO-8859-1", "WINDOWS-1252"}, {"ISO-8859-15", "WINDOWS-1252"},
-        {"SHIFT_JIS", "CP932"},           {"CP932", "CP932"},            {"EUC-JP", "EUC-JP"},
-        {"GB18030", "GB18030"},           {"GB2312", "GB18030"},         {"GBK", "GB18030"},
-        {"HZ-GB-2312", "GB18030"},        {"BIG5", "BIG5"},              {"EUC-TW", "BIG5"},
-        {"EUC-KR", "CP949"},              {"UHC", "CP949"},              {"CP949", "CP949"},
-        {"WINDOWS-1251", "WINDOWS-1251"}, {"KOI8-R", "KOI8-R"},          {"IBM866", "CP866"},
-        {"ISO-8859-5", "WINDOWS-1251"},   {"MAC-CYRILLIC", "WINDOWS-1251"},
+        {"ISO-8859-1", "WINDOWS-1252"}, {"SHIFT_JIS", "CP932"},  {"GB2312", "GB18030"}, {"GBK", "GB18030"},
+        {"HZ-GB-2312", "GB18030"},      {"EUC-TW", "BIG5"},      {"EUC-KR", "CP949"},   {"UHC", "CP949"},
+        {"IBM866", "CP866"},            {"ASCII", "WINDOWS-1252"}, {"UTF-8", ""},        {"UTF-16", ""},
+        {"UTF-16LE", ""},               {"UTF-16BE", ""},        {"UTF-32", ""},
     };
+    if (name.empty()) return {};
     for (const auto& [from, to] : kMap)
         if (name == from) return to;
-    return {};
+    iconv_t cd = iconv_open("UTF-8", name.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+    iconv_close(cd);
+    return name;
 }
 
 } // namespace
 
 const std::vector<std::string>& LegacyCodePages() {
-    static const std::vector<std::string> pages = {"",      "WINDOWS-1252", "CP932",        "GB18030",
-                                                   "BIG5",  "CP949",        "WINDOWS-1251", "UTF-8"};
+    // New code pages go at the end: the settings store the item's index.
+    static const std::vector<std::string> pages = {
+        "",           "WINDOWS-1252", "CP932",        "GB18030",      "BIG5",         "CP949",
+        "WINDOWS-1251", "UTF-8",      "ISO-8859-5",   "KOI8-R",       "CP866",        "WINDOWS-1250",
+        "ISO-8859-2", "WINDOWS-1253", "WINDOWS-1254", "WINDOWS-1255", "WINDOWS-1256", "WINDOWS-1257",
+        "WINDOWS-874", "EUC-JP"};
     return pages;
 }
 
@@ -79,9 +85,11 @@ bool CodePageToUtf8(std::string_view bytes, const std::string& codePage, std::st
 }
 
 std::string LegacyTextToUtf8(std::string_view bytes, const std::string& fixedCodePage) {
+    // Text in a legacy code page is hardly ever valid UTF-8 by chance: a
+    // sheet that is stays Unicode whatever code page is fixed.
+    if (IsValidUtf8(bytes)) return std::string(bytes);
     std::string utf8;
     if (!fixedCodePage.empty() && CodePageToUtf8(bytes, fixedCodePage, utf8)) return utf8;
-    if (IsValidUtf8(bytes)) return std::string(bytes);
     const std::string detected = DetectCodePage(bytes);
     if (!detected.empty() && detected != "WINDOWS-1252" && CodePageToUtf8(bytes, detected, utf8)) return utf8;
     return Cp1252ToUtf8(bytes);

@@ -12,9 +12,10 @@ namespace kelvora {
 // is "detect". Names are iconv's.
 const std::vector<std::string>& LegacyCodePages();
 
-// The code page uchardet finds for the bytes, held to the common legacy
-// ones (WINDOWS-1252, SHIFT_JIS, GB18030, BIG5, EUC-KR, WINDOWS-1251, and
-// their close relatives); empty when it finds none of them.
+// The code page uchardet finds for the bytes, in iconv's name: the one it
+// names (ISO-8859-5, KOI8-R, WINDOWS-1250, EUC-JP, ...), or the superset of
+// it that Windows writes (CP932 for Shift-JIS, CP949 for EUC-KR, GB18030
+// for GBK, WINDOWS-1252 for ISO-8859-1); empty when it names none.
 std::string DetectCodePage(std::string_view bytes);
 
 // Converts bytes of the named code page; false when iconv knows no such

@@ -143,7 +143,7 @@ void FileInfoReader::TakeID3v2(PropertyFields& fields, const TID3v2& tag) {
 }
 
 void FileInfoReader::TakeCueTrack(PropertyFields& fields, const TAudioItem& entry, std::string_view caption) {
-    const bool haveSheet = sheets_ && entry.SheetIndex >= 0 && entry.SheetIndex < CueSheetTable::kSlots;
+    const bool haveSheet = sheets_ && sheets_->Has(entry.SheetIndex);
     const CueSheet empty;
     const CueSheet& sheet = haveSheet ? (*sheets_)[entry.SheetIndex] : empty;
     const bool haveTrack = entry.SheetTrack >= 0 && entry.SheetTrack < std::min(sheet.TrackCount, CueSheet::kMaxTracks);
@@ -151,8 +151,8 @@ void FileInfoReader::TakeCueTrack(PropertyFields& fields, const TAudioItem& entr
     const CueTrack& track = haveTrack ? sheet.Tracks[static_cast<size_t>(entry.SheetTrack)] : noTrack;
     // A compilation names each track's artist; the disc's performer is then
     // the album artist.
-    TakeValues(fields, caption, track.Performer.empty() ? sheet.Performer : track.Performer, sheet.Title, sheet.Date,
-               sheet.Genre, sheet.Comment);
+    const CueTrackTexts texts = TextsOf(sheet, track);
+    TakeValues(fields, caption, texts.Performer, sheet.Title, texts.Date, texts.Genre, texts.Comment);
     fields.Track = entry.TrackNumber;
     fields.TrackTotal = fields.Track > 0 ? sheet.TrackCount : 0;
     fields.Disc = sheet.Disc;

@@ -398,7 +398,7 @@ int32_t TagSaver::TransferKind(int targetFormat, const fs::path& output) {
 
 std::string TagSaver::CueCaption(const TAudioItem& entry) const {
     if (CaptionOf) return CaptionOf(entry);
-    if (!sheets_ || entry.SheetIndex < 0 || entry.SheetIndex >= CueSheetTable::kSlots) return {};
+    if (!sheets_ || !sheets_->Has(entry.SheetIndex)) return {};
     const CueSheet& sheet = (*sheets_)[entry.SheetIndex];
     const int count = std::clamp(sheet.TrackCount, 0, CueSheet::kMaxTracks);
     if (entry.SheetTrack >= 0 && entry.SheetTrack < count) return sheet.Tracks[static_cast<size_t>(entry.SheetTrack)].Title;

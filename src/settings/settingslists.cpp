@@ -88,7 +88,19 @@ const ItemList cuecharset{"Detect",
                            "Chinese Traditional (Big5)",
                            "Korean (EUC-KR)",
                            "Cyrillic (Windows-1251)",
-                           "Unicode (UTF-8)"};
+                           "Unicode (UTF-8)",
+                           "Cyrillic (ISO-8859-5)",
+                           "Cyrillic (KOI8-R)",
+                           "Cyrillic (DOS 866)",
+                           "Central European (Windows-1250)",
+                           "Central European (ISO-8859-2)",
+                           "Greek (Windows-1253)",
+                           "Turkish (Windows-1254)",
+                           "Hebrew (Windows-1255)",
+                           "Arabic (Windows-1256)",
+                           "Baltic (Windows-1257)",
+                           "Thai (Windows-874)",
+                           "Japanese (EUC-JP)"};
 const ItemList cueformat{"WAVE", "MP3", "WMA", "OGG", "APE", "FLAC", "WAVPACK", "MPC", "AAC/MP4"};
 } // namespace items
 

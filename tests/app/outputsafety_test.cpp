@@ -13,14 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Cli() { return (testsupport::BuildDir() / "kelvora-cli").string(); }
+std::string Cli() { return testsupport::CliProgram(); }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::stringstream s(text);
-    for (std::string line; std::getline(s, line);) out.push_back(line);
-    return out;
-}
+std::vector<std::string> Lines(const std::string& text) { return testsupport::OutputLines(text); }
 
 std::set<std::string> FilesIn(const fs::path& folder) {
     std::set<std::string> names;

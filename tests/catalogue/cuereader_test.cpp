@@ -224,7 +224,8 @@ TEST(CueText, SenselessSheetsAreRefusedWithTheirLine) {
         EXPECT_EQ(ReadCueText(c.text, true, sheet, &problem), CueParse::Refused) << c.text;
         EXPECT_EQ(problem, c.problem);
     }
-    // A sheet without tracks is no error; nor is a hostile run of lines.
+    // A sheet without tracks is no parse error (the import reports it); nor
+    // is a hostile run of lines.
     CueSheet sheet;
     std::string hostile;
     for (int i = 0; i < 100000; ++i) hostile += "REM x\n";
@@ -362,7 +363,7 @@ TEST_F(CueReaderTest, MultiFileSheetsAndHiddenTracks) {
                                     (dir_ / "image.wav").string() + "\" (00:00:13)");
 }
 
-TEST_F(CueReaderTest, RefusedSheetsAndTheEleventhSheet) {
+TEST_F(CueReaderTest, RefusedSheetsAndTheTableThatGrows) {
     Image();
     Import import;
     import.reader.ReadCueFile(Sheet("FILE \"image.wav\" WAVE\n" + TrackLines(1, "A", "00:00:00") +
@@ -372,16 +373,27 @@ TEST_F(CueReaderTest, RefusedSheetsAndTheEleventhSheet) {
                                                       "\": line 10: \"INDEX 01 0x:04:00\" is not an index"});
     EXPECT_EQ(import.table.Counter(), -1); // a refused sheet takes no slot
 
-    const auto cue = Sheet("FILE \"image.wav\" WAVE\n" + TrackLines(1, "A", "00:00:00"));
-    while (!import.table.Full()) import.reader.ReadCueFile(cue);
-    import.rows.clear();
+    // A sheet with no track says so instead of adding nothing in silence.
     import.errors.clear();
-    import.reader.ReadCueFile(cue);
-    EXPECT_TRUE(import.rows.empty());
-    ASSERT_EQ(import.errors.size(), 1u);
-    EXPECT_EQ(import.errors[0], "Cannot add the CUE sheet \"" + cue.string() +
-                                    "\": no more than 10 CUE sheets can be read while the program runs");
-    EXPECT_EQ(import.table.Counter(), 9);
+    import.reader.ReadCueFile(Sheet("REM GENRE Rock\nFILE \"image.wav\" WAVE\n", "empty.cue"));
+    EXPECT_EQ(import.errors, std::vector<std::string>{"Cannot add the CUE sheet \"" + (dir_ / "empty.cue").string() +
+                                                      "\": none of its 2 lines is a TRACK with an INDEX 01"});
+    EXPECT_EQ(import.table.Counter(), -1);
+
+    // Any number of sheets in one run: each keeps its own slot.
+    import.errors.clear();
+    for (int i = 0; i < 25; ++i)
+        import.reader.ReadCueFile(Sheet("TITLE \"Album " + std::to_string(i) + "\"\nFILE \"image.wav\" WAVE\n" +
+                                        TrackLines(1, "A", "00:00:00")));
+    EXPECT_TRUE(import.errors.empty());
+    ASSERT_EQ(import.rows.size(), 25u);
+    EXPECT_EQ(import.table.Counter(), 24);
+    for (int i = 0; i < 25; ++i) {
+        EXPECT_EQ(import.rows[static_cast<size_t>(i)].Item.SheetIndex, i);
+        EXPECT_EQ(import.table[i].Title, "Album " + std::to_string(i));
+    }
+    EXPECT_FALSE(import.table.Has(25));
+    EXPECT_FALSE(import.table.Has(-1));
 }
 
 // An embedded sheet's pregap goes with the track before it, as in a .cue file.

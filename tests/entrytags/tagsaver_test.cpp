@@ -269,9 +269,9 @@ TEST(TransferTags, CueTrackCarriesTheSheetValues) {
     sheet.Comment = "Side A";
     // Two tracks that start within the same second and last as long.
     sheet.TrackCount = 3;
-    sheet.Tracks[0] = {"", "First", "", "", "00:00:00", 0, 95, "", 1, 0};
-    sheet.Tracks[1] = {"", "Second", "", "", "01:35:00", 95, 0, "", 2, 0};
-    sheet.Tracks[2] = {"", "Third", "", "", "01:35:40", 95, 0, "", 3, 0};
+    sheet.Tracks[0] = {"", "First", "", "", "00:00:00", 0, 95, "", 1, 0, "", "", ""};
+    sheet.Tracks[1] = {"", "Second", "", "", "01:35:00", 95, 0, "", 2, 0, "", "", ""};
+    sheet.Tracks[2] = {"", "Third", "", "", "01:35:40", 95, 0, "", 3, 0, "", "", ""};
     TAudioItem track;
     track.EntryKind = EntryCueTrack;
     track.FileName = (dir / "image.flac").string();

@@ -124,6 +124,15 @@ fs::path BuildDir() {
     return fs::current_path();
 }
 
+std::string CliProgram() { return (BuildDir() / "kelvora-cli").string(); }
+
+std::vector<std::string> OutputLines(const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream s(text);
+    for (std::string line; std::getline(s, line);) out.push_back(line);
+    return out;
+}
+
 template <typename T>
 static std::vector<T> DecodeAs(const fs::path& file, const std::string& fmt,
                                const std::vector<std::string>& extra) {

@@ -36,6 +36,10 @@ RunResult RunOk(const std::vector<std::string>& args);
 
 // The build folder (where kelvora-cli lives, with bin/ beside it).
 std::filesystem::path BuildDir();
+// kelvora-cli in the build folder, as a program argument.
+std::string CliProgram();
+// The lines of a program's output, without their line ends.
+std::vector<std::string> OutputLines(const std::string& text);
 
 // Decodes with FFmpeg into interleaved samples.
 std::vector<int16_t> DecodeS16(const std::filesystem::path& file, int channels = 0, int rate = 0);
