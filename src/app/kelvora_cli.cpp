@@ -1,7 +1,8 @@
 // kelvora-cli: the converter's engine from the command line.
 //   kelvora-cli probe FILE|FOLDER...
-//     (a folder stands for its files as Add Folder adds them, one line per
-//     row, ending with the row's file name)
+//     (a folder stands for its files as Add Folder adds them, a CUE sheet
+//     or a file carrying one for its tracks: one line per list row, with the
+//     row's own length, ending with its file name and caption)
 //   kelvora-cli convert --to FORMAT [--out DIR] [--settings FILE]
 //                       [--start SEC --end SEC [--invert]] [--join IMAGE] FILE...
 //     (a .cue file stands for its tracks; --join joins every file or track
@@ -60,7 +61,8 @@ constexpr const char* kUsage =
                  "                   [--comment C] [--track N[/T]] [--disc N[/T]] [--album-artist A]\n"
                  "                   [--composer C] [--cover FILE] FILE...\n"
                  "       kelvora-cli --help | --version\n"
-                 "A FOLDER stands for its supported files and those of its subfolders.\n";
+                 "A FOLDER stands for its supported files and those of its subfolders, a CUE sheet\n"
+                 "for its tracks.\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -130,27 +132,40 @@ bool ProbeEntry(FileProbe& probe, const fs::path& path, TAudioItem& item, ProbeR
     return true;
 }
 
-void PrintFacts(DecoderKind kind, double duration, int rate, int channels, int bits, const std::string& sizeText) {
-    std::printf("%d\t%.3f\t%d\t%d\t%d\t%s\t%s\t%s", kind, duration, rate, channels, bits, LengthText(duration).c_str(),
+void PrintFacts(DecoderKind kind, double duration, int rate, int channels, int bits, const std::string& lengthText,
+                const std::string& sizeText) {
+    std::printf("%d\t%.3f\t%d\t%d\t%d\t%s\t%s\t%s", kind, duration, rate, channels, bits, lengthText.c_str(),
                 sizeText.c_str(), InfoText(rate, channels, bits).c_str());
 }
 
-// A folder argument: its files as Add Folder adds them (probed by the scan's
-// workers, CUE sheets read), one line per row with the row's file name last.
-void ProbeFolder(const std::string& folder) {
+// The seconds a row plays: a CUE track's own stretch, else the whole file.
+double RowSeconds(const TAudioItem& item) {
+    if (item.EntryKind != EntryCueTrack) return item.Duration;
+    if (item.TrackLengthFrames >= 0) return static_cast<double>(item.TrackLengthFrames) / 75.0;
+    return std::max(0.0, item.Duration - static_cast<double>(item.TrackStartFrames) / 75.0);
+}
+
+// A folder, a CUE sheet or a file carrying one: the rows the list makes of
+// it (a folder's files as Add Folder adds them, a sheet's tracks), one line
+// per row with the row's file name and caption last. False when a sheet
+// could not be read.
+bool ProbeAsList(const std::vector<AddSource>& sources) {
     CueSheetTable sheets;
     FileList list;
-    auto message = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
+    bool clean = true;
+    auto message = [&clean](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()), clean = false; };
     CueReader reader(sheets, ListImportHooks(list, message, message));
     ConnectCueImport(list.Hooks(), reader);
-    FolderScan scan(FolderSources(folder));
+    FolderScan scan(sources);
     scan.RunToEnd(list);
     for (size_t i = 0; i < list.Count(); ++i) {
         const FileRow& row = list.Row(i);
         const TAudioItem& item = *row.Item;
-        PrintFacts(item.Kind, item.Duration, item.SampleRate, item.Channels, item.Bits, row.Columns[FileRow::Size]);
-        std::printf("\t%s\n", item.FileName.c_str());
+        PrintFacts(item.Kind, RowSeconds(item), item.SampleRate, item.Channels, item.Bits, row.Columns[FileRow::Length],
+                   row.Columns[FileRow::Size]);
+        std::printf("\t%s\t%s\n", item.FileName.c_str(), row.Caption.c_str());
     }
+    return clean;
 }
 
 int Probe(const std::vector<std::string>& files) {
@@ -160,12 +175,16 @@ int Probe(const std::vector<std::string>& files) {
     for (const auto& file : files) {
         std::error_code ec;
         if (fs::is_directory(file, ec)) {
-            ProbeFolder(file);
+            if (!ProbeAsList(FolderSources(file))) status = 1;
             continue;
         }
         if (!fs::exists(file, ec)) {
             std::fprintf(stderr, "%s: not found\n", file.c_str());
             status = 1;
+            continue;
+        }
+        if (UpperCase(ExtensionOf(file)) == ".CUE" || HasEmbeddedCueSheet(file)) {
+            if (!ProbeAsList(FileSources({fs::absolute(file, ec).lexically_normal().string()}))) status = 1;
             continue;
         }
         TAudioItem item;
@@ -180,7 +199,8 @@ int Probe(const std::vector<std::string>& files) {
             status = 1;
             continue;
         }
-        PrintFacts(r.Kind, r.Duration, r.SampleRate, r.Channels, r.Bits, SizeTextFor(r.Kind, r.Duration, file));
+        PrintFacts(r.Kind, r.Duration, r.SampleRate, r.Channels, r.Bits, LengthText(r.Duration),
+                   SizeTextFor(r.Kind, r.Duration, file));
         std::printf("\n");
     }
     return status;

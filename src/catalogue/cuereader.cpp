@@ -157,9 +157,10 @@ bool DecodeSheet(std::string_view bytes, const std::string& fixedCodePage, std::
         size_t evenZeros = 0, oddZeros = 0;
         for (size_t i = 0; i < bytes.size(); ++i)
             if (bytes[i] == 0) ++(i % 2 ? oddZeros : evenZeros);
-        if (oddZeros >= 4 * evenZeros) {
+        const size_t enough = bytes.size() / 16; // an eighth of the characters
+        if (oddZeros >= enough && oddZeros >= 4 * evenZeros) {
             text = Utf16ToUtf8(bytes, false);
-        } else if (evenZeros >= 4 * oddZeros) {
+        } else if (evenZeros >= enough && evenZeros >= 4 * oddZeros) {
             text = Utf16ToUtf8(bytes, true);
         } else {
             problem = LineRef(LineAt(bytes, nul)) + "a zero byte: the sheet is neither 8-bit text nor UTF-16";

@@ -103,10 +103,10 @@ TEST(Cli, FolderArgumentsAreScannedAsAddFolderDoes) {
     std::stringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) {
         const auto f = Fields(line);
-        ASSERT_EQ(f.size(), 9u) << line;
+        ASSERT_GE(f.size(), 9u) << line; // the caption last, empty for a track without TITLE
         names.push_back(std::filesystem::path(f[8]).lexically_relative(dir / "in").string());
     }
-    // The top folder's files in the file system's order, then the subfolder.
+    // The top folder's files in name order, then the subfolder.
     ASSERT_EQ(names.size(), 4u) << r.out;
     EXPECT_EQ(names.back(), "sub/deep.wav");
     EXPECT_EQ(std::count(names.begin(), names.end(), "../image.wav"), 2) << r.out; // the two tracks

@@ -57,8 +57,12 @@ TEST(NameOrder, AFolderAddsConvertsAndJoinsInNameOrder) {
     const auto probed = testsupport::Run({Cli(), "probe", album.string()});
     ASSERT_EQ(probed.exitCode, 0) << probed.err;
     std::vector<std::string> added;
-    for (const std::string& line : Lines(probed.out))
-        added.push_back(fs::path(line.substr(line.rfind('\t') + 1)).lexically_relative(album).string());
+    for (const std::string& line : Lines(probed.out)) {
+        std::stringstream fields(line);
+        std::string file;
+        for (int i = 0; i < 9; ++i) std::getline(fields, file, '\t'); // the row's file name
+        added.push_back(fs::path(file).lexically_relative(album).string());
+    }
     EXPECT_EQ(added, wanted);
 
     const fs::path out = dir / "out";

@@ -64,13 +64,7 @@ fs::path Write(const fs::path& path, const std::string& bytes) {
 // The UTF-8 text in a legacy code page (Python's codecs stand as the
 // independent encoder).
 std::string Encoded(const std::string& text, const std::string& codec) {
-    const auto r = testsupport::Run({"/usr/bin/python3", "-c",
-                                     "import sys\nsys.stdout.buffer.write(sys.stdin.buffer.read().decode('utf-8')"
-                                     ".encode(sys.argv[1]))",
-                                     codec},
-                                    text);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return r.out;
+    return testsupport::EncodedByPython(text, codec);
 }
 
 // Three tracks of one image: track 2 has a pregap (INDEX 00), which is heard

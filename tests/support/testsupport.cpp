@@ -133,6 +133,15 @@ std::vector<std::string> OutputLines(const std::string& text) {
     return out;
 }
 
+std::string EncodedByPython(const std::string& utf8, const std::string& codec) {
+    const auto r = Run({"/usr/bin/python3", "-c",
+                        "import sys\nsys.stdout.buffer.write(sys.stdin.buffer.read().decode('utf-8').encode(sys.argv[1]))",
+                        codec},
+                       utf8);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.out;
+}
+
 template <typename T>
 static std::vector<T> DecodeAs(const fs::path& file, const std::string& fmt,
                                const std::vector<std::string>& extra) {

@@ -40,6 +40,9 @@ std::filesystem::path BuildDir();
 std::string CliProgram();
 // The lines of a program's output, without their line ends.
 std::vector<std::string> OutputLines(const std::string& text);
+// UTF-8 text in another encoding, by Python's codec of that name (an
+// encoder independent of ours).
+std::string EncodedByPython(const std::string& utf8, const std::string& codec);
 
 // Decodes with FFmpeg into interleaved samples.
 std::vector<int16_t> DecodeS16(const std::filesystem::path& file, int channels = 0, int rate = 0);
