@@ -35,9 +35,11 @@ TEST(Playback, TheDeviceGetsExactlyTheEntrysFrames) {
         SCOPED_TRACE(c.name);
         Rig rig(0, true, 1);
         ASSERT_EQ(rig.deviceError, "");
+        // The whole file is a copy: an image added with its sheet stands for its tracks only.
         WriteWav(rig.dir / "tone.wav", tone);
+        WriteWav(rig.dir / "whole.wav", tone);
         WriteSheet(rig.dir / "tone.cue", rig.dir / "tone.wav");
-        rig.Add(rig.dir / "tone.wav");
+        rig.Add(rig.dir / "whole.wav");
         rig.session.List().AddAudioFile((rig.dir / "tone.cue").string());
         ASSERT_EQ(rig.session.List().Count(), 4u);
 
