@@ -25,7 +25,9 @@ std::string BatchCaption(int targetFormat) {
 bool BatchResult::AllFinished() const {
     return Ended == End::RanOut &&
            std::all_of(Entries.begin(), Entries.end(),
-                       [](const BatchEntryResult& e) { return e.Outcome == EntryOutcome::Finished; });
+                       [](const BatchEntryResult& e) {
+                           return e.Outcome == EntryOutcome::Finished || e.Outcome == EntryOutcome::Skipped;
+                       });
 }
 
 namespace {

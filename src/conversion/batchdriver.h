@@ -40,7 +40,8 @@ struct BatchResult {
     };
     End Ended = End::NotStarted;
     std::vector<BatchEntryResult> Entries; // the checked entries reached, in order
-    // True when the batch ran out and every entry it reached was finished.
+    // True when the batch ran out and every entry it reached was finished
+    // (or skipped as empty).
     bool AllFinished() const;
 };
 

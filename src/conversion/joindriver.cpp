@@ -125,7 +125,8 @@ JoinOutcome JoinDriver::Pull() {
     switch (outcome) {
     case EntryOutcome::Abandoned: return JoinOutcome::Failed;
     case EntryOutcome::Cancelled: return JoinOutcome::Cancelled;
-    case EntryOutcome::Finished: break;
+    case EntryOutcome::Finished:
+    case EntryOutcome::Skipped: break; // the pull loop skips nothing
     }
     return JoinOutcome::Finished;
 }

@@ -225,13 +225,24 @@ std::string OutsideMessage(const std::string& what, double from, double to, cons
 } // namespace
 
 EntryOutcome Pipeline::ConvertEntry(const TAudioItem& entry, const fs::path& output, int targetFormat) {
-    return Convert(entry, output, targetFormat, [&](Run& run) -> std::string {
-        if (!state_.IsCueTrack) return {};
+    return Convert(entry, output, targetFormat, [&](Run& run) -> Refusal {
         Channel& source = *state_.SourceStream;
+        if (!state_.IsCueTrack) {
+            if (run.length == 0) return {"\"" + fs::path(entry.FileName).filename().string() + "\" holds no audio"};
+            return {};
+        }
         CueTrackBounds(entry, source, state_.RangeStart, state_.RangeEnd);
         if (run.length > 0 && state_.RangeStart >= run.length)
-            return OutsideMessage("The CUE track starting at", static_cast<double>(entry.TrackStartFrames) / 75.0,
-                                  -1, entry, source);
+            return {OutsideMessage("The CUE track starting at", static_cast<double>(entry.TrackStartFrames) / 75.0,
+                                   -1, entry, source)};
+        // A track that ends where it starts (two indexes on one frame) has
+        // nothing to convert; the sheet's other tracks go on.
+        if (state_.RangeEnd <= state_.RangeStart)
+            return {"Track " + std::to_string(entry.TrackNumber) + " of \"" +
+                        fs::path(entry.FileName).filename().string() + "\" at " +
+                        SecondsText(static_cast<double>(entry.TrackStartFrames) / 75.0) +
+                        " has no length: it was skipped",
+                    true};
         run.mode = RangeMode::Range;
         run.selStart = state_.RangeStart;
         run.selEnd = state_.RangeEnd;
@@ -243,12 +254,12 @@ EntryOutcome Pipeline::ConvertEntry(const TAudioItem& entry, const fs::path& out
 
 EntryOutcome Pipeline::ConvertSegment(const TAudioItem& entry, const fs::path& output, int targetFormat,
                                       double startSeconds, double endSeconds) {
-    return Convert(entry, output, targetFormat, [&](Run& run) -> std::string {
+    return Convert(entry, output, targetFormat, [&](Run& run) -> Refusal {
         Channel& source = *state_.SourceStream;
         state_.RangeStart = source.Seconds2Bytes(startSeconds);
         state_.RangeEnd = endSeconds < 0 ? run.length : std::min(run.length, source.Seconds2Bytes(endSeconds));
         if (state_.RangeEnd <= state_.RangeStart)
-            return OutsideMessage("The segment from", startSeconds, endSeconds, entry, source);
+            return {OutsideMessage("The segment from", startSeconds, endSeconds, entry, source)};
         run.mode = RangeMode::Range;
         run.selStart = state_.RangeStart;
         run.selEnd = state_.RangeEnd;
@@ -260,7 +271,7 @@ EntryOutcome Pipeline::ConvertSegment(const TAudioItem& entry, const fs::path& o
 
 EntryOutcome Pipeline::ConvertSelection(const TAudioItem& entry, const fs::path& output, bool ConvertSelectedPart,
                                         int targetFormat, double startSeconds, double endSeconds) {
-    return Convert(entry, output, targetFormat, [&](Run& run) -> std::string {
+    return Convert(entry, output, targetFormat, [&](Run& run) -> Refusal {
         run.counted = false;
         Channel& source = *state_.SourceStream;
         int64_t trackStart = 0, trackEnd = run.length;
@@ -270,7 +281,7 @@ EntryOutcome Pipeline::ConvertSelection(const TAudioItem& entry, const fs::path&
         // Everything but an empty selection is the whole entry; an empty
         // selection itself, or one past the end, is nothing.
         if (selStart >= trackEnd || (ConvertSelectedPart && selEnd <= selStart))
-            return OutsideMessage("The selection from", startSeconds, endSeconds, entry, source);
+            return {OutsideMessage("The selection from", startSeconds, endSeconds, entry, source)};
         selStart = std::min(selStart, trackEnd);
         selEnd = std::min(std::max(selEnd, selStart), trackEnd);
         run.selStart = state_.RangeStart = selStart;
@@ -283,6 +294,11 @@ EntryOutcome Pipeline::ConvertSelection(const TAudioItem& entry, const fs::path&
         }
         run.mode = RangeMode::InvertedSelection;
         if (trackEnd >= 0) run.keptBytes = (selStart - trackStart) + (trackEnd - selEnd);
+        // All but a selection of everything is nothing.
+        if (run.keptBytes == 0)
+            return {"The selection from " + SecondsText(startSeconds) + " to " + SecondsText(endSeconds) +
+                    " covers all of \"" + fs::path(entry.FileName).filename().string() +
+                    "\": nothing is left to convert"};
         if (state_.IsCueTrack) source.SetPosition(trackStart);
         source.SetSync(SyncType::MixtimePos, selStart, [selEnd](Channel& channel) { channel.SetPosition(selEnd); });
         if (state_.IsCueTrack) SetRangeEndSync(source, trackEnd, SyncType::MixtimePos);
@@ -291,7 +307,7 @@ EntryOutcome Pipeline::ConvertSelection(const TAudioItem& entry, const fs::path&
 }
 
 EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, int targetFormat,
-                               const std::function<std::string(Run&)>& setUpRange) {
+                               const std::function<Refusal(Run&)>& setUpRange) {
     ui_.Host().StopPlayer();
     if (clearsCancel_) state_.CancelRequested = false;
     state_.RangeEndReached = false;
@@ -302,6 +318,20 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
     if (!source) {
         ui_.LowerTotalMax(100);
         ui_.Host().ShowError(OpenFailure(entry));
+        return EntryOutcome::Abandoned;
+    }
+    // The stretch is settled first: one that is empty or impossible makes no file.
+    Run run;
+    run.length = source->GetLength();
+    state_.SourceStream = source.get();
+    if (const Refusal refusal = setUpRange(run); !refusal.message.empty()) {
+        state_.SourceStream = nullptr;
+        ui_.LowerTotalMax(100);
+        if (refusal.skipped) {
+            ui_.Host().ShowInformation(refusal.message);
+            return EntryOutcome::Skipped;
+        }
+        ui_.Host().ShowError(refusal.message);
         return EntryOutcome::Abandoned;
     }
     TargetProfile profile;
@@ -320,8 +350,6 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
         ui_.Host().ShowError(WithReason("Couldn't use" + profile.Label + " Encoder", startError_));
         return EntryOutcome::Abandoned;
     }
-    Run run;
-    run.length = source->GetLength();
     Channel* sourceStream = source.get();
     if (!prepared || !MakeOutputStream(std::move(source), entry, profile, false)) {
         Abandon();
@@ -330,12 +358,6 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
         return EntryOutcome::Abandoned;
     }
     state_.SourceStream = sourceStream;
-    if (const std::string outside = setUpRange(run); !outside.empty()) {
-        Abandon();
-        ui_.LowerTotalMax(100);
-        ui_.Host().ShowError(outside);
-        return EntryOutcome::Abandoned;
-    }
     if (!StartEncoder(staged_.Work(), profile, FramesAtMost(run))) {
         Abandon();
         ui_.LowerTotalMax(100);

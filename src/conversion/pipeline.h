@@ -37,7 +37,9 @@ struct PipelineHooks {
     std::function<bool()> AllowDamagedInput;
 };
 
-enum class EntryOutcome { Finished, Cancelled, Abandoned };
+// Skipped: the entry holds nothing to convert (a CUE track of no length);
+// a message said so, nothing was made, and that is no failure.
+enum class EntryOutcome { Finished, Cancelled, Abandoned, Skipped };
 
 // How the pull loop measures progress.
 enum class RangeMode { WholeFile, Range, Selection, InvertedSelection };
@@ -132,8 +134,14 @@ private:
         int64_t keptBytes = -1; // InvertedSelection: the bytes on either side of the cut; -1 unknown
         bool counted = true; // DoneCount/ProgressBase advance at the end
     };
+    // Why a stretch makes no output.
+    struct Refusal {
+        std::string message; // empty: the stretch converts
+        bool skipped = false; // an empty CUE track: the run goes on without it
+    };
+    // setUpRange settles the stretch before anything is made for it.
     EntryOutcome Convert(const TAudioItem& entry, const std::filesystem::path& output, int targetFormat,
-                         const std::function<std::string(Run&)>& setUpRange);
+                         const std::function<Refusal(Run&)>& setUpRange);
     int Percent(const Run& run, int64_t pos) const;
     // The most frames the output of a run can have; -1 when unknown.
     int64_t FramesAtMost(const Run& run) const;
