@@ -490,7 +490,7 @@ TEST_F(OptionsDialog, EveryKeyRoundTripsThroughTheSettingsFile) {
         if (k.kind == SettingKind::Step) continue;
         SCOPED_TRACE(std::string(k.section) + "/" + k.name);
         ASSERT_NE(dialog->Control(k), nullptr);
-        ShowPage(Tfrmoption::PageOf(k));
+        ShowPage(dialog->PageOf(k));
         Change(k);
     }
     for (const SettingKey& k : SettingKeys())
@@ -536,12 +536,12 @@ TEST_F(OptionsDialog, DefaultRestoresEachPage) {
         SCOPED_TRACE(page);
         ShowPage(page);
         for (const SettingKey& k : SettingKeys())
-            if (k.kind != SettingKind::Step && Tfrmoption::PageOf(k) == page) Change(k);
+            if (k.kind != SettingKind::Step && dialog->PageOf(k) == page) Change(k);
         const Settings moved = S();
         skins.clear();
         QTest::mouseClick(dialog->DefaultButton(), Qt::LeftButton);
         for (const SettingKey& k : SettingKeys()) {
-            if (k.kind == SettingKind::Step || Tfrmoption::PageOf(k) != page) continue;
+            if (k.kind == SettingKind::Step || dialog->PageOf(k) != page) continue;
             SCOPED_TRACE(std::string(k.section) + "/" + k.name);
             // The rebuilt MP3 lists keep their choices.
             // The rebuilt MP3 lists keep their choices; CBR offers no WMA quality list.

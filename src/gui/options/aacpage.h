@@ -1,0 +1,13 @@
+#pragma once
+// The "AAC/MP4" page: the output format, container and MPEG version of faac, its VBR quality or average bit rate, and its bandwidth.
+#include "gui/options/optionspage.h"
+
+namespace kelvora::options {
+
+class AacPage : public OptionsPage {
+public:
+    AacPage(OptionsBinder& binder, OptionsHost& host);
+
+};
+
+} // namespace kelvora::options

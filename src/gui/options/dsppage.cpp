@@ -1,0 +1,68 @@
+#include "gui/options/dsppage.h"
+
+#include "conversion/liveeffects.h"
+#include "session/convertersession.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QSpinBox>
+
+namespace kelvora::options {
+
+DspPage::DspPage(OptionsBinder& binder, OptionsHost& host) : OptionsPage(OptionsPageId::Dsp, binder, host) {
+    QGridLayout* g = NewPage("Dspsheet", "DSP Settings");
+    g->addWidget(new QLabel("When Converting"), 0, 0, 1, 3);
+    QCheckBox* norm = binder_.MakeCheck("dsp", "normalize", "cnorm", "Normalize");
+    norm->setToolTip("Raise or lower the level adaptively towards the target level");
+    QSpinBox* level = binder_.MakeSpin("dsp", "normvalue", "spinnorm");
+    level->findChild<QLineEdit*>()->setReadOnly(true);
+    level->setToolTip("Target level of the normaliser, percent of full scale");
+    g->addWidget(norm, 1, 0);
+    g->addWidget(level, 1, 1, Qt::AlignLeft);
+
+    auto filterRow = [&](int row, const char* flag, const char* control, const char* caption, const char* value,
+                         const char* slider, QLabel* label, const char* tip) {
+        if (flag) g->addWidget(binder_.MakeCheck("dsp", flag, control, caption), row, 0);
+        QSlider* bar = binder_.MakeSlider("dsp", value, slider);
+        bar->setToolTip(tip);
+        g->addWidget(bar, row, 1);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance("High Cut:10000 hz") + 4);
+        g->addWidget(label, row, 2);
+    };
+    filterRow(2, "lowpass", "clowpass", "Low Pass:", "lowpassvalue", "barlowcut",
+              binder_.MakeValueLabel("dsp", "lowpassvalue", "llowcut", "Low Cut:50%", "low Cut:", 100, "%"),
+              "Cut-off as a share of half the source's sample rate");
+    filterRow(3, "highpass", "chighpass", "High Pass:", "highpassvalue", "barhighcut",
+              binder_.MakeValueLabel("dsp", "highpassvalue", "lhighcut", "HighCut:50%", "HighCut:", 100, "%"),
+              "Cut-off as a share of half the source's sample rate");
+    filterRow(4, "bandpass", "cbandpass", "Band Pass", "bandlowvalue", "barbandlowcut",
+              binder_.MakeValueLabel("dsp", "bandlowvalue", "lbandlow", "Low Cut:2000 hz", "low Cut:", 1, " hz"),
+              "Lower edge of the band, in Hz");
+    filterRow(5, nullptr, nullptr, nullptr, "bandhighvalue", "barbandhighcut",
+              binder_.MakeValueLabel("dsp", "bandhighvalue", "lbandhigh", "High Cut:8000 hz", "High Cut:", 1, " hz"),
+              "Upper edge of the band, in Hz");
+    auto* note = new QLabel("Note:low/high pass max value is half source's sample \n"
+                            "(eg source is 44100hz then max value:22050hz)");
+    g->addWidget(note, 6, 0, 1, 3);
+    g->setRowStretch(7, 1);
+
+    LiveEffects& live = host_.Session().Live();
+    auto toggle = [this, &live](DspKind kind) {
+        const LiveEffectResult r = live.ToggleFilterLive(kind, S());
+        if (!r.ok) host_.Prompt().Error(host_.Window(), Q(r.message));
+    };
+    binder_.OnChange("dsp", "normalize", [toggle] { toggle(DspKind::Normaliser); });
+    binder_.OnChange("dsp", "normvalue", [this, &live] { live.SetNormLevelLive(S().spinnorm); });
+    binder_.OnChange("dsp", "lowpass", [toggle] { toggle(DspKind::LowPass); });
+    binder_.OnChange("dsp", "highpass", [toggle] { toggle(DspKind::HighPass); });
+    binder_.OnChange("dsp", "bandpass", [toggle] { toggle(DspKind::BandPass); });
+    binder_.OnChange("dsp", "lowpassvalue", [this, &live] { live.ApplyLowPassLive(S()); });
+    binder_.OnChange("dsp", "highpassvalue", [this, &live] { live.ApplyHighPassLive(S()); });
+    binder_.OnChange("dsp", "bandlowvalue", [this, &live] { live.ApplyBandPassLive(S()); });
+    binder_.OnChange("dsp", "bandhighvalue", [this, &live] { live.ApplyBandPassLive(S()); });
+}
+
+} // namespace kelvora::options

@@ -1,0 +1,13 @@
+#pragma once
+// The "MPC" page: the output format, channel mode and file type of mpcenc, and its preset or custom quality.
+#include "gui/options/optionspage.h"
+
+namespace kelvora::options {
+
+class MpcPage : public OptionsPage {
+public:
+    MpcPage(OptionsBinder& binder, OptionsHost& host);
+
+};
+
+} // namespace kelvora::options

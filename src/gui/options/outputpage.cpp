@@ -1,0 +1,53 @@
+#include "gui/options/outputpage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace kelvora::options {
+
+OutputPage::OutputPage(OptionsBinder& binder, OptionsHost& host) : OptionsPage(OptionsPageId::Output, binder, host) {
+    QGridLayout* g = NewPage("outsheet", "Output Settings");
+    QLineEdit* folder = binder_.MakeText("output", "outfolder", "efolder", 255);
+    auto* browse = new QToolButton;
+    browse->setObjectName("efolderbrowse");
+    browse->setText("...");
+    browse->setToolTip("Choose the output folder");
+    QObject::connect(browse, &QToolButton::clicked, Widget(), [this] { BrowseFolder(); });
+    g->addWidget(Caption("Select a directory to store output files", folder), 0, 0, 1, 3);
+    g->addWidget(folder, 1, 0, 1, 2);
+    g->addWidget(browse, 1, 2);
+    QComboBox* name = binder_.MakeList("output", "namerule", "namecom");
+    g->addWidget(Caption("Naming rule for output files", name), 2, 0, 1, 3);
+    g->addWidget(name, 3, 0, 1, 3);
+    g->addWidget(binder_.MakeCheck("output", "overwrite", "coverwrite", "Always overwrite file when file exists"), 4,
+                 0, 1, 3);
+    g->addWidget(binder_.MakeCheck("output", "openfloder", "copen", "Open output folder when converting completed"),
+                 5, 0, 1, 3);
+    g->addWidget(binder_.MakeCheck("output", "writetag", "ctag", "Write tag Information after connverting completed"),
+                 6, 0, 1, 3);
+    QSpinBox* parallel = binder_.MakeSpin("output", "parallel", "spinparallel");
+    parallel->setToolTip("How many files a batch converts at once; 1 converts one after another");
+    parallel->setMaximumWidth(90);
+    g->addWidget(Caption("Files converted at once:", parallel), 7, 0);
+    g->addWidget(parallel, 7, 1);
+    QCheckBox* verify = binder_.MakeCheck("output", "verifypcm", "cverifypcm", "Check lossless outputs by decoding them");
+    verify->setToolTip("Decodes each WAV, FLAC, APE and WavPack output whole and compares it with the audio encoded");
+    g->addWidget(verify, 8, 0, 1, 3);
+    g->setRowStretch(9, 1);
+    binder_.OnChange("output", "outfolder", [this] { host_.AnnounceOutputFolder(); });
+}
+
+void OutputPage::BrowseFolder() {
+    const QString chosen = host_.Prompt().PickFolder(host_.Window(), Q(S().efolder));
+    if (chosen.isEmpty()) return;
+    QString folder = chosen;
+    if (!folder.endsWith('/')) folder += '/';
+    binder_.Widget<QLineEdit>("output", "outfolder")->setText(folder);
+}
+
+} // namespace kelvora::options
