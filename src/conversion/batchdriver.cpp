@@ -242,10 +242,9 @@ BatchDriver::BatchDriver(FileList& list, Settings& settings, ConversionState& st
     : list_(list), settings_(settings), state_(state), pipeline_(pipeline), progress_(progress), modes_(modes) {}
 
 BatchResult BatchDriver::Convert1Click() {
-    const int index = settings_.cdefaultformatcom;
-    if (index >= 0 && index <= 8) return ConvertCommand(index + 1);
+    if (const int target = settings_.DefaultTarget()) return ConvertCommand(target);
     BatchResult result;
-    if (index == 9 && convertToCue_) {
+    if (settings_.DefaultIsConvertToCue() && convertToCue_) {
         convertToCue_();
         result.Ended = BatchResult::End::HandedOver;
     }

@@ -77,7 +77,7 @@ bool CutDriver::ConvertSelectionCommand(int targetFormat) {
     // Columns become seconds through the stream they were measured in.
     const double start = view_.ColumnSeconds(SelectionStart);
     const double end = view_.ColumnSeconds(SelectionEnd);
-    const bool selectedPart = settings_.cpartcom != 1;
+    const bool selectedPart = settings_.CutConvertsSelection();
     const EntryOutcome outcome = ConvertOffThread(pipeline_, [&](Pipeline& worker) {
         return worker.ConvertSelection(entry, fs::path(output.path), selectedPart, targetFormat, start, end);
     });

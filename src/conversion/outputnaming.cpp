@@ -61,7 +61,7 @@ std::string EntryNameBase(const TAudioItem& entry, const std::string& caption, c
     std::snprintf(number, sizeof number, "%02d", std::max(0, entry.TrackNumber));
     const bool untitled = caption.find_first_not_of(" \t") == std::string::npos;
     const std::string title = untitled ? "Track " + std::string(number) : SanitizeFileName(caption);
-    if (settings.namecom != 2) return title;
+    if (!settings.NamesByCueNumberAndTitle()) return title;
     return std::string(number) + " - " + title;
 }
 
@@ -109,7 +109,7 @@ OutputPathResult OutputPathFor(const std::string& nameBase, int targetFormat, Se
     int k = doneCount;
     std::string path;
     for (;;) {
-        if (settings.namecom == 1) {
+        if (settings.NamesByTrackNumber()) {
             if (n > 0) ++k;
             path = folder + "Track" + std::to_string(k + 1) + ext;
         } else {

@@ -25,6 +25,15 @@ bool Settings::CueImageTakesSheet() const {
     return container && container->SheetInApeTag;
 }
 
+int Settings::DefaultTarget() const {
+    const auto targets = static_cast<int>(OutputFormats().size());
+    return cdefaultformatcom >= 0 && cdefaultformatcom < targets ? OutputFormats()[cdefaultformatcom].Target : 0;
+}
+
+bool Settings::DefaultIsConvertToCue() const {
+    return cdefaultformatcom == static_cast<int>(OutputFormats().size());
+}
+
 int DefaultParallelCount() {
     const auto cores = static_cast<int>(std::thread::hardware_concurrency());
     return std::clamp(cores, ranges::spinparallel.lo, ranges::spinparallel.hi);

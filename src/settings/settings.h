@@ -162,6 +162,17 @@ struct Settings {
     bool CueSheetInsideImage() const { return ccueape2 && CueImageTakesSheet(); }
     // The AAC target writes a bare AAC stream, not an MP4 file.
     bool AacRawStream() const { return aacformatcom == 0; }
+    // The target of the toolbar's Convert (a TargetFormats code); 0 when the
+    // choice is "Cue" or none.
+    int DefaultTarget() const;
+    // The toolbar's Convert runs "Convert to CUE" (the item after the targets).
+    bool DefaultIsConvertToCue() const;
+    // Naming rule 1: outputs are "Track" + running number.
+    bool NamesByTrackNumber() const { return namecom == 1; }
+    // Naming rule 2: a CUE track's output starts with its sheet number.
+    bool NamesByCueNumberAndTitle() const { return namecom == 2; }
+    // Cut mode converts the selection (the default action), not all but it.
+    bool CutConvertsSelection() const { return cpartcom != 1; }
 
     // Band slider by 0-based band number (eq1 is band 0).
     int& EqBand(int band);

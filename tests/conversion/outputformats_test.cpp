@@ -105,6 +105,18 @@ TEST(OutputFormats, RowsMatchTheDialogsLists) {
     const SettingKey* cueFormat = KeyOf(&Settings::cueformatcom);
     ASSERT_TRUE(cueFormat && cueFormat->items);
     EXPECT_EQ(cueFormat->items->size(), OutputFormats().size());
+    // The toolbar's Convert: the targets in table order, then "Cue".
+    const SettingKey* defaultFormat = KeyOf(&Settings::cdefaultformatcom);
+    ASSERT_TRUE(defaultFormat && defaultFormat->items);
+    ASSERT_EQ(defaultFormat->items->size(), OutputFormats().size() + 1);
+    EXPECT_EQ(defaultFormat->items->back(), "Cue");
+    Settings s = DefaultSettings("/tmp/");
+    for (int i = -1; i <= static_cast<int>(OutputFormats().size()); ++i) {
+        s.cdefaultformatcom = i;
+        const bool target = i >= 0 && i < static_cast<int>(OutputFormats().size());
+        EXPECT_EQ(s.DefaultTarget(), target ? OutputFormats()[i].Target : 0) << i;
+        EXPECT_EQ(s.DefaultIsConvertToCue(), i == static_cast<int>(OutputFormats().size())) << i;
+    }
     for (const OutputFormat& row : OutputFormats()) {
         SCOPED_TRACE(row.CliName);
         const SettingKey* rate = KeyOf(row.RateChoice);
