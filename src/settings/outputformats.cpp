@@ -45,24 +45,24 @@ using E = EncoderKind;
 // Vorbis and AAC channel layouts up to 7.1); MP3, WMA 9 Standard and MPC are
 // stereo formats; tools/mac writes mono and stereo, the only APE layouts
 // FFmpeg reads.
-const OutputFormat kFormats[]{
-    {TargetWav, "wav", "WAV", "WAV", "WAVE", true, E::WavWriter, 8, 0, kWavRates, &S::wavsamplecom, kBits8to32,
+constexpr OutputFormat kFormats[]{
+    {TargetWav, "wav", "WAV", "WAVE", "WAV", "WAV", "WAVE", true, E::WavWriter, 8, 0, kWavRates, &S::wavsamplecom, kBits8to32,
      &S::wavbitcom, &S::wavchannelcom, C::IndexPlusOne, kWav, nullptr, nullptr},
-    {TargetMp3, "mp3", "MP3", "MP3", "MP3", false, E::Program, 2, 48000, kFirstSevenRates, &S::mp3samplecom,
+    {TargetMp3, "mp3", "MP3", "MP3", "MP3", "MP3", "MP3", false, E::Program, 2, 48000, kFirstSevenRates, &S::mp3samplecom,
      kBits8and16, &S::mp3bitcom, &S::mp3channelcom, C::Mp3Mode, kMp3, nullptr, Mp3CommandLine},
-    {TargetWma, "wma", "WMA", "WMA", "WMA", false, E::WmaLibrary, 2, 96000, kWmaRates, &S::wmasamplecom, kBits8to24,
+    {TargetWma, "wma", "WMA", "WMA", "WMA", "WMA", "WMA", false, E::WmaLibrary, 2, 96000, kWmaRates, &S::wmasamplecom, kBits8to24,
      &S::wmabitcom, &S::wmachannelcom, C::IndexPlusOne, kWma, nullptr, nullptr},
-    {TargetOgg, "ogg", "OGG", "OGG", "OGG", false, E::Program, 8, 192000, kFirstSevenRates, &S::oggsamplecom,
+    {TargetOgg, "ogg", "OGG", "OGG", "OGG", "OGG", "OGG", false, E::Program, 8, 192000, kFirstSevenRates, &S::oggsamplecom,
      kBits8and16, &S::oggbitcom, &S::oggchannelcom, C::IndexPlusOneOrSource, kOgg, nullptr, OggCommandLine},
-    {TargetApe, "ape", "APE", "APE", "", true, E::Program, 2, 0, kWavRates, &S::apesamplecom, kBits16and24,
+    {TargetApe, "ape", "APE", "APE", "APE", "APE", "", true, E::Program, 2, 0, kWavRates, &S::apesamplecom, kBits16and24,
      &S::apebitcom, &S::apechannelcom, C::IndexPlusOne, kApe, nullptr, ApeCommandLine},
-    {TargetFlac, "flac", "FLAC", "FLAC", "FLAC", true, E::Flac, 8, 655350, kUpTo96k, &S::flacsamplecom, kBits8to24,
+    {TargetFlac, "flac", "FLAC", "FLAC", "FLAC", "FLAC", "FLAC", true, E::Flac, 8, 655350, kUpTo96k, &S::flacsamplecom, kBits8to24,
      &S::flacbitcom, &S::flacchannelcom, C::IndexPlusOne, kFlac, nullptr, FlacCommandLine},
-    {TargetWavPack, "wavpack", "WavPack", "WavPack", "WavPack", true, E::Program, 8, 0, kUpTo96k, &S::wpsamplecom,
+    {TargetWavPack, "wavpack", "WAVPACK", "WAVPACK", "WavPack", "WavPack", "WavPack", true, E::Program, 8, 0, kUpTo96k, &S::wpsamplecom,
      kBits8to24, &S::wpbitcom, &S::wpchannelcom, C::WavPackMode, kWavPack, nullptr, WavpackCommandLine},
-    {TargetMpc, "mpc", "MPC", "MPC", "MPC", false, E::Program, 2, 48000, kMpcRates, &S::mpcsamplecom, kBits8to32,
+    {TargetMpc, "mpc", "MPC", "MPC", "MPC", "MPC", "MPC", false, E::Program, 2, 48000, kMpcRates, &S::mpcsamplecom, kBits8to32,
      &S::mpcbitcom, &S::mpcchannelcom, C::IndexPlusOne, kMpc, &S::mpcformatcom, MpcCommandLine},
-    {TargetAac, "aac", "AAC/MP4/M4A/M4B", "AAC/MP4", "AAC/MP4", false, E::Program, 8, 96000, kUpTo96k,
+    {TargetAac, "aac", "AAC/MP4", "AAC/MP4", "AAC/MP4/M4A/M4B", "AAC/MP4", "AAC/MP4", false, E::Program, 8, 96000, kUpTo96k,
      &S::aacsamplecom, kBits8to32, &S::aacbitcom, &S::aacchannelcom, C::IndexPlusOneOrSource, kAac, &S::aacformatcom, AacCommandLine},
 };
 

@@ -55,6 +55,8 @@ struct OutputContainer {
 struct OutputFormat {
     int Target;                 // TargetFormats code
     const char* CliName;        // kelvora-cli convert --to NAME
+    const char* DefaultItem;    // its item of "Default Output format :"
+    const char* ImageItem;      // its item of "Output format for CUE:"
     const char* BatchName;      // "Convert Audio Files to " + this + " Files"
     const char* SelectionName;  // the same caption for a cut or a selection
     const char* EncoderLabel;   // "Couldn't use" + this + " Encoder"; empty for APE

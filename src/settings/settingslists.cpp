@@ -1,6 +1,7 @@
 #include "settings/settingslists.h"
 
 #include "audio_backend/wmaencoder.h"
+#include "settings/outputformats.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,7 +12,12 @@ namespace kelvora {
 namespace items {
 const ItemList namerule{"File's original name (not change file name)", "CD track's name (like track1,track2,etc)",
                         "CUE track's number and title (like 01 - Title)"};
-const ItemList outformat{"WAV", "MP3", "WMA", "OGG", "APE", "FLAC", "WAVPACK", "MPC", "AAC/MP4", "Cue"};
+const ItemList outformat = [] {
+    ItemList list;
+    for (const OutputFormat& format : OutputFormats()) list.emplace_back(format.DefaultItem);
+    list.emplace_back("Cue");
+    return list;
+}();
 const ItemList cutaction{"Convert Select Part", "Convert Invert Select Part"};
 const ItemList playmode{"Just stop after end playing", "RePlay after end playing", "Play next song after end playing"};
 const ItemList skins{"beijing", "darkglass", "macos2", "pulsar", "tv-b", "vista"};
@@ -101,7 +107,11 @@ const ItemList cuecharset{"Detect",
                            "Baltic (Windows-1257)",
                            "Thai (Windows-874)",
                            "Japanese (EUC-JP)"};
-const ItemList cueformat{"WAVE", "MP3", "WMA", "OGG", "APE", "FLAC", "WAVPACK", "MPC", "AAC/MP4"};
+const ItemList cueformat = [] {
+    ItemList list;
+    for (const OutputFormat& format : OutputFormats()) list.emplace_back(format.ImageItem);
+    return list;
+}();
 } // namespace items
 
 const std::array<std::array<int, 10>, 19> EqPresets{{

@@ -18,7 +18,7 @@ namespace items {
 inline constexpr const char* SameAsSource = "Same as source";
 extern const ItemList namerule;
 extern const ItemList cuecharset;     // the code pages of LegacyCodePages(), in its order
-extern const ItemList outformat;      // nine targets, then "Cue"
+extern const ItemList outformat;      // the targets (OutputFormats), then "Cue"
 extern const ItemList cutaction;
 extern const ItemList playmode;
 extern const ItemList skins;          // the built-in skins, in skin-index order
@@ -32,7 +32,7 @@ extern const ItemList flacsample, flacbit, flacchannel, flaclevel;
 extern const ItemList wpsample, wpbit, wpchannel, wpquality;
 extern const ItemList mpcsample, mpcbit, mpcchannel, mpcmode, mpcformat, mpcpreset;
 extern const ItemList aacsample, aacbit, aacchannel, aacformat, aacmpeg;
-extern const ItemList cueformat;
+extern const ItemList cueformat;      // the targets (OutputFormats)
 } // namespace items
 
 // Slider and spin-box ranges, both ends included, in the units of the field.

@@ -109,7 +109,10 @@ TEST(OutputFormats, RowsMatchTheDialogsLists) {
     const SettingKey* defaultFormat = KeyOf(&Settings::cdefaultformatcom);
     ASSERT_TRUE(defaultFormat && defaultFormat->items);
     ASSERT_EQ(defaultFormat->items->size(), OutputFormats().size() + 1);
-    EXPECT_EQ(defaultFormat->items->back(), "Cue");
+    EXPECT_EQ(*defaultFormat->items, (ItemList{"WAV", "MP3", "WMA", "OGG", "APE", "FLAC", "WAVPACK", "MPC", "AAC/MP4",
+                                              "Cue"}));
+    EXPECT_EQ(*cueFormat->items,
+              (ItemList{"WAVE", "MP3", "WMA", "OGG", "APE", "FLAC", "WAVPACK", "MPC", "AAC/MP4"}));
     Settings s = DefaultSettings("/tmp/");
     for (int i = -1; i <= static_cast<int>(OutputFormats().size()); ++i) {
         s.cdefaultformatcom = i;
