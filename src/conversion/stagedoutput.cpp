@@ -121,8 +121,17 @@ int RemoveStaleWorkFolders(const fs::path& folder) {
             LockWait(lock, LOCK_EX | LOCK_NB) == 0) {
             // Everything goes while the lock is held: a run making this
             // folder right now waits for it and then sees its lock gone.
-            EmptyWorkFolder(work);
-            if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0) ++removed;
+            // The killed run's encoder may still be finishing there (it
+            // sees its input end and exits): a name it adds meanwhile goes
+            // in the next round.
+            for (int round = 0; round < 5; ++round) {
+                EmptyWorkFolder(work);
+                if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0) {
+                    ++removed;
+                    break;
+                }
+                if (errno != ENOTEMPTY && errno != EEXIST) break;
+            }
         }
         if (lock >= 0) ::close(lock);
         ::close(work);
