@@ -7,6 +7,11 @@
 #include <algorithm>
 #include <set>
 #include <sstream>
+#include <cstring>
+#include <grp.h>
+#include <dirent.h>
+#include <unistd.h>
+#include <sys/wait.h>
 
 using testsupport::TempDir;
 namespace fs = std::filesystem;
@@ -120,6 +125,58 @@ TEST(OutputSafety, LongAndStemlessSourceNamesConvertToEveryProgramTarget) {
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(FilesIn(out), (std::set<std::string>{accents + ext, "wav" + ext}));
     }
+}
+
+// Another local user who can write to the output folder watches it and
+// plants links to a file of ours wherever an encoder is about to create its
+// file: at every name beside a run's temporary names and inside its work
+// folders. The runs' files are made where that user cannot reach; the file
+// linked to stays as it was. (Tests run as root: the other user is nobody.)
+TEST(OutputSafety, AnotherUserCannotPlantLinksWhereEncodersWrite) {
+    if (geteuid() != 0 || !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs root and setpriv";
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all);
+    const fs::path out = dir / "shared";
+    fs::create_directories(out);
+    fs::permissions(out, fs::perms::all | fs::perms::sticky_bit); // as /tmp is
+    testsupport::WriteFile(dir / "victim", "precious");
+    testsupport::MakeSignal(dir / "song.wav", 20.0, 44100, 2);
+    const pid_t watcher = fork();
+    ASSERT_GE(watcher, 0);
+    if (watcher == 0) {
+        // nobody, planting as fast as the system lets it
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+        const char* const exts[] = {".flac", ".mp3", ".ogg", ".mpc", ".wma", ".ape", ".aac", ".wv", ".wav"};
+        const std::string victim = (dir / "victim").string();
+        while (access((dir / "stop").c_str(), F_OK) != 0) {
+            DIR* folder = opendir(out.c_str());
+            if (!folder) _exit(1);
+            while (const dirent* e = readdir(folder)) {
+                // A run's temporary names: folders and files, never the links planted.
+                if (!std::strstr(e->d_name, "kelvora-") || (e->d_type != DT_DIR && e->d_type != DT_REG)) continue;
+                const std::string at = (out / e->d_name).string();
+                for (const char* x : exts) {
+                    (void)symlink(victim.c_str(), (at + x).c_str());
+                    (void)symlink(victim.c_str(), (at + "/song" + x).c_str());
+                }
+            }
+            closedir(folder);
+        }
+        _exit(0);
+    }
+    for (const auto& [target, ext] : std::vector<std::pair<std::string, std::string>>{
+             {"flac", ".flac"}, {"mp3", ".mp3"}, {"ogg", ".ogg"}, {"mpc", ".mpc"}, {"wma", ".wma"},
+             {"ape", ".ape"}, {"aac", ".aac"}, {"wavpack", ".wv"}, {"wav", ".wav"}}) {
+        SCOPED_TRACE(target);
+        const auto r = testsupport::Run({Cli(), "convert", "--to", target, "--out", out.string(),
+                                         (dir / "song.wav").string()});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out / ("song" + ext))));
+        EXPECT_TRUE(testsupport::ReadFile(dir / "victim") == "precious") << "written through a planted link";
+    }
+    testsupport::WriteFile(dir / "stop", "");
+    int status = 0;
+    waitpid(watcher, &status, 0);
 }
 
 namespace {
