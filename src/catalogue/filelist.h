@@ -105,7 +105,7 @@ public:
         int Width; // pixels; 0 for the list view's default
     };
     static constexpr std::array<ColumnSpec, 5> ColumnSpecs{{
-        {"File Name", 200}, {"Length", 60}, {"Size", 60}, {"Type", 0}, {"File Information", 275}}};
+        {"File Name", 200}, {"Length", 60}, {"Size", 60}, {"Type", 50}, {"File Information", 275}}};
     static constexpr const char* EmptyHint = "Drag Audio files Here";
     static constexpr const char* InitialCountText = "Total Selected:0";
     static constexpr const char* AddFolderCaption = "Select a folder to add audio files";

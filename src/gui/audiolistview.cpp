@@ -4,6 +4,7 @@
 
 #include <QDrag>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPainter>
@@ -25,7 +26,8 @@ AudioListView::AudioListView(FileList& list, QWidget* parent) : QTreeView(parent
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setContextMenuPolicy(Qt::CustomContextMenu);
-    header()->setStretchLastSection(false);
+    // File Information takes the spare width; no scroll bar while the columns fit.
+    header()->setStretchLastSection(true);
     QPalette p = palette();
     p.setColor(QPalette::Base, Qt::white);
     p.setColor(QPalette::AlternateBase, QColor(0xEB, 0xEB, 0xEB));
@@ -55,15 +57,22 @@ void AudioListView::FocusFromView() {
 // selection follows without reporting back.
 void AudioListView::MirrorRows(int first, int last) {
     QItemSelectionModel* selection = selectionModel();
-    if (!selection || !model() || first > last) return;
+    // The view's own change coming back: the view's current row is newer
+    // than the list's focused row while the selection moves.
+    if (mirroring_ || !selection || !model() || first > last) return;
     mirroring_ = true;
     const int lastColumn = model()->columnCount() - 1;
     selection->select(QItemSelection(model()->index(first, 0), model()->index(last, lastColumn)),
                       QItemSelectionModel::Deselect);
+    // One range per run of highlighted rows: a selection of single rows
+    // makes every later removal walk all of them.
     QItemSelection highlighted;
-    for (int r = first; r <= last; ++r)
-        if (list_.Row(static_cast<size_t>(r)).Highlighted)
-            highlighted.select(model()->index(r, 0), model()->index(r, lastColumn));
+    for (int r = first; r <= last; ++r) {
+        if (!list_.Row(static_cast<size_t>(r)).Highlighted) continue;
+        const int runStart = r;
+        while (r < last && list_.Row(static_cast<size_t>(r + 1)).Highlighted) ++r;
+        highlighted.select(model()->index(runStart, 0), model()->index(r, lastColumn));
+    }
     selection->select(highlighted, QItemSelectionModel::Select);
     const int focused = list_.FocusedIndex();
     if (focused >= 0 && selection->currentIndex().row() != focused)
@@ -92,6 +101,49 @@ void AudioListView::currentChanged(const QModelIndex& current, const QModelIndex
     mirroring_ = true;
     list_.SetFocused(current.isValid() ? current.row() : -1);
     mirroring_ = false;
+}
+
+// Space and Enter belong to the list while it has the focus: the window's
+// Pause shortcut on Space gives way here.
+bool AudioListView::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTreeView::event(event);
+}
+
+void AudioListView::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Space) {
+        ToggleSelectedChecks();
+        return;
+    }
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        if (const int row = list_.FocusedIndex(); row >= 0) emit rowActivated(row);
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+// The selected rows all take the opposite of the focused row's mark (of the
+// first selected row's without a focused one among them).
+void AudioListView::ToggleSelectedChecks() {
+    std::vector<size_t> rows;
+    for (size_t i = 0; i < list_.Count(); ++i)
+        if (list_.Row(i).Highlighted) rows.push_back(i);
+    const int focused = list_.FocusedIndex();
+    if (rows.empty() && focused >= 0) rows.push_back(static_cast<size_t>(focused));
+    if (rows.empty()) return;
+    const bool focusedSelected = focused >= 0 && list_.Row(static_cast<size_t>(focused)).Highlighted;
+    const size_t model = focusedSelected ? static_cast<size_t>(focused) : rows.front();
+    const bool checked = !list_.Row(model).Checked;
+    for (size_t r : rows) list_.SetChecked(r, checked);
+    list_.ListClicked();
 }
 
 // A row dragged inside the list is only moved by the drop; nothing is

@@ -4,7 +4,8 @@
 // the hint on an empty list. Its selection and current row mirror the
 // list's highlighted and focused rows both ways; it keeps no state of its
 // own. Files and folders dropped from a file manager come out as
-// filesDropped, a drag of a row inside the list as rowDropped.
+// filesDropped, a drag of a row inside the list as rowDropped. Space
+// toggles the selected rows' check marks, Enter plays the focused row.
 #include "catalogue/filelist.h"
 
 #include <QStringList>
@@ -27,8 +28,12 @@ signals:
     // A row dragged inside the list was dropped over row `target`, or
     // below the last row (-1).
     void rowDropped(int target);
+    // Enter on the focused row (played as a double-click plays it).
+    void rowActivated(int row);
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void startDrag(Qt::DropActions supportedActions) override;
@@ -39,6 +44,8 @@ protected:
 
 private:
     void MirrorRows(int first, int last);
+    // Space: the check marks of the selected rows.
+    void ToggleSelectedChecks();
     // The view moved its current row itself (its row went away): the list's
     // focused row follows once the list has finished changing.
     void FocusFromView();

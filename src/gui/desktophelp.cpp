@@ -39,6 +39,8 @@ HelpResult DesktopHelp::OpenWebSite() const { return Open(WebSiteUrl()); }
 
 HelpResult DesktopHelp::OpenMail() const { return Open(MailUrl()); }
 
+HelpResult DesktopHelp::OpenFolder(const QString& folder) const { return Open(QUrl::fromLocalFile(folder)); }
+
 QUrl DesktopHelp::WebSiteUrl() { return QUrl(QString::fromLatin1(KelvoraHomePage)); }
 
 QUrl DesktopHelp::MailUrl() {

@@ -33,6 +33,9 @@ public:
     HelpResult OpenWebSite() const;
     // "Mail Us": a new mail to the support address.
     HelpResult OpenMail() const;
+    // "Go to Output Folder" and the folder opened after a conversion: the
+    // file manager.
+    HelpResult OpenFolder(const QString& folder) const;
 
     static QUrl WebSiteUrl();
     static QUrl MailUrl();

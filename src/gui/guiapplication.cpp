@@ -3,6 +3,7 @@
 #include "gui/appicons.h"
 #include "gui/messagebox.h"
 #include "gui/tfrmmain.h"
+#include "gui/windowplacement.h"
 #include "session/stopsignals.h"
 #include "settings/userfolders.h"
 
@@ -92,13 +93,11 @@ int RunKelvora(int argc, char** argv) {
             window->close();
         });
         QSettings remembered;
-        if (!window->restoreGeometry(remembered.value(GeometryKey).toByteArray())) {
-            if (const QScreen* screen = QApplication::primaryScreen()) {
-                QRect frame = window->frameGeometry();
-                frame.moveCenter(screen->availableGeometry().center());
-                window->move(frame.topLeft());
-            }
-        }
+        QList<QRect> screens;
+        if (const QScreen* primary = QApplication::primaryScreen()) screens << primary->availableGeometry();
+        for (const QScreen* screen : QApplication::screens())
+            if (screen != QApplication::primaryScreen()) screens << screen->availableGeometry();
+        PlaceMainWindow(*window, window->DesignedSize(), remembered.value(GeometryKey).toByteArray(), screens);
         window->show();
         result = QApplication::exec();
         remembered.setValue(GeometryKey, window->saveGeometry());

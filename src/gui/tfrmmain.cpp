@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -66,8 +65,9 @@ Tfrmmain::Tfrmmain(const std::string& musicFolder, QWidget* parent)
         return QFileDialog::getOpenFileNames(this, title, QString(), filters.join(";;"), nullptr,
                                              QFileDialog::HideNameFilterDetails);
     };
-    directoryPicker_ = [this](const QString& caption) { return QFileDialog::getExistingDirectory(this, caption); };
-    opener_ = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    directoryPicker_ = [this](const QString& caption) {
+        return QFileDialog::getExistingDirectory(this, caption, pickerStart_);
+    };
 
     FileList& list = session_->List();
     model_ = std::make_unique<FileListModel>(list);
@@ -91,7 +91,10 @@ Tfrmmain::Tfrmmain(const std::string& musicFolder, QWidget* parent)
     scanTimer_.setInterval(30);
     connect(&scanTimer_, &QTimer::timeout, this, &Tfrmmain::DrainScans);
 
-    resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+    // Everything shows at the designed size: the window gets no smaller
+    // (PlaceMainWindow lowers this on a screen smaller than that).
+    setMinimumSize(DesignedSize());
+    resize(DesignedSize());
     UpdateCommands();
 }
 
@@ -320,6 +323,9 @@ void Tfrmmain::CreateCentralArea() {
     connect(audiolist_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && playbackAvailable_) emit playRequested(index.row());
     });
+    connect(audiolist_, &AudioListView::rowActivated, this, [this](int row) {
+        if (playbackAvailable_) emit playRequested(row);
+    });
     connect(audiolist_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         PrepareContextMenu()->popup(audiolist_->viewport()->mapToGlobal(pos));
     });
@@ -416,6 +422,8 @@ void Tfrmmain::CreateStatusBar() {
         }
     }
 }
+
+QSize Tfrmmain::DesignedSize() const { return {ClientWidth, ClientHeight + menuBar()->sizeHint().height()}; }
 
 QAction* Tfrmmain::Action(Command command) const {
     auto it = commandActions_.find(command);
@@ -558,11 +566,13 @@ void Tfrmmain::AddClick() {
 }
 
 void Tfrmmain::AddFolderClick() {
+    pickerStart_ = lastAddedFolder_.isEmpty() ? Q(OutputFolder()) : lastAddedFolder_;
     const QString folder = directoryPicker_ ? directoryPicker_(FileList::AddFolderCaption) : QString();
     if (folder.isEmpty()) {
         UpdateCommands();
         return;
     }
+    lastAddedFolder_ = folder;
     AddPaths({folder}, AddMode::Folder);
 }
 
@@ -635,6 +645,7 @@ void Tfrmmain::Convert1Click() { RunConversion([this] { session_->Convert1Click(
 // ---- the output folder
 
 void Tfrmmain::SetOutPutFolder1Click() {
+    pickerStart_ = Q(OutputFolder());
     const DirectoryPicker& pick = directoryPicker_;
     SetOutPutFolder(
         session_->CurrentSettings(),
@@ -670,8 +681,15 @@ void Tfrmmain::StopPlayer() { emit stopPlayerRequested(); }
 
 void Tfrmmain::SetMainWindowEnabled(bool enabled) { setEnabled(enabled); }
 
+// Through the desktop's opener, as help's pages: without a file manager
+// the user is told so.
 void Tfrmmain::OpenFolder(const std::string& folder) {
-    if (opener_) opener_(Q(folder));
+    if (opener_) {
+        opener_(Q(folder));
+        return;
+    }
+    const HelpResult r = help_->OpenFolder(Q(folder));
+    ShowHelpResult(r.ok, r.message);
 }
 
 void Tfrmmain::CloseSplitEditor() { emit closeSplitEditorRequested(); }

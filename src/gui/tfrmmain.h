@@ -46,6 +46,8 @@ class Tfrmmain : public QMainWindow, public ProgressHost {
 public:
     static constexpr int ClientWidth = 663;
     static constexpr int ClientHeight = 421;
+    // The designed client area with the menu bar above it.
+    QSize DesignedSize() const;
     static constexpr const char* WelcomeText = "Welcome to use Kelvora";
     static constexpr const char* NoPlaybackDevice = "Cannot start default Playback device!";
 
@@ -93,6 +95,11 @@ public:
     void SetSettingsFile(const std::string& path) { settingsFile_ = path; }
     void SetFilePicker(FilePicker picker) { filePicker_ = std::move(picker); }
     void SetDirectoryPicker(DirectoryPicker picker) { directoryPicker_ = std::move(picker); }
+    // Where the last folder picker opened: the output folder for Set Output
+    // Folder, the folder added last (at first the output folder) for Add Folder.
+    const QString& DirectoryPickerStart() const { return pickerStart_; }
+    // Replaces the file manager; without one, folders open through the
+    // URL opener (the desktop's), and a failure shows an error box.
     void SetOpener(Opener opener) { opener_ = std::move(opener); }
     void SetUrlOpener(UrlOpener opener);
 
@@ -244,6 +251,8 @@ private:
     std::string settingsFile_;
     FilePicker filePicker_;
     DirectoryPicker directoryPicker_;
+    QString pickerStart_;
+    QString lastAddedFolder_;
     Opener opener_;
     bool firstShow_ = true;
     bool playbackAvailable_ = true;

@@ -1,10 +1,17 @@
 // What the main window shows, read from its grabbed picture.
 #include "mainwindowfixture.h"
 
+#include "gui/skinmanager.h"
+
+#include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QMap>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QVBoxLayout>
+
+#include <cstdlib>
 
 using namespace kelvora;
 using guitest::MainWindowTest;
@@ -63,5 +70,63 @@ TEST_F(MainWindowTest, GrabbedWindowShowsTheHintOnAnEmptyListAndAlternatingRows)
         const QRect rect = view->visualRect(view->model()->index(r, 1)).translated(origin);
         EXPECT_EQ(CommonestColour(rows, rect.center().y(), origin.x(), origin.x() + viewport->width()), expected[r])
             << "row " << r;
+    }
+}
+
+namespace {
+
+int Distance(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+// The text colour of a grabbed box: of the inner left part (no frame, no
+// arrow), the pixel farthest from the commonest colour there.
+QRgb TextColour(QWidget* box) {
+    const QImage image = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect inner(4, 4, image.width() * 3 / 5, image.height() - 8);
+    QMap<QRgb, int> counts;
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x) counts[image.pixel(x, y)] += 1;
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it.value() > most) most = it.value(), background = it.key();
+    QRgb text = background;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (Distance(it.key(), background) > Distance(text, background)) text = it.key();
+    return text;
+}
+
+} // namespace
+
+// A disabled list or text box (the MP3 page's VBR lists with VBR off) must
+// look disabled in every skin: its text is drawn in another colour.
+TEST_F(MainWindowTest, DisabledBoxesLookDisabledInEverySkin) {
+    ShowWindow();
+    QWidget panel;
+    auto* layout = new QVBoxLayout(&panel);
+    QComboBox enabledBox, disabledBox;
+    QLineEdit enabledEdit("Quailty: 192"), disabledEdit("Quailty: 192");
+    for (QComboBox* box : {&enabledBox, &disabledBox}) {
+        box->addItem("WWWWWWW 320");
+        box->setMinimumWidth(160);
+        layout->addWidget(box);
+    }
+    for (QLineEdit* edit : {&enabledEdit, &disabledEdit}) {
+        edit->setText("WWWWWWW 320");
+        edit->setMinimumWidth(160);
+        layout->addWidget(edit);
+    }
+    disabledBox.setEnabled(false);
+    disabledEdit.setEnabled(false);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    for (const QString& skin : SkinManager::SkinNames()) {
+        ASSERT_TRUE(window->Skins()->SetSkin(skin)) << skin.toStdString();
+        QApplication::processEvents();
+        if (qEnvironmentVariableIsSet("KELVORA_GRAB_DIR"))
+            panel.grab().save(qEnvironmentVariable("KELVORA_GRAB_DIR") + "/disabled-" + skin + ".png");
+        EXPECT_GT(Distance(TextColour(&enabledBox), TextColour(&disabledBox)), 60) << skin.toStdString();
+        EXPECT_GT(Distance(TextColour(&enabledEdit), TextColour(&disabledEdit)), 60) << skin.toStdString();
     }
 }

@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QStyle>
@@ -85,7 +86,19 @@ TEST_F(MainWindowTest, AddDialogFilesDeleteAndClearWithTheCommandStatesAfterEach
     EXPECT_EQ(model->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
     EXPECT_FALSE(model->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
     EXPECT_EQ(window->audiolist()->columnWidth(0), 200);
-    EXPECT_EQ(window->audiolist()->columnWidth(4), 275);
+    // File Information takes what the other columns leave, maximised too,
+    // and no horizontal scroll bar shows while the columns fit.
+    AudioListView* view = window->audiolist();
+    for (const QSize size : {window->DesignedSize(), QSize(1400, 900)}) {
+        window->resize(size);
+        window->show();
+        QTest::qWait(20);
+        int others = 0;
+        for (int c = 0; c < 4; ++c) others += view->columnWidth(c);
+        EXPECT_NEAR(others + view->columnWidth(4), view->viewport()->width(), 2) << size.width();
+        EXPECT_GT(view->columnWidth(4), 275) << size.width();
+        EXPECT_FALSE(view->horizontalScrollBar()->isVisible()) << size.width();
+    }
 
     // Cancel in the dialog adds nothing and still refreshes.
     AddFiles({});
@@ -359,6 +372,31 @@ TEST_F(MainWindowTest, OutputFolderCommands) {
     A("GotoOutPutFolder2")->trigger();
     A("GotoOutPutFolder1")->trigger();
     EXPECT_EQ(opened, (QStringList{chosen, chosen}));
+    // The folder pickers open where the user was.
+    EXPECT_EQ(window->DirectoryPickerStart(), chosen);
+    window->SetDirectoryPicker([](const QString&) { return QString(); });
+    A("SetOutPutFolder1")->trigger();
+    EXPECT_EQ(window->DirectoryPickerStart(), chosen) << "Set Output Folder starts at the output folder";
+    const QString added = QString::fromStdString(Path("music/added").string());
+    std::filesystem::create_directories(added.toStdString());
+    window->SetDirectoryPicker([&](const QString&) { return added; });
+    A("AddFolder1")->trigger();
+    WaitAdded();
+    window->SetDirectoryPicker([](const QString&) { return QString(); });
+    A("AddFolder1")->trigger();
+    EXPECT_EQ(window->DirectoryPickerStart(), added) << "Add Folder starts at the folder added last";
+
+    // With the desktop's opener and no file manager, the same error box as help's.
+    window->SetOpener({});
+    window->SetUrlOpener([this](const QUrl& url) {
+        urls << url.toString();
+        return false;
+    });
+    A("GotoOutPutFolder2")->trigger();
+    EXPECT_EQ(urls, QStringList{QUrl::fromLocalFile(chosen).toString()});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(messages[0].text, "Cannot open " + QUrl::fromLocalFile(chosen).toString() + ": the desktop has no program for it");
 }
 
 TEST(DialogFilters, WindowsFilterPairsBecomeQtNameFilters) {
