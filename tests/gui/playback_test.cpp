@@ -117,16 +117,16 @@ TEST(Playback, AClickSeeksToTheColumn) {
     EXPECT_TRUE(Slice(heard, before, int64_t(heard.size())) == Slice(tone, target, int64_t(tone.size())));
 }
 
-// The end of the last row under each play mode.
+// The end of the last row under each play mode. The test device plays far
+// faster than real time, so by the time the wait sees the threshold the
+// player may have gone on by more than one entry: what was heard is checked
+// against the whole sequence the mode plays (last, last, ... or last, first,
+// last, ...), not against a single step.
 TEST(Playback, EachPlayModesEndAction) {
     const auto first = Tone(0.3, 440), last = Tone(0.4, 660);
-    struct Case {
-        int mode;
-        int playIndex;
-    };
-    for (const Case c : {Case{0, 1}, Case{1, 1}, Case{2, 0}}) {
-        SCOPED_TRACE(c.mode);
-        Rig rig(c.mode);
+    for (const int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        Rig rig(mode);
         WriteWav(rig.dir / "first.wav", first);
         WriteWav(rig.dir / "last.wav", last);
         rig.Add(rig.dir / "first.wav");
@@ -134,26 +134,50 @@ TEST(Playback, EachPlayModesEndAction) {
         QSignalSpy status(rig.controller.get(), &PlayerController::statusText);
         rig.controller->Play(1);
         const size_t wanted = last.size() + Rate / 10;
-        if (c.mode == 0) {
+        if (mode == 0) {
             ASSERT_TRUE(rig.WaitIdle());
         } else {
             ASSERT_TRUE(rig.WaitFor([&] { return rig.driver->Audio().size() > wanted; }));
             EXPECT_EQ(rig.player().State(), PlayerState::Playing);
             rig.controller->Stop();
         }
-        EXPECT_EQ(rig.player().PlayIndex(), c.playIndex);
         rig.session.Device().Free();
         const auto heard = rig.driver->Audio();
         ASSERT_GE(heard.size(), last.size());
-        EXPECT_TRUE(Slice(heard, 0, int64_t(last.size())) == last);
-        const auto& next = c.mode == 1 ? last : first;
-        const int64_t more = int64_t(heard.size() - last.size());
-        if (c.mode == 0) EXPECT_EQ(more, 0);
-        else EXPECT_TRUE(Slice(heard, int64_t(last.size()), int64_t(heard.size())) == Slice(next, 0, more));
-        if (c.mode == 2) {
-            // The first row now plays, as the only selected row.
-            EXPECT_EQ(status.last().at(0).toString(), "first.wav");
-            EXPECT_EQ(rig.session.List().SelectedIndex(), 0);
+        if (mode == 0) {
+            EXPECT_EQ(rig.player().PlayIndex(), 1);
+            EXPECT_TRUE(heard == last);
+            continue;
+        }
+        // The entries in the order the mode plays them, and where each starts.
+        std::vector<const std::vector<Frame>*> order;
+        std::vector<int> rows;
+        size_t covered = 0;
+        while (covered < heard.size()) {
+            const bool isLast = mode == 1 || order.size() % 2 == 0;
+            order.push_back(isLast ? &last : &first);
+            rows.push_back(isLast ? 1 : 0);
+            covered += order.back()->size();
+        }
+        size_t at = 0;
+        bool endsAnEntry = false;
+        for (const auto* entry : order) {
+            const int64_t n = int64_t(std::min(entry->size(), heard.size() - at));
+            ASSERT_TRUE(Slice(heard, int64_t(at), int64_t(at) + n) == Slice(*entry, 0, n)) << "at frame " << at;
+            at += size_t(n);
+            endsAnEntry = size_t(n) == entry->size();
+        }
+        // The player stopped on the entry the last heard frame belongs to, or,
+        // when that frame ended an entry, on the one after it.
+        const int stoppedOn = rig.player().PlayIndex();
+        const int after = mode == 1 ? 1 : 1 - rows.back();
+        EXPECT_TRUE(stoppedOn == rows.back() || (endsAnEntry && stoppedOn == after)) << stoppedOn;
+        if (mode == 2) {
+            // The first row played, as the only selected row, when its turn came.
+            bool firstShown = false;
+            for (const auto& args : status) firstShown = firstShown || args.at(0).toString() == "first.wav";
+            EXPECT_TRUE(firstShown);
+            EXPECT_EQ(rig.session.List().SelectedIndex(), stoppedOn);
         }
     }
 }
