@@ -187,6 +187,8 @@ private:
 
     // The oldest entry under way, and how many more run beside it.
     void ShowFileCaption(bool always) {
+        // Once cancelled the line keeps saying so while the workers stop.
+        if (state_.CancelRequested) return;
         auto oldest = std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.Done; });
         if (oldest == slots_.end() && !always) return;
         if (oldest == slots_.end()) oldest = std::prev(slots_.end());

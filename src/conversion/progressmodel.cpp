@@ -47,6 +47,8 @@ void ProgressModel::Tick() {
         timerRunning_ = false;
         okEnabled_ = true;
         cancelEnabled_ = false;
+        // The progress line says so too, not the last file of the run.
+        fileText_ = "Convert Completed";
         host_.SetStatus("Convert Completed");
     }
     Changed();
@@ -62,8 +64,12 @@ void ProgressModel::RequestCancel() {
     list_.UncheckAll();
     state_.CancelRequested = true;
     // Said at once: a run cancelled before its first block has no pipeline
-    // to say it.
-    if (running_) host_.SetStatus("User Cancel Converting");
+    // to say it; a run that stopped short ("Not Find") and is cancelled
+    // afterwards no longer says "Converting".
+    if (running_ || timerRunning_) {
+        host_.SetStatus("User Cancel Converting");
+        fileText_ = "User Cancel Converting";
+    }
 }
 
 void ProgressModel::OkClick() {

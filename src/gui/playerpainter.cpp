@@ -39,6 +39,34 @@ QFont SeekBarFont(const QFont& base) {
     return font;
 }
 
+namespace {
+
+// A dim shade of a colour: a quarter of its brightness.
+uint32_t Dim(uint32_t colour) {
+    const uint32_t r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
+    return ((r / 4) << 16) | ((g / 4) << 8) | (b / 4);
+}
+
+constexpr uint32_t IdleScale = 0x3C3C3C;
+constexpr uint32_t IdleLine = 0x1E3A1E;
+
+} // namespace
+
+QImage PaintIdleSeekBar(QSize size) {
+    if (size.isEmpty()) return {};
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Rgb(seekcolours::Background));
+    const int w = size.width(), h = size.height();
+    Fill(image, 0, w - 1, h / 2, h / 2, IdleLine);
+    for (int tick = 0; tick <= 10; ++tick) {
+        const int x = std::min(w - 1, tick * (w - 1) / 10);
+        const int length = tick == 5 ? h / 3 : h / 5;
+        Fill(image, x, x, h - length, h - 1, IdleScale);
+        Fill(image, x, x, 0, length - 1, IdleScale);
+    }
+    return image;
+}
+
 QImage PaintSeekBar(const SeekBarScene& scene, QSize size, const QFont& font) {
     if (!scene.ShowImage || size.isEmpty()) return {};
     QImage image(size, QImage::Format_RGB32);
@@ -82,7 +110,10 @@ void PaintFrame(const TSpectrum& spectrum, QImage& target, const QImage& backgro
             painter.drawImage(QPoint(0, 0), background);
         }
     }
-    for (const SpectrumRect& r : spectrum.Shapes())
+    const auto& shapes = spectrum.Shapes();
+    if (shapes.empty() && size.height() > 2)
+        Fill(target, 0, size.width() - 1, size.height() - 3, size.height() - 3, Dim(spectrum.BarColor));
+    for (const SpectrumRect& r : shapes)
         Fill(target, r.X, int64_t(r.X) + r.W - 1, r.Y, r.Y + r.H - 1, r.Colour);
 }
 

@@ -18,6 +18,10 @@ namespace kelvora {
 // ShowImage gives a null image: the bar shows its plain panel then.
 QImage PaintSeekBar(const SeekBarScene& scene, QSize size, const QFont& font);
 
+// The bar while nothing plays: black with a dim middle line and the
+// bar's scale, a tick every tenth of its width (taller at the half).
+QImage PaintIdleSeekBar(QSize size);
+
 // The bold labels' font: `base` made small enough that a cursor label fits
 // the 56 pixels between its line and the bar's end and a selection label the
 // 30 pixels left of its line, as the label rules assume.
@@ -25,7 +29,9 @@ QFont SeekBarFont(const QFont& base);
 
 // One analyser frame into `target` (made the spectrum's size when it is
 // not): cleared to BackColor, the background copied over it when the
-// spectrum has one and clears to it, then the spectrum's shapes.
+// spectrum has one and clears to it, then the spectrum's shapes. A frame
+// without shapes (nothing playing, or silence) shows a flat line in a dim
+// shade of the bar colour two rows above the bottom.
 void PaintFrame(const TSpectrum& spectrum, QImage& target, const QImage& background);
 
 } // namespace kelvora

@@ -18,8 +18,9 @@ SeekBarWidget::SeekBarWidget(Player& player, QWidget* parent) : QWidget(parent),
 QSize SeekBarWidget::sizeHint() const { return {Player::DefaultBarWidth, Player::DefaultBarHeight}; }
 
 void SeekBarWidget::paintEvent(QPaintEvent*) {
-    const QImage image = PaintSeekBar(player_->SeekBar(), size(), font());
-    // Without a channel or cut mode the bar is its plain panel.
+    QImage image = PaintSeekBar(player_->SeekBar(), size(), font());
+    // Without a channel or cut mode the bar shows its idle scale.
+    if (image.isNull()) image = PaintIdleSeekBar(size());
     if (image.isNull()) return;
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), image);

@@ -6,6 +6,7 @@
 #include "gui/analyserwidget.h"
 #include "gui/appicons.h"
 #include "gui/audiolistview.h"
+#include "gui/bandmenu.h"
 #include "gui/desktophelp.h"
 #include "gui/dialogfilters.h"
 #include "gui/filelistmodel.h"
@@ -256,7 +257,7 @@ void Tfrmmain::CreateMenus() {
                        "ConverttoCUE2"});
     actions_.at("btnconvert")->setMenu(convertMenu_);
 
-    contextMenu_ = new QMenu(this);
+    contextMenu_ = new BandMenu("Kelvora", this);
     contextMenu_->setObjectName("listmenu");
     add(contextMenu_, {"AddAudioFile1", "DeleteFile2", "-", "SelectAll2", "SelectNone2", "-", "PlayAudioFile1",
                        "Property2", "-", "CutAudio2", "SplitAudio2", "Convert1", "-", "SetOutPutFolder1",

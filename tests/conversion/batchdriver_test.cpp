@@ -586,6 +586,7 @@ TEST(ParallelBatch, CancelStopsEveryWorkerAndLeavesNothing) {
     EXPECT_TRUE(b.tagged.empty());
     EXPECT_EQ(b.list.CheckedCount(), 0);
     EXPECT_TRUE(b.host.Showed("User Cancel Converting"));
+    EXPECT_EQ(b.progress.FileText(), "User Cancel Converting") << "not the last file under way";
     EXPECT_TRUE(b.host.errors.empty());
     EXPECT_FALSE(b.progress.Visible());
     EXPECT_TRUE(b.host.mainEnabled);
@@ -618,7 +619,8 @@ TEST(ParallelBatch, AFailingEntryFailsAlone) {
     EXPECT_EQ(b.progress.TotalMax(), 400);
     EXPECT_EQ(b.progress.TotalBar(), 400);
     b.progress.Tick();
-    EXPECT_TRUE(b.host.Showed("Convert Completed"));
+    EXPECT_EQ(b.host.statuses.back(), "Convert Completed");
+    EXPECT_EQ(b.progress.FileText(), "Convert Completed") << "not the last file of the run";
 }
 
 // The fourth entry is missing: the three before it, still under way when it
@@ -647,6 +649,11 @@ TEST(ParallelBatch, AMissingFileEndsTheBatchOnceTheEntriesUnderWayFinish) {
     EXPECT_FALSE(fs::exists(b.Out("e.wav")));
     EXPECT_FALSE(fs::exists(b.Out("f.wav")));
     EXPECT_EQ(b.progress.TotalBar(), 300);
+    // Cancel on the dialog of the run that stopped short says so.
+    b.progress.Tick();
+    EXPECT_EQ(b.host.statuses.back(), "Converting");
+    b.progress.CancelClick();
+    EXPECT_EQ(b.host.statuses.back(), "User Cancel Converting");
 }
 
 // Overwriting never replaces an output of the same run: an entry named like

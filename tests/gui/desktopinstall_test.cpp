@@ -4,6 +4,7 @@
 #include "gui/desktophelp.h"
 #include "support/testsupport.h"
 
+#include <QImage>
 #include <QMimeDatabase>
 #include <QSet>
 #include <QString>
@@ -97,6 +98,17 @@ TEST(Install, GivesWorkingProgramsTheDesktopEntryAndTheManual) {
     exec = exec.substr(0, exec.find(' '));
     EXPECT_TRUE(IsExecutableFile(prefix / "bin" / exec)) << exec;
     EXPECT_TRUE(fs::exists(prefix / "share/icons/hicolor/scalable/apps" / (DesktopKey(entry, "Icon") + ".svg")));
+    // The same icon as pictures of every size, each drawn (opaque pixels in
+    // its middle), none a scaled copy of a small one (the big ones have edges
+    // of partly covered pixels only at their rims).
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+        const std::string name = std::to_string(size) + "x" + std::to_string(size);
+        const fs::path png = prefix / "share/icons/hicolor" / name / "apps" / (DesktopKey(entry, "Icon") + ".png");
+        QImage image(QString::fromStdString(png.string()));
+        ASSERT_FALSE(image.isNull()) << png;
+        EXPECT_EQ(image.size(), QSize(size, size)) << name;
+        EXPECT_EQ(qAlpha(image.pixel(size / 2, size / 2)), 255) << name;
+    }
 
     // The installed program finds the installed manual.
     const QString manual = DesktopHelp::FindManual(QString::fromStdString(programFolder.string()));

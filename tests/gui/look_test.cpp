@@ -1,6 +1,7 @@
 // What the main window shows, read from its grabbed picture.
 #include "mainwindowfixture.h"
 
+#include "gui/bandmenu.h"
 #include "gui/skinmanager.h"
 
 #include <QComboBox>
@@ -128,5 +129,34 @@ TEST_F(MainWindowTest, DisabledBoxesLookDisabledInEverySkin) {
             panel.grab().save(qEnvironmentVariable("KELVORA_GRAB_DIR") + "/disabled-" + skin + ".png");
         EXPECT_GT(Distance(TextColour(&enabledBox), TextColour(&disabledBox)), 60) << skin.toStdString();
         EXPECT_GT(Distance(TextColour(&enabledEdit), TextColour(&disabledEdit)), 60) << skin.toStdString();
+    }
+}
+
+// The list's context menu shows "Kelvora" in a band beside its entries, in
+// every skin: the strip in the highlight colour with the text's pixels in it,
+// and the entries to the right of it.
+TEST_F(MainWindowTest, TheListMenuHasTheKelvoraBandInEverySkin) {
+    ShowWindow();
+    auto* menu = qobject_cast<BandMenu*>(window->PrepareContextMenu());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->BandText(), "Kelvora");
+    for (const QString& skin : SkinManager::SkinNames()) {
+        SCOPED_TRACE(skin.toStdString());
+        ASSERT_TRUE(window->Skins()->SetSkin(skin));
+        menu->popup(window->mapToGlobal(QPoint(100, 100)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        const QImage image = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        menu->hide();
+        const QRgb band = menu->palette().color(QPalette::Highlight).rgb();
+        int bandPixels = 0, textPixels = 0;
+        for (int y = 2; y < image.height() - 2; ++y)
+            for (int x = 2; x < BandMenu::BandWidth - 2; ++x) {
+                if (image.pixel(x, y) == band) ++bandPixels;
+                else if (Distance(image.pixel(x, y), band) > 100) ++textPixels;
+            }
+        EXPECT_GT(bandPixels, image.height() * 8) << "the band's strip";
+        EXPECT_GT(textPixels, 60) << "the band's text";
+        // The first entry starts right of the band.
+        EXPECT_GE(menu->actionGeometry(menu->actions().front()).left(), BandMenu::BandWidth);
     }
 }

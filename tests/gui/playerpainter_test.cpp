@@ -69,6 +69,47 @@ TEST(PlayerPainter, NoChannelNoCutModeShowsThePanel) {
 
 // The cursor's line and its label right of it, and at the right end left
 // of it so that it stays on the bar.
+// Idle, the bar shows its scale: ticks at the tenths, a taller one at the
+// half, a dim middle line; the rest stays black. The analyser shows a flat
+// line until something plays.
+TEST(PlayerPainter, IdleBarAndAnalyserShowAQuietScaleAndLine) {
+    const QSize size(661, 30);
+    const QImage bar = PaintIdleSeekBar(size);
+    ASSERT_EQ(bar.size(), size);
+    const uint32_t black = seekcolours::Background;
+    std::vector<int> ticks;
+    for (int x = 0; x < size.width(); ++x)
+        if (At(bar, x, size.height() - 1) != black) ticks.push_back(x);
+    EXPECT_EQ(ticks, (std::vector<int>{0, 66, 132, 198, 264, 330, 396, 462, 528, 594, 660}));
+    auto tickLength = [&](int x) {
+        int n = 0;
+        for (int y = size.height() - 1; y >= 0 && At(bar, x, y) != black; --y) ++n;
+        return n;
+    };
+    EXPECT_EQ(tickLength(66), 6);
+    EXPECT_EQ(tickLength(330), 10);
+    EXPECT_NE(At(bar, 100, 15), black) << "the middle line";
+    EXPECT_EQ(At(bar, 100, 14), black);
+    EXPECT_EQ(At(bar, 100, 16), black);
+    // Quiet: nothing bright.
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) EXPECT_LT(qGray(bar.pixel(x, y)), 80) << x << "," << y;
+    EXPECT_TRUE(PaintIdleSeekBar(QSize()).isNull());
+
+    TSpectrum spectrum(Player::AnalyserWidth, Player::AnalyserHeight);
+    QImage frame;
+    PaintFrame(spectrum, frame, QImage());
+    const int h = spectrum.Height();
+    const uint32_t line = At(frame, 0, h - 3);
+    EXPECT_NE(line, spectrum.BackColor);
+    EXPECT_LT(qGray(line), qGray(spectrum.BarColor | 0xFF000000u)) << "dimmer than a bar";
+    for (int x = 0; x < spectrum.Width(); ++x) {
+        EXPECT_EQ(At(frame, x, h - 3), line) << x;
+        EXPECT_EQ(At(frame, x, h - 4), spectrum.BackColor) << x;
+        EXPECT_EQ(At(frame, x, h - 1), spectrum.BackColor) << x;
+    }
+}
+
 TEST(PlayerPainter, CursorAndLabelAtBothEnds) {
     struct Case {
         int64_t column;
