@@ -10,11 +10,10 @@
 
 namespace kelvora {
 
-// Adds the files to the session's list, printing "FILE: not found" or
-// "FILE: not supported" on standard error for those refused. The sound font
-// serves MIDI files only and takes a moment to load (and every core for a
-// while), so it is loaded only when a file is MIDI or a CUE sheet (which may
-// name MIDI files). False when a file was refused.
+// Adds the files to the session's list as the window adds its command line
+// (ConverterSession::AddCommandLine), printing "FILE: not found" or
+// "FILE: not supported" on standard error for those refused. False when a
+// file was refused.
 bool AddCommandLineFiles(ConverterSession& session, const std::vector<std::string>& files);
 
 } // namespace kelvora

@@ -25,7 +25,6 @@
 #include "catalogue/fileprobe.h"
 #include "catalogue/folderscan.h"
 #include "conversion/outputnaming.h"
-#include "conversion/runpaths.h"
 #include "session/convertersession.h"
 #include "session/stopsignals.h"
 #include "settings/outputformats.h"
@@ -97,11 +96,6 @@ public:
         std::fprintf(stderr, "%s: %s\n", Name().c_str(), message.c_str());
     }
     void ShowInformation(const std::string& message) override { EndLine(), std::fprintf(stderr, "%s\n", message.c_str()); }
-    void PumpMessages() override {
-        if (g_signal != 0 && onSignal_) onSignal_();
-    }
-    // What the first signal does, seen at the next message pump.
-    void OnSignal(std::function<void()> cancel) { onSignal_ = std::move(cancel); }
     void ProgressChanged() override {
         if (!progress_ || !model_ || model_->OneBar() == last_ || !model_->Running()) return;
         last_ = model_->OneBar();
@@ -120,7 +114,6 @@ private:
         return text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text;
     }
     bool progress_;
-    std::function<void()> onSignal_;
     const ProgressModel* model_ = nullptr;
     int last_ = -1;
 };
@@ -217,21 +210,27 @@ bool ParseSeconds(const char* text, double& value) {
     return end && *end == 0 && end != text && value >= 0;
 }
 
+void WaitForRun(ConverterSession& session);
+
 // --join: every row of the list into one image, and its sheet.
 bool Join(const fs::path& image, std::optional<int> target, ConverterSession& session, ConsoleHost& host) {
-    Settings& settings = session.CurrentSettings();
     std::error_code ec;
     const fs::path absolute = fs::absolute(image, ec).lexically_normal();
-    settings.efolder = absolute.parent_path().string();
-    settings.ecuename = absolute.filename().string();
-    if (target) settings.SetCueImageTarget(*target);
-    NormaliseSettings(settings);
-    settings.ccuemfile = false;
-    const CueCommandResult result = session.ConverttoCUE();
+    if (!session.Join(absolute, target ? *target : session.CurrentSettings().CueImageTarget())) return false;
+    WaitForRun(session);
+    const CueCommandResult& result = session.LastJob().Cue;
     host.EndLine();
     if (!result.Image.empty()) std::printf("%s\n", result.Image.c_str());
     if (!result.Sheet.empty() && result.Sheet != result.Image) std::printf("%s\n", result.Sheet.c_str());
     return result.Complete;
+}
+
+// The job's end; the first SIGINT or SIGTERM cancels it as the progress
+// dialog's Cancel does.
+void WaitForRun(ConverterSession& session) {
+    session.WaitForJob([&session] {
+        if (g_signal != 0) session.Cancel();
+    });
 }
 
 // "60,120,180": whole seconds above 0.
@@ -254,59 +253,37 @@ bool ParseSplitPoints(const char* text, std::vector<int32_t>& points) {
 // --split: the one row cut at the points, as the split editor and the
 // Convert command of split mode would do it.
 bool Split(const std::vector<int32_t>& points, int target, ConverterSession& session, ConsoleHost& host) {
-    const FileList& list = session.List();
-    if (list.Count() != 1) {
+    if (session.List().Count() != 1) {
         std::fprintf(stderr, "kelvora-cli: --split takes one file or CUE track\n");
         return false;
     }
-    const TAudioItem& item = *list.Row(0).Item;
-    SplitDriver& driver = session.Modes().Split();
-    driver.SplitAudio(item);
-    SplitEditor& editor = driver.Editor();
-    for (int32_t seconds : points) {
-        editor.hedit = seconds / 3600;
-        editor.medit = seconds % 3600 / 60;
-        editor.sedit = seconds % 60;
-        const std::string message = editor.Add(item.Duration);
-        if (!message.empty()) {
-            host.ShowError(message);
-            return false;
-        }
-    }
-    const BatchResult run = session.ConvertCommand(target);
+    session.SplitAudio(0);
+    if (!session.Split(target, points)) return false;
+    WaitForRun(session);
     host.EndLine();
-    for (const std::string& output : driver.Outputs()) std::printf("%s\n", output.c_str());
-    return run.Ended == BatchResult::End::HandedOver && driver.Outputs().size() == points.size() + 1;
+    const JobOutcome& run = session.LastJob();
+    for (const std::string& output : run.SplitOutputs) std::printf("%s\n", output.c_str());
+    return run.SplitComplete && run.SplitOutputs.size() == points.size() + 1;
 }
 
 // --start/--end: the selection (or all but it) of every file, each into its
 // own output, under one run guard.
 BatchResult ConvertSelections(ConverterSession& session, int target, double start, double end, bool invert) {
-    BatchResult result;
-    const FileList& list = session.List();
-    ProgressModel& progress = session.Progress();
-    const RunGuard run(progress);
-    if (!run.Held() || list.Empty()) return result;
-    result.Ended = BatchResult::End::RanOut;
-    RunPaths paths;
-    for (size_t i = 0; i < list.Count(); ++i) paths.AddSource(list.Row(i).Item->FileName);
-    for (size_t i = 0; i < list.Count(); ++i) {
-        const TAudioItem& item = *list.Row(i).Item;
-        const OutputPathResult output =
-            OutputPathFor(item.FileName, target, session.CurrentSettings(), static_cast<int>(result.Entries.size()),
-                          item.FileName, [&paths](const std::string& path) { return paths.Taken(path); });
-        if (output.ok()) paths.AddOutput(output.path);
-        if (!output.ok()) {
-            if (!output.error.empty()) progress.Host().ShowError(output.error);
-            result.Ended = BatchResult::End::NoFolder;
-            break;
-        }
-        progress.SetFileCaption("Convert File:" + fs::path(item.FileName).filename().string());
-        const EntryOutcome outcome =
-            session.MainPipeline().ConvertSelection(item, fs::path(output.path), !invert, target, start, end);
-        result.Entries.push_back({item.FileName, output.path, outcome});
-    }
-    return result;
+    SelectionRequest request;
+    request.TargetFormat = target;
+    request.Entries = CheckedEntries(session.List());
+    request.Start = start;
+    request.End = end;
+    request.SelectedPart = !invert;
+    if (request.Entries.empty() || !session.ConvertSelection(request)) return {};
+    WaitForRun(session);
+    return session.LastJob().Batch;
+}
+
+BatchResult ConvertBatch(ConverterSession& session, int target) {
+    if (!session.Convert(target)) return {};
+    WaitForRun(session);
+    return session.LastJob().Batch;
 }
 
 int Convert(int argc, char** argv) {
@@ -393,11 +370,6 @@ int Convert(int argc, char** argv) {
     ConsoleHost host(isatty(STDERR_FILENO) != 0);
     ConverterSession session(host, std::move(settings));
     host.Attach(&session.Progress());
-    host.OnSignal([&session] {
-        if (session.State().CancelRequested) return;
-        session.List().UncheckAll();
-        session.State().CancelRequested = true;
-    });
     // The files become the list's rows, all checked, as if added one by one;
     // a .cue file (or a file with a sheet in its APE tag) adds its tracks.
     int status = AddCommandLineFiles(session, files) ? 0 : 1;
@@ -406,7 +378,7 @@ int Convert(int argc, char** argv) {
     if (splitPoints) return Split(*splitPoints, *target, session, host) ? status : 1;
 
     const BatchResult result =
-        start ? ConvertSelections(session, *target, *start, *end, invert) : session.ConvertCommand(*target);
+        start ? ConvertSelections(session, *target, *start, *end, invert) : ConvertBatch(session, *target);
     host.EndLine();
     for (const BatchEntryResult& entry : result.Entries)
         if (entry.Outcome == EntryOutcome::Finished) std::printf("%s\n", entry.Output.c_str());

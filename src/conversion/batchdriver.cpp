@@ -1,7 +1,8 @@
 #include "conversion/batchdriver.h"
 
 #include "catalogue/decoderkind.h"
-#include "conversion/batchmailbox.h"
+#include "conversion/jobchannel.h"
+#include "conversion/joindriver.h"
 #include "conversion/outputnaming.h"
 #include "conversion/runpaths.h"
 #include "conversion/targetprofile.h"
@@ -32,37 +33,32 @@ bool BatchResult::AllFinished() const {
 
 namespace {
 
-// One run of the batch on the calling thread: hands the checked rows to the
-// workers in list order as they become free, takes in what they report,
-// keeps the progress dialog up to date and pumps messages in between.
+// One run of the batch on the calling thread: hands the checked rows (as
+// they were when it began) to the workers in list order as they become free,
+// takes in what they report and keeps the progress dialog up to date.
 class BatchRun {
 public:
-    BatchRun(FileList& list, Settings& settings, ConversionState& state, ProgressModel& progress, int targetFormat,
-             BatchWorkers& workers, BatchMailbox& mailbox, BatchResult& result)
-        : list_(list), settings_(settings), state_(state), progress_(progress), host_(progress.Host()),
+    BatchRun(std::vector<SheetEntry> rows, Settings& settings, ConversionState& state, ConversionUi& progress,
+             int targetFormat, BatchWorkers& workers, JobChannel& mailbox, BatchResult& result)
+        : rows_(std::move(rows)), settings_(settings), state_(state), progress_(progress), host_(progress.Host()),
           targetFormat_(targetFormat), workers_(workers), mailbox_(mailbox), result_(result) {
         // No output of the run may land on a file the run still has to read.
-        for (size_t i = 0; i < list_.Count(); ++i)
-            if (list_.Row(i).Checked && list_.Row(i).Item) paths_.AddSource(list_.Row(i).Item->FileName);
+        for (const SheetEntry& row : rows_) paths_.AddSource(row.Item.FileName);
     }
 
     void Run() {
         for (;;) {
-            for (EntryFact& fact : mailbox_.Take(wait_)) Take(std::move(fact));
-            // Until the next report the thread only waits, never longer than
-            // it takes the message pump to stay lively.
+            for (JobEvent& fact : mailbox_.Take(wait_)) Take(std::move(fact));
+            // Until the next report the thread only waits; it looks at Cancel
+            // at least this often.
             wait_ = std::chrono::milliseconds(10);
+            // Cancel comes from another thread at any moment: it is looked at
+            // before each row starts. The workers have seen it too.
+            if (state_.CancelRequested) dispatching_ = false;
             Retire();
-            while (dispatching_ && InFlight() < workers_.Count() && Dispatch()) Retire();
+            while (dispatching_ && InFlight() < workers_.Count() && !state_.CancelRequested && Dispatch()) Retire();
             ShowProgress();
             if (slots_.empty() && !dispatching_) break;
-            host_.PumpMessages();
-            if (state_.CancelRequested && dispatching_) {
-                // The workers have seen it too; the dialog has cleared the
-                // check marks: no further row starts.
-                dispatching_ = false;
-                wait_ = std::chrono::milliseconds(0);
-            }
         }
         if (!endMessage_.empty()) {
             host_.ShowError(endMessage_);
@@ -76,7 +72,7 @@ private:
         int Percent = 0;
         bool Done = false, Lowered = false, Cd = false;
         EntryOutcome Outcome = EntryOutcome::Abandoned;
-        std::vector<EntryFact> Messages; // shown when the entry's turn comes
+        std::vector<JobEvent> Messages; // shown when the entry's turn comes
         bool MayFinish() const { return !Done || Outcome == EntryOutcome::Finished; }
     };
 
@@ -85,10 +81,9 @@ private:
     }
     // Starts the next checked row; false when none can start now.
     bool Dispatch() {
-        while (row_ < list_.Count() && !list_.Row(row_).Checked) ++row_;
-        if (row_ >= list_.Count()) return dispatching_ = false;
-        const FileRow& row = list_.Row(row_);
-        const TAudioItem& entry = *row.Item;
+        if (row_ >= rows_.size()) return dispatching_ = false;
+        const SheetEntry& row = rows_[row_];
+        const TAudioItem& entry = row.Item;
         std::error_code ec;
         if (!fs::exists(entry.FileName, ec)) return Stop(BatchResult::End::MissingFile, "Not Find " + entry.FileName);
         // The track number of naming rule 1 counts the entries under way as
@@ -116,12 +111,17 @@ private:
         if (output.path.empty()) {
             // An MPC or AAC extension choice outside its list names no file.
             slot.Done = true;
-            slot.Messages.push_back({id, EntryFact::Kind::Error, 0, "Couldn't use" + TargetLabel(targetFormat_) + " Encoder"});
+            JobEvent message;
+            message.What = JobEvent::Kind::Error;
+            message.Slot = id;
+            message.Text = "Couldn't use" + TargetLabel(targetFormat_) + " Encoder";
+            slot.Messages.push_back(std::move(message));
         }
         const bool start = !slot.Done;
         slots_.push_back(std::move(slot));
         ShowFileCaption(true);
         progress_.ShowDialog();
+        progress_.EntryStarted(id, entry.FileName);
         if (start) {
             host_.StopPlayer();
             workers_.Start({id, entry, fs::path(output.path), targetFormat_});
@@ -135,17 +135,17 @@ private:
         return dispatching_ = false;
     }
 
-    void Take(EntryFact fact) {
+    void Take(JobEvent fact) {
         Slot& slot = slots_[static_cast<size_t>(fact.Slot - firstSlot_)];
         switch (fact.What) {
-        case EntryFact::Kind::Percent: slot.Percent = fact.Value; break;
-        case EntryFact::Kind::Done:
+        case JobEvent::Kind::EntryPercent: slot.Percent = fact.Value; break;
+        case JobEvent::Kind::EntryEnded:
             slot.Done = true;
             slot.Outcome = fact.Outcome;
             // Another process may have taken the name meanwhile: the file got the next number.
             if (!fact.Text.empty()) slot.Output = std::move(fact.Text);
             break;
-        case EntryFact::Kind::Lowered: slot.Lowered = true; [[fallthrough]];
+        case JobEvent::Kind::EntryLowered: slot.Lowered = true; [[fallthrough]];
         default: slot.Messages.push_back(std::move(fact)); break;
         }
     }
@@ -157,16 +157,15 @@ private:
             Slot& slot = slots_.front();
             // Its messages are about it, whichever entries run meanwhile: the
             // dialog (and the console's message prefix) names it alone.
-            const bool tells = std::any_of(slot.Messages.begin(), slot.Messages.end(), [](const EntryFact& m) {
-                return m.What == EntryFact::Kind::Error || m.What == EntryFact::Kind::Information;
-            });
-            if (tells && progress_.FileText() != "Convert File:" + slot.Name) progress_.SetFileCaption("Convert File:" + slot.Name);
-            for (const EntryFact& m : slot.Messages) {
+            const bool tells =
+                std::any_of(slot.Messages.begin(), slot.Messages.end(), [](const JobEvent& m) { return m.IsMessage(); });
+            if (tells && fileText_ != "Convert File:" + slot.Name) progress_.SetFileCaption(fileText_ = "Convert File:" + slot.Name);
+            for (const JobEvent& m : slot.Messages) {
                 switch (m.What) {
-                case EntryFact::Kind::Lowered: progress_.LowerTotalMax(m.Value); break;
-                case EntryFact::Kind::Error: host_.ShowError(m.Text); break;
-                case EntryFact::Kind::Information: host_.ShowInformation(m.Text); break;
-                case EntryFact::Kind::Status: host_.SetStatus(m.Text); break;
+                case JobEvent::Kind::EntryLowered: progress_.LowerTotalMax(m.Value); break;
+                case JobEvent::Kind::Error: host_.ShowError(m.Text); break;
+                case JobEvent::Kind::Information: host_.ShowInformation(m.Text); break;
+                case JobEvent::Kind::Status: host_.SetStatus(m.Text); break;
                 default: break;
                 }
             }
@@ -179,6 +178,7 @@ private:
                 state_.ProgressBase = finished_ * 100;
             }
             lastPercent_ = slot.Percent;
+            progress_.EntryEnded(firstSlot_, slot.Outcome, slot.Outcome == EntryOutcome::Finished ? slot.Output : "");
             result_.Entries.push_back({slot.Source, slot.Output, slot.Outcome});
             slots_.pop_front();
             ++firstSlot_;
@@ -195,7 +195,7 @@ private:
         const int more = InFlight() - (oldest->Done ? 0 : 1);
         std::string text = "Convert File:" + oldest->Name;
         if (more > 0) text += " +" + std::to_string(more) + " more";
-        if (text != progress_.FileText()) progress_.SetFileCaption(text);
+        if (text != fileText_) progress_.SetFileCaption(fileText_ = text);
     }
 
     void ShowProgress() {
@@ -207,7 +207,7 @@ private:
         // The oldest entry under way; between entries, the last one's end.
         const auto oldest = std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.Done; });
         const int one = oldest != slots_.end() ? oldest->Percent : lastPercent_;
-        if (one != progress_.OneBar()) progress_.SetOneBar(one);
+        if (one != oneBar_) progress_.SetOneBar(oneBar_ = one);
         if (total != shownTotal_) {
             shownTotal_ = total;
             progress_.SetTotalBar(total);
@@ -215,14 +215,14 @@ private:
         ShowFileCaption(false);
     }
 
-    FileList& list_;
+    const std::vector<SheetEntry> rows_;
     Settings& settings_;
     ConversionState& state_;
-    ProgressModel& progress_;
+    ConversionUi& progress_;
     ProgressHost& host_;
     const int targetFormat_;
     BatchWorkers& workers_;
-    BatchMailbox& mailbox_;
+    JobChannel& mailbox_;
     BatchResult& result_;
 
     RunPaths paths_;
@@ -230,7 +230,8 @@ private:
     int firstSlot_ = 0;      // the number of slots_.front()
     size_t row_ = 0;
     int finished_ = 0;
-    int shownTotal_ = 0, lastPercent_ = 0;
+    int shownTotal_ = 0, lastPercent_ = 0, oneBar_ = -1;
+    std::string fileText_; // what the dialog's file line shows
     bool dispatching_ = true;
     BatchResult::End end_ = BatchResult::End::RanOut;
     std::string endMessage_;
@@ -240,7 +241,7 @@ private:
 } // namespace
 
 BatchDriver::BatchDriver(FileList& list, Settings& settings, ConversionState& state, Pipeline& pipeline,
-                         ProgressModel& progress, EditModes* modes)
+                         ConversionUi& progress, EditModes* modes)
     : list_(list), settings_(settings), state_(state), pipeline_(pipeline), progress_(progress), modes_(modes) {}
 
 BatchResult BatchDriver::Convert1Click() {
@@ -297,9 +298,9 @@ BatchResult BatchDriver::ConvertCommand(int targetFormat) {
 
     const int workerCount = std::clamp(settings_.spinparallel, 1, std::max(checked, 1));
     const WorkerHooksMaker ownHooks = [this](EffectParameters&, ProgressHost&) { return pipeline_.Hooks(); };
-    BatchMailbox mailbox;
+    JobChannel mailbox;
     BatchWorkers workers(workerCount, makeHooks_ ? makeHooks_ : ownHooks, state_, mailbox);
-    BatchRun(list_, settings_, state_, progress_, targetFormat, workers, mailbox, result).Run();
+    BatchRun(CheckedEntries(list_), settings_, state_, progress_, targetFormat, workers, mailbox, result).Run();
     return result;
 }
 

@@ -4,7 +4,7 @@
 // dialog's caption, gauges and file text. Up to spinparallel entries are
 // converted at once, each on a worker thread through a pipeline of its own;
 // the calling thread names the entries in list order before they start,
-// shows what the workers report, pumps messages and passes Cancel on. Each
+// shows what the workers report and passes Cancel on. Each
 // entry's messages are shown, and its result listed, in list order. With
 // one worker the run is the sequential one. Completion is the progress
 // dialog's business (its timer sees the total gauge full).
@@ -12,7 +12,7 @@
 #include "catalogue/filelist.h"
 #include "conversion/batchworkers.h"
 #include "conversion/pipeline.h"
-#include "conversion/progressmodel.h"
+#include "conversion/conversionui.h"
 #include "settings/settings.h"
 
 #include <functional>
@@ -50,7 +50,7 @@ public:
     // The pipeline writes into `progress` (its ConversionUi) and works on
     // `state`. modes may be null (no cut or split mode).
     BatchDriver(FileList& list, Settings& settings, ConversionState& state, Pipeline& pipeline,
-                ProgressModel& progress, EditModes* modes = nullptr);
+                ConversionUi& progress, EditModes* modes = nullptr);
 
     // The hooks of each worker's pipeline. Unset, the workers use the
     // pipeline's own hooks, which must then hold no state of an entry.
@@ -70,7 +70,7 @@ private:
     Settings& settings_;
     ConversionState& state_;
     Pipeline& pipeline_;
-    ProgressModel& progress_;
+    ConversionUi& progress_;
     EditModes* modes_;
     std::function<void()> convertToCue_;
     WorkerHooksMaker makeHooks_;

@@ -11,7 +11,7 @@
 namespace kelvora {
 
 struct BatchWorkers::Worker {
-    Worker(const WorkerHooksMaker& makeHooks, const ConversionState& seed, BatchMailbox& mailbox)
+    Worker(const WorkerHooksMaker& makeHooks, const ConversionState& seed, JobChannel& mailbox)
         : reporter(mailbox), pipeline(state, reporter, makeHooks(effects, reporter)) {
         state.OutRate = seed.OutRate;
         state.OutBits = seed.OutBits;
@@ -25,7 +25,7 @@ struct BatchWorkers::Worker {
 };
 
 BatchWorkers::BatchWorkers(int count, const WorkerHooksMaker& makeHooks, const ConversionState& seed,
-                           BatchMailbox& mailbox)
+                           JobChannel& mailbox)
     : cancel_(seed.CancelRequested) {
     for (int i = 0; i < std::max(count, 1); ++i) {
         workers_.push_back(std::make_unique<Worker>(makeHooks, seed, mailbox));

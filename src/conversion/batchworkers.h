@@ -2,11 +2,11 @@
 // The worker threads of a batch. Each has a pipeline of its own, with its
 // own conversion state, effect state and reporter, and converts the entries
 // handed to it one after another, posting their progress, messages and
-// outcomes to the batch's mailbox. The settings and the effect parameters
+// outcomes to the batch's channel. The settings and the effect parameters
 // that come from them stay shared; nothing here touches the progress dialog,
 // the file list or the main window.
 #include "catalogue/taudioitem.h"
-#include "conversion/batchmailbox.h"
+#include "conversion/jobchannel.h"
 #include "conversion/conversionstate.h"
 #include "conversion/effectparameters.h"
 #include "conversion/pipeline.h"
@@ -38,7 +38,7 @@ public:
     // `seed` gives the output format a worker's state starts from, and its
     // CancelRequested stops every worker's entry at its next block (leaving
     // no output); jobs not yet begun then end at once as cancelled.
-    BatchWorkers(int count, const WorkerHooksMaker& makeHooks, const ConversionState& seed, BatchMailbox& mailbox);
+    BatchWorkers(int count, const WorkerHooksMaker& makeHooks, const ConversionState& seed, JobChannel& mailbox);
     // Lets every worker finish the entry it has, then joins them.
     ~BatchWorkers();
     BatchWorkers(const BatchWorkers&) = delete;

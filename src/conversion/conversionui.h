@@ -2,20 +2,24 @@
 // The two sides of a conversion's user interface.
 //
 // ProgressHost is what the main window provides: the status bar, message
-// boxes, the message pump that keeps the interface alive (and lets Cancel be
-// seen) between blocks, the player, its own enabled state, the file manager
-// and the split editor. The main window implements it; kelvora-cli has a
-// console version.
+// boxes, the player, its own enabled state, the file manager and the split
+// editor. The main window implements it; kelvora-cli has a console version.
 //
 // ConversionUi is the progress dialog as the pipeline and the drivers see
 // it: its caption and file line, the two gauges, showing it, and the run
 // guard that every driver holds for the length of its run. ProgressModel
-// implements it over a ProgressHost.
+// implements it over a ProgressHost; a job's work writes into a JobUi,
+// which posts it all to the owner's thread.
 //
-// Every operation is pure: an implementation that forgets one does not build.
+// Every operation but the entry reports is pure: an implementation that
+// forgets one does not build.
 #include <string>
 
 namespace kelvora {
+
+// Skipped: the entry holds nothing to convert (a CUE track of no length);
+// a message said so, nothing was made, and that is no failure.
+enum class EntryOutcome { Finished, Cancelled, Abandoned, Skipped };
 
 class ProgressHost {
 public:
@@ -23,7 +27,6 @@ public:
     virtual void SetStatus(const std::string& text) = 0; // status-bar panel 0
     virtual void ShowError(const std::string& message) = 0;
     virtual void ShowInformation(const std::string& message) = 0;
-    virtual void PumpMessages() = 0;
     virtual void StopPlayer() = 0;
     virtual void SetMainWindowEnabled(bool enabled) = 0;
     virtual void OpenFolder(const std::string& folder) = 0; // the file manager, on OK
@@ -36,7 +39,6 @@ public:
 // to show; the interface itself stays pure, so a window cannot forget one.
 class HeadlessHost : public ProgressHost {
 public:
-    void PumpMessages() override {}
     void StopPlayer() override {}
     void SetMainWindowEnabled(bool) override {}
     void OpenFolder(const std::string&) override {}
@@ -59,12 +61,24 @@ public:
     virtual void EndRun() = 0;
     virtual bool Running() const = 0;
     virtual ProgressHost& Host() = 0;
+    // An entry of a batch begins, and is over (slots count from 0 in list
+    // order; output: the finished file). The gauges already show it: only
+    // those that follow the entries one by one take these.
+    virtual void EntryStarted(int slot, const std::string& source) {
+        (void)slot;
+        (void)source;
+    }
+    virtual void EntryEnded(int slot, EntryOutcome outcome, const std::string& output) {
+        (void)slot;
+        (void)outcome;
+        (void)output;
+    }
 };
 
 // Held by a driver for the length of its run. While one is held, the
 // progress dialog's close box means Cancel, the main window stays disabled,
 // and every further conversion command is refused: a run's entries, streams
-// and state are never touched by a second one started from the message pump.
+// and state are never touched by a second one. Inside a job the job holds it.
 class [[nodiscard]] RunGuard {
 public:
     explicit RunGuard(ConversionUi& ui) : ui_(ui), held_(ui.BeginRun()) {}

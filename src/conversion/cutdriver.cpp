@@ -1,8 +1,8 @@
 #include "conversion/cutdriver.h"
 
 #include "conversion/batchdriver.h"
-#include "conversion/forwardingui.h"
 #include "conversion/outputnaming.h"
+#include "conversion/runpaths.h"
 
 #include <filesystem>
 
@@ -17,7 +17,10 @@ std::string SelectionCaption(int targetFormat) {
 
 CutDriver::CutDriver(ConversionState& state, ConversionUi& ui, PipelineHooks hooks, Settings& settings,
                      int barWidth)
-    : state_(state), ui_(ui), pipeline_(state, ui, std::move(hooks)), settings_(settings), view_(barWidth) {}
+    : state_(state), ui_(ui), pipeline_(state, ui, std::move(hooks)), settings_(settings), view_(barWidth) {
+    // Cleared once for the run: a Cancel between two entries ends it.
+    pipeline_.SetCancelClearedByCaller();
+}
 
 CutDriver::~CutDriver() { EndCutMode(); }
 
@@ -47,41 +50,78 @@ void CutDriver::SetSelection(int64_t anchorColumn, int64_t column) {
     SelectionReady = true;
 }
 
+std::optional<SelectionRequest> CutDriver::Selection(int targetFormat) const {
+    if (!(SelectionStart < SelectionEnd) || !waveEntry_) return std::nullopt;
+    SelectionRequest request;
+    request.TargetFormat = targetFormat;
+    request.Entries.push_back({*waveEntry_, caption_});
+    // Columns become seconds through the stream they were measured in.
+    request.Start = view_.ColumnSeconds(SelectionStart);
+    request.End = view_.ColumnSeconds(SelectionEnd);
+    request.SelectedPart = settings_.CutConvertsSelection();
+    return request;
+}
+
 bool CutDriver::ConvertSelectionCommand(int targetFormat) {
-    if (!(SelectionStart < SelectionEnd) || !waveEntry_) return false;
+    const std::optional<SelectionRequest> request = Selection(targetFormat);
+    if (!request) return false;
+    const BatchResult result = ConvertSelections(*request);
+    return result.Ended == BatchResult::End::RanOut && !result.Entries.empty() &&
+           result.Entries.front().Outcome == EntryOutcome::Finished;
+}
+
+BatchResult CutDriver::ConvertSelections(const SelectionRequest& request) {
+    BatchResult result;
     const RunGuard run(ui_);
-    if (!run.Held()) return false;
-    const TAudioItem& entry = *waveEntry_;
-    std::error_code ec;
-    if (!fs::exists(fs::path(entry.FileName), ec)) {
-        ui_.Host().ShowError("Not Find " + entry.FileName);
-        return false;
-    }
-    ui_.Host().SetStatus("Converting");
-    ui_.SetFileCaption("Convert File:" + fs::path(entry.FileName).filename().string());
+    if (!run.Held() || request.Entries.empty()) return result;
+    const int targetFormat = request.TargetFormat;
+    result.Ended = BatchResult::End::RanOut;
+    // No output may land on a file still to be read.
+    RunPaths paths;
+    for (const SheetEntry& e : request.Entries) paths.AddSource(e.Item.FileName);
     state_.DoneCount = 0;
     state_.ProgressBase = 0;
-
-    const std::string nameBase = EntryNameBase(entry, caption_, settings_);
-    const OutputPathResult output = OutputPathFor(nameBase, targetFormat, settings_, state_.DoneCount, entry.FileName);
-    if (!output.ok()) {
-        if (!output.error.empty()) ui_.Host().ShowError(output.error);
-        return false;
+    state_.CancelRequested = false;
+    bool shown = false;
+    for (size_t i = 0; i < request.Entries.size(); ++i) {
+        if (state_.CancelRequested) break;
+        const TAudioItem& entry = request.Entries[i].Item;
+        std::error_code ec;
+        if (!fs::exists(fs::path(entry.FileName), ec)) {
+            ui_.Host().ShowError("Not Find " + entry.FileName);
+            result.Ended = BatchResult::End::MissingFile;
+            break;
+        }
+        ui_.Host().SetStatus("Converting");
+        ui_.SetFileCaption("Convert File:" + fs::path(entry.FileName).filename().string());
+        const std::string nameBase = EntryNameBase(entry, request.Entries[i].Caption, settings_);
+        const OutputPathResult output =
+            OutputPathFor(nameBase, targetFormat, settings_, static_cast<int>(i), entry.FileName,
+                          [&paths](const std::string& path) { return paths.Taken(path); });
+        if (!output.ok()) {
+            if (!output.error.empty()) ui_.Host().ShowError(output.error);
+            result.Ended = BatchResult::End::NoFolder;
+            break;
+        }
+        paths.AddOutput(output.path);
+        if (!shown) {
+            ui_.SetCaption(SelectionCaption(targetFormat));
+            ui_.SetTotalMax(100);
+            ui_.SetOneBar(0);
+            ui_.SetTotalBar(0);
+            ui_.ShowDialog();
+            ui_.Host().StopPlayer();
+            shown = true;
+        }
+        ui_.EntryStarted(static_cast<int>(i), entry.FileName);
+        const EntryOutcome outcome = pipeline_.ConvertSelection(entry, fs::path(output.path), request.SelectedPart,
+                                                                targetFormat, request.Start, request.End);
+        const std::string placed = outcome == EntryOutcome::Finished ? pipeline_.PlacedPath().string() : "";
+        ui_.EntryEnded(static_cast<int>(i), outcome, placed);
+        result.Entries.push_back({entry.FileName, placed.empty() ? output.path : placed, outcome});
+        if (outcome == EntryOutcome::Cancelled) break;
     }
-    ui_.SetCaption(SelectionCaption(targetFormat));
-    ui_.SetTotalMax(100);
-    ui_.SetOneBar(0);
-    ui_.SetTotalBar(0);
-    ui_.ShowDialog();
-
-    // Columns become seconds through the stream they were measured in.
-    const double start = view_.ColumnSeconds(SelectionStart);
-    const double end = view_.ColumnSeconds(SelectionEnd);
-    const bool selectedPart = settings_.CutConvertsSelection();
-    const EntryOutcome outcome = ConvertOffThread(pipeline_, [&](Pipeline& worker) {
-        return worker.ConvertSelection(entry, fs::path(output.path), selectedPart, targetFormat, start, end);
-    });
-    return outcome == EntryOutcome::Finished;
+    return result;
 }
 
 } // namespace kelvora

@@ -2,19 +2,33 @@
 // Cut mode: one entry's waveform on the bar, a selection dragged over it in
 // pixel columns, and the selection driver that converts the selected part,
 // or everything but it, into one output file.
+#include "conversion/batchdriver.h"
+#include "conversion/cuewriter.h"
 #include "conversion/pipeline.h"
 #include "conversion/tscanthread.h"
 #include "conversion/waveview.h"
 #include "settings/settings.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace kelvora {
 
 // The progress dialog's caption for a target: the batch's, but for AAC/MP4
 // the cut driver's own wording; empty for an unknown code.
 std::string SelectionCaption(int targetFormat);
+
+// A stretch of entries to convert, each into an output of its own: the
+// seconds [Start, End) from each entry's start (a CUE track's own start),
+// or everything but them.
+struct SelectionRequest {
+    int TargetFormat = TargetWav;
+    std::vector<SheetEntry> Entries;
+    double Start = 0, End = 0;
+    bool SelectedPart = true; // false: everything but the selection
+};
 
 class CutDriver {
 public:
@@ -43,9 +57,16 @@ public:
     // ConvertCommand's first test: cut mode on and a selection made.
     bool HasSelection() const { return CutMode() && SelectionReady; }
 
-    // The selection driver. True when an output file was finished; false
-    // at once while another run holds the guard.
+    // Cut mode's selection as a request: the wave entry, the dragged
+    // columns in seconds, the part the settings choose; none without a
+    // selection.
+    std::optional<SelectionRequest> Selection(int targetFormat) const;
+    // The selection driver on Selection(targetFormat). True when an output
+    // file was finished; false at once while another run holds the guard.
     bool ConvertSelectionCommand(int targetFormat);
+    // Converts the request's stretch of every entry, under one run guard;
+    // stops at a file that is missing or an output that cannot be named.
+    BatchResult ConvertSelections(const SelectionRequest& request);
 
     WaveView& View() { return view_; }
     TScanThread* Scan() { return scan_.get(); }

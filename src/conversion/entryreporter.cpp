@@ -4,27 +4,29 @@
 
 namespace kelvora {
 
+using Kind = JobEvent::Kind;
+
 void EntryReporter::BeginEntry(int slot) {
     slot_ = slot;
     percent_ = -1;
 }
 
 void EntryReporter::EndEntry(EntryOutcome outcome, std::string output) {
-    EntryFact fact;
-    fact.Slot = slot_;
-    fact.What = EntryFact::Kind::Done;
-    fact.Outcome = outcome;
-    fact.Text = std::move(output);
-    mailbox_.Post(std::move(fact));
+    JobEvent event;
+    event.Slot = slot_;
+    event.What = Kind::EntryEnded;
+    event.Outcome = outcome;
+    event.Text = std::move(output);
+    channel_.Post(std::move(event));
 }
 
-void EntryReporter::Post(EntryFact::Kind what, int value, std::string text) {
-    EntryFact fact;
-    fact.Slot = slot_;
-    fact.What = what;
-    fact.Value = value;
-    fact.Text = std::move(text);
-    mailbox_.Post(std::move(fact));
+void EntryReporter::Post(Kind what, int value, std::string text) {
+    JobEvent event;
+    event.Slot = slot_;
+    event.What = what;
+    event.Value = value;
+    event.Text = std::move(text);
+    channel_.Post(std::move(event));
 }
 
 void EntryReporter::SetOneBar(int percent) {
@@ -33,12 +35,12 @@ void EntryReporter::SetOneBar(int percent) {
     // batch's thread for nothing.
     if (percent == percent_) return;
     percent_ = percent;
-    Post(EntryFact::Kind::Percent, percent);
+    Post(Kind::EntryPercent, percent);
 }
 
-void EntryReporter::LowerTotalMax(int amount) { Post(EntryFact::Kind::Lowered, amount); }
-void EntryReporter::SetStatus(const std::string& text) { Post(EntryFact::Kind::Status, 0, text); }
-void EntryReporter::ShowError(const std::string& message) { Post(EntryFact::Kind::Error, 0, message); }
-void EntryReporter::ShowInformation(const std::string& message) { Post(EntryFact::Kind::Information, 0, message); }
+void EntryReporter::LowerTotalMax(int amount) { Post(Kind::EntryLowered, amount); }
+void EntryReporter::SetStatus(const std::string& text) { Post(Kind::Status, 0, text); }
+void EntryReporter::ShowError(const std::string& message) { Post(Kind::Error, 0, message); }
+void EntryReporter::ShowInformation(const std::string& message) { Post(Kind::Information, 0, message); }
 
 } // namespace kelvora

@@ -1,22 +1,21 @@
 #pragma once
 // The user interface a batch worker's pipeline writes into: instead of the
-// progress dialog and the main window, which belong to the thread that runs
-// the batch, it posts what concerns the entry being converted to the
-// batch's mailbox. The gauges of the whole batch, the dialog and the message
-// pump are that thread's business and are left alone here.
-#include "conversion/batchmailbox.h"
+// progress dialog and the main window, it posts what concerns the entry
+// being converted, as that entry's events, to the channel of the thread that
+// runs the batch. The gauges of the whole batch and the dialog are that
+// thread's business and are left alone here.
 #include "conversion/conversionui.h"
+#include "conversion/jobchannel.h"
 
 namespace kelvora {
 
 class EntryReporter : public ConversionUi, public HeadlessHost {
 public:
-    explicit EntryReporter(BatchMailbox& mailbox) : mailbox_(mailbox) {}
+    explicit EntryReporter(JobChannel& channel) : channel_(channel) {}
 
     // The entry the following reports are about.
     void BeginEntry(int slot);
-    // The entry is over.
-    // The output is the name a finished entry's file was given.
+    // The entry is over; output is the name a finished entry's file was given.
     void EndEntry(EntryOutcome outcome, std::string output = {});
 
     // ConversionUi
@@ -29,7 +28,7 @@ public:
     void ShowDialog() override {}
     bool BeginRun() override { return true; }
     void EndRun() override {}
-    bool Running() const override { return true; }
+    bool Running() const override { return false; }
     ProgressHost& Host() override { return *this; }
 
     // ProgressHost
@@ -38,9 +37,9 @@ public:
     void ShowInformation(const std::string& message) override;
 
 private:
-    void Post(EntryFact::Kind what, int value, std::string text = {});
+    void Post(JobEvent::Kind what, int value, std::string text = {});
 
-    BatchMailbox& mailbox_;
+    JobChannel& channel_;
     int slot_ = 0;
     int percent_ = -1;
 };

@@ -1,6 +1,5 @@
 #include "conversion/joindriver.h"
 
-#include "conversion/forwardingui.h"
 #include "conversion/outputnaming.h"
 #include "conversion/runpaths.h"
 
@@ -133,23 +132,10 @@ JoinOutcome JoinDriver::Pull() {
 
 JoinResult JoinDriver::Join(const std::vector<SheetEntry>& entries, const fs::path& image, int targetFormat,
                             double gapSeconds) {
-    ConversionUi& ui = pipeline_.Ui();
-    JoinResult result;
-    const RunGuard run(ui);
-    if (!run.Held()) return result;
-    // The player lets go before anything is decoded.
-    ui.Host().StopPlayer();
-    // The sources are decoded and the image encoded on a thread of its own,
-    // through a pipeline on the same state that shows what it does through
-    // this thread, which meanwhile pumps messages.
-    ForwardingUi forward(ui);
-    Pipeline worker(pipeline_.State(), forward, pipeline_.Hooks());
-    worker.SetCancelClearedByCaller();
-    // Cleared here: on the joining thread it could undo a Cancel pressed meanwhile.
+    const RunGuard run(pipeline_.Ui());
+    if (!run.Held()) return {};
     pipeline_.State().CancelRequested = false;
-    JoinDriver inner(worker);
-    forward.Run([&] { result = inner.JoinHere(entries, image, targetFormat, gapSeconds); });
-    return result;
+    return JoinHere(entries, image, targetFormat, gapSeconds);
 }
 
 JoinResult JoinDriver::JoinHere(const std::vector<SheetEntry>& entries, const fs::path& image, int targetFormat,

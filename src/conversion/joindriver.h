@@ -36,9 +36,7 @@ public:
 
     // Joins the entries into the image path in the target format; gapSeconds
     // 0 for no gap. A failed or cancelled join leaves no image; while another
-    // run holds the guard nothing starts (Failed, nothing joined). The work
-    // runs on a thread of its own while the calling thread shows its progress
-    // and pumps messages.
+    // run holds the guard nothing starts (Failed, nothing joined).
     JoinResult Join(const std::vector<SheetEntry>& entries, const std::filesystem::path& image, int targetFormat,
                     double gapSeconds);
 

@@ -140,12 +140,8 @@ bool Pipeline::StartEncoder(const fs::path& output, const TargetProfile& profile
     else
         encoder = MakeProgramEncoder(profile.Command, state_.OutBits, info, &startError_);
     if (!encoder) return false;
-    // Waiting on a program (a full pipe, its exit) keeps the window alive
-    // and gives way to Cancel.
-    encoder->SetWaitHook([this] {
-        ui_.Host().PumpMessages();
-        return !CancelSeen();
-    });
+    // Waiting on a program (a full pipe, its exit) gives way to Cancel.
+    encoder->SetWaitHook([this] { return !CancelSeen(); });
     // The integers the encoder is given, for the check of its output.
     if (digestFed_) encoder->SetPcmTap([this](const void* data, size_t bytes) { fedDigest_.AddBytes(data, bytes); });
     state_.encoder = state_.OutputStream->AttachEncoder(std::move(encoder));
@@ -556,7 +552,6 @@ EntryOutcome Pipeline::PullBlocks(const std::function<void()>& progress, const s
         }
         progress();
         if (stopWhen && stopWhen()) break;
-        ui_.Host().PumpMessages();
     }
     return EntryOutcome::Finished;
 }

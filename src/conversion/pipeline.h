@@ -37,10 +37,6 @@ struct PipelineHooks {
     std::function<bool()> AllowDamagedInput;
 };
 
-// Skipped: the entry holds nothing to convert (a CUE track of no length);
-// a message said so, nothing was made, and that is no failure.
-enum class EntryOutcome { Finished, Cancelled, Abandoned, Skipped };
-
 // How the pull loop measures progress.
 enum class RangeMode { WholeFile, Range, Selection, InvertedSelection };
 
@@ -96,8 +92,7 @@ public:
 
     // The pull loop: 19200-byte blocks from the output stream into the
     // encoder until the stream ends, Cancel, a failure (with its message), or
-    // stopWhen() says so; progress() runs after every block, then the message
-    // pump.
+    // stopWhen() says so; progress() runs after every block.
     EntryOutcome PullBlocks(const std::function<void()>& progress, const std::function<bool()>& stopWhen = {});
     // Byte positions of a CUE-track entry's bounds in a stream (end -1: the end of the file).
     static void CueTrackBounds(const TAudioItem& entry, const Channel& stream, int64_t& start, int64_t& end);

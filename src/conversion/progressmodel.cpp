@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace kelvora {
 
@@ -36,7 +37,8 @@ void ProgressModel::Show() {
 }
 
 void ProgressModel::ShowDialog() {
-    if (!visible_) Show();
+    // A cancelled run's reports may still come in after the dialog closed.
+    if (!visible_ && !cancelledRun_) Show();
 }
 
 void ProgressModel::Tick() {
@@ -60,8 +62,17 @@ void ProgressModel::CancelClick() {
     Close();
 }
 
+void ProgressModel::Cancel() {
+    RequestCancel();
+    if (visible_) Close();
+}
+
 void ProgressModel::RequestCancel() {
-    list_.UncheckAll();
+    // A running job may still read the rows' marks.
+    if (running_)
+        uncheckAtEnd_ = cancelledRun_ = true;
+    else
+        list_.UncheckAll();
     state_.CancelRequested = true;
     // Said at once: a run cancelled before its first block has no pipeline
     // to say it; a run that stopped short ("Not Find") and is cancelled
@@ -90,6 +101,7 @@ void ProgressModel::CloseBoxClick() {
 bool ProgressModel::BeginRun() {
     if (running_) return false;
     running_ = true;
+    cancelledRun_ = false;
     host_.SetMainWindowEnabled(false);
     Changed();
     return true;
@@ -97,6 +109,12 @@ bool ProgressModel::BeginRun() {
 
 void ProgressModel::EndRun() {
     running_ = false;
+    if (std::exchange(uncheckAtEnd_, false)) list_.UncheckAll();
+    if (visible_ && timerRunning_ && totalBar_ < totalMax_) {
+        timerRunning_ = false;
+        okEnabled_ = true;
+        cancelEnabled_ = false;
+    }
     if (!visible_) host_.SetMainWindowEnabled(true);
     Changed();
 }

@@ -36,6 +36,10 @@ public:
     void Tick();
     // Clears every check mark, asks the pipeline to cancel, closes.
     void CancelClick();
+    // Cancel from anywhere (the session's Cancel, a console's signal): as
+    // CancelClick, also while the dialog is hidden. The check marks of a
+    // running conversion's rows go when it has let go of them.
+    void Cancel();
     // Opens the output folder when copen is set, closes.
     void OkClick();
     // The window's close box: Cancel while a run holds the guard, else a
@@ -52,6 +56,8 @@ public:
     void ShowDialog() override;
     // Taking the guard disables the main window; it is enabled again when
     // the run ends with the dialog closed, or when the dialog closes after it.
+    // A run that ends before its gauge is full (it failed) ends the dialog
+    // as a finished run does: the clock stops, OK is enabled, Cancel not.
     bool BeginRun() override;
     void EndRun() override;
     bool Running() const override { return running_; }
@@ -91,6 +97,7 @@ private:
     int elapsed_ = 0;
     bool visible_ = false, timerRunning_ = false, running_ = false;
     bool okEnabled_ = true, cancelEnabled_ = false;
+    bool uncheckAtEnd_ = false, cancelledRun_ = false;
     std::array<bool, EffectCount> marks_{};
 };
 

@@ -1,6 +1,5 @@
 #include "conversion/splitdriver.h"
 
-#include "conversion/forwardingui.h"
 #include "conversion/outputnaming.h"
 
 #include <algorithm>
@@ -40,7 +39,10 @@ std::vector<std::pair<double, double>> SplitSegments(const TAudioItem& entry, co
 }
 
 SplitDriver::SplitDriver(ConversionState& state, ConversionUi& ui, PipelineHooks hooks, Settings& settings)
-    : state_(state), ui_(ui), pipeline_(state, ui, WithoutTagTransfer(std::move(hooks))), settings_(settings) {}
+    : state_(state), ui_(ui), pipeline_(state, ui, WithoutTagTransfer(std::move(hooks))), settings_(settings) {
+    // Cleared once for the run: a Cancel between two segments ends it.
+    pipeline_.SetCancelClearedByCaller();
+}
 
 void SplitDriver::SplitAudio(const TAudioItem& entry) {
     splitEntry_ = &entry;
@@ -52,13 +54,15 @@ void SplitDriver::EndSplitMode() {
     editor_.ClearPoints();
 }
 
-bool SplitDriver::ConvertSplitCommand(int targetFormat) {
+bool SplitDriver::ConvertSplitCommand(int targetFormat) { return ConvertSplit(targetFormat, editor_.CheckedPoints()); }
+
+bool SplitDriver::ConvertSplit(int targetFormat, const std::vector<int32_t>& points) {
     if (!splitEntry_) return false;
     const RunGuard run(ui_);
     if (!run.Held()) return false;
     outputs_.clear();
+    state_.CancelRequested = false;
     const TAudioItem& entry = *splitEntry_;
-    const std::vector<int32_t> points = editor_.CheckedPoints();
     const int n = static_cast<int>(points.size());
 
     ui_.Host().CloseSplitEditor();
@@ -70,6 +74,7 @@ bool SplitDriver::ConvertSplitCommand(int targetFormat) {
     ui_.SetTotalMax(100 * n + 100);
     ui_.SetCaption("Convert and Split Audio Files");
     ui_.ShowDialog();
+    ui_.Host().StopPlayer();
     return ConvertSegments(entry, SplitSegments(entry, points), targetFormat);
 }
 
@@ -82,12 +87,9 @@ bool SplitDriver::ConvertSegments(const TAudioItem& entry, const std::vector<std
             if (!output.error.empty()) ui_.Host().ShowError(output.error);
             return false;
         }
-        const EntryOutcome outcome = ConvertOffThread(pipeline_, [&](Pipeline& worker) {
-            return worker.ConvertSegment(entry, fs::path(output.path), targetFormat, segments[i].first,
-                                         segments[i].second);
-        });
-        // A cancelled run stops here as well: the pipeline clears the cancel
-        // request for every segment, so going on would convert the rest unseen.
+        const EntryOutcome outcome =
+            pipeline_.ConvertSegment(entry, fs::path(output.path), targetFormat, segments[i].first, segments[i].second);
+        // A failed or cancelled segment ends the run.
         if (outcome != EntryOutcome::Finished) return false;
         outputs_.push_back(output.path);
     }

@@ -39,6 +39,9 @@ public:
     // Cancel ends the run, and the segments written before it stay. False
     // at once while another run holds the guard.
     bool ConvertSplitCommand(int targetFormat);
+    // The same at the given points (seconds from the start of the file,
+    // ascending) instead of the editor's checked ones.
+    bool ConvertSplit(int targetFormat, const std::vector<int32_t>& points);
     // The files the last run finished, in segment order.
     const std::vector<std::string>& Outputs() const { return outputs_; }
 

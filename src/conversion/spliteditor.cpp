@@ -33,8 +33,9 @@ void SplitEditor::ClearPoints() {
     SortAndRebuild();
 }
 
-std::string SplitEditor::Add(double fileLength) {
-    const int32_t t = SpinSeconds();
+std::string SplitEditor::Add(double fileLength) { return AddPoint(SpinSeconds(), fileLength); }
+
+std::string SplitEditor::AddPoint(int32_t t, double fileLength) {
     if (t == 0) return {};
     if (t >= fileLength)
         return "time-stamp:" + std::to_string(t) + " > " + "FileLength:" +

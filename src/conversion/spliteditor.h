@@ -26,6 +26,8 @@ public:
     // Add the spin boxes' time for a file of fileLength seconds. Returns the
     // error message to show, empty when the point was added or the time is 0.
     std::string Add(double fileLength);
+    // The same for a time given in seconds.
+    std::string AddPoint(int32_t seconds, double fileLength);
     // A click on a row: remembers it, loads its time into the spin boxes and
     // enables Edit. -1 for a click that selects nothing.
     void ClickRow(int row);

@@ -92,6 +92,15 @@ Tfrmmain::Tfrmmain(const std::string& musicFolder, QWidget* parent)
     scanTimer_.setInterval(30);
     connect(&scanTimer_, &QTimer::timeout, this, &Tfrmmain::DrainScans);
 
+    // A job reports from its own thread: what it reports is applied here,
+    // from the window's event loop, which the job never holds up.
+    session_->SetJobWake([this] { QMetaObject::invokeMethod(this, &Tfrmmain::DrainJob, Qt::QueuedConnection); });
+    session_->SetJobEnded([this] {
+        UpdateCommands();
+        FinishPendingClose();
+        emit jobEnded();
+    });
+
     // Everything shows at the designed size: the window gets no smaller
     // (PlaceMainWindow lowers this on a screen smaller than that).
     setMinimumSize(DesignedSize());
@@ -100,6 +109,11 @@ Tfrmmain::Tfrmmain(const std::string& musicFolder, QWidget* parent)
 }
 
 Tfrmmain::~Tfrmmain() {
+    // A job still running lets go of its files before anything goes.
+    session_->SetJobWake({});
+    session_->SetJobEnded({});
+    session_->Cancel();
+    session_->WaitForJob();
     FileListHooks& hooks = session_->List().Hooks();
     hooks.ShowCount = nullptr;
     hooks.ApplyCommands = nullptr;
@@ -501,8 +515,8 @@ void Tfrmmain::FirstShow() {
 }
 
 void Tfrmmain::closeEvent(QCloseEvent* event) {
-    // A conversion running from the message pump is cancelled first; the
-    // window closes once it has let go of its files.
+    // A running conversion is cancelled first; the window closes once it
+    // has let go of its files.
     session_->Progress().CloseBoxClick();
     if (session_->Running()) {
         closePending_ = true;
@@ -522,22 +536,20 @@ void Tfrmmain::FinishPendingClose() {
 // ---- adding files
 
 void Tfrmmain::AddPaths(const QStringList& paths, AddMode mode) {
-    FileList& list = session_->List();
     switch (mode) {
-    case AddMode::Files:
-        scans_.Start(FileSources(Utf8Paths(paths)));
-        break;
+    case AddMode::Files: session_->AddFiles(Utf8Paths(paths)); break;
     case AddMode::Folder:
-        for (const QString& folder : paths) scans_.Start(FolderSources(folder.toStdString()));
+        for (const QString& folder : paths) session_->AddFolder(folder.toStdString());
         break;
-    case AddMode::Drop:
-        scans_.Start(DropSources(Utf8Paths(paths)));
-        break;
+    case AddMode::Drop: session_->AddDrop(Utf8Paths(paths)); break;
     case AddMode::CommandLine: {
-        QStringList supported;
+        // The window takes the files whose extension a folder scan takes;
+        // what is not there is left out without a word.
+        std::vector<std::string> supported;
         for (const QString& path : paths)
-            if (IsSupportedFile(path.toStdString())) supported << QFileInfo(path).absoluteFilePath();
-        list.AddFiles(Utf8Paths(supported));
+            if (IsSupportedFile(path.toStdString())) supported.push_back(path.toStdString());
+        session_->AddCommandLine(supported);
+        UpdateCommands();
         return;
     }
     }
@@ -550,9 +562,8 @@ void Tfrmmain::DrainScans() {
         scanTimer_.start();
     }
     // A few hundred rows a tick keep the window free between ticks.
-    scans_.Drain(session_->List(), 400);
-    if (scans_.Running()) {
-        SetStatus(scans_.StatusText());
+    if (session_->DrainAdds(400)) {
+        SetStatus(session_->AddingText());
         return;
     }
     scanTimer_.stop();
@@ -617,7 +628,7 @@ void Tfrmmain::CutAudio1Click() {
 }
 
 void Tfrmmain::SplitAudio1Click() {
-    const int row = session_->Modes().SplitAudio1Click(session_->List());
+    const int row = session_->SplitAudio();
     if (row < 0) return;
     if (playbackAvailable_) emit playRequested(row);
     emit splitEditorRequested(row);
@@ -625,23 +636,20 @@ void Tfrmmain::SplitAudio1Click() {
 
 // ---- conversions
 
-void Tfrmmain::RunConversion(const std::function<void()>& command) {
-    if (session_->Running()) return;
-    command();
-    FinishPendingClose();
-}
+// Each starts a job and returns; the session refuses a second one.
+void Tfrmmain::ConverttoWAVE2Click() { session_->Convert(TargetWav); }
+void Tfrmmain::Converttomp32Click() { session_->Convert(TargetMp3); }
+void Tfrmmain::ConverttoWMA2Click() { session_->Convert(TargetWma); }
+void Tfrmmain::ConverttoOGG2Click() { session_->Convert(TargetOgg); }
+void Tfrmmain::ConverttoAPE1Click() { session_->Convert(TargetApe); }
+void Tfrmmain::ConverttoFlac1Click() { session_->Convert(TargetFlac); }
+void Tfrmmain::ConverttoWavPack1Click() { session_->Convert(TargetWavPack); }
+void Tfrmmain::ConverttoMPC1Click() { session_->Convert(TargetMpc); }
+void Tfrmmain::ConverttoAACMP41Click() { session_->Convert(TargetAac); }
+void Tfrmmain::ConverttoCUE1Click() { session_->ConvertToCue(); }
+void Tfrmmain::Convert1Click() { session_->ConvertDefault(); }
 
-void Tfrmmain::ConverttoWAVE2Click() { RunConversion([this] { session_->ConvertCommand(1); }); }
-void Tfrmmain::Converttomp32Click() { RunConversion([this] { session_->ConvertCommand(2); }); }
-void Tfrmmain::ConverttoWMA2Click() { RunConversion([this] { session_->ConvertCommand(3); }); }
-void Tfrmmain::ConverttoOGG2Click() { RunConversion([this] { session_->ConvertCommand(4); }); }
-void Tfrmmain::ConverttoAPE1Click() { RunConversion([this] { session_->ConvertCommand(5); }); }
-void Tfrmmain::ConverttoFlac1Click() { RunConversion([this] { session_->ConvertCommand(6); }); }
-void Tfrmmain::ConverttoWavPack1Click() { RunConversion([this] { session_->ConvertCommand(7); }); }
-void Tfrmmain::ConverttoMPC1Click() { RunConversion([this] { session_->ConvertCommand(8); }); }
-void Tfrmmain::ConverttoAACMP41Click() { RunConversion([this] { session_->ConvertCommand(9); }); }
-void Tfrmmain::ConverttoCUE1Click() { RunConversion([this] { session_->ConverttoCUE(); }); }
-void Tfrmmain::Convert1Click() { RunConversion([this] { session_->Convert1Click(); }); }
+void Tfrmmain::DrainJob() { session_->DrainJob(); }
 
 // ---- the output folder
 
@@ -675,8 +683,6 @@ void Tfrmmain::ShowInformation(const std::string& message) {
     QWidget* parent = enc_ && enc_->isVisible() ? static_cast<QWidget*>(enc_.get()) : this;
     ShowMessage(parent, MessageKind::Information, Q(message));
 }
-
-void Tfrmmain::PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void Tfrmmain::StopPlayer() { emit stopPlayerRequested(); }
 

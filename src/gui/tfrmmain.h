@@ -6,7 +6,6 @@
 // the player, the dialogs and help also go out as the signals below, which
 // the window itself connects to them.
 #include "catalogue/commandstates.h"
-#include "catalogue/scanqueue.h"
 #include "conversion/conversionui.h"
 #include "session/convertersession.h"
 #include "settings/userfolders.h"
@@ -114,7 +113,7 @@ public:
     // the command line's files are added at once.
     void AddPaths(const QStringList& paths, AddMode mode);
     // Files are still being added.
-    bool Adding() const { return scans_.Running(); }
+    bool Adding() const { return session_->Adding(); }
     // The context menu with its entries set for the list as it is now.
     QMenu* PrepareContextMenu();
 
@@ -122,7 +121,6 @@ public:
     void SetStatus(const std::string& text) override;
     void ShowError(const std::string& message) override;
     void ShowInformation(const std::string& message) override;
-    void PumpMessages() override;
     void StopPlayer() override;
     void SetMainWindowEnabled(bool enabled) override;
     void OpenFolder(const std::string& folder) override;
@@ -198,6 +196,8 @@ signals:
     void firstShown();
     // Every file of the Add, Add Folder and drop commands so far is in the list.
     void filesAdded();
+    // A conversion (or a tag save) has ended and all it reported is shown.
+    void jobEnded();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -216,9 +216,9 @@ private:
     void Bind(Command command, QAction* action);
     void ApplyCommands(const CommandStates& states);
     void FirstShow();
-    // Runs a conversion command unless one is running; a close asked for
-    // meanwhile happens when it has ended.
-    void RunConversion(const std::function<void()>& command);
+    // Applies what the running job has reported (a queued call).
+    void DrainJob();
+    // A close asked for during a job happens when it has ended.
     void FinishPendingClose();
     std::string OutputFolder() const;
 
@@ -259,7 +259,6 @@ private:
     bool closePending_ = false;
     void DrainScans();
 
-    ScanQueue scans_;
     QTimer scanTimer_;
     QString statusBeforeScan_;
     std::string playbackMessage_; // shown at the first show

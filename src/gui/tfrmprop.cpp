@@ -217,17 +217,25 @@ void Tfrmprop::btnappClick() {
                                       "This file's ID3v1 tag holds Western European text only: the characters "
                                       "it cannot hold would be written as \"?\".\n\nWrite the tag anyway?"))))
         return;
-    PropertyFields& fields = session_.Tags().Fields();
+    PropertyFields fields = session_.Tags().Fields();
     fields.Title = title;
     fields.Artist = artist;
     fields.Album = album;
     fields.Year = year;
     fields.GenreItem = gencom->currentIndex();
     fields.Comment = comment;
-    const TagSaveResult saved = session_.Tags().SaveTags(tagKind_, path_);
-    // The kind's message with the path, and the reason on a line of its own.
-    if (!saved.Ok && ShowError) ShowError(Text(saved.Reason.empty() ? saved.Message : saved.Message + "\n" + saved.Reason));
-    accept();
+    // The file is written on a thread of its own (a tag that grows moves the
+    // whole file); the dialog waits for it without holding up the window.
+    setEnabled(false);
+    const bool started = session_.SaveTags(tagKind_, path_, fields, [this](const TagSaveResult& saved) {
+        setEnabled(true);
+        // The kind's message with the path, and the reason on a line of its own.
+        if (!saved.Ok && ShowError)
+            ShowError(Text(saved.Reason.empty() ? saved.Message : saved.Message + "\n" + saved.Reason));
+        accept();
+        emit tagsSaved();
+    });
+    if (!started) setEnabled(true);
 }
 
 } // namespace kelvora

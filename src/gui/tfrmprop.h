@@ -47,7 +47,12 @@ public:
     std::function<bool(const QString& question)> AskQuestion;
 
 public slots:
+    // Starts the save as a job; the dialog closes when it has ended.
     void btnappClick();
+
+signals:
+    // The save has ended (its failure shown) and the dialog is closed.
+    void tagsSaved();
 
 private:
     void FormCreate();

@@ -1,9 +1,14 @@
 #include "session/convertersession.h"
 
 #include "catalogue/decoderkind.h"
+#include "catalogue/folderscan.h"
 #include "conversion/effectschain.h"
+#include "conversion/outputnaming.h"
 #include "conversion/targetprofile.h"
+#include "settings/outputformats.h"
+#include "settings/settingsnormaliser.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -24,6 +29,8 @@ PipelineHooks SessionHooks(Settings& settings, EffectParameters& effects) {
     return hooks;
 }
 
+bool IsTarget(int targetFormat) { return FindOutputFormat(targetFormat) != nullptr; }
+
 } // namespace
 
 ConverterSession::ConverterSession(ProgressHost& host, Settings settings, int barWidth)
@@ -38,20 +45,20 @@ ConverterSession::ConverterSession(ProgressHost& host, Settings settings, int ba
                                      ++cueFailures_;
                                      host_.ShowError(text);
                                  })),
-      tagSaver_(&cueSheets_), progress_(host, list_, state_, settings_),
+      tagSaver_(&cueSheets_), progress_(host, list_, state_, settings_), job_(progress_),
       hooks_([this] {
           PipelineHooks hooks = SessionHooks(settings_, effects_);
           hooks.TransferTags = [this](int format, const TAudioItem& entry, const fs::path& out) {
               const TagSaveResult saved = tagSaver_.TransferTags(settings_.ctag, format, entry, out);
               if (!saved.Ok) {
                   ++tagFailures_;
-                  host_.ShowError(saved.Message);
+                  job_.Ui().Host().ShowError(saved.Message);
               }
           };
           return hooks;
       }()),
-      pipeline_(state_, progress_, hooks_), modes_(state_, progress_, hooks_, settings_, barWidth),
-      batch_(list_, settings_, state_, pipeline_, progress_, &modes_), join_(pipeline_), live_(effects_),
+      pipeline_(state_, job_.Ui(), hooks_), modes_(state_, job_.Ui(), hooks_, settings_, barWidth),
+      batch_(list_, settings_, state_, pipeline_, job_.Ui(), &modes_), join_(pipeline_), live_(effects_),
       player_(device_, list_, settings_, &modes_, &live_, [this] {
           if (playerWake_) playerWake_();
       }) {
@@ -64,12 +71,16 @@ ConverterSession::ConverterSession(ProgressHost& host, Settings settings, int ba
             cueReader_.SetCodePage(CodePageOfSetting(settings_.cuecharsetcom));
             read(path);
         };
-    listHooks.RowsLocked = [this] { return progress_.Running(); };
+    listHooks.RowsLocked = [this] { return job_.Running(); };
     listHooks.PlayerHasChannel = [this] { return player_.HasChannel(); };
     list_.SetHooks(std::move(listHooks));
     list_.SetEditModes(&modes_);
     player_.SetRequireOpenDevice(true);
-    batch_.SetConvertToCue([this] { ConverttoCUE(); });
+    // Inside the batch's job: the CUE command runs on its thread.
+    batch_.SetConvertToCue([this] {
+        CueCommand command = CueCommandNow();
+        last_.Cue = kelvora::ConverttoCUE(command, join_, job_.Ui());
+    });
     // A batch worker has its own effect state and its own tag saver (the
     // saver keeps the tag objects of the file it works on).
     batch_.SetWorkerHooks([this](EffectParameters& effects, ProgressHost& host) {
@@ -99,7 +110,66 @@ ConverterSession::~ConverterSession() {
     list_.SetEditModes(nullptr);
 }
 
-CueCommandResult ConverterSession::ConverttoCUE() {
+// ---- the runs
+
+bool ConverterSession::StartRun(std::function<void()> work) {
+    if (job_.Running()) return false;
+    state_.CancelRequested = false;
+    last_ = {};
+    progress_.BeginRun();
+    return job_.Start(std::move(work), [this] {
+        progress_.EndRun();
+        if (jobEnded_) jobEnded_();
+    });
+}
+
+bool ConverterSession::Convert(int targetFormat) {
+    if (job_.Running() || !IsTarget(targetFormat)) return false;
+    if (modes_.CutModeOn() && modes_.HasSelection()) {
+        const std::optional<SelectionRequest> request = modes_.Cut().Selection(targetFormat);
+        return request && ConvertSelection(*request);
+    }
+    if (modes_.SplitModeOn() && modes_.SplitEntry()) return Split(targetFormat, modes_.Split().Editor().CheckedPoints());
+    return StartRun([this, targetFormat] { last_.Batch = batch_.ConvertCommand(targetFormat); });
+}
+
+bool ConverterSession::ConvertDefault() {
+    const int index = settings_.cdefaultformatcom;
+    if (index >= 0 && index <= 8) return Convert(index + 1);
+    return index == 9 && ConvertToCue();
+}
+
+bool ConverterSession::ConvertSelection(const SelectionRequest& request) {
+    if (!IsTarget(request.TargetFormat)) return false;
+    return StartRun([this, request] { last_.Batch = modes_.Cut().ConvertSelections(request); });
+}
+
+bool ConverterSession::Split(int targetFormat, const std::vector<int32_t>& points) {
+    const TAudioItem* entry = modes_.SplitEntry();
+    if (job_.Running() || !entry || !IsTarget(targetFormat)) return false;
+    // The points as the split editor takes them.
+    SplitEditor check;
+    for (int32_t point : points)
+        if (const std::string message = check.AddPoint(point, entry->Duration); !message.empty()) {
+            host_.ShowError(message);
+            return false;
+        }
+    return StartRun([this, targetFormat, points = check.CheckedPoints()] {
+        SplitDriver& split = modes_.Split();
+        last_.SplitComplete = split.ConvertSplit(targetFormat, points);
+        last_.SplitOutputs = split.Outputs();
+    });
+}
+
+int ConverterSession::SplitAudio(size_t row) {
+    if (row >= list_.Count()) return -1;
+    std::vector<bool> only(list_.Count(), false);
+    only[row] = true;
+    list_.SetHighlightedRows(only);
+    return SplitAudio();
+}
+
+CueCommand ConverterSession::CueCommandNow() {
     CueCommand command;
     command.settings = &settings_;
     command.Checked = CheckedEntries(list_);
@@ -113,8 +183,110 @@ CueCommandResult ConverterSession::ConverttoCUE() {
         command.SplitFile = split.SplitEntry()->FileName;
         for (int32_t point : split.Editor().CheckedPoints()) command.SplitPoints.push_back(point);
     }
-    command.RunBatch = [this](int format) { return batch_.ConvertCommand(format).AllFinished(); };
-    return kelvora::ConverttoCUE(command, join_, progress_);
+    command.RunBatch = [this](int format) {
+        last_.Batch = batch_.ConvertCommand(format);
+        return last_.Batch.AllFinished();
+    };
+    return command;
+}
+
+bool ConverterSession::ConvertToCue() {
+    if (job_.Running()) return false;
+    // Taken here: the job reads a copy, never the list.
+    auto command = std::make_shared<CueCommand>(CueCommandNow());
+    return StartRun([this, command] { last_.Cue = kelvora::ConverttoCUE(*command, join_, job_.Ui()); });
+}
+
+bool ConverterSession::Join(const fs::path& image, int format) {
+    if (job_.Running() || !IsTarget(format)) return false;
+    // The join of the checked rows as "Convert to CUE" makes it, into the
+    // image named here.
+    auto command = std::make_shared<CueCommand>(CueCommandNow());
+    auto joinSettings = std::make_shared<Settings>(settings_);
+    joinSettings->efolder = image.parent_path().string();
+    joinSettings->ecuename = image.filename().string();
+    joinSettings->SetCueImageTarget(format);
+    joinSettings->ccuemfile = false;
+    NormaliseSettings(*joinSettings);
+    command->settings = joinSettings.get();
+    command->SplitMode = false;
+    return StartRun([this, command, joinSettings] { last_.Cue = kelvora::ConverttoCUE(*command, join_, job_.Ui()); });
+}
+
+bool ConverterSession::SaveTags(int32_t tagKind, const fs::path& path, const PropertyFields& fields,
+                                std::function<void(const TagSaveResult& result)> saved) {
+    if (job_.Running()) return false;
+    tagSaver_.Fields() = fields;
+    last_ = {};
+    return job_.Start([this, tagKind, path] { last_.Tags = tagSaver_.SaveTags(tagKind, path); },
+                      [this, saved = std::move(saved)] {
+                          if (saved) saved(last_.Tags);
+                          if (jobEnded_) jobEnded_();
+                      });
+}
+
+void ConverterSession::Cancel() {
+    if (!job_.Running() || state_.CancelRequested) return;
+    progress_.Cancel();
+}
+
+// ---- adding files
+
+void ConverterSession::AddFiles(const std::vector<std::string>& paths) { scans_.Start(FileSources(paths)); }
+void ConverterSession::AddFolder(const std::string& folder) { scans_.Start(FolderSources(folder)); }
+void ConverterSession::AddDrop(const std::vector<std::string>& paths) { scans_.Start(DropSources(paths)); }
+
+bool ConverterSession::DrainAdds(size_t maxFiles) {
+    scans_.Drain(list_, maxFiles);
+    return scans_.Running();
+}
+
+bool ConverterSession::AddCommandLine(const std::vector<std::string>& files, const AddReport& report) {
+    // The sound font serves MIDI files only, and loading it takes a moment
+    // (and every core for a while): a list without them goes without it. A
+    // CUE sheet may name MIDI files, and a folder may hold them.
+    const bool midi = std::any_of(files.begin(), files.end(), [](const std::string& file) {
+        const std::string ext = ExtensionOf(file);
+        std::error_code e;
+        return KindOfExtension(ext) == kinds::Midi || UpperCase(ext) == ".CUE" || fs::is_directory(file, e);
+    });
+    if (midi && !soundFontLoaded_) LoadSoundFont();
+
+    // Runs of files are probed on every core and added in their order, as
+    // one by one; a folder is scanned as Add Folder scans it.
+    bool added = true;
+    std::vector<std::string> run;   // absolute paths of the files in a row
+    std::vector<std::string> named; // the same as given, for the messages
+    const auto addRun = [&] {
+        if (run.empty()) return;
+        // A thread costs about as much to start as a few probes take: a
+        // short run of files goes to fewer of them.
+        const auto workers = static_cast<unsigned>(std::clamp<size_t>((run.size() + 7) / 8, 1, UsableCores()));
+        FolderScan scan(FileSources(run), workers);
+        size_t at = 0;
+        scan.OnApplied([&](AddOutcome outcome) {
+            const std::string& file = named[at++];
+            if (outcome != AddOutcome::Missing && outcome != AddOutcome::Refused) return;
+            added = false;
+            if (report) report(file, outcome);
+        });
+        scan.RunToEnd(list_);
+        run.clear();
+        named.clear();
+    };
+    std::error_code ec;
+    for (const auto& file : files) {
+        const std::string path = fs::absolute(file, ec).lexically_normal().string();
+        if (fs::is_directory(path, ec)) {
+            addRun();
+            FolderScan(FolderSources(path)).RunToEnd(list_); // as Add Folder
+            continue;
+        }
+        run.push_back(path);
+        named.push_back(file);
+    }
+    addRun();
+    return added;
 }
 
 std::string ConverterSession::InitPlayback() {
@@ -124,6 +296,7 @@ std::string ConverterSession::InitPlayback() {
 }
 
 void ConverterSession::LoadSoundFont() {
+    soundFontLoaded_ = true;
     soundFont_.InitFromDefault();
     std::error_code ec;
     if (!settings_.esf2.empty() && fs::is_regular_file(settings_.esf2, ec)) soundFont_.SetSoundFont(settings_.esf2);

@@ -3,9 +3,16 @@
 // behind kelvora-cli), owned and wired in one place, constructed in the
 // order they need each other and destroyed in reverse: the settings record,
 // the effect parameters, the CUE sheet table, the conversion state, the file
-// list with its CUE import, the tag saver, the progress model, the pipeline
-// and its hooks, the cut and split modes, the batch and join drivers, the
-// sound font, the playback device, the live effects and the player.
+// list with its CUE import and its background scans, the tag saver, the
+// progress model, the job that runs conversions, the pipeline and its hooks,
+// the cut and split modes, the batch and join drivers, the sound font, the
+// playback device, the live effects and the player.
+//
+// The front ends reach the engine through the use cases below: the window
+// from its commands, the console from its command line. Every run is a job:
+// its use case returns at once; the window applies what it reports from its
+// event loop (DrainJob, woken through SetJobWake), the console waits for it
+// (WaitForJob).
 //
 // The window (or the console) is the ProgressHost; it must outlive the
 // session.
@@ -13,11 +20,13 @@
 #include "catalogue/cuereader.h"
 #include "catalogue/cuesheettable.h"
 #include "catalogue/filelist.h"
+#include "catalogue/scanqueue.h"
 #include "catalogue/soundfontchoice.h"
 #include "conversion/batchdriver.h"
 #include "conversion/conversionstate.h"
 #include "conversion/editmodedrivers.h"
 #include "conversion/effectparameters.h"
+#include "conversion/job.h"
 #include "conversion/joindriver.h"
 #include "conversion/liveeffects.h"
 #include "conversion/pipeline.h"
@@ -27,9 +36,21 @@
 #include "settings/settings.h"
 
 #include <atomic>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace kelvora {
+
+// What the last job came to (the part its kind fills).
+struct JobOutcome {
+    BatchResult Batch;                     // Convert, ConvertSelection
+    CueCommandResult Cue;                  // ConvertToCue, Join
+    std::vector<std::string> SplitOutputs; // Split: the segments finished, in order
+    bool SplitComplete = false;
+    TagSaveResult Tags; // SaveTags
+};
 
 class ConverterSession {
 public:
@@ -43,21 +64,96 @@ public:
     ConverterSession(const ConverterSession&) = delete;
     ConverterSession& operator=(const ConverterSession&) = delete;
 
+    // ---- the runs. Each starts a job and returns at once; false, and
+    // nothing starts, while a job runs (or the request is not one).
+
+    // The nine "Convert to" commands (TargetFormat 1..9): the batch of the
+    // checked rows, or in cut mode the selection, in split mode the split.
+    bool Convert(int targetFormat);
+    // The list's "Convert": the default format's Convert, or ConvertToCue.
+    bool ConvertDefault();
+    // The request's stretch of each of its entries, each into its own output.
+    bool ConvertSelection(const SelectionRequest& request);
+    // The split entry into one output per segment between the points
+    // (seconds from the start of the file). A point the split editor would
+    // refuse is shown and nothing starts.
+    bool Split(int targetFormat, const std::vector<int32_t>& points);
+    // The checked rows joined into the image (its folder and name, without
+    // extension; the format's is added) with its CUE sheet.
+    bool Join(const std::filesystem::path& image, int format);
+    // "Convert to CUE": the join, the file-list sheet with its batch, or the
+    // split sheet, from the checked rows and the split mode.
+    bool ConvertToCue();
+    // The properties dialog's six values into the file through the tag
+    // kind; saved runs on the owner's thread with the outcome (also in
+    // LastJob().Tags). No progress dialog shows and the window stays enabled.
+    bool SaveTags(int32_t tagKind, const std::filesystem::path& path, const PropertyFields& fields,
+                  std::function<void(const TagSaveResult& result)> saved = {});
+    // Cancel of the running job (the progress dialog's, a console's signal):
+    // seen within a block; the check marks go.
+    void Cancel();
+
+    // A job runs: no second one starts, the list's rows stay as they are.
+    bool Running() const { return job_.Running(); }
+    // The owner's thread: applies what the job reported so far (never waits).
+    void DrainJob() { job_.Drain(); }
+    // The owner's thread: until the job has ended; idle runs every 10 ms at most.
+    void WaitForJob(const std::function<void()>& idle = {}) { job_.Wait(idle); }
+    // Runs on a job's thread when it has something to report: the window
+    // queues a call of DrainJob. Set before a job starts.
+    void SetJobWake(std::function<void()> wake) { job_.SetWake(std::move(wake)); }
+    // Every event a job reports, as it is applied (entry events included).
+    void SetJobObserver(std::function<void(const JobEvent&)> observer) { job_.SetObserver(std::move(observer)); }
+    // Runs on the owner's thread after each job has ended and been applied.
+    void SetJobEnded(std::function<void()> ended) { jobEnded_ = std::move(ended); }
+    const JobOutcome& LastJob() const { return last_; }
+
+    // ---- adding files. The Add dialog's files, a folder and a drop are
+    // probed on worker threads and applied, in the order the commands came,
+    // as DrainAdds takes them; the command line's are added before it returns.
+    void AddFiles(const std::vector<std::string>& paths);
+    void AddFolder(const std::string& folder);
+    void AddDrop(const std::vector<std::string>& paths);
+    // Files and folders of a command line, in their order; report (may be
+    // empty) hears of each file that is missing or not supported. False when
+    // one was.
+    using AddReport = std::function<void(const std::string& file, AddOutcome outcome)>;
+    bool AddCommandLine(const std::vector<std::string>& paths, const AddReport& report = {});
+    // Applies up to maxFiles scanned files; true while more are coming.
+    bool DrainAdds(size_t maxFiles);
+    bool Adding() const { return scans_.Running(); }
+    std::string AddingText() const { return scans_.StatusText(); }
+
+    // ---- the modes
+    // "Cut Audio" and "Split Audio" on the selected row (see EditModeDrivers).
+    std::string CutAudio(ScanHandOver& handOver) { return modes_.CutAudio1Click(list_, handOver); }
+    int SplitAudio() { return modes_.SplitAudio1Click(list_); }
+    // Split Audio on a row: it becomes the selected one first.
+    int SplitAudio(size_t row);
+
+    // ---- the parts, to read
+    const Settings& CurrentSettings() const { return settings_; }
+    const FileList& List() const { return list_; }
+    const ProgressModel& Progress() const { return progress_; }
+    const EditModeDrivers& Modes() const { return modes_; }
+    const TagSaver& Tags() const { return tagSaver_; }
+    const kelvora::Player& Player() const { return player_; }
+    const EffectParameters& Effects() const { return effects_; }
+    const PipelineHooks& Hooks() const { return hooks_; }
+
+    // ---- the parts the window edits in place (never during a job)
     // The one settings record every part reads at the moment of use; the
     // options dialog edits it in place, a load replaces its contents.
     Settings& CurrentSettings() { return settings_; }
+    // The list commands (add, move, check, delete); refused by the list
+    // while a job runs.
     FileList& List() { return list_; }
-    CueSheetTable& CueSheets() { return cueSheets_; }
-    CueReader& Cue() { return cueReader_; }
-    ConversionState& State() { return state_; }
+    // The progress dialog's buttons and timer.
     ProgressModel& Progress() { return progress_; }
-    Pipeline& MainPipeline() { return pipeline_; }
-    const PipelineHooks& Hooks() const { return hooks_; }
+    // The split editor's table and the cut selection.
     EditModeDrivers& Modes() { return modes_; }
-    BatchDriver& Batch() { return batch_; }
-    JoinDriver& Join() { return join_; }
+    // The properties dialog reads an entry's tags into it.
     TagSaver& Tags() { return tagSaver_; }
-    EffectParameters& Effects() { return effects_; }
     LiveEffects& Live() { return live_; }
     SoundFontChoice& SoundFont() { return soundFont_; }
     PlaybackDevice& Device() { return device_; }
@@ -66,16 +162,6 @@ public:
     // owner queues a call of Player().DeliverEnd() on its own thread. Set
     // before anything plays.
     void SetPlayerWake(std::function<void()> wake) { playerWake_ = std::move(wake); }
-
-    // The nine "Convert to" commands (TargetFormat 1..9) and the list's
-    // "Convert"; refused while a run holds the guard.
-    BatchResult ConvertCommand(int targetFormat) { return batch_.ConvertCommand(targetFormat); }
-    BatchResult Convert1Click() { return batch_.Convert1Click(); }
-    // "Convert to CUE": the join, the file-list sheet with its batch, or the
-    // split sheet, from the list's checked rows and the split mode.
-    CueCommandResult ConverttoCUE();
-    // A conversion holds the run guard.
-    bool Running() const { return progress_.Running(); }
 
     // Opens the default playback device at 44100 Hz; the reason when it
     // cannot be opened (playback then stays off, conversion works).
@@ -89,6 +175,10 @@ public:
     int CueFailures() const { return cueFailures_; }
 
 private:
+    // Starts work as a job that shows the progress dialog.
+    bool StartRun(std::function<void()> work);
+    CueCommand CueCommandNow();
+
     ProgressHost& host_;
     Settings settings_;
     EffectParameters effects_;
@@ -96,8 +186,10 @@ private:
     ConversionState state_;
     FileList list_;
     CueReader cueReader_;
+    ScanQueue scans_;
     TagSaver tagSaver_;
     ProgressModel progress_;
+    Job job_;
     PipelineHooks hooks_;
     Pipeline pipeline_;
     EditModeDrivers modes_;
@@ -108,8 +200,11 @@ private:
     LiveEffects live_;
     std::function<void()> playerWake_;
     kelvora::Player player_;
+    std::function<void()> jobEnded_;
+    JobOutcome last_;
     std::atomic<int> tagFailures_{0}; // counted by the batch's workers too
     int cueFailures_ = 0;
+    bool soundFontLoaded_ = false;
 };
 
 } // namespace kelvora

@@ -1,6 +1,8 @@
 #include "conversion/batchdriver.h"
 
+#include "conversion/job.h"
 #include "conversion/joindriver.h"
+#include "conversion/progressmodel.h"
 #include "conversion/outputfolder.h"
 #include "conversion/targetprofile.h"
 
@@ -82,8 +84,25 @@ public:
     std::function<void(const fs::path& output, int block)> onBlock;
     std::vector<std::string> tagged; // under tagLock
     std::mutex tagLock;
-    Pipeline pipeline{state, progress, Hooks()};
-    BatchDriver driver{list, settings, state, pipeline, progress};
+    // The drivers write into the job: straight through to the dialog when
+    // called here, as events while the job runs.
+    Job job{progress};
+    Pipeline pipeline{state, job.Ui(), Hooks()};
+    BatchDriver driver{list, settings, state, pipeline, job.Ui()};
+
+    // The batch as a job, this thread applying what it reports and running
+    // `idle` (as a window's event loop would run its timers) until it ends.
+    BatchResult RunAsJob(int target, const std::function<void()>& idle) {
+        BatchResult result;
+        progress.BeginRun();
+        job.Start([&] { result = driver.ConvertCommand(target); }, [this] { progress.EndRun(); });
+        job.Wait([&] {
+            ++idles;
+            idle();
+        });
+        return result;
+    }
+    int idles = 0;
 
 private:
     // The output the calling thread is preparing.
@@ -220,15 +239,14 @@ TEST(BatchDriver, CancelDuringTheSecondOfThree) {
             held.Open();
             pressed.Wait();
         };
-        b.host.onPump = [&] {
+        const BatchResult result = b.RunAsJob(TargetWav, [&] {
             if (held.IsOpen() && !pressed.IsOpen()) {
                 EXPECT_EQ(b.progress.FileText(), "Convert File:b.wav");
                 c.press(b.progress);
                 pressed.Open();
             }
             b.progress.Tick();
-        };
-        const BatchResult result = b.driver.ConvertCommand(TargetWav);
+        });
         ASSERT_EQ(result.Entries.size(), 2u);
         EXPECT_EQ(result.Entries[1].Outcome, EntryOutcome::Cancelled);
         EXPECT_FALSE(result.AllFinished());
@@ -319,11 +337,14 @@ TEST(BatchDriver, AMissingFileStopsTheBatchThere) {
     EXPECT_EQ(b.host.errors, std::vector<std::string>{"Not Find " + b.Src("b")});
     EXPECT_EQ(b.Frames(b.Out("a.wav")), 44100u);
     EXPECT_FALSE(fs::exists(b.Out("c.wav")));
-    // The dialog stays with the progress reached; closing it is no Cancel now.
+    // The dialog ends with the progress reached, as a finished run's does:
+    // the clock stops, OK closes it, and closing it is no Cancel.
+    EXPECT_TRUE(b.progress.Visible());
+    EXPECT_FALSE(b.progress.TimerRunning());
+    EXPECT_TRUE(b.progress.OkEnabled());
+    EXPECT_FALSE(b.progress.CancelEnabled());
     b.progress.Tick();
     EXPECT_FALSE(b.host.Showed("Convert Completed"));
-    EXPECT_TRUE(b.progress.Visible());
-    EXPECT_TRUE(b.progress.CancelEnabled());
     EXPECT_EQ(b.progress.TotalBar(), 100);
     b.progress.CloseBoxClick();
     EXPECT_FALSE(b.progress.Visible());
@@ -571,14 +592,13 @@ TEST(ParallelBatch, CancelStopsEveryWorkerAndLeavesNothing) {
         pressed.Wait();
     };
     std::string shown;
-    b.host.onPump = [&] {
+    const BatchResult result = b.RunAsJob(TargetWav, [&] {
         if (held == 4 && !pressed.IsOpen()) {
             shown = b.progress.FileText();
             b.progress.CancelClick();
             pressed.Open();
         }
-    };
-    const BatchResult result = b.driver.ConvertCommand(TargetWav);
+    });
     EXPECT_EQ(shown, "Convert File:a.wav +3 more");
     ASSERT_EQ(result.Entries.size(), 4u);
     for (const BatchEntryResult& e : result.Entries) EXPECT_EQ(e.Outcome, EntryOutcome::Cancelled) << e.Source;
@@ -635,12 +655,11 @@ TEST(ParallelBatch, AMissingFileEndsTheBatchOnceTheEntriesUnderWayFinish) {
         if (FinalStem(output) == "a" && block == 2) pumped.Wait();
     };
     size_t errorsAtFirstPump = 99;
-    b.host.onPump = [&] {
+    const BatchResult result = b.RunAsJob(TargetWav, [&] {
         if (pumped.IsOpen()) return;
         errorsAtFirstPump = b.host.errors.size();
         pumped.Open();
-    };
-    const BatchResult result = b.driver.ConvertCommand(TargetWav);
+    });
     EXPECT_EQ(errorsAtFirstPump, 0u);
     EXPECT_EQ(result.Ended, BatchResult::End::MissingFile);
     EXPECT_EQ(b.host.errors, std::vector<std::string>{"Not Find " + b.Src("d")});
@@ -793,7 +812,7 @@ TEST(BatchDriver, FlacJoinsAndInvertedSelectionsAreSizedForTheirLength) {
 }
 
 // The batch, with one worker or four, and the join decode on threads of
-// their own: the calling thread only pumps messages and shows progress.
+// their own: the thread that runs them only shows progress.
 TEST(ParallelBatch, TheCallingThreadNeverDecodes) {
     for (int workers : {1, 4}) {
         SCOPED_TRACE(workers);
@@ -805,14 +824,15 @@ TEST(ParallelBatch, TheCallingThreadNeverDecodes) {
             std::lock_guard guard(lock);
             decoders.insert(std::this_thread::get_id());
         };
-        EXPECT_TRUE(b.driver.ConvertCommand(TargetWav).AllFinished());
+        EXPECT_TRUE(b.RunAsJob(TargetWav, [] {}).AllFinished());
         JoinDriver join(b.pipeline);
         b.progress.CloseBoxClick();
-        const JoinResult joined = join.Join(CheckedEntries(b.list), b.Out("image.wav"), TargetWav, 0);
+        JoinResult joined;
+        b.job.Start([&] { joined = join.Join(CheckedEntries(b.list), b.Out("image.wav"), TargetWav, 0); });
+        b.job.Wait();
         EXPECT_EQ(joined.Outcome, JoinOutcome::Finished);
         EXPECT_EQ(b.Frames(b.Out("image.wav")), 3u * 44100);
         EXPECT_FALSE(decoders.empty());
         EXPECT_FALSE(decoders.count(std::this_thread::get_id()));
-        EXPECT_GT(b.host.pumps, 0);
     }
 }

@@ -7,7 +7,6 @@
 #include "conversion/outputnaming.h"
 #include "tags/tapetag.h"
 
-#include "support/latch.h"
 #include "support/recordingui.h"
 #include "support/testsupport.h"
 
@@ -250,14 +249,6 @@ TEST(Join, FailuresCancelAndTheOtherCueCommands) {
     {   // Cancel: no image and no sheet.
         Harness h;
         h.ui.cancelAtBar = 2;
-        // The third block waits until the second gauge update has been shown.
-        testsupport::Latch shown;
-        h.onBlock = [&](int block) {
-            if (block == 3) shown.Wait();
-        };
-        h.ui.onPump = [&] {
-            if (h.ui.bars >= 2) shown.Open();
-        };
         CueCommand command = CueCommandFor(settings, entries);
         const CueCommandResult result = ConverttoCUE(command, h.driver, h.ui);
         EXPECT_EQ(result.Image, "");

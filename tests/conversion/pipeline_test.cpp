@@ -202,7 +202,7 @@ TEST(Pipeline, CancelLeavesNoOutput) {
     TempDir dir;
     auto source = MakeFlac(dir, 3.0);
     Harness h;
-    h.ui.cancelAtPump = 3;
+    h.ui.cancelAtBar = 3;
     h.target.format = TargetFlac;
     h.target.command = {"flac", {"-f", "-s", "-o", "@OUT", "-"}};
     auto out = dir / "cancelled.flac";

@@ -200,13 +200,7 @@ TEST(SplitDriver, FailureOrCancelEndsTheRun) {
         std::filesystem::remove_all(out);
         SplitRig rig(source, out);
         rig.Add({2});
-        rig.ui.cancelAtPump = 1;
-        // The second block waits until the message pump has seen the Cancel.
-        testsupport::Latch pumped;
-        rig.onBlock = [&](int block) {
-            if (block == 2) pumped.Wait();
-        };
-        rig.ui.onPump = [&] { pumped.Open(); };
+        rig.ui.cancelAtBar = 1;
         ASSERT_FALSE(rig.driver.ConvertSplitCommand(TargetWav));
         EXPECT_FALSE(std::filesystem::exists(out / "Track1.wav"));
         EXPECT_FALSE(std::filesystem::exists(out / "Track2.wav"));

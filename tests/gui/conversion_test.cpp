@@ -36,7 +36,7 @@ TEST_F(MainWindowTest, ConversionFromTheActionMenuShowsProgressAndOkOpensTheFold
     window->Session().CurrentSettings().ceq = true;
     window->Session().CurrentSettings().bargain = 3;
     window->Session().CurrentSettings().spinparallel = 1; // one file line after the other
-    AddFiles({QString::fromStdString(Audio("a.flac", 3.0)), QString::fromStdString(Audio("b.wav", 3.0))});
+    AddFiles({QString::fromStdString(Audio("a.flac", 30.0)), QString::fromStdString(Audio("b.wav", 30.0))});
     Tfrmenc* enc = window->ProgressDialog();
     window->ProgressDialog()->SetTickInterval(1);
 
@@ -44,8 +44,12 @@ TEST_F(MainWindowTest, ConversionFromTheActionMenuShowsProgressAndOkOpensTheFold
     std::set<QString> times, files, statuses;
     bool disabledWhileRunning = true, dialogShown = true;
     {
+        // From the moment the run's dialog appears (the run starts at once,
+        // its first report a moment later).
+        bool appeared = false;
         DuringRun watch([&] {
-            if (!window->Session().Running()) return;
+            appeared = appeared || enc->isVisible();
+            if (!window->Session().Running() || !appeared) return;
             oneBars.insert(enc->onebar()->value());
             totalBars.insert(enc->totalbar()->value());
             times.insert(enc->ltime()->text());
@@ -54,11 +58,11 @@ TEST_F(MainWindowTest, ConversionFromTheActionMenuShowsProgressAndOkOpensTheFold
             disabledWhileRunning = disabledWhileRunning && !window->isEnabled();
             dialogShown = dialogShown && enc->isVisible() && !enc->btnok()->isEnabled() && enc->btncancel()->isEnabled();
         });
-        A("ConverttoWAVE2")->trigger();
+        Run("ConverttoWAVE2");
     }
     EXPECT_TRUE(std::filesystem::is_regular_file(Path("out/a.wav")));
     EXPECT_TRUE(std::filesystem::is_regular_file(Path("out/b.wav")));
-    EXPECT_NEAR(testsupport::FfProbe(Path("out/b.wav")).duration, 3.0, 0.01);
+    EXPECT_NEAR(testsupport::FfProbe(Path("out/b.wav")).duration, 30.0, 0.01);
 
     EXPECT_TRUE(disabledWhileRunning);
     EXPECT_TRUE(dialogShown);
@@ -113,7 +117,7 @@ TEST_F(MainWindowTest, CancelMidRunLeavesNoOutputAndClearsTheCheckMarks) {
                     cancel();
                 }
             });
-            A("Converttomp32")->trigger();
+            Run("Converttomp32");
         }
         ASSERT_GE(barAtCancel, 0) << "messages: " << messages.size() << " "
                                   << (messages.empty() ? std::string() : messages.front().text.toStdString())
@@ -145,7 +149,7 @@ TEST_F(MainWindowTest, ClosingTheWindowDuringARunCancelsItThenCloses) {
                 window->close();
             }
         });
-        A("Converttomp32")->trigger();
+        Run("Converttomp32");
     }
     ASSERT_TRUE(asked);
     ASSERT_TRUE(guitest::WaitUntil([&] { return !window->isVisible(); }, 20000));
@@ -176,7 +180,7 @@ TEST_F(MainWindowTest, EveryConvertRouteWritesItsFormat) {
         if (c.defaultFormat >= 0) window->Session().CurrentSettings().cdefaultformatcom = c.defaultFormat;
         AddFiles({QString::fromStdString(source)});
         List().SelectAll();
-        A(c.action)->trigger();
+        Run(c.action);
         EXPECT_EQ(testsupport::FfProbe(Path(std::string("out/") + c.output)).codec, c.codec);
         ASSERT_TRUE(guitest::WaitUntil([&] { return window->ProgressDialog()->btnok()->isEnabled(); }, 5000));
         QTest::mouseClick(window->ProgressDialog()->btnok(), Qt::LeftButton);
@@ -186,14 +190,14 @@ TEST_F(MainWindowTest, EveryConvertRouteWritesItsFormat) {
 }
 
 TEST_F(MainWindowTest, PreChecksAndFailuresAreShownAsMessages) {
-    A("Convert1")->trigger();
+    Run("Convert1");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, MessageKind::Information);
     EXPECT_EQ(messages[0].text, "Please add audio file to list!");
 
     AddFiles({QString::fromStdString(Audio("a.wav"))});
     std::filesystem::remove(Path("a.wav"));
-    A("ConverttoWAVE2")->trigger();
+    Run("ConverttoWAVE2");
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].kind, MessageKind::Error);
     EXPECT_EQ(messages[1].text, "Not Find " + QString::fromStdString(Path("a.wav").string()));

@@ -128,7 +128,8 @@ TEST(CutMode, DraggedSelectionIsWhatTheConvertCommandsCut) {
         settings.coverwrite = true;
         settings.cpartcom = c.cpartcom;
         rig.controller->Stop(); // as the window's StopPlayer does before a conversion
-        (void)rig.session.ConvertCommand(1);
+        ASSERT_TRUE(rig.session.Convert(TargetWav));
+        rig.session.WaitForJob();
         EXPECT_TRUE(rig.host.errors.empty()) << rig.host.errors.front();
         const auto got = testsupport::DecodeS16(out / "tone.wav");
         EXPECT_EQ(got.size(), c.expected.size());

@@ -77,6 +77,7 @@ TEST_F(MainWindowTest, GrabsForLookingAt) {
     window->Session().CurrentSettings().cnorm = false;
     A("Converttomp32")->trigger();
     for (int i = 0; i < 200 && !grabbed; ++i) QTest::qWait(10);
+    WaitRunEnded();
 }
 
 } // namespace guitest

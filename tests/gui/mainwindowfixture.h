@@ -88,6 +88,15 @@ protected:
         EXPECT_NE(action, nullptr) << name;
         return action;
     }
+    // A command that starts a run, and the window's event loop until the run
+    // has ended and all it reported is shown.
+    void Run(const char* action, int timeoutMs = 120000) {
+        A(action)->trigger();
+        WaitRunEnded(timeoutMs);
+    }
+    void WaitRunEnded(int timeoutMs = 120000) {
+        ASSERT_TRUE(WaitUntil([this] { return !window->Session().Running(); }, timeoutMs));
+    }
     kelvora::FileList& List() { return window->Session().List(); }
     std::vector<std::string> Captions() {
         std::vector<std::string> out;

@@ -148,6 +148,7 @@ TEST_F(StartUpTest, WithoutASoundDeviceTheWindowStillShowsAndConverts) {
 
     window->SetOpener([](const QString&) {});
     window->Action(Command::ConvertToWave)->trigger();
+    ASSERT_TRUE(guitest::WaitUntil([&] { return !window->Session().Running(); }, 60000));
     EXPECT_TRUE(std::filesystem::is_regular_file(home() / "song.wav"));
     EXPECT_EQ(messages.size(), 1u);
 }

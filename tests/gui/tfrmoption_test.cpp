@@ -440,7 +440,8 @@ TEST_F(OptionsDialog, OkKeepsChangesForThisRunAndApplySavesThem) {
     S().ctag = false;
     session->List().AddFiles({(dir / "in.wav").string()});
     ASSERT_EQ(session->List().CheckedCount(), 1);
-    (void)session->ConvertCommand(2);
+    ASSERT_TRUE(session->Convert(TargetMp3));
+    session->WaitForJob();
     ASSERT_TRUE(std::filesystem::exists(dir / "out" / "in.mp3")) << testing::PrintToString(ui.errors);
     const auto probe = testsupport::RunOk({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
                                            "stream=bit_rate", "-of", "csv=p=0", (dir / "out" / "in.mp3").string()});

@@ -136,6 +136,11 @@ struct PropRig {
     bool answer = false;
 
     PropRig() {
+        // The save is a job: what it reports comes back through the event
+        // loop, as the main window has it.
+        session.SetJobWake([this] {
+            QMetaObject::invokeMethod(&dialog, [this] { session.DrainJob(); }, Qt::QueuedConnection);
+        });
         dialog.ShowError = [this](const QString& message) { errors.push_back(message); };
         dialog.AskQuestion = [this](const QString&) {
             ++questions;
@@ -165,6 +170,12 @@ struct PropRig {
     }
     bool TagPageEnabled() { return Find<QWidget>("tagsheet")->isEnabled(); }
     QPushButton* Apply() { return Find<QPushButton>("btnapp"); }
+    // Clicks Apply and runs the event loop until its save has ended.
+    void ClickApply() {
+        QTest::mouseClick(Apply(), Qt::LeftButton);
+        for (int i = 0; i < 4000 && session.Running(); ++i) QTest::qWait(5);
+        ASSERT_FALSE(session.Running());
+    }
 };
 
 } // namespace
@@ -238,7 +249,7 @@ TEST(PropertiesDialog, ShowsAndWritesTheSixValuesOfEveryTaggedFormat) {
 
         const Six& edited = c.readBack == ReadBack::Id3v1Only ? kLatin : kUnicode;
         rig.Edit(edited);
-        QTest::mouseClick(rig.Apply(), Qt::LeftButton);
+        rig.ClickApply();
         EXPECT_FALSE(rig.dialog.isVisible());
         EXPECT_EQ(rig.dialog.result(), QDialog::Accepted);
         EXPECT_EQ(MutagenSix(c.file, c.readBack), edited);
@@ -269,13 +280,13 @@ TEST(PropertiesDialog, AsksBeforeAnId3v1TagLosesText) {
     ASSERT_EQ(rig.dialog.TagKind(), 4);
     rig.dialog.show();
     rig.Box("etit")->setText(QString::fromStdString(kUnicode[0]));
-    QTest::mouseClick(rig.Apply(), Qt::LeftButton);
+    rig.ClickApply();
     EXPECT_EQ(rig.questions, 1);
     EXPECT_TRUE(rig.dialog.isVisible()); // back to the boxes, nothing written
     EXPECT_EQ(testsupport::ReadFile(mp3), before);
 
     rig.answer = true;
-    QTest::mouseClick(rig.Apply(), Qt::LeftButton);
+    rig.ClickApply();
     EXPECT_EQ(rig.questions, 2);
     EXPECT_FALSE(rig.dialog.isVisible());
     EXPECT_EQ(MutagenSix(mp3, ReadBack::Id3v1Only)[0], "?? Caf\xC3\xA9 ?");
@@ -359,7 +370,7 @@ TEST(PropertiesDialog, UnknownGenresAndFailedSaves) {
     ASSERT_TRUE(rig.dialog.FillFor(b));
     rig.dialog.show();
     fs::remove(second);
-    QTest::mouseClick(rig.Apply(), Qt::LeftButton);
+    rig.ClickApply();
     ASSERT_EQ(rig.errors.size(), 1u);
     // The kind's message with the path, then why.
     const std::string error = rig.errors[0].toStdString();

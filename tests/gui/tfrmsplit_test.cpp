@@ -142,8 +142,8 @@ TEST(SplitEditorDialog, StampsAndTheSplitConversion) {
 
     // Convert to WAV in split mode: one file per segment between the
     // checked points; the editor closes while it runs.
-    const BatchResult result = rig.session.ConvertCommand(1);
-    EXPECT_EQ(result.Ended, BatchResult::End::HandedOver);
+    ASSERT_TRUE(rig.session.Convert(TargetWav));
+    rig.session.WaitForJob();
     EXPECT_FALSE(rig.dialog.isVisible());
     EXPECT_TRUE(rig.host.errors.empty()) << rig.host.errors.front();
     const int64_t frames[] = {44100, 2 * 44100, 2 * 44100};

@@ -22,10 +22,10 @@ struct NoHandOver : ScanHandOver {
     void ScanFinished() override {}
 };
 
-// A session over three WAV sources with every effect off, the output folder
-// out/, and the window's pump running `onPump`. The conversions run on
-// worker threads while the pump runs: the sources are long enough that a
-// run is still going at its second pump.
+// A session over three WAV sources with every effect off and the output
+// folder out/. The runs are jobs; this thread waits for them as the console
+// does, running the test's idle step between the events it applies: the
+// sources are long enough that a run is still going at its second step.
 struct Rig {
     explicit Rig(double seconds = 60.0) {
         testsupport::MakeSignal(dir / "a.wav", seconds, 44100, 2);
@@ -61,28 +61,28 @@ TEST(ConverterSession, EveryRunHoldsTheGuard) {
         std::vector<const char*> outputs; // left by the run when not cancelled
     };
     const Case cases[] = {
-        {"batch", [](Rig&) {}, [](Rig& r) { r.session.ConvertCommand(TargetWav); }, {"a.wav", "b.wav", "c.wav"}},
-        {"join", [](Rig&) {}, [](Rig& r) { r.session.ConverttoCUE(); }, {"Image.wav", "Image.cue"}},
+        {"batch", [](Rig&) {}, [](Rig& r) { EXPECT_TRUE(r.session.Convert(TargetWav)); }, {"a.wav", "b.wav", "c.wav"}},
+        {"join", [](Rig&) {}, [](Rig& r) { EXPECT_TRUE(r.session.ConvertToCue()); }, {"Image.wav", "Image.cue"}},
         {"one sheet per file", [](Rig& r) { r.session.CurrentSettings().ccuemfile = true; },
-         [](Rig& r) { r.session.ConverttoCUE(); }, {"a.wav", "b.wav", "c.wav"}},
+         [](Rig& r) { EXPECT_TRUE(r.session.ConvertToCue()); }, {"a.wav", "b.wav", "c.wav"}},
         {"split",
          [](Rig& r) {
              r.session.List().SetHighlighted(0, true);
-             ASSERT_EQ(r.session.Modes().SplitAudio1Click(r.session.List()), 0);
+             ASSERT_EQ(r.session.SplitAudio(), 0);
              SplitEditor& editor = r.session.Modes().Split().Editor();
              editor.medit = 0;
              editor.sedit = 55;
              ASSERT_EQ(editor.Add(60.0), "");
          },
-         [](Rig& r) { r.session.ConvertCommand(TargetWav); }, {"Track1.wav", "Track2.wav"}},
+         [](Rig& r) { EXPECT_TRUE(r.session.Convert(TargetWav)); }, {"Track1.wav", "Track2.wav"}},
         {"cut",
          [](Rig& r) {
              r.session.List().SetHighlighted(0, true);
              static NoHandOver handOver;
-             ASSERT_EQ(r.session.Modes().CutAudio1Click(r.session.List(), handOver), "");
+             ASSERT_EQ(r.session.CutAudio(handOver), "");
              r.session.Modes().Cut().SetSelection(10, 600);
          },
-         [](Rig& r) { r.session.ConvertCommand(TargetWav); }, {"a.wav"}},
+         [](Rig& r) { EXPECT_TRUE(r.session.Convert(TargetWav)); }, {"a.wav"}},
     };
     for (const Case& c : cases) {
         for (const bool closeBox : {false, true}) {
@@ -91,23 +91,22 @@ TEST(ConverterSession, EveryRunHoldsTheGuard) {
             c.setUp(r);
             int pumps = 0;
             bool refusedAll = true, disabled = true, acted = false;
+            c.run(r);
+            EXPECT_TRUE(r.session.Running()) << "a run returns at once";
             // Once, while the run shows its progress dialog.
-            r.host.onPump = [&] {
+            r.session.WaitForJob([&] {
                 ++pumps;
                 if (acted || !r.session.Progress().Visible() || !r.session.Running()) return;
                 acted = true;
                 disabled = !r.host.mainEnabled;
-                const BatchResult again = r.session.ConvertCommand(TargetWav);
-                refusedAll = again.Ended == BatchResult::End::NotStarted && again.Entries.empty();
-                const CueCommandResult cue = r.session.ConverttoCUE();
-                refusedAll = refusedAll && cue.Sheet.empty() && cue.Image.empty();
+                refusedAll = !r.session.Convert(TargetWav) && !r.session.ConvertToCue() &&
+                             !r.session.Split(TargetWav, {1});
                 r.session.List().SelectAll();
                 r.session.List().Delete();
                 r.session.List().ClearFileList();
                 refusedAll = refusedAll && r.session.List().Count() == 3;
                 if (closeBox) r.session.Progress().CloseBoxClick();
-            };
-            c.run(r);
+            });
             EXPECT_TRUE(acted) << "the run was over before its dialog showed";
             EXPECT_TRUE(refusedAll);
             EXPECT_TRUE(disabled);
@@ -135,7 +134,9 @@ TEST(ConverterSession, OneSheetPerFileReportsAFailedEntry) {
     Rig r(1.0);
     r.session.CurrentSettings().ccuemfile = true;
     testsupport::WriteFile(r.dir / "b.wav", std::string(4096, '\x5a')); // no longer audio
-    const CueCommandResult result = r.session.ConverttoCUE();
+    ASSERT_TRUE(r.session.ConvertToCue());
+    r.session.WaitForJob();
+    const CueCommandResult& result = r.session.LastJob().Cue;
     EXPECT_FALSE(result.Complete);
     EXPECT_FALSE(result.Sheet.empty());
     EXPECT_FALSE(r.host.errors.empty());
@@ -144,5 +145,7 @@ TEST(ConverterSession, OneSheetPerFileReportsAFailedEntry) {
 
     Rig ok(1.0);
     ok.session.CurrentSettings().ccuemfile = true;
-    EXPECT_TRUE(ok.session.ConverttoCUE().Complete) << testing::PrintToString(ok.host.errors);
+    ASSERT_TRUE(ok.session.ConvertToCue());
+    ok.session.WaitForJob();
+    EXPECT_TRUE(ok.session.LastJob().Cue.Complete) << testing::PrintToString(ok.host.errors);
 }

@@ -64,7 +64,9 @@ BatchRun Convert(const Sources& sources, int workers, int target, const std::str
     ConverterSession session(host, settings);
     session.List().AddFiles(sources.Files());
     EXPECT_EQ(session.List().Count(), 7u);
-    const BatchResult result = session.ConvertCommand(target);
+    EXPECT_TRUE(session.Convert(target));
+    session.WaitForJob();
+    const BatchResult& result = session.LastJob().Batch;
     EXPECT_TRUE(result.AllFinished()) << testing::PrintToString(host.errors);
     BatchRun run;
     for (const BatchEntryResult& e : result.Entries) run.outputs.push_back(fs::path(e.Output).filename().string());

@@ -1,7 +1,7 @@
 #pragma once
 // The progress dialog and the main window in one recorder: what the pipeline
-// and the drivers show, with Cancel pressed at a chosen gauge update or
-// message pump, and a real run guard.
+// and the drivers show, with Cancel pressed at a chosen gauge update, and a
+// real run guard.
 #include "conversion/conversionstate.h"
 #include "conversion/conversionui.h"
 
@@ -49,11 +49,6 @@ public:
     void SetStatus(const std::string& text) override { statuses.push_back(text); }
     void ShowError(const std::string& message) override { errors.push_back(message); }
     void ShowInformation(const std::string& message) override { informations.push_back(message); }
-    void PumpMessages() override {
-        ++pumps;
-        if (cancelAtPump >= 0 && pumps >= cancelAtPump && state) state->CancelRequested = true;
-        if (onPump) onPump();
-    }
     void StopPlayer() override { ++playerStops; }
     void SetMainWindowEnabled(bool enabled) override { mainEnabled = enabled; }
     void OpenFolder(const std::string& folder) override { opened.push_back(folder); }
@@ -66,13 +61,12 @@ public:
 
     std::vector<int> totals; // every value the total gauge was given, in order
     int oneBar = -1, totalBar = -1, maxTotal = -1, totalMax = 0, lowered = 0, shown = 0, editorClosed = 0;
-    int pumps = 0, bars = 0, runs = 0, playerStops = 0;
-    int cancelAtPump = -1, cancelAtBar = -1;
+    int bars = 0, runs = 0, playerStops = 0;
+    int cancelAtBar = -1;
     bool running = false, mainEnabled = true;
     std::string caption, fileCaption;
     std::vector<std::string> captions, statuses, errors, informations, opened;
     kelvora::ConversionState* state = nullptr;
-    std::function<void()> onPump;
 };
 
 } // namespace testsupport

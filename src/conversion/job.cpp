@@ -1,0 +1,105 @@
+#include "conversion/job.h"
+
+#include <chrono>
+#include <utility>
+
+namespace kelvora {
+
+using Kind = JobEvent::Kind;
+
+Job::Job(ConversionUi& target) : target_(target), ui_(target, channel_) {}
+
+Job::~Job() {
+    if (thread_.joinable()) thread_.join();
+}
+
+bool Job::Start(std::function<void()> work, std::function<void()> finished) {
+    if (running_) return false;
+    if (thread_.joinable()) thread_.join();
+    running_ = true;
+    finished_ = std::move(finished);
+    ui_.SetPosting(true);
+    thread_ = std::thread([this, work = std::move(work)] {
+        work();
+        ui_.SetPosting(false);
+        JobEvent end;
+        end.What = Kind::Finished;
+        channel_.Post(std::move(end));
+    });
+    return true;
+}
+
+void Job::Drain() {
+    for (JobEvent& event : channel_.Take()) held_.push_back(std::move(event));
+    if (showing_) {
+        // Inside a message box's own event loop: the gauges go on moving,
+        // the messages and the end wait for the box to close.
+        for (auto it = held_.begin(); it != held_.end();) {
+            if (it->IsMessage() || it->What == Kind::Finished) {
+                ++it;
+                continue;
+            }
+            const JobEvent event = std::move(*it);
+            it = held_.erase(it);
+            Apply(event);
+        }
+        return;
+    }
+    while (!held_.empty()) {
+        const JobEvent event = std::move(held_.front());
+        held_.pop_front();
+        if (event.IsMessage()) {
+            showing_ = true;
+            Apply(event);
+            showing_ = false;
+            // What arrived while the box was open.
+            for (JobEvent& later : channel_.Take()) held_.push_back(std::move(later));
+            continue;
+        }
+        Apply(event);
+    }
+}
+
+void Job::Wait(const std::function<void()>& idle) {
+    while (running_) {
+        for (JobEvent& event : channel_.Take(std::chrono::milliseconds(10))) held_.push_back(std::move(event));
+        Drain();
+        if (idle && running_) idle();
+    }
+}
+
+void Job::Apply(const JobEvent& event) {
+    ProgressHost& host = target_.Host();
+    switch (event.What) {
+    case Kind::Caption: target_.SetCaption(event.Text); break;
+    case Kind::FileCaption: target_.SetFileCaption(event.Text); break;
+    case Kind::OneBar: target_.SetOneBar(event.Value); break;
+    case Kind::TotalBar: target_.SetTotalBar(event.Value); break;
+    case Kind::TotalMax: target_.SetTotalMax(event.Value); break;
+    case Kind::LowerTotalMax: target_.LowerTotalMax(event.Value); break;
+    case Kind::ShowDialog: target_.ShowDialog(); break;
+    case Kind::Status: host.SetStatus(event.Text); break;
+    case Kind::Error: host.ShowError(event.Text); break;
+    case Kind::Information: host.ShowInformation(event.Text); break;
+    case Kind::StopPlayer: host.StopPlayer(); break;
+    case Kind::OpenFolder: host.OpenFolder(event.Text); break;
+    case Kind::CloseSplitEditor: host.CloseSplitEditor(); break;
+    case Kind::EntryStarted:
+    case Kind::EntryPercent:
+    case Kind::EntryLowered:
+    case Kind::EntryEnded: break;
+    case Kind::Finished:
+        if (observer_) observer_(event);
+        End();
+        return;
+    }
+    if (observer_) observer_(event);
+}
+
+void Job::End() {
+    if (thread_.joinable()) thread_.join();
+    running_ = false;
+    if (auto finished = std::exchange(finished_, {})) finished();
+}
+
+} // namespace kelvora

@@ -1,0 +1,71 @@
+#pragma once
+// The one way work on another thread reports back: events posted from any
+// thread, taken in the order they were posted by the one thread that owns
+// the channel. A job posts what its progress dialog and main window are to
+// show; a batch's workers post what concerns their entries to the batch.
+#include "conversion/pipeline.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kelvora {
+
+struct JobEvent {
+    enum class Kind {
+        // The progress dialog (ConversionUi)
+        Caption,       // text
+        FileCaption,   // text
+        OneBar,        // value
+        TotalBar,      // value
+        TotalMax,      // value
+        LowerTotalMax, // value
+        ShowDialog,
+        // The main window (ProgressHost)
+        Status,      // text: the status bar
+        Error,       // text: a message box
+        Information, // text: a message box
+        StopPlayer,
+        OpenFolder, // text
+        CloseSplitEditor,
+        // An entry of a run, numbered by Slot
+        EntryStarted,  // text: the source
+        EntryPercent,  // value: the entry's own gauge, 0..100
+        EntryLowered,  // value: the entry gave its share of the total gauge back
+        EntryEnded, // outcome: the entry is over; text: the output's name when finished
+        // The work has returned: nothing follows
+        Finished,
+    };
+    Kind What = Kind::Status;
+    int Slot = 0;
+    int Value = 0;
+    std::string Text;
+    EntryOutcome Outcome = EntryOutcome::Abandoned;
+
+    // A message box: shown one at a time, in order.
+    bool IsMessage() const { return What == Kind::Error || What == Kind::Information; }
+};
+
+class JobChannel {
+public:
+    // Runs on the posting thread when an event arrives in an empty channel:
+    // the owner queues a call that takes them (a window posts it to its
+    // event loop); empty: none.
+    void SetWake(std::function<void()> wake);
+
+    void Post(JobEvent event);
+    // Every event posted so far, oldest first; waits at most `wait` for the
+    // first one when there is none.
+    std::vector<JobEvent> Take(std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+
+private:
+    std::mutex lock_;
+    std::condition_variable posted_;
+    std::vector<JobEvent> events_;
+    std::function<void()> wake_;
+};
+
+} // namespace kelvora
