@@ -312,14 +312,13 @@ TEST(BatchDriver, CancelDuringEveryTargetShowsNothingButTheCancel) {
             reached.Open();
             if (!c.deaf) pressed.Wait();
         };
-        b.host.onPump = [&] {
+        const BatchResult result = b.RunAsJob(c.target, [&] {
             if (!reached.IsOpen() || pressed.IsOpen()) return;
             if (c.deaf && std::chrono::steady_clock::now() - reachedAt < std::chrono::milliseconds(300)) return;
             if (closeBox) b.progress.CloseBoxClick();
             else b.progress.CancelClick();
             pressed.Open();
-        };
-        const BatchResult result = b.driver.ConvertCommand(c.target);
+        });
         ASSERT_EQ(result.Entries.size(), 1u);
         EXPECT_EQ(result.Entries[0].Outcome, EntryOutcome::Cancelled);
         EXPECT_TRUE(b.host.errors.empty()) << testing::PrintToString(b.host.errors);
