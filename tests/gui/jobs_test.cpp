@@ -1,0 +1,242 @@
+// Every kind of run as a job of the real window: it starts and returns at
+// once, its progress comes through the window's event loop, which keeps
+// running (a timer keeps firing), a message box mid-run holds up nothing
+// but the messages after it, and Cancel ends every kind within a block and
+// leaves nothing behind.
+#include "mainwindowfixture.h"
+
+#include "gui/tfrmprop.h"
+#include "gui/tfrmsplit.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+using namespace kelvora;
+using guitest::MainWindowTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The ticks of a 10 ms timer while it runs. A window whose loop a run holds
+// up shows one gap as long as the run; a loaded machine delays a tick now
+// and then (by a few hundred ms when the test machine is very busy), which
+// the mean gap absorbs.
+class Heartbeat {
+public:
+    Heartbeat() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { gaps_.push_back(clock_.restart()); });
+        clock_.start();
+        timer_.start(10);
+    }
+    qint64 MeanGapMs() {
+        Close();
+        qint64 sum = 0;
+        for (qint64 gap : gaps_) sum += gap;
+        return sum / static_cast<qint64>(gaps_.size());
+    }
+    size_t Ticks() {
+        Close();
+        return gaps_.size();
+    }
+
+private:
+    void Close() {
+        if (timer_.isActive()) gaps_.push_back(clock_.elapsed());
+        timer_.stop();
+    }
+    QTimer timer_;
+    QElapsedTimer clock_;
+    std::vector<qint64> gaps_;
+};
+
+// Every file under a folder, hidden ones and those in subfolders included.
+std::vector<std::string> FilesUnder(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) names.push_back(entry.path().string());
+    return names;
+}
+
+} // namespace
+
+class JobsTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        ShowWindow();
+        window->Session().CurrentSettings().cnorm = false;
+        window->Session().SetJobObserver([this](const JobEvent& event) {
+            if (event.What == JobEvent::Kind::OneBar || event.What == JobEvent::Kind::TotalBar) ++progressEvents;
+            if (event.What == JobEvent::Kind::EntryEnded) ++entriesEnded;
+        });
+    }
+    // Copies of one song-length source.
+    QStringList Songs(int count, double seconds, const std::string& ext = ".wav") {
+        const std::string first = Audio("song0" + ext, seconds);
+        QStringList files{QString::fromStdString(first)};
+        for (int i = 1; i < count; ++i) {
+            const fs::path copy = Path("song" + std::to_string(i) + ext);
+            fs::copy_file(first, copy);
+            files << QString::fromStdString(copy.string());
+        }
+        return files;
+    }
+    // Cut mode on the first row with a selection over most of it.
+    void EnterCutMode() {
+        QSignalSpy scanned(window.get(), &Tfrmmain::cutScanFinished);
+        ClickRow(0);
+        A("CutAudio1")->trigger();
+        ASSERT_TRUE(scanned.count() > 0 || scanned.wait(20000));
+        window->Session().Modes().Cut().SetSelection(5, 600);
+    }
+    // Split mode on the first row with one point after `seconds`.
+    void EnterSplitMode(int seconds) {
+        ClickRow(0);
+        A("SplitAudio1")->trigger();
+        SplitEditor& editor = window->Session().Modes().Split().Editor();
+        editor.sedit = seconds;
+        ASSERT_EQ(editor.Add(window->Session().List().Row(0).Item->Duration), "");
+    }
+    int progressEvents = 0;
+    int entriesEnded = 0;
+};
+
+TEST_F(JobsTest, EveryKindStartsAtOnceAndTheEventLoopKeepsRunning) {
+    struct Kind {
+        const char* name;
+        std::function<void()> setUp;
+        const char* action;
+        std::vector<const char*> outputs;
+    };
+    const Kind kinds[] = {
+        {"batch of 200", [this] { AddFiles(Songs(200, 1.0)); }, "ConverttoWAVE2", {"song199.wav"}},
+        {"Convert to CUE", [this] { AddFiles(Songs(3, 20.0)); }, "ConverttoCUE1",
+         {"CDImage.ape", "CDImage.cue"}},
+        {"cut", [this] {
+             AddFiles(Songs(1, 60.0));
+             EnterCutMode();
+         },
+         "ConverttoFlac1", {"song0.flac"}},
+        {"split", [this] {
+             AddFiles(Songs(1, 60.0));
+             EnterSplitMode(30);
+         },
+         "Converttomp32", {"Track1.mp3", "Track2.mp3"}},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        A("ClearFileList1")->trigger();
+        fs::remove_all(Path("out"));
+        for (const auto& entry : fs::directory_iterator(Path(""))) fs::remove_all(entry.path());
+        k.setUp();
+        progressEvents = 0;
+        Heartbeat beat;
+        A(k.action)->trigger();
+        EXPECT_TRUE(window->Session().Running()) << "the command returned with its run going on";
+        WaitRunEnded();
+        EXPECT_LE(beat.MeanGapMs(), 50) << "the window's timers were held up";
+        EXPECT_GE(beat.Ticks(), 3u);
+        EXPECT_GT(progressEvents, 0);
+        for (const char* output : k.outputs) EXPECT_TRUE(fs::is_regular_file(Path("out") / output)) << output;
+        EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
+        ASSERT_TRUE(guitest::WaitUntil([&] { return window->ProgressDialog()->btnok()->isEnabled(); }, 5000));
+        QTest::mouseClick(window->ProgressDialog()->btnok(), Qt::LeftButton);
+        EXPECT_TRUE(window->isEnabled());
+        window->Session().Modes().LeaveCutMode();
+        window->Session().Modes().LeaveSplitMode();
+    }
+}
+
+TEST_F(JobsTest, TagSavingRunsOffTheWindowsThread) {
+    AddFiles(Songs(1, 120.0, ".flac"));
+    ClickRow(0);
+    A("Property1")->trigger();
+    Tfrmprop* prop = window->PropertiesDialog();
+    ASSERT_TRUE(prop->isVisible());
+    // A title that makes the tag grow: the file is rewritten whole.
+    prop->findChild<QLineEdit*>("etit")->setText(QString(3000, 'T'));
+    QSignalSpy saved(prop, &Tfrmprop::tagsSaved);
+    Heartbeat beat;
+    QTest::mouseClick(prop->findChild<QPushButton*>("btnapp"), Qt::LeftButton);
+    ASSERT_TRUE(saved.wait(20000));
+    EXPECT_LE(beat.MeanGapMs(), 50);
+    EXPECT_GE(beat.Ticks(), 3u);
+    EXPECT_FALSE(prop->isVisible());
+    EXPECT_TRUE(messages.empty());
+    const auto tags = testsupport::RunOk({"metaflac", "--show-tag=TITLE", Path("song0.flac").string()});
+    EXPECT_EQ(tags.out, "TITLE=" + std::string(3000, 'T') + "\n");
+}
+
+// The batch's third entry fails; its message box stays open half a second
+// (as a user reads it) while the other entries go on and finish.
+TEST_F(JobsTest, AMessageBoxMidRunDoesNotHoldUpTheOtherWorkers) {
+    window->Session().CurrentSettings().spinparallel = 4;
+    const QStringList files = Songs(8, 20.0);
+    AddFiles(files);
+    testsupport::WriteFile(files[2].toStdString(), std::string(4096, '\x5a')); // no longer audio
+    int endedWhileOpen = -1;
+    SetMessageSink([&](MessageKind kind, const QString& text) {
+        messages.push_back({kind, text});
+        const int before = entriesEnded;
+        QEventLoop box;
+        QTimer::singleShot(500, &box, &QEventLoop::quit);
+        box.exec();
+        endedWhileOpen = entriesEnded - before;
+    });
+    Run("ConverttoFlac1");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_GT(endedWhileOpen, 0) << "no entry ended while the box was open";
+    for (int i : {0, 1, 3, 4, 5, 6, 7})
+        EXPECT_TRUE(fs::is_regular_file(Path("out/song" + std::to_string(i) + ".flac"))) << i;
+}
+
+TEST_F(JobsTest, CancelEndsEveryKindWithinABlockAndLeavesNothing) {
+    struct Kind {
+        const char* name;
+        std::function<void()> setUp;
+        const char* action;
+    };
+    const Kind kinds[] = {
+        {"batch", [this] { AddFiles(Songs(4, 240.0)); }, "Converttomp32"},
+        {"Convert to CUE", [this] { AddFiles(Songs(2, 240.0)); }, "ConverttoCUE1"},
+        {"cut", [this] {
+             AddFiles(Songs(1, 240.0));
+             EnterCutMode();
+         },
+         "ConverttoOGG2"},
+        {"split", [this] {
+             AddFiles(Songs(1, 240.0));
+             EnterSplitMode(200);
+         },
+         "ConverttoFlac1"},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        A("ClearFileList1")->trigger();
+        fs::remove_all(Path("out"));
+        for (const auto& entry : fs::directory_iterator(Path(""))) fs::remove_all(entry.path());
+        k.setUp();
+        A(k.action)->trigger();
+        Tfrmenc* enc = window->ProgressDialog();
+        ASSERT_TRUE(guitest::WaitUntil([&] { return enc->isVisible() && enc->onebar()->value() > 0; }, 20000));
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(enc->btncancel(), Qt::LeftButton);
+        WaitRunEnded();
+        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_EQ(window->StatusText(0), "User Cancel Converting");
+        EXPECT_TRUE(FilesUnder(Path("out")).empty()) << FilesUnder(Path("out")).front();
+        EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_EQ(List().CheckedCount(), 0);
+        window->Session().Modes().LeaveCutMode();
+        window->Session().Modes().LeaveSplitMode();
+    }
+}
