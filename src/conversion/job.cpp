@@ -49,6 +49,9 @@ void Job::Drain() {
         const JobEvent event = std::move(held_.front());
         held_.pop_front();
         if (event.IsMessage()) {
+            // The box runs an event loop of its own: the progress taken
+            // with the message is applied there, not after the box.
+            if (!held_.empty()) channel_.Wake();
             showing_ = true;
             Apply(event);
             showing_ = false;

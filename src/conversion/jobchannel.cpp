@@ -7,6 +7,15 @@ void JobChannel::SetWake(std::function<void()> wake) {
     wake_ = std::move(wake);
 }
 
+void JobChannel::Wake() {
+    std::function<void()> wake;
+    {
+        std::lock_guard guard(lock_);
+        wake = wake_;
+    }
+    if (wake) wake();
+}
+
 void JobChannel::Post(JobEvent event) {
     std::function<void()> wake;
     {

@@ -55,6 +55,8 @@ public:
     // the owner queues a call that takes them (a window posts it to its
     // event loop); empty: none.
     void SetWake(std::function<void()> wake);
+    // Runs the wake from the owner's thread: events it took are still to be applied.
+    void Wake();
 
     void Post(JobEvent event);
     // Every event posted so far, oldest first; waits at most `wait` for the

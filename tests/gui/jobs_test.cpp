@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 
 using namespace kelvora;
@@ -25,35 +26,50 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The ticks of a 10 ms timer while it runs. A window whose loop a run holds
-// up shows one gap as long as the run; a loaded machine delays a tick now
-// and then (by a few hundred ms when the test machine is very busy), which
-// the mean gap absorbs.
+// The ticks of a 10 ms timer while it runs, each gap less the time the
+// window's thread stood ready but waited for a core (the kernel counts it).
+// A loop that a run holds up shows a gap as long as the run; on a busy test
+// machine a tick now and then comes a few hundred ms late all the same.
 class Heartbeat {
 public:
     Heartbeat() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { gaps_.push_back(clock_.restart()); });
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Beat(); });
         clock_.start();
+        waited_ = QueueWaitMs();
         timer_.start(10);
     }
-    qint64 MeanGapMs() {
-        Close();
-        qint64 sum = 0;
-        for (qint64 gap : gaps_) sum += gap;
-        return sum / static_cast<qint64>(gaps_.size());
+    qint64 LongestGapMs() {
+        Stop();
+        return *std::max_element(gaps_.begin(), gaps_.end());
     }
-    size_t Ticks() {
-        Close();
-        return gaps_.size();
+    // Nineteen gaps in twenty are at most this long.
+    qint64 UsualGapMs() {
+        Stop();
+        std::vector<qint64> sorted = gaps_;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() * 19 / 20];
     }
+    size_t Ticks() const { return gaps_.size(); }
 
 private:
-    void Close() {
-        if (timer_.isActive()) gaps_.push_back(clock_.elapsed());
+    static qint64 QueueWaitMs() {
+        std::ifstream in("/proc/thread-self/schedstat");
+        long long running = 0, waiting = 0;
+        in >> running >> waiting;
+        return waiting / 1000000;
+    }
+    void Beat() {
+        const qint64 waited = QueueWaitMs();
+        gaps_.push_back(clock_.restart() - (waited - waited_));
+        waited_ = waited;
+    }
+    void Stop() {
+        if (timer_.isActive()) Beat();
         timer_.stop();
     }
     QTimer timer_;
     QElapsedTimer clock_;
+    qint64 waited_ = 0;
     std::vector<qint64> gaps_;
 };
 
@@ -72,6 +88,9 @@ protected:
         MainWindowTest::SetUp();
         ShowWindow();
         window->Session().CurrentSettings().cnorm = false;
+        // Two workers, as on a two-core machine: the window's thread is not
+        // to be crowded out by the batch's workers on a busy test machine.
+        window->Session().CurrentSettings().spinparallel = 2;
         window->Session().SetJobObserver([this](const JobEvent& event) {
             if (event.What == JobEvent::Kind::OneBar || event.What == JobEvent::Kind::TotalBar) ++progressEvents;
             if (event.What == JobEvent::Kind::EntryEnded) ++entriesEnded;
@@ -104,6 +123,13 @@ protected:
         editor.sedit = seconds;
         ASSERT_EQ(editor.Add(window->Session().List().Row(0).Item->Duration), "");
     }
+    // An empty list, no files in the scratch folder, and neither mode on.
+    void StartAfresh() {
+        window->Session().Modes().LeaveCutMode();
+        window->Session().Modes().LeaveSplitMode();
+        A("ClearFileList1")->trigger();
+        for (const auto& entry : fs::directory_iterator(Path(""))) fs::remove_all(entry.path());
+    }
     int progressEvents = 0;
     int entriesEnded = 0;
 };
@@ -132,16 +158,15 @@ TEST_F(JobsTest, EveryKindStartsAtOnceAndTheEventLoopKeepsRunning) {
     };
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
-        A("ClearFileList1")->trigger();
-        fs::remove_all(Path("out"));
-        for (const auto& entry : fs::directory_iterator(Path(""))) fs::remove_all(entry.path());
+        StartAfresh();
         k.setUp();
         progressEvents = 0;
         Heartbeat beat;
         A(k.action)->trigger();
         EXPECT_TRUE(window->Session().Running()) << "the command returned with its run going on";
         WaitRunEnded();
-        EXPECT_LE(beat.MeanGapMs(), 50) << "the window's timers were held up";
+        EXPECT_LE(beat.UsualGapMs(), 50) << "the window's timers were held up";
+        EXPECT_LE(beat.LongestGapMs(), 500);
         EXPECT_GE(beat.Ticks(), 3u);
         EXPECT_GT(progressEvents, 0);
         for (const char* output : k.outputs) EXPECT_TRUE(fs::is_regular_file(Path("out") / output)) << output;
@@ -149,8 +174,6 @@ TEST_F(JobsTest, EveryKindStartsAtOnceAndTheEventLoopKeepsRunning) {
         ASSERT_TRUE(guitest::WaitUntil([&] { return window->ProgressDialog()->btnok()->isEnabled(); }, 5000));
         QTest::mouseClick(window->ProgressDialog()->btnok(), Qt::LeftButton);
         EXPECT_TRUE(window->isEnabled());
-        window->Session().Modes().LeaveCutMode();
-        window->Session().Modes().LeaveSplitMode();
     }
 }
 
@@ -166,7 +189,8 @@ TEST_F(JobsTest, TagSavingRunsOffTheWindowsThread) {
     Heartbeat beat;
     QTest::mouseClick(prop->findChild<QPushButton*>("btnapp"), Qt::LeftButton);
     ASSERT_TRUE(saved.wait(20000));
-    EXPECT_LE(beat.MeanGapMs(), 50);
+    EXPECT_LE(beat.UsualGapMs(), 50);
+    EXPECT_LE(beat.LongestGapMs(), 500);
     EXPECT_GE(beat.Ticks(), 3u);
     EXPECT_FALSE(prop->isVisible());
     EXPECT_TRUE(messages.empty());
@@ -219,9 +243,7 @@ TEST_F(JobsTest, CancelEndsEveryKindWithinABlockAndLeavesNothing) {
     };
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
-        A("ClearFileList1")->trigger();
-        fs::remove_all(Path("out"));
-        for (const auto& entry : fs::directory_iterator(Path(""))) fs::remove_all(entry.path());
+        StartAfresh();
         k.setUp();
         A(k.action)->trigger();
         Tfrmenc* enc = window->ProgressDialog();
@@ -236,7 +258,5 @@ TEST_F(JobsTest, CancelEndsEveryKindWithinABlockAndLeavesNothing) {
         EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
         EXPECT_TRUE(window->isEnabled());
         EXPECT_EQ(List().CheckedCount(), 0);
-        window->Session().Modes().LeaveCutMode();
-        window->Session().Modes().LeaveSplitMode();
     }
 }
