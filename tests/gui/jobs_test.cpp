@@ -50,6 +50,11 @@ public:
         return sorted[sorted.size() * 19 / 20];
     }
     size_t Ticks() const { return gaps_.size(); }
+    std::string Gaps() const {
+        std::string text;
+        for (qint64 gap : gaps_) text += std::to_string(gap) + " ";
+        return text;
+    }
 
 private:
     static qint64 QueueWaitMs() {
@@ -165,7 +170,7 @@ TEST_F(JobsTest, EveryKindStartsAtOnceAndTheEventLoopKeepsRunning) {
         A(k.action)->trigger();
         EXPECT_TRUE(window->Session().Running()) << "the command returned with its run going on";
         WaitRunEnded();
-        EXPECT_LE(beat.UsualGapMs(), 50) << "the window's timers were held up";
+        EXPECT_LE(beat.UsualGapMs(), 50) << "the window's timers were held up: " << beat.Gaps();
         EXPECT_LE(beat.LongestGapMs(), 500);
         EXPECT_GE(beat.Ticks(), 3u);
         EXPECT_GT(progressEvents, 0);
@@ -178,7 +183,7 @@ TEST_F(JobsTest, EveryKindStartsAtOnceAndTheEventLoopKeepsRunning) {
 }
 
 TEST_F(JobsTest, TagSavingRunsOffTheWindowsThread) {
-    AddFiles(Songs(1, 120.0, ".flac"));
+    AddFiles(Songs(1, 300.0, ".flac"));
     ClickRow(0);
     A("Property1")->trigger();
     Tfrmprop* prop = window->PropertiesDialog();
@@ -189,7 +194,7 @@ TEST_F(JobsTest, TagSavingRunsOffTheWindowsThread) {
     Heartbeat beat;
     QTest::mouseClick(prop->findChild<QPushButton*>("btnapp"), Qt::LeftButton);
     ASSERT_TRUE(saved.wait(20000));
-    EXPECT_LE(beat.UsualGapMs(), 50);
+    EXPECT_LE(beat.UsualGapMs(), 50) << beat.Gaps();
     EXPECT_LE(beat.LongestGapMs(), 500);
     EXPECT_GE(beat.Ticks(), 3u);
     EXPECT_FALSE(prop->isVisible());
