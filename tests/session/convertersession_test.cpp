@@ -149,3 +149,26 @@ TEST(ConverterSession, OneSheetPerFileReportsAFailedEntry) {
     ok.session.WaitForJob();
     EXPECT_TRUE(ok.session.LastJob().Cue.Complete) << testing::PrintToString(ok.host.errors);
 }
+
+// A join none of whose entries can be read ends its dialog as a finished run
+// does (the gauge gave every share back, so its next tick sees it full): the
+// clock stops, OK closes it, and the rows keep their check marks.
+TEST(ConverterSession, AFailedJoinEndsTheProgressDialog) {
+    Rig r(1.0);
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) testsupport::WriteFile(r.dir / name, std::string(4096, '\x5a'));
+    ASSERT_TRUE(r.session.ConvertToCue());
+    r.session.WaitForJob();
+    EXPECT_FALSE(r.session.LastJob().Cue.Complete);
+    EXPECT_FALSE(r.host.errors.empty());
+    const ProgressModel& progress = r.session.Progress();
+    EXPECT_TRUE(progress.Visible());
+    r.session.Progress().Tick();
+    EXPECT_FALSE(progress.TimerRunning());
+    EXPECT_TRUE(progress.OkEnabled());
+    EXPECT_FALSE(progress.CancelEnabled());
+    r.session.Progress().OkClick();
+    EXPECT_FALSE(progress.Visible());
+    EXPECT_TRUE(r.host.mainEnabled);
+    EXPECT_EQ(r.session.List().CheckedCount(), 3);
+    EXPECT_FALSE(fs::exists(r.Out("Image.wav")));
+}
