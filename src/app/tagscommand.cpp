@@ -9,6 +9,7 @@
 #include "catalogue/decoderkind.h"
 #include "catalogue/fileprobe.h"
 #include "entrytags/tagsaver.h"
+#include "session/convertersession.h"
 #include "tags/frontcover.h"
 
 namespace kelvora {
@@ -117,7 +118,14 @@ TagsCommandResult RunTagsCommand(const std::vector<std::string>& args) {
         }
     }
 
-    TagSaver saver;
+    // The properties dialog's save, as the window runs it: a job of a session.
+    struct Quiet : HeadlessHost {
+        void SetStatus(const std::string&) override {}
+        void ShowError(const std::string&) override {}
+        void ShowInformation(const std::string&) override {}
+    } host;
+    ConverterSession session(host);
+    TagSaver& saver = session.Tags();
     for (const auto& file : files) {
         std::error_code ec;
         if (!fs::is_regular_file(file, ec)) {
@@ -160,7 +168,9 @@ TagsCommandResult RunTagsCommand(const std::vector<std::string>& args) {
         if (edits.AlbumArtist) f.AlbumArtist = *edits.AlbumArtist;
         if (edits.Composer) f.Composer = *edits.Composer;
         if (edits.Cover) f.Cover = cover;
-        const TagSaveResult saved = saver.SaveTags(f.TagKind, file);
+        session.SaveTags(f.TagKind, file, f);
+        session.WaitForJob();
+        const TagSaveResult& saved = session.LastJob().Tags;
         if (!saved.Ok) {
             result.Err += saved.Message + (saved.Reason.empty() ? std::string() : ". " + saved.Reason) + '\n';
             result.Status = 1;

@@ -45,9 +45,19 @@ void Job::Drain() {
         }
         return;
     }
+    // A few milliseconds at a time: a window that fell behind catches up
+    // over several passes of its loop, not in one long one.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(8);
     while (!held_.empty()) {
+        if (std::chrono::steady_clock::now() > until) {
+            channel_.Wake();
+            return;
+        }
         const JobEvent event = std::move(held_.front());
         held_.pop_front();
+        // A gauge moved again right after: only its newest position is shown.
+        const bool gauge = event.What == Kind::OneBar || event.What == Kind::TotalBar;
+        if (gauge && !held_.empty() && held_.front().What == event.What) continue;
         if (event.IsMessage()) {
             // The box runs an event loop of its own: the progress taken
             // with the message is applied there, not after the box.
@@ -65,7 +75,8 @@ void Job::Drain() {
 
 void Job::Wait(const std::function<void()>& idle) {
     while (running_) {
-        for (JobEvent& event : channel_.Take(std::chrono::milliseconds(10))) held_.push_back(std::move(event));
+        const auto wait = std::chrono::milliseconds(held_.empty() ? 10 : 0);
+        for (JobEvent& event : channel_.Take(wait)) held_.push_back(std::move(event));
         Drain();
         if (idle && running_) idle();
     }
@@ -100,7 +111,8 @@ void Job::Apply(const JobEvent& event) {
 }
 
 void Job::End() {
-    if (thread_.joinable()) thread_.join();
+    // The thread has nothing left to do but return: it is joined by the next
+    // Start (or the destructor), never waited for here.
     running_ = false;
     if (auto finished = std::exchange(finished_, {})) finished();
 }
