@@ -134,9 +134,8 @@ bool ConverterSession::Convert(int targetFormat) {
 }
 
 bool ConverterSession::ConvertDefault() {
-    const int index = settings_.cdefaultformatcom;
-    if (index >= 0 && index <= 8) return Convert(index + 1);
-    return index == 9 && ConvertToCue();
+    if (const int target = settings_.DefaultTarget()) return Convert(target);
+    return settings_.DefaultIsConvertToCue() && ConvertToCue();
 }
 
 bool ConverterSession::ConvertSelection(const SelectionRequest& request) {
