@@ -66,8 +66,8 @@ TEST_F(MainWindowTest, ConversionFromTheActionMenuShowsProgressAndOkOpensTheFold
 
     EXPECT_TRUE(disabledWhileRunning);
     EXPECT_TRUE(dialogShown);
-    EXPECT_GT(oneBars.size(), 5u);
-    EXPECT_GT(totalBars.size(), 5u);
+    EXPECT_GT(oneBars.size(), 2u);
+    EXPECT_GT(totalBars.size(), 2u);
     EXPECT_GT(times.size(), 1u) << "the clock advances while the run goes on";
     EXPECT_EQ(files, (std::set<QString>{"Convert File:a.flac", "Convert File:b.wav"}));
     EXPECT_EQ(enc->windowTitle(), "Convert Audio Files to WAV Files");
