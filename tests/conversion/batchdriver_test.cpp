@@ -667,11 +667,11 @@ TEST(ParallelBatch, AMissingFileEndsTheBatchOnceTheEntriesUnderWayFinish) {
     EXPECT_FALSE(fs::exists(b.Out("e.wav")));
     EXPECT_FALSE(fs::exists(b.Out("f.wav")));
     EXPECT_EQ(b.progress.TotalBar(), 300);
-    // Cancel on the dialog of the run that stopped short says so.
+    // The run that stopped short has ended its dialog: OK closes it.
     b.progress.Tick();
     EXPECT_EQ(b.host.statuses.back(), "Converting");
-    b.progress.CancelClick();
-    EXPECT_EQ(b.host.statuses.back(), "User Cancel Converting");
+    EXPECT_FALSE(b.progress.CancelEnabled());
+    EXPECT_TRUE(b.progress.OkEnabled());
 }
 
 // Overwriting never replaces an output of the same run: an entry named like
