@@ -126,6 +126,11 @@ bool Pipeline::MakeOutputStream(std::unique_ptr<Channel> source, const TAudioIte
 
 bool Pipeline::StartEncoder(const fs::path& output, const TargetProfile& profile, int64_t framesAtMost) {
     state_.encoder = nullptr;
+    meter_.reset();
+    if (hooks_.LoudnessMeasured && state_.OutputStream) {
+        const ChannelInfo measured = state_.OutputStream->GetInfo();
+        meter_ = std::make_unique<LoudnessMeter>(measured.chans, measured.freq);
+    }
     const EncoderKind kind = FindOutputFormat(profile.TargetFormat)->Encoder;
     digestFed_ = profile.VerifyPcm && kind != EncoderKind::WmaLibrary;
     fedDigest_.Restart();
@@ -225,6 +230,13 @@ std::string OutsideMessage(const std::string& what, double from, double to, cons
 } // namespace
 
 EntryOutcome Pipeline::ConvertEntry(const TAudioItem& entry, const fs::path& output, int targetFormat) {
+    const EntryOutcome outcome = ConvertWholeEntry(entry, output, targetFormat);
+    if (hooks_.EntryEnded)
+        hooks_.EntryEnded(entry, outcome, outcome == EntryOutcome::Finished ? staged_.Final() : fs::path());
+    return outcome;
+}
+
+EntryOutcome Pipeline::ConvertWholeEntry(const TAudioItem& entry, const fs::path& output, int targetFormat) {
     return Convert(entry, output, targetFormat, [&](Run& run) -> Refusal {
         Channel& source = *state_.SourceStream;
         if (!state_.IsCueTrack) {
@@ -388,8 +400,14 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
         return EntryOutcome::Abandoned;
     }
     std::function<bool()> tagStaged;
-    if (hooks_.TransferTagsStaged)
-        tagStaged = [&] { return hooks_.TransferTagsStaged(targetFormat, entry, staged_.Work(), staged_.Final()); };
+    if (hooks_.TransferTagsStaged || (hooks_.LoudnessMeasured && meter_))
+        tagStaged = [&] {
+            if (hooks_.TransferTagsStaged &&
+                !hooks_.TransferTagsStaged(targetFormat, entry, staged_.Work(), staged_.Final()))
+                return false;
+            return !hooks_.LoudnessMeasured || !meter_ ||
+                   hooks_.LoudnessMeasured(entry, *meter_, staged_.Work(), staged_.Final());
+        };
     if (std::string reason; !CompleteOutput(profile, reason, tagStaged)) {
         if (CancelSeen()) {
             Abandon();
@@ -544,6 +562,7 @@ EntryOutcome Pipeline::PullBlocks(const std::function<void()>& progress, const s
             return EntryOutcome::Abandoned;
         }
         if (const int frameBytes = output.FrameBytes(); frameBytes > 0) sentFrames_ += n / frameBytes;
+        if (meter_ && n > 0) meter_->AddSamples(buffer_.data(), static_cast<size_t>(n), output.GetInfo().format);
         // An encoder that a Cancel stopped (it gave up waiting on the
         // program) has not failed.
         const bool stopped = state_.WmaEncoder

@@ -22,6 +22,7 @@
 #include "conversion/liveeffects.h"
 #include "conversion/pipeline.h"
 #include "conversion/progressmodel.h"
+#include "conversion/replaygainalbums.h"
 #include "entrytags/tagsaver.h"
 #include "playback/player.h"
 #include "settings/settings.h"
@@ -97,6 +98,7 @@ private:
     FileList list_;
     CueReader cueReader_;
     TagSaver tagSaver_;
+    ReplayGainAlbums replayGain_;
     ProgressModel progress_;
     PipelineHooks hooks_;
     Pipeline pipeline_;
