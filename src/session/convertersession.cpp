@@ -149,6 +149,10 @@ CueCommandResult ConverterSession::ConverttoCUE() {
     return kelvora::ConverttoCUE(command, join_, progress_);
 }
 
+ReplayGainCommandResult ConverterSession::CalculateReplayGain() {
+    return CalculateReplayGainCommand(list_, settings_, state_, progress_);
+}
+
 std::string ConverterSession::InitPlayback() {
     std::string error;
     if (device_.Init(44100, &error)) return {};

@@ -23,6 +23,7 @@
 #include "conversion/pipeline.h"
 #include "conversion/progressmodel.h"
 #include "conversion/replaygainalbums.h"
+#include "session/replaygaincommand.h"
 #include "entrytags/tagsaver.h"
 #include "playback/player.h"
 #include "settings/settings.h"
@@ -75,6 +76,8 @@ public:
     // "Convert to CUE": the join, the file-list sheet with its batch, or the
     // split sheet, from the list's checked rows and the split mode.
     CueCommandResult ConverttoCUE();
+    // "Calculate ReplayGain": the checked files get their tags in place.
+    ReplayGainCommandResult CalculateReplayGain();
     // A conversion holds the run guard.
     bool Running() const { return progress_.Running(); }
 
