@@ -27,12 +27,13 @@ int SpeakerForMaskBit(int bit) {
 
 } // namespace
 
-LoudnessMeter::LoudnessMeter(int channels, int sampleRate, uint32_t channelMask)
-    : channels_(channels), rate_(sampleRate) {
+LoudnessMeter::LoudnessMeter(int channels, int sampleRate, uint32_t channelMask, bool truePeak)
+    : channels_(channels), rate_(sampleRate), truePeak_(truePeak) {
     if (channels <= 0 || sampleRate <= 0) return;
     const auto count = static_cast<unsigned>(channels);
     const auto rate = static_cast<unsigned long>(sampleRate);
-    state_ = ebur128_init(count, rate, EBUR128_MODE_I | EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_TRUE_PEAK);
+    const int peakModes = EBUR128_MODE_SAMPLE_PEAK | (truePeak ? EBUR128_MODE_TRUE_PEAK : 0);
+    state_ = ebur128_init(count, rate, EBUR128_MODE_I | peakModes);
     if (!state_) return;
     // libebur128's own order: L R C, the LFE (unused) and the surrounds from six channels on.
     bool unused = channels >= 6;
@@ -47,7 +48,7 @@ LoudnessMeter::LoudnessMeter(int channels, int sampleRate, uint32_t channelMask)
             }
     }
     if (!unused) return;
-    peaks_ = ebur128_init(count, rate, EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_TRUE_PEAK);
+    peaks_ = ebur128_init(count, rate, peakModes);
     if (peaks_)
         for (unsigned c = 0; c < count; ++c) ebur128_set_channel(peaks_, c, EBUR128_LEFT);
 }
@@ -58,7 +59,8 @@ LoudnessMeter::~LoudnessMeter() {
 }
 
 LoudnessMeter::LoudnessMeter(LoudnessMeter&& other) noexcept
-    : state_(other.state_), peaks_(other.peaks_), channels_(other.channels_), rate_(other.rate_) {
+    : state_(other.state_), peaks_(other.peaks_), channels_(other.channels_), rate_(other.rate_),
+      truePeak_(other.truePeak_) {
     other.state_ = nullptr;
     other.peaks_ = nullptr;
 }
@@ -71,6 +73,7 @@ LoudnessMeter& LoudnessMeter::operator=(LoudnessMeter&& other) noexcept {
         peaks_ = other.peaks_;
         channels_ = other.channels_;
         rate_ = other.rate_;
+        truePeak_ = other.truePeak_;
         other.state_ = nullptr;
         other.peaks_ = nullptr;
     }
@@ -134,7 +137,7 @@ LoudnessResult Measure(const std::vector<const LoudnessMeter*>& meters, const st
             double peak = 0;
             if (ebur128_sample_peak(peaks[m], static_cast<unsigned>(c), &peak) == EBUR128_SUCCESS)
                 result.samplePeak = std::max(result.samplePeak, peak);
-            if (ebur128_true_peak(peaks[m], static_cast<unsigned>(c), &peak) == EBUR128_SUCCESS)
+            if (meters[m]->MeasuresTruePeak() && ebur128_true_peak(peaks[m], static_cast<unsigned>(c), &peak) == EBUR128_SUCCESS)
                 result.truePeak = std::max(result.truePeak, peak);
         }
     }

@@ -18,14 +18,16 @@ struct LoudnessResult {
     bool valid = false;           // false: no block passed the gates (silence) or nothing was fed
     double integratedLufs = 0;    // integrated loudness, LUFS
     double samplePeak = 0;        // largest sample magnitude, linear (1.0 = full scale)
-    double truePeak = 0;          // largest inter-sample magnitude, linear
+    double truePeak = 0;          // largest inter-sample magnitude, linear (0 when not measured)
 };
 
 class LoudnessMeter {
 public:
     // channelMask: the speakers of the channels as a WAVE channel mask; 0
     // takes the usual order (L R C LFE Ls Rs, the LFE not counted).
-    LoudnessMeter(int channels, int sampleRate, uint32_t channelMask = 0);
+    // truePeak: the 4x oversampled peak is measured too (it costs about as
+    // much as the loudness itself); without it Result's truePeak is 0.
+    LoudnessMeter(int channels, int sampleRate, uint32_t channelMask = 0, bool truePeak = true);
     ~LoudnessMeter();
     LoudnessMeter(LoudnessMeter&&) noexcept;
     LoudnessMeter& operator=(LoudnessMeter&&) noexcept;
@@ -33,6 +35,7 @@ public:
     bool IsValid() const { return state_ != nullptr; }
     int Channels() const { return channels_; }
     int SampleRate() const { return rate_; }
+    bool MeasuresTruePeak() const { return truePeak_; }
 
     void Add(const float* interleaved, int64_t frames);
     // Interleaved integers of `bits` (8 unsigned, 16, 24 in 3 bytes
@@ -52,6 +55,7 @@ private:
     ebur128_state* peaks_ = nullptr;
     int channels_ = 0;
     int rate_ = 0;
+    bool truePeak_ = true;
     std::vector<float> scratch_;
 };
 

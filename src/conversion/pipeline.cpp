@@ -129,7 +129,8 @@ bool Pipeline::StartEncoder(const fs::path& output, const TargetProfile& profile
     meter_.reset();
     if (hooks_.LoudnessMeasured && state_.OutputStream) {
         const ChannelInfo measured = state_.OutputStream->GetInfo();
-        meter_ = std::make_unique<LoudnessMeter>(measured.chans, measured.freq);
+        // The tags hold the sample peak: the true peak's oversampling is not paid for.
+        meter_ = std::make_unique<LoudnessMeter>(measured.chans, measured.freq, 0, false);
     }
     const EncoderKind kind = FindOutputFormat(profile.TargetFormat)->Encoder;
     digestFed_ = profile.VerifyPcm && kind != EncoderKind::WmaLibrary;

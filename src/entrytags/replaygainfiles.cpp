@@ -28,7 +28,7 @@ bool Measure(const fs::path& file, std::unique_ptr<LoudnessMeter>& meter, std::s
         return false;
     }
     const ChannelInfo info = channel->GetInfo();
-    meter = std::make_unique<LoudnessMeter>(info.chans, info.freq);
+    meter = std::make_unique<LoudnessMeter>(info.chans, info.freq, 0, false); // the tags hold the sample peak
     if (!meter->IsValid()) {
         why = "\"" + file.string() + "\" has a format the loudness meter cannot take";
         return false;
