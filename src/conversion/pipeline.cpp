@@ -81,12 +81,13 @@ bool Pipeline::MakeOutputStream(std::unique_ptr<Channel> source, const TAudioIte
         return false;
     }
     if (state_.OutRate == 0 || state_.OutBits == 0 || state_.OutChans == 0) {
-        ResolveSameAsSource(resolved, info.freq, info.chans, entry.Bits);
+        ResolveSameAsSource(resolved, info.freq, info.chans, entry.Bits, info.mask);
         state_.OutRate = resolved.OutRate;
         state_.OutBits = resolved.OutBits;
         state_.OutChans = resolved.OutChans;
     }
-    if (const std::string note = DownmixNote(resolved, info.chans, name); !note.empty()) ui_.Host().SetStatus(note);
+    if (const std::string note = DownmixNote(resolved, info.chans, name, info.mask); !note.empty())
+        ui_.Host().SetStatus(note);
     // A lossy encoder spends bits on a second channel that only repeats the
     // first: a mono source stays mono. (WMA keeps the channels its rate list
     // was offered for.)
