@@ -11,6 +11,11 @@
 //                       [--split SEC,SEC,...] FILE
 //     (--split cuts the one file or CUE track at the given whole seconds
 //     from the start of the file into Track1, Track2, ...)
+//                       [--replaygain track|album [--album]] FILE...
+//     (ReplayGain tags measured on the audio given to the encoder; an album
+//     is a folder's files or a CUE image's tracks, with --album the whole run)
+//   kelvora-cli replaygain [--album] FILE|FOLDER...
+//     (ReplayGain tags written into the files themselves; the audio stays)
 //   kelvora-cli play [--settings FILE] [--track N] FILE...
 //   kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G] [--comment C]
 //                    [--track N[/T]] [--disc N[/T]] [--album-artist A] [--composer C] [--cover FILE] FILE...
@@ -25,6 +30,8 @@
 #include "catalogue/fileprobe.h"
 #include "catalogue/folderscan.h"
 #include "conversion/outputnaming.h"
+#include "conversion/runpaths.h"
+#include "entrytags/replaygainfiles.h"
 #include "session/convertersession.h"
 #include "session/stopsignals.h"
 #include "settings/outputformats.h"
@@ -55,6 +62,9 @@ constexpr const char* kUsage =
                  "       kelvora-cli convert --to wav|mp3|wma|ogg|ape|flac|wavpack|mpc|aac [--out DIR]\n"
                  "                   [--settings FILE] [--start SEC --end SEC [--invert]] [--join IMAGE] FILE...\n"
                  "       kelvora-cli convert --to FORMAT [--out DIR] [--settings FILE] --split SEC,SEC,... FILE\n"
+                 "       kelvora-cli convert --to FORMAT [--out DIR] [--settings FILE]\n"
+                 "                   --replaygain track|album [--album] FILE...\n"
+                 "       kelvora-cli replaygain [--album] FILE|FOLDER...\n"
                  "       kelvora-cli play [--settings FILE] [--track N] FILE...\n"
                  "       kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G]\n"
                  "                   [--comment C] [--track N[/T]] [--disc N[/T]] [--album-artist A]\n"
@@ -195,7 +205,61 @@ int Probe(const std::vector<std::string>& files) {
         PrintFacts(r.Kind, r.Duration, r.SampleRate, r.Channels, r.Bits, LengthText(r.Duration),
                    SizeTextFor(r.Kind, r.Duration, file));
         std::printf("\n");
+        if (const std::string gains = ReplayGainSummary(ReadReplayGain(file)); !gains.empty())
+            std::printf("\tReplayGain: %s\n", gains.c_str());
     }
+    return status;
+}
+
+// replaygain [--album] FILE|FOLDER...: the files' own tags get their
+// ReplayGain values; an album is a folder's files, with --album all of them.
+int ReplayGain(const std::vector<std::string>& args) {
+    bool wholeRun = false;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--album") wholeRun = true;
+        else if (args[i] == "--") names.insert(names.end(), args.begin() + static_cast<long>(i) + 1, args.end()), i = args.size();
+        else if (!args[i].empty() && args[i][0] == '-' && args[i] != "-") return UsageError("unknown option '" + args[i] + "'");
+        else names.push_back(args[i]);
+    }
+    if (names.empty()) return UsageError("replaygain needs a file");
+    int status = 0;
+    std::vector<fs::path> files;
+    for (const std::string& name : names) {
+        std::error_code ec;
+        if (fs::is_directory(name, ec)) {
+            // A folder's files that take the tags (its WAV files stay as they are).
+            WalkFolder(name, true, [&](const std::string& path) {
+                if (TakesReplayGain(path)) files.emplace_back(path);
+                return true;
+            });
+        } else if (fs::exists(name, ec)) {
+            files.emplace_back(name);
+        } else {
+            std::fprintf(stderr, "%s: not found\n", name.c_str());
+            status = 1;
+        }
+    }
+    const bool progress = isatty(STDERR_FILENO) != 0;
+    ReplayGainFileHooks hooks;
+    hooks.Progress = [&](size_t index, size_t count, int percent) {
+        if (progress) std::fprintf(stderr, "\r%zu/%zu %3d%%", index + 1, count, percent);
+    };
+    hooks.Cancelled = [] { return g_signal != 0; };
+    const auto outcomes = CalculateReplayGain(
+        files, wholeRun ? ReplayGainGrouping::WholeRun : ReplayGainGrouping::FolderOrImage, hooks);
+    if (progress && !files.empty()) std::fprintf(stderr, "\n");
+    for (const ReplayGainFileOutcome& outcome : outcomes) {
+        if (!outcome.Ok) {
+            if (!outcome.Message.empty()) std::fprintf(stderr, "%s\n", outcome.Message.c_str());
+            status = 1;
+        } else if (!outcome.Values.Empty()) {
+            std::printf("%s\t%s\n", outcome.File.c_str(), ReplayGainSummary(outcome.Values).c_str());
+        } else {
+            std::printf("%s\t%s\n", outcome.File.c_str(), outcome.Message.c_str());
+        }
+    }
+    if (g_signal != 0) return 128 + g_signal;
     return status;
 }
 
@@ -294,6 +358,8 @@ int Convert(int argc, char** argv) {
     bool invert = false;
     std::optional<fs::path> joinImage;
     std::optional<std::vector<int32_t>> splitPoints;
+    std::optional<std::string> replayGain;
+    bool wholeRunAlbum = false;
     std::vector<std::string> files;
     for (int i = 0; i < argc; ++i) {
         std::string arg = argv[i];
@@ -328,6 +394,12 @@ int Convert(int argc, char** argv) {
             std::vector<int32_t> points;
             if (!v || !ParseSplitPoints(v, points)) return bad(v);
             splitPoints = std::move(points);
+        } else if (arg == "--replaygain") {
+            const char* v = value();
+            if (!v || (std::string(v) != "track" && std::string(v) != "album")) return bad(v);
+            replayGain = v;
+        } else if (arg == "--album") {
+            wholeRunAlbum = true;
         } else if (arg == "--") {
             for (++i; i < argc; ++i) files.emplace_back(argv[i]);
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
@@ -336,6 +408,10 @@ int Convert(int argc, char** argv) {
             files.push_back(arg);
         }
     }
+    if (wholeRunAlbum && replayGain && *replayGain == "track")
+        return UsageError("--album makes one album of the run: it goes with --replaygain album");
+    if ((replayGain || wholeRunAlbum) && (joinImage || start || splitPoints))
+        return UsageError("--replaygain and --album go with whole-file conversions");
     if (!target && !joinImage) return UsageError("convert needs --to FORMAT (or --join IMAGE)");
     if (files.empty()) return UsageError("convert needs a file");
     if (start.has_value() != end.has_value()) return UsageError("--start and --end go together");
@@ -366,6 +442,13 @@ int Convert(int argc, char** argv) {
     // --out is the output folder; the batch creates it and names the files
     // in it by the settings' naming rule.
     settings.efolder = fs::absolute(outDir, ec).lexically_normal().string();
+    if (replayGain || wholeRunAlbum) {
+        settings.creplaygain = true;
+        settings.replaygainalbumcom = static_cast<int>(
+            wholeRunAlbum                 ? ReplayGainGrouping::WholeRun
+            : *replayGain == "album" ? ReplayGainGrouping::FolderOrImage
+                                          : ReplayGainGrouping::TrackOnly);
+    }
 
     ConsoleHost host(isatty(STDERR_FILENO) != 0);
     ConverterSession session(host, std::move(settings));
@@ -410,6 +493,7 @@ int main(int argc, char** argv) {
     std::string command = argv[1];
     if (command == "probe") return Probe(std::vector<std::string>(argv + 2, argv + argc));
     if (command == "convert") return Convert(argc - 2, argv + 2);
+    if (command == "replaygain") return ReplayGain(std::vector<std::string>(argv + 2, argv + argc));
     if (command == "play") {
         const int status = RunPlayCommand(std::vector<std::string>(argv + 2, argv + argc));
         return status == 2 ? Usage() : status;

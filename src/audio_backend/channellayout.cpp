@@ -24,6 +24,13 @@ uint32_t ChannelMaskFor(uint32_t mask, int chans) {
     return mask != 0 && std::popcount(mask) == chans ? mask : DefaultChannelMask(chans);
 }
 
+bool IsCountLayout(uint32_t mask) {
+    if (std::popcount(mask) <= 2) return true;
+    for (const uint32_t known : {0x7u, 0x33u, 0x603u, 0x37u, 0x607u, 0x3Fu, 0x60Fu, 0x70Fu, 0x63Fu})
+        if (mask == known) return true;
+    return false;
+}
+
 std::vector<StereoWeights> StereoDownmix(uint32_t mask, int chans) {
     using namespace speaker;
     constexpr float h = 0.70710678f; // -3 dB

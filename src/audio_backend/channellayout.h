@@ -24,6 +24,12 @@ uint32_t DefaultChannelMask(int chans);
 // `mask` when it names exactly `chans` speakers, else the default layout.
 uint32_t ChannelMaskFor(uint32_t mask, int chans);
 
+// True for mono and stereo layouts and for the layouts of 3 to 8 channels
+// that FLAC's channel assignments and Vorbis' channel order name: L R C;
+// L R and a surround pair at the back or the side, with C and the LFE
+// after it; 6.1 with a back centre; 7.1 with both pairs.
+bool IsCountLayout(uint32_t mask);
+
 // Weights of each channel on the left and right of a stereo downmix
 // (ITU-R BS.775: centre and surrounds at -3 dB, the LFE left out), scaled
 // so that full scale on every channel at once stays within full scale.

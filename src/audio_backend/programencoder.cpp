@@ -67,14 +67,6 @@ std::string Rf64Header(int rate, int channels, int bits, uint64_t dataBytes, uin
     return h;
 }
 
-// The layouts of more than two channels that flac's channel assignments
-// name (the surround pairs of 4 to 6 channels at the back or the side).
-bool FlacHasLayout(uint32_t mask) {
-    for (const uint32_t known : {0x7u, 0x33u, 0x603u, 0x37u, 0x607u, 0x3Fu, 0x60Fu, 0x70Fu, 0x63Fu})
-        if (mask == known) return true;
-    return false;
-}
-
 struct SpawnActions {
     posix_spawn_file_actions_t actions;
     SpawnActions() { posix_spawn_file_actions_init(&actions); }
@@ -105,7 +97,7 @@ std::unique_ptr<ProgramEncoder> ProgramEncoder::StartFlac(const CommandLine& fla
     // has (2.1, 4.0, ...) unless it is told to map no channels; it keeps
     // the mask in a tag then.
     CommandLine command = flacCommand;
-    if (info.chans > 2 && !FlacHasLayout(ChannelMaskFor(info.mask, info.chans)))
+    if (!IsCountLayout(ChannelMaskFor(info.mask, info.chans)))
         command.args.insert(command.args.begin(), "--channel-map=none");
     const int64_t dataBytes = framesAtMost >= 0 ? framesAtMost * info.chans * (bits / 8) : -1;
     if (dataBytes >= 0 && dataBytes < kMaxWavDataBytes)

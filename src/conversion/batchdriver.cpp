@@ -296,6 +296,7 @@ BatchResult BatchDriver::ConvertCommand(int targetFormat) {
     progress_.SetCaption(BatchCaption(targetFormat));
     result.Ended = BatchResult::End::RanOut;
 
+    if (runStarts_) runStarts_();
     const int workerCount = std::clamp(settings_.spinparallel, 1, std::max(checked, 1));
     const WorkerHooksMaker ownHooks = [this](EffectParameters&, ProgressHost&) { return pipeline_.Hooks(); };
     JobChannel mailbox;

@@ -58,6 +58,8 @@ public:
 
     // "Convert to CUE" (the join or file-list sheet), run by Convert1Click.
     void SetConvertToCue(std::function<void()> convertToCue) { convertToCue_ = std::move(convertToCue); }
+    // Called as a run starts, once its checked entries are known, before its workers.
+    void SetRunStarts(std::function<void()> runStarts) { runStarts_ = std::move(runStarts); }
 
     // The command behind the nine "Convert to" entries, TargetFormat 1..9.
     BatchResult ConvertCommand(int targetFormat);
@@ -73,6 +75,7 @@ private:
     ConversionUi& progress_;
     EditModes* modes_;
     std::function<void()> convertToCue_;
+    std::function<void()> runStarts_;
     WorkerHooksMaker makeHooks_;
 };
 

@@ -81,12 +81,13 @@ bool Pipeline::MakeOutputStream(std::unique_ptr<Channel> source, const TAudioIte
         return false;
     }
     if (state_.OutRate == 0 || state_.OutBits == 0 || state_.OutChans == 0) {
-        ResolveSameAsSource(resolved, info.freq, info.chans, entry.Bits);
+        ResolveSameAsSource(resolved, info.freq, info.chans, entry.Bits, info.mask);
         state_.OutRate = resolved.OutRate;
         state_.OutBits = resolved.OutBits;
         state_.OutChans = resolved.OutChans;
     }
-    if (const std::string note = DownmixNote(resolved, info.chans, name); !note.empty()) ui_.Host().SetStatus(note);
+    if (const std::string note = DownmixNote(resolved, info.chans, name, info.mask); !note.empty())
+        ui_.Host().SetStatus(note);
     // A lossy encoder spends bits on a second channel that only repeats the
     // first: a mono source stays mono. (WMA keeps the channels its rate list
     // was offered for.)
@@ -126,6 +127,12 @@ bool Pipeline::MakeOutputStream(std::unique_ptr<Channel> source, const TAudioIte
 
 bool Pipeline::StartEncoder(const fs::path& output, const TargetProfile& profile, int64_t framesAtMost) {
     state_.encoder = nullptr;
+    meter_.reset();
+    if (hooks_.LoudnessMeasured && state_.OutputStream) {
+        const ChannelInfo measured = state_.OutputStream->GetInfo();
+        // The tags hold the sample peak: the true peak's oversampling is not paid for.
+        meter_ = std::make_unique<LoudnessMeter>(measured.chans, measured.freq, 0, false);
+    }
     const EncoderKind kind = FindOutputFormat(profile.TargetFormat)->Encoder;
     digestFed_ = profile.VerifyPcm && kind != EncoderKind::WmaLibrary;
     fedDigest_.Restart();
@@ -221,6 +228,13 @@ std::string OutsideMessage(const std::string& what, double from, double to, cons
 } // namespace
 
 EntryOutcome Pipeline::ConvertEntry(const TAudioItem& entry, const fs::path& output, int targetFormat) {
+    const EntryOutcome outcome = ConvertWholeEntry(entry, output, targetFormat);
+    if (hooks_.EntryEnded)
+        hooks_.EntryEnded(entry, outcome, outcome == EntryOutcome::Finished ? staged_.Final() : fs::path());
+    return outcome;
+}
+
+EntryOutcome Pipeline::ConvertWholeEntry(const TAudioItem& entry, const fs::path& output, int targetFormat) {
     return Convert(entry, output, targetFormat, [&](Run& run) -> Refusal {
         Channel& source = *state_.SourceStream;
         if (!state_.IsCueTrack) {
@@ -384,8 +398,14 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
         return EntryOutcome::Abandoned;
     }
     std::function<bool()> tagStaged;
-    if (hooks_.TransferTagsStaged)
-        tagStaged = [&] { return hooks_.TransferTagsStaged(targetFormat, entry, staged_.Work(), staged_.Final()); };
+    if (hooks_.TransferTagsStaged || (hooks_.LoudnessMeasured && meter_))
+        tagStaged = [&] {
+            if (hooks_.TransferTagsStaged &&
+                !hooks_.TransferTagsStaged(targetFormat, entry, staged_.Work(), staged_.Final()))
+                return false;
+            return !hooks_.LoudnessMeasured || !meter_ ||
+                   hooks_.LoudnessMeasured(entry, *meter_, staged_.Work(), staged_.Final());
+        };
     if (std::string reason; !CompleteOutput(profile, reason, tagStaged)) {
         if (CancelSeen()) {
             Abandon();
@@ -540,6 +560,7 @@ EntryOutcome Pipeline::PullBlocks(const std::function<void()>& progress, const s
             return EntryOutcome::Abandoned;
         }
         if (const int frameBytes = output.FrameBytes(); frameBytes > 0) sentFrames_ += n / frameBytes;
+        if (meter_ && n > 0) meter_->AddSamples(buffer_.data(), static_cast<size_t>(n), output.GetInfo().format);
         // An encoder that a Cancel stopped (it gave up waiting on the
         // program) has not failed.
         const bool stopped = state_.WmaEncoder

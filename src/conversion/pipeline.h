@@ -11,12 +11,18 @@
 #include "conversion/conversionui.h"
 #include "audio_backend/outputprobe.h"
 #include "conversion/stagedoutput.h"
+#include "audio_backend/loudnessmeter.h"
 
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace kelvora {
+
+// Skipped: the entry holds nothing to convert (a CUE track of no length);
+// a message said so, nothing was made, and that is no failure.
+enum class EntryOutcome { Finished, Cancelled, Abandoned, Skipped };
 
 struct PipelineHooks {
     // Fills the profile of a target for one output path from the current
@@ -35,6 +41,18 @@ struct PipelineHooks {
         TransferTagsStaged;
     // True when an output that lost more than a second of damaged source audio is kept (unset: never).
     std::function<bool()> AllowDamagedInput;
+    // When set, the loudness of the audio given to the encoder is measured as
+    // it is pulled; after the tag transfer (before its check and its name)
+    // the output under its hidden name `work` gets this call with the
+    // measurement (which it may take). False (after showing why) keeps it
+    // from getting its name.
+    std::function<bool(const TAudioItem& entry, LoudnessMeter& meter, const std::filesystem::path& work,
+                       const std::filesystem::path& final)>
+        LoudnessMeasured;
+    // After every batch entry, whatever its outcome: `placed` is the output's
+    // name when it was finished, else empty.
+    std::function<void(const TAudioItem& entry, EntryOutcome outcome, const std::filesystem::path& placed)>
+        EntryEnded;
 };
 
 // How the pull loop measures progress.
@@ -134,6 +152,7 @@ private:
         std::string message; // empty: the stretch converts
         bool skipped = false; // an empty CUE track: the run goes on without it
     };
+    EntryOutcome ConvertWholeEntry(const TAudioItem& entry, const std::filesystem::path& output, int targetFormat);
     // setUpRange settles the stretch before anything is made for it.
     EntryOutcome Convert(const TAudioItem& entry, const std::filesystem::path& output, int targetFormat,
                          const std::function<Refusal(Run&)>& setUpRange);
@@ -156,6 +175,7 @@ private:
     int64_t sentFrames_ = 0; // frames given to the encoder of the output under way
     bool digestFed_ = false;  // a lossless output: its input is hashed for the decode check
     PcmDigest fedDigest_;
+    std::unique_ptr<LoudnessMeter> meter_; // the output under way's loudness, when LoudnessMeasured is set
     std::string startError_; // see StartError
     const std::atomic<bool>* cancelFlag_ = nullptr;
     bool clearsCancel_ = true;

@@ -1,5 +1,6 @@
 #include "conversion/targetprofile.h"
 
+#include "audio_backend/channellayout.h"
 #include "settings/encodercommandlines.h"
 
 #include <algorithm>
@@ -35,6 +36,13 @@ void PickChannels(ChannelRule rule, int index, int& value, bool sameAsSource) {
     }
 }
 
+// Vorbis orders 3 to 8 channels by their count alone (oggenc maps the WAV
+// order of the count's usual layout to it): other speakers, such as those of
+// 2.1 or 4.0, would play from the wrong places.
+bool LacksLayout(int targetFormat, int chans, uint32_t mask) {
+    return targetFormat == TargetOgg && !IsCountLayout(ChannelMaskFor(mask, chans));
+}
+
 } // namespace
 
 std::string TargetLabel(int targetFormat) {
@@ -64,19 +72,22 @@ std::string ChannelRefusal(const TargetProfile& p, int sourceChannels, const std
            most + ". Choose Mono or Stereo for " + name + " in the options to mix it down.";
 }
 
-std::string DownmixNote(const TargetProfile& p, int sourceChannels, const std::string& sourceName) {
+std::string DownmixNote(const TargetProfile& p, int sourceChannels, const std::string& sourceName,
+                        uint32_t sourceMask) {
     const OutputFormat* format = FindOutputFormat(p.TargetFormat);
     if (!format || sourceChannels <= 2 || p.OutChans >= sourceChannels) return {};
     const std::string to = p.OutChans == 1 ? "mono" : p.OutChans == 2 ? "stereo" : std::to_string(p.OutChans) + " channels";
     const std::string name = format->SelectionName;
     const std::string why = format->MaxChannels < sourceChannels
                                 ? name + " holds at most " + std::to_string(format->MaxChannels) + " channels"
+                            : LacksLayout(p.TargetFormat, sourceChannels, sourceMask)
+                                ? name + " has no layout for these speakers"
                                 : "as the " + name + " options ask";
     return "\"" + sourceName + "\": " + std::to_string(sourceChannels) + " channels mixed down to " + to + " (" + why +
            ")";
 }
 
-void ResolveSameAsSource(TargetProfile& p, int sourceRate, int sourceChannels, int sourceBits) {
+void ResolveSameAsSource(TargetProfile& p, int sourceRate, int sourceChannels, int sourceBits, uint32_t sourceMask) {
     const OutputFormat* format = FindOutputFormat(p.TargetFormat);
     if (p.OutRate == 0) {
         p.OutRate = sourceRate > 0 ? sourceRate : 44100;
@@ -85,7 +96,9 @@ void ResolveSameAsSource(TargetProfile& p, int sourceRate, int sourceChannels, i
     // More channels than the target holds are mixed down to stereo.
     if (p.OutChans == 0) {
         const int most = MaxChannelsOf(p.TargetFormat);
-        p.OutChans = sourceChannels > most ? std::min(2, most) : std::max(sourceChannels, 1);
+        p.OutChans = sourceChannels > most || LacksLayout(p.TargetFormat, sourceChannels, sourceMask)
+                         ? std::min(2, most)
+                         : std::max(sourceChannels, 1);
     }
     if (p.OutBits == 0) {
         // A lossy or float source has no integer depth of its own: 16 bits,

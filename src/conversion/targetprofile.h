@@ -18,8 +18,10 @@ std::string TargetLabel(int targetFormat);
 bool ResolveOutputFormat(const Settings& settings, int targetFormat, TargetProfile& profile);
 // Fills the fields ResolveOutputFormat left at 0 ("Same as source") from
 // the source's rate, channels and bit depth (0 when it has none). A source
-// with more channels than the target holds gets stereo.
-void ResolveSameAsSource(TargetProfile& profile, int sourceRate, int sourceChannels, int sourceBits);
+// with more channels than the target holds gets stereo, as does one whose
+// speakers (sourceMask, see ChannelMaskFor) OGG has no layout for.
+void ResolveSameAsSource(TargetProfile& profile, int sourceRate, int sourceChannels, int sourceBits,
+                         uint32_t sourceMask = 0);
 
 // The most channels a target holds: 8 for WAV, FLAC, WavPack, OGG and AAC,
 // 2 for the others.
@@ -31,7 +33,8 @@ int MaxChannelsOf(int targetFormat);
 std::string ChannelRefusal(const TargetProfile& profile, int sourceChannels, const std::string& sourceName);
 // The note the progress line shows when a source of more than two channels
 // is mixed down to the resolved profile's channels; empty when it is not.
-std::string DownmixNote(const TargetProfile& profile, int sourceChannels, const std::string& sourceName);
+std::string DownmixNote(const TargetProfile& profile, int sourceChannels, const std::string& sourceName,
+                        uint32_t sourceMask = 0);
 
 // The whole profile for one output path: the output format, the label, and
 // the encoder program's command line or the WMA encoder's flags and rate.

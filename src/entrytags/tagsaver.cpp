@@ -1,5 +1,7 @@
 #include "entrytags/tagsaver.h"
 
+#include "tags/replaygaintags.h"
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -169,6 +171,10 @@ TagSaver::TagSaver(const CueSheetTable* sheets) : sheets_(sheets), reader_(objec
 std::string TagSaver::ReadFileInfo(const TAudioItem& entry, std::string_view typeText, std::string_view caption) {
     std::string info = reader_.ReadFileInfo(entry, typeText, caption, fields_);
     readArtist_ = fields_.Artist, readGenreItem_ = fields_.GenreItem;
+    // A CUE track's values would be its image's, not its own.
+    if (!info.empty() && entry.EntryKind != EntryCueTrack)
+        if (const std::string gains = ReplayGainSummary(ReadReplayGain(entry.FileName)); !gains.empty())
+            info += "\nReplayGain: " + gains;
     return info;
 }
 

@@ -191,6 +191,8 @@ void Tfrmmain::CreateActions() {
         {"ConverttoMPC1", "Convert to MPC", &Tfrmmain::ConverttoMPC1Click, {Command::ConvertToMpc}, {}, nullptr},
         {"ConverttoAACMP41", "Convert to AAC/MP4", &Tfrmmain::ConverttoAACMP41Click, {Command::ConvertToAac}, {}, nullptr},
         {"ConverttoCUE1", "Convert to CUE", &Tfrmmain::ConverttoCUE1Click, {Command::ConvertToCue}, {}, nullptr},
+        {"CalculateReplayGain1", "Calculate ReplayGain", &Tfrmmain::CalculateReplayGain1Click, {}, {},
+         "Measure the checked files and write ReplayGain tags into them (only the tags change)"},
         // The toolbar's drop-down, with its own captions
         {"ConverttoWAVE1", "Convert to WAVE", &Tfrmmain::ConverttoWAVE2Click, {Command::ConvertToWave}, {}, nullptr},
         {"Converttomp31", "Convert to MP3", &Tfrmmain::Converttomp32Click, {Command::ConvertToMp3}, {}, nullptr},
@@ -221,6 +223,7 @@ void Tfrmmain::CreateActions() {
         {"CutAudio2", "Cut Audio", &Tfrmmain::CutAudio1Click, {Command::MenuCutAudio}, {}, nullptr},
         {"SplitAudio2", "Split Audio", &Tfrmmain::SplitAudio1Click, {Command::MenuSplitAudio}, {}, nullptr},
         {"Convert1", "Convert", &Tfrmmain::Convert1Click, {Command::MenuConvert}, {}, nullptr},
+        {"CalculateReplayGain2", "Calculate ReplayGain", &Tfrmmain::CalculateReplayGain1Click, {}, {}, nullptr},
         {"SetOutPutFolder1", "Set Output Folder", &Tfrmmain::SetOutPutFolder1Click, {}, {}, nullptr},
         {"GotoOutPutFolder1", "Go to Output Folder", &Tfrmmain::GotoOutPutFolder1Click, {}, {}, nullptr},
     };
@@ -260,7 +263,7 @@ void Tfrmmain::CreateMenus() {
     add(bar->addMenu("&Action"),
         {"CutAudio1", "SplitAudio1", "-", "ConverttoWAVE2", "Converttomp32", "ConverttoOGG2", "ConverttoWMA2",
          "ConverttoAPE1", "ConverttoFlac1", "ConverttoWavPack1", "ConverttoMPC1", "ConverttoAACMP41", "-",
-         "ConverttoCUE1"});
+         "ConverttoCUE1", "-", "CalculateReplayGain1"});
     add(bar->addMenu("&Preference"), {"Options1", "-", "SetOutPutFolder2", "GotoOutPutFolder2"});
     add(bar->addMenu("&Help"), {"ContentsandIndex1", "WebSite1", "MailUs1", "-", "About1"});
 
@@ -274,7 +277,7 @@ void Tfrmmain::CreateMenus() {
     contextMenu_ = new BandMenu("Kelvora", this);
     contextMenu_->setObjectName("listmenu");
     add(contextMenu_, {"AddAudioFile1", "DeleteFile2", "-", "SelectAll2", "SelectNone2", "-", "PlayAudioFile1",
-                       "Property2", "-", "CutAudio2", "SplitAudio2", "Convert1", "-", "SetOutPutFolder1",
+                       "Property2", "-", "CutAudio2", "SplitAudio2", "Convert1", "CalculateReplayGain2", "-", "SetOutPutFolder1",
                        "GotoOutPutFolder1"});
 }
 
@@ -650,6 +653,7 @@ void Tfrmmain::ConverttoCUE1Click() { session_->ConvertToCue(); }
 void Tfrmmain::Convert1Click() { session_->ConvertDefault(); }
 
 void Tfrmmain::DrainJob() { session_->DrainJob(); }
+void Tfrmmain::CalculateReplayGain1Click() { session_->CalculateReplayGain(); }
 
 // ---- the output folder
 

@@ -165,6 +165,7 @@ public slots:
     void ConverttoAACMP41Click();
     void ConverttoCUE1Click();
     void Convert1Click();
+    void CalculateReplayGain1Click();
     void SetOutPutFolder1Click();
     void GotoOutPutFolder1Click();
 

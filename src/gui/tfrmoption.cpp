@@ -7,6 +7,7 @@
 #include "gui/options/apepage.h"
 #include "gui/options/cuepage.h"
 #include "gui/options/dsppage.h"
+#include "gui/options/loudnesspage.h"
 #include "gui/options/equalizerpage.h"
 #include "gui/options/flacpage.h"
 #include "gui/options/miscpage.h"
@@ -119,7 +120,8 @@ Tfrmoption::Tfrmoption(ConverterSession& session, QWidget* parent)
                     std::make_unique<options::WmaPage>(binder_, host),     std::make_unique<options::OggPage>(binder_, host),
                     std::make_unique<options::ApePage>(binder_, host),     std::make_unique<options::FlacPage>(binder_, host),
                     std::make_unique<options::WavPackPage>(binder_, host), std::make_unique<options::MpcPage>(binder_, host),
-                    std::make_unique<options::AacPage>(binder_, host),     std::make_unique<options::CuePage>(binder_, host)};
+                    std::make_unique<options::AacPage>(binder_, host),     std::make_unique<options::CuePage>(binder_, host),
+                    std::make_unique<options::LoudnessPage>(binder_, host)};
     for (const auto& page : pageObjects_) pages_->addWidget(page->Widget());
     binder_.SetAfterChange([this] { UpdateDependents(); });
     BuildTree();
@@ -221,7 +223,12 @@ void Tfrmoption::BuildTree() {
     treeopt_->setIndentation(14);
     treeopt_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QTreeWidgetItem* encoding = nullptr;
-    for (const TreeNode& node : kTopNodes) encoding = AddNode(new QTreeWidgetItem(treeopt_), node);
+    QTreeWidgetItem* dsp = nullptr;
+    for (const TreeNode& node : kTopNodes) {
+        encoding = AddNode(new QTreeWidgetItem(treeopt_), node);
+        if (node.page == OptionsPageId::Dsp) dsp = encoding;
+    }
+    AddNode(new QTreeWidgetItem(dsp), {"Loudness", OptionsPageId::Loudness});
     for (const TreeNode& node : kEncodingNodes) AddNode(new QTreeWidgetItem(encoding), node);
     treeopt_->expandAll();
     connect(treeopt_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) { TreeChanged(current); });

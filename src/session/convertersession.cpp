@@ -81,6 +81,12 @@ ConverterSession::ConverterSession(ProgressHost& host, Settings settings, int ba
         CueCommand command = CueCommandNow();
         last_.Cue = kelvora::ConverttoCUE(command, join_, job_.Ui());
     });
+    batch_.SetRunStarts([this] {
+        std::vector<TAudioItem> entries;
+        for (size_t i = 0; i < list_.Count(); ++i)
+            if (list_.Row(i).Checked && list_.Row(i).Item) entries.push_back(*list_.Row(i).Item);
+        replayGain_.Begin(static_cast<ReplayGainGrouping>(settings_.replaygainalbumcom), entries);
+    });
     // A batch worker has its own effect state and its own tag saver (the
     // saver keeps the tag objects of the file it works on).
     batch_.SetWorkerHooks([this](EffectParameters& effects, ProgressHost& host) {
@@ -97,6 +103,32 @@ ConverterSession::ConverterSession(ProgressHost& host, Settings settings, int ba
             }
             return saved.Ok;
         };
+        if (settings_.creplaygain) {
+            // The track values go in with the other tags; the album values
+            // into the placed files once the album's last entry is over.
+            hooks.LoudnessMeasured = [this, &host](const TAudioItem& entry, LoudnessMeter& meter, const fs::path& work,
+                                                   const fs::path& final) {
+                const ReplayGainValues values = replayGain_.Track(entry, meter);
+                if (!TakesReplayGain(final)) return true; // WAV, raw AAC: no tag to hold them
+                if (values.Empty()) {
+                    host.ShowInformation("\"" + final.filename().string() +
+                                         "\" is silent throughout: it has no ReplayGain track gain");
+                    return true;
+                }
+                if (std::string error; !WriteReplayGain(work, values, &error, final)) {
+                    ++tagFailures_;
+                    host.ShowError(WithReason("Cannot write the ReplayGain tags of \"" + final.string() + "\"", error));
+                    return false;
+                }
+                return true;
+            };
+            hooks.EntryEnded = [this, &host](const TAudioItem& entry, EntryOutcome, const fs::path& placed) {
+                for (const std::string& failure : replayGain_.Ended(entry, placed)) {
+                    ++tagFailures_;
+                    host.ShowError(failure);
+                }
+            };
+        }
         return hooks;
     });
 }
@@ -286,6 +318,15 @@ bool ConverterSession::AddCommandLine(const std::vector<std::string>& files, con
     }
     addRun();
     return added;
+}
+
+bool ConverterSession::CalculateReplayGain() {
+    if (job_.Running()) return false;
+    // Taken here: the job reads a copy, never the list.
+    auto targets = std::make_shared<ReplayGainTargets>(ReplayGainTargetsOf(list_));
+    return StartRun([this, targets] {
+        last_.ReplayGain = CalculateReplayGainCommand(*targets, settings_, state_, job_.Ui());
+    });
 }
 
 std::string ConverterSession::InitPlayback() {

@@ -31,6 +31,8 @@
 #include "conversion/liveeffects.h"
 #include "conversion/pipeline.h"
 #include "conversion/progressmodel.h"
+#include "conversion/replaygainalbums.h"
+#include "session/replaygaincommand.h"
 #include "entrytags/tagsaver.h"
 #include "playback/player.h"
 #include "settings/settings.h"
@@ -50,6 +52,7 @@ struct JobOutcome {
     std::vector<std::string> SplitOutputs; // Split: the segments finished, in order
     bool SplitComplete = false;
     TagSaveResult Tags; // SaveTags
+    ReplayGainCommandResult ReplayGain; // CalculateReplayGain
 };
 
 class ConverterSession {
@@ -163,6 +166,10 @@ public:
     // before anything plays.
     void SetPlayerWake(std::function<void()> wake) { playerWake_ = std::move(wake); }
 
+    // "Calculate ReplayGain": the checked files get their tags in place, as a
+    // job (LastJob().ReplayGain); false when a run is going on.
+    bool CalculateReplayGain();
+
     // Opens the default playback device at 44100 Hz; the reason when it
     // cannot be opened (playback then stays off, conversion works).
     [[nodiscard]] std::string InitPlayback();
@@ -188,6 +195,7 @@ private:
     CueReader cueReader_;
     ScanQueue scans_;
     TagSaver tagSaver_;
+    ReplayGainAlbums replayGain_;
     ProgressModel progress_;
     Job job_;
     PipelineHooks hooks_;

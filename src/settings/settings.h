@@ -37,6 +37,8 @@ struct Settings {
     bool cbandpass = false;
     int barbandlowcut = 2000;     // 0..10000 Hz
     int barbandhighcut = 8000;    // 0..10000 Hz
+    bool creplaygain = false;     // outputs get ReplayGain tags measured on the audio given to the encoder
+    int replaygainalbumcom = 1;   // items::replaygainalbum: none, by folder or CUE image, the whole run
 
     // [equ]
     bool ceq = false;

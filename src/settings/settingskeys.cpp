@@ -77,6 +77,8 @@ const std::vector<SettingKey>& SettingKeys() {
         Flag("dsp", "bandpass", &S::cbandpass),
         Range("dsp", "bandlowvalue", &S::barbandlowcut, ranges::barbandlowcut),
         Range("dsp", "bandhighvalue", &S::barbandhighcut, ranges::barbandhighcut),
+        Flag("dsp", "replaygain", &S::creplaygain),
+        List("dsp", "replaygainalbum", &S::replaygainalbumcom, items::replaygainalbum),
 
         Flag("equ", "enbale", &S::ceq),
         List("equ", "equpreset", &S::equcom, items::equpresets),

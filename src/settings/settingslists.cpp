@@ -19,6 +19,8 @@ const ItemList outformat = [] {
     return list;
 }();
 const ItemList cutaction{"Convert Select Part", "Convert Invert Select Part"};
+const ItemList replaygainalbum{"No album gain (track gain only)", "The files of one folder or the tracks of one CUE image",
+                               "All files of the run as one album"};
 const ItemList playmode{"Just stop after end playing", "RePlay after end playing", "Play next song after end playing"};
 const ItemList skins{"beijing", "darkglass", "macos2", "pulsar", "tv-b", "vista"};
 const ItemList equpresets{"(Default)", "Classical", "Club", "Dance", "Full Bass", "Full Bass & Treble", "Full Treble",

@@ -20,6 +20,7 @@ extern const ItemList namerule;
 extern const ItemList cuecharset;     // the code pages of LegacyCodePages(), in its order
 extern const ItemList outformat;      // the targets (OutputFormats), then "Cue"
 extern const ItemList cutaction;
+extern const ItemList replaygainalbum; // what an album is for the ReplayGain tags (ReplayGainGrouping order)
 extern const ItemList playmode;
 extern const ItemList skins;          // the built-in skins, in skin-index order
 extern const ItemList equpresets;     // names of EqPresets

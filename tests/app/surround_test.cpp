@@ -213,6 +213,26 @@ TEST(Surround, StereoTargetsMixDownAndSaySoOnce) {
     }
 }
 
+// Vorbis has one layout per channel count; other speakers (2.1 here: its
+// third channel is the LFE, not a centre) go to OGG mixed down.
+TEST(Surround, OggMixesDownSpeakersItHasNoLayoutFor) {
+    const Source& s = kTwoOne;
+    TempDir out;
+    const auto r = Convert("ogg", Fixtures::Get().Path(s), out.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("\"game 2.1.wav\": 3 channels mixed down to stereo (OGG has no layout for these speakers)"),
+              std::string::npos)
+        << r.err;
+    const fs::path file = OutputOf(out.path(), s, ".ogg");
+    ASSERT_EQ(testsupport::FfProbe(file).channels, 2);
+    const auto decoded = testsupport::DecodeF32(file);
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_GT(ToneLevel(decoded, 2, side, kTones[side], 44100), 0.4) << side;
+        EXPECT_LT(ToneLevel(decoded, 2, side, kTones[1 - side], 44100), 0.01) << side;
+        EXPECT_LT(ToneLevel(decoded, 2, side, kTones[2], 44100), 0.01) << side; // the LFE
+    }
+}
+
 // APE (tools/mac, and FFmpeg's decoder) holds at most two channels: a
 // lossless conversion set to "Same as source" refuses a surround source and
 // leaves nothing behind; the other files of the run still convert.
@@ -232,9 +252,8 @@ TEST(Surround, ApeRefusesMoreThanTwoChannels) {
 
 // The effects chain works on every channel: a low-pass at 600 Hz keeps the
 // 300 Hz front left, cuts the surrounds' 1100 and 1300 Hz, and moves no tone
-// to another channel (what a chain that took the channels for stereo pairs
-// would do; the filters' restart at every block leaves a little of every
-// frequency, 30 dB below).
+// to another channel (as a chain that took the channels for stereo pairs
+// would).
 TEST(Surround, EffectsWorkOnEveryChannel) {
     const Source& s = kHiRes;
     TempDir out;
@@ -256,6 +275,6 @@ TEST(Surround, EffectsWorkOnEveryChannel) {
     for (int c = 0; c < 6; ++c)
         for (int other = 0; other < 6; ++other) {
             if (other == c) continue;
-            EXPECT_LT(ToneLevel(decoded, 6, c, kTones[other], s.rate), 0.02) << c << " " << other;
+            EXPECT_LT(ToneLevel(decoded, 6, c, kTones[other], s.rate), 0.0005) << c << " " << other;
         }
 }

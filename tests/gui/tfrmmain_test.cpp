@@ -283,7 +283,7 @@ TEST_F(MainWindowTest, ContextMenuEntriesFollowTheListWhenItOpens) {
     for (QAction* a : menu->actions())
         if (!a->isSeparator()) captions << a->text();
     EXPECT_EQ(captions, (QStringList{"Add Audio File", "Delete File", "Select All", "Select None", "Play Audio File",
-                                     "Property", "Cut Audio", "Split Audio", "Convert", "Set Output Folder",
+                                     "Property", "Cut Audio", "Split Audio", "Convert", "Calculate ReplayGain", "Set Output Folder",
                                      "Go to Output Folder"}));
     auto enabled = [&](const char* name) { return A(name)->isEnabled(); };
     EXPECT_FALSE(enabled("CutAudio2") || enabled("SplitAudio2") || enabled("PlayAudioFile1") ||

@@ -88,7 +88,9 @@ protected:
         return nullptr;
     }
     void ShowPage(int page) {
-        int index = page < 4 ? page : page + 1;
+        // The tree: Output, Misc, DSP with Loudness under it, Equalizer, Encoding and its formats.
+        const int loudness = static_cast<int>(OptionsPageId::Loudness);
+        int index = page == loudness ? 3 : page < 3 ? page : page == 3 ? 4 : page + 2;
         QTreeWidgetItemIterator it(dialog->Tree());
         while (index--) ++it;
         dialog->Tree()->setCurrentItem(*it);

@@ -37,6 +37,8 @@ Settings Changed() {
     s.barhighcut = 1;
     s.barbandlowcut = 0;
     s.barbandhighcut = 9999;
+    s.creplaygain = true;
+    s.replaygainalbumcom = 2;
     s.ceq = true;
     s.equcom = 18;
     s.bargain = -12;

@@ -165,6 +165,23 @@ std::vector<int32_t> DecodeS32(const fs::path& file) { return DecodeAs<int32_t>(
 
 std::vector<float> DecodeF32(const fs::path& file) { return DecodeAs<float>(file, "f32le", {}); }
 
+FfLoudness FfmpegLoudness(const fs::path& file) {
+    RunResult r = RunOk({"ffmpeg", "-nostats", "-hide_banner", "-i", file.string(), "-map", "0:a:0", "-af",
+                         "ebur128=peak=true", "-f", "null", "-"});
+    FfLoudness result;
+    // The summary comes last: "I:  -20.3 LUFS" and, under "True peak:", "Peak:  -0.5 dBFS".
+    const size_t summary = r.err.rfind("Summary:");
+    EXPECT_NE(summary, std::string::npos) << r.err;
+    if (summary == std::string::npos) return result;
+    std::istringstream lines(r.err.substr(summary));
+    std::string word;
+    while (lines >> word) {
+        if (word == "I:") lines >> result.integratedLufs;
+        else if (word == "Peak:") lines >> result.truePeakDb;
+    }
+    return result;
+}
+
 ProbeFacts FfProbe(const fs::path& file) {
     RunResult r = RunOk({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
                          "stream=duration,sample_rate,channels,channel_layout,codec_name,sample_fmt,bits_per_raw_sample,duration_ts:format=duration",

@@ -68,6 +68,14 @@ ProbeFacts FfProbe(const std::filesystem::path& file);
 void MakeSignal(const std::filesystem::path& file, double seconds, int rate, int channels,
                 int bits = 16, const std::vector<std::string>& extraOutputOptions = {});
 
+// Integrated loudness (LUFS) and true peak (dBFS) of a file's first audio
+// stream, as FFmpeg's ebur128 filter measures them (an independent meter).
+struct FfLoudness {
+    double integratedLufs = 0;
+    double truePeakDb = 0;
+};
+FfLoudness FfmpegLoudness(const std::filesystem::path& file);
+
 // Writes bytes to a file.
 void WriteFile(const std::filesystem::path& file, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& file);

@@ -19,8 +19,9 @@ enum class OptionsPageId : int {
     Mpc,
     Aac,
     Cue,
+    Loudness, // shown under DSP in the tree
 };
 
-inline constexpr int kOptionsPageCount = static_cast<int>(OptionsPageId::Cue) + 1;
+inline constexpr int kOptionsPageCount = static_cast<int>(OptionsPageId::Loudness) + 1;
 
 } // namespace kelvora

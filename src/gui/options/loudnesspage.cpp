@@ -1,0 +1,27 @@
+#include "gui/options/loudnesspage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+
+namespace kelvora::options {
+
+LoudnessPage::LoudnessPage(OptionsBinder& binder, OptionsHost& host)
+    : OptionsPage(OptionsPageId::Loudness, binder, host) {
+    QGridLayout* g = NewPage("Loudnesssheet", "Loudness");
+    QCheckBox* write = binder_.MakeCheck("dsp", "replaygain", "creplaygain", "Write ReplayGain tags");
+    write->setToolTip("Measure each output's loudness (EBU R128) while it is encoded and tag it with its "
+                      "ReplayGain values; players apply them, the audio stays as it is");
+    g->addWidget(write, 0, 0, 1, 2);
+    QComboBox* album = binder_.MakeList("dsp", "replaygainalbum", "replaygainalbumcom");
+    album->setToolTip("Which outputs share one album gain (also for Calculate ReplayGain)");
+    g->addWidget(Caption("Album:", album), 1, 0);
+    g->addWidget(album, 1, 1);
+    auto* note = new QLabel("Reference level -18 LUFS (ReplayGain 2.0). Album values are written\n"
+                            "once the album's last file is done.");
+    g->addWidget(note, 2, 0, 1, 2);
+    g->setRowStretch(3, 1);
+}
+
+} // namespace kelvora::options
