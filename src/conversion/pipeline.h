@@ -20,10 +20,6 @@
 
 namespace kelvora {
 
-// Skipped: the entry holds nothing to convert (a CUE track of no length);
-// a message said so, nothing was made, and that is no failure.
-enum class EntryOutcome { Finished, Cancelled, Abandoned, Skipped };
-
 struct PipelineHooks {
     // Fills the profile of a target for one output path from the current
     // settings; false when the target cannot be prepared.
