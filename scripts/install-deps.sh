@@ -14,7 +14,7 @@ packages=(
   libqt6svg6
   libavformat-dev libavcodec-dev libavutil-dev
   libsoxr-dev libsdl2-dev libfluidsynth-dev libopenmpt-dev
-  libcdio-dev libcdio-paranoia-dev libtag1-dev libfftw3-dev libuchardet-dev libxxhash-dev libebur128-dev
+  libcdio-dev libcdio-paranoia-dev libtag1-dev libfftw3-dev libuchardet-dev libxxhash-dev libebur128-dev libopusenc-dev
   libgtest-dev libgmock-dev
   # sound fonts for MIDI
   timgm6mb-soundfont

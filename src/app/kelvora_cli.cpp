@@ -59,7 +59,7 @@ namespace {
 
 constexpr const char* kUsage =
                  "usage: kelvora-cli probe FILE|FOLDER...\n"
-                 "       kelvora-cli convert --to wav|mp3|wma|ogg|ape|flac|wavpack|mpc|aac [--out DIR]\n"
+                 "       kelvora-cli convert --to wav|mp3|wma|ogg|ape|flac|wavpack|mpc|aac|opus|alac [--out DIR]\n"
                  "                   [--settings FILE] [--start SEC --end SEC [--invert]] [--join IMAGE] FILE...\n"
                  "       kelvora-cli convert --to FORMAT [--out DIR] [--settings FILE] --split SEC,SEC,... FILE\n"
                  "       kelvora-cli convert --to FORMAT [--out DIR] [--settings FILE]\n"

@@ -1,6 +1,7 @@
 #include "audio_backend/wmaencoder.h"
 
 #include "audio_backend/ffmpeglog.h"
+#include "audio_backend/ffmpegoutput.h"
 #include "audio_backend/ffmpegpointers.h"
 
 #include <cstring>
@@ -15,20 +16,6 @@ extern "C" {
 namespace kelvora {
 
 namespace {
-
-struct OutputFree {
-    void operator()(AVFormatContext* f) const {
-        if (f->pb) avio_closep(&f->pb);
-        avformat_free_context(f);
-    }
-};
-using OutputPtr = std::unique_ptr<AVFormatContext, OutputFree>;
-
-std::string AvErrorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 constexpr int kMaxRate = 48000; // the highest rate wmav2 encodes
 

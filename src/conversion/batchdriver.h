@@ -61,10 +61,11 @@ public:
     // Called as a run starts, once its checked entries are known, before its workers.
     void SetRunStarts(std::function<void()> runStarts) { runStarts_ = std::move(runStarts); }
 
-    // The command behind the nine "Convert to" entries, TargetFormat 1..9.
+    // The command behind the "Convert to" entries (a TargetFormats code).
     BatchResult ConvertCommand(int targetFormat);
     // "Convert" of the list's context menu: the default-format choice,
-    // index 0..8 for the nine targets, 9 for "Convert to CUE".
+    // index 0..8 for the first nine targets, 9 for "Convert to CUE", then
+    // 10 for Opus and 11 for ALAC (their own codes).
     BatchResult Convert1Click();
 
 private:

@@ -3,6 +3,7 @@
 #include "audio_backend/channel.h"
 #include "audio_backend/commandline.h"
 #include "audio_backend/encoder.h"
+#include "audio_backend/opusfileencoder.h"
 #include "audio_backend/wmaencoder.h"
 #include "settings/outputformats.h"
 
@@ -30,6 +31,7 @@ struct TargetProfile {
     CommandLine Command;     // program targets
     uint32_t WmaFlags = 0;   // WMA: codec, sample format and VBR flags
     uint32_t WmaBitrate = 0; // WMA: bits per second, or the VBR quality
+    OpusParams Opus;         // Opus: bit rate, its mode, complexity, application
     bool Overwrite = true;   // a finished output may replace an older file of its name
     bool VerifyPcm = false;  // a lossless output is decoded whole and compared with its input
 };

@@ -2,6 +2,7 @@
 
 #include "conversion/damagereport.h"
 
+#include "audio_backend/alacfileencoder.h"
 #include "audio_backend/flacseektable.h"
 #include "audio_backend/mixer.h"
 #include "audio_backend/outputprobe.h"
@@ -144,6 +145,10 @@ bool Pipeline::StartEncoder(const fs::path& output, const TargetProfile& profile
         encoder = MakeWavFileEncoder(output, state_.OutBits, info, &startError_);
     else if (kind == EncoderKind::Flac)
         encoder = MakeFlacEncoder(profile.Command, state_.OutBits, info, &startError_, framesAtMost);
+    else if (kind == EncoderKind::OpusLibrary)
+        encoder = MakeOpusFileEncoder(output, profile.Opus, info, &startError_);
+    else if (kind == EncoderKind::AlacLibrary)
+        encoder = MakeAlacFileEncoder(output, state_.OutBits, info, &startError_);
     else
         encoder = MakeProgramEncoder(profile.Command, state_.OutBits, info, &startError_);
     if (!encoder) return false;

@@ -53,8 +53,8 @@ std::string TargetLabel(int targetFormat) {
 bool ResolveOutputFormat(const Settings& s, int targetFormat, TargetProfile& p) {
     const OutputFormat* format = FindOutputFormat(targetFormat);
     if (!format) return false;
-    Pick(format->Rates, s.*(format->RateChoice), p.OutRate, format->Lossless);
-    Pick(format->Bits, s.*(format->BitChoice), p.OutBits, format->Lossless);
+    Pick(format->Rates, format->RateChoice ? s.*(format->RateChoice) : 0, p.OutRate, format->Lossless);
+    Pick(format->Bits, format->BitChoice ? s.*(format->BitChoice) : 0, p.OutBits, format->Lossless);
     PickChannels(format->Channels, s.*(format->ChannelChoice), p.OutChans, format->Lossless);
     return true;
 }
@@ -129,6 +129,16 @@ bool ResolveTarget(const Settings& s, int targetFormat, const std::filesystem::p
     if (format.CommandLineFor) {
         p.Command = format.CommandLineFor(s, output);
         return true;
+    }
+    if (format.Encoder == EncoderKind::OpusLibrary) {
+        p.Opus.BitrateKbps = std::clamp(s.baropusbitrate, 6, 510);
+        p.Opus.Mode = s.opusmodecom == 1   ? OpusRateMode::ConstrainedVbr
+                      : s.opusmodecom == 2 ? OpusRateMode::Cbr
+                                           : OpusRateMode::Vbr;
+        p.Opus.Complexity = std::clamp(s.baropuscomplexity, 0, 10);
+        p.Opus.Application = s.opusapplicationcom == 1   ? OpusApplication::Voip
+                             : s.opusapplicationcom == 2 ? OpusApplication::LowDelay
+                                                         : OpusApplication::Audio;
     }
     if (format.Encoder == EncoderKind::WmaLibrary) {
         uint32_t codec = s.wmacodeccom == 1 ? wmaflags::Pro : s.wmacodeccom == 2 ? wmaflags::Pro24 : wmaflags::Standard;

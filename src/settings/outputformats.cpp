@@ -12,6 +12,9 @@ constexpr std::array<int, 9> kWavRates{8000, 11025, 16000, 22050, 32000, 44100, 
 constexpr std::array<int, 9> kWmaRates{8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000};
 constexpr std::array<int, 8> kUpTo96k{8000, 11025, 16000, 22050, 32000, 44100, 48000, 96000};
 constexpr std::array<int, 3> kMpcRates{32000, 44100, 48000};
+constexpr std::array<int, 1> kOpusRates{48000};
+// Opus takes float: the mixer hands it on unrounded.
+constexpr std::array<int, 1> kFloatBits{32};
 constexpr std::array<int, 4> kBits8to32{8, 16, 24, 32};
 constexpr std::array<int, 3> kBits8to24{8, 16, 24};
 constexpr std::array<int, 2> kBits8and16{8, 16};
@@ -36,6 +39,8 @@ constexpr OutputContainer kWavPack[]{{".wv", kWavPackApe, true}};
 constexpr OutputContainer kMpc[]{{".mpc", kMpcApe, true}, {".mp+", kMpcApe, true}, {".mpp", kMpcApe, true}};
 constexpr OutputContainer kAac[]{
     {".aac", kAacApe, true}, {".mp4", kMp4Atoms, false}, {".m4a", kMp4Atoms, false}, {".m4b", kMp4Atoms, false}};
+constexpr OutputContainer kOpus[]{{".opus", kOggComments, false}};
+constexpr OutputContainer kAlac[]{{".m4a", kMp4Atoms, false}};
 
 using S = Settings;
 using C = ChannelRule;
@@ -64,6 +69,11 @@ constexpr OutputFormat kFormats[]{
      &S::mpcbitcom, &S::mpcchannelcom, C::IndexPlusOne, kMpc, &S::mpcformatcom, MpcCommandLine},
     {TargetAac, "aac", "AAC/MP4", "AAC/MP4", "AAC/MP4/M4A/M4B", "AAC/MP4", "AAC/MP4", false, E::Program, 8, 96000, kUpTo96k,
      &S::aacsamplecom, kBits8to32, &S::aacbitcom, &S::aacchannelcom, C::IndexPlusOneOrSource, kAac, &S::aacformatcom, AacCommandLine},
+    // Opus resamples everything to 48 kHz; its surround mapping holds 8.
+    {TargetOpus, "opus", "OPUS", "OPUS", "Opus", "Opus", "Opus", false, E::OpusLibrary, 8, 48000, kOpusRates, nullptr, kFloatBits,
+     nullptr, &S::opuschannelcom, C::IndexPlusOneOrSource, kOpus, nullptr, nullptr},
+    {TargetAlac, "alac", "ALAC", "ALAC", "ALAC", "ALAC", "ALAC", true, E::AlacLibrary, 8, 384000, kUpTo96k, &S::alacsamplecom,
+     kBits16and24, &S::alacbitcom, &S::alacchannelcom, C::IndexPlusOne, kAlac, nullptr, nullptr},
 };
 
 } // namespace

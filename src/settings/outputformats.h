@@ -26,6 +26,9 @@ enum TargetFormats : int {
     TargetWavPack = 7,
     TargetMpc = 8,
     TargetAac = 9,
+    // 10 is "Cue" in the default-format list, which keeps its place there.
+    TargetOpus = 10,
+    TargetAlac = 11,
 };
 
 // How a target's channel box maps to a channel count.
@@ -42,6 +45,8 @@ enum class EncoderKind {
     Flac,       // the flac program, told the length beforehand
     Program,    // an encoder program reading raw samples on its input
     WmaLibrary, // the WMA encoder in this process
+    OpusLibrary, // libopusenc in this process, fed at 48 kHz
+    AlacLibrary, // libavcodec's ALAC encoder and the MP4 muxer in this process
 };
 
 // One file kind of a target: an item of its "Format type" list, or the only
@@ -65,9 +70,9 @@ struct OutputFormat {
     int MaxChannels;            // the most channels the format holds
     int MaxRate;                // the highest sample rate it holds, 0 for no limit of its own
     std::span<const int> Rates; // the values of the sample-rate box, in item order
-    int Settings::* RateChoice;
+    int Settings::* RateChoice; // null: the first rate, always
     std::span<const int> Bits;  // the values of the bit-depth box
-    int Settings::* BitChoice;
+    int Settings::* BitChoice;  // null: the first depth, always
     int Settings::* ChannelChoice;
     ChannelRule Channels;
     std::span<const OutputContainer> Containers;

@@ -27,12 +27,12 @@ bool Settings::CueImageTakesSheet() const {
 
 int Settings::DefaultTarget() const {
     const auto targets = static_cast<int>(OutputFormats().size());
-    return cdefaultformatcom >= 0 && cdefaultformatcom < targets ? OutputFormats()[cdefaultformatcom].Target : 0;
+    // The targets after "Cue" are one item further on.
+    const int row = cdefaultformatcom > kDefaultCueItem ? cdefaultformatcom - 1 : cdefaultformatcom;
+    return row >= 0 && row < targets && cdefaultformatcom != kDefaultCueItem ? OutputFormats()[row].Target : 0;
 }
 
-bool Settings::DefaultIsConvertToCue() const {
-    return cdefaultformatcom == static_cast<int>(OutputFormats().size());
-}
+bool Settings::DefaultIsConvertToCue() const { return cdefaultformatcom == kDefaultCueItem; }
 
 int DefaultParallelCount() {
     const auto cores = static_cast<int>(std::thread::hardware_concurrency());

@@ -8,6 +8,10 @@
 
 namespace kelvora {
 
+// The place of "Cue" in the default-format list: after the first nine
+// targets, where it was before the later ones came; they follow it.
+inline constexpr int kDefaultCueItem = 9;
+
 struct Settings {
     // [output]
     std::string efolder;          // output folder, with a trailing "/"
@@ -146,6 +150,18 @@ struct Settings {
     bool caacbandwith = false;
     int baraacbandwith = 16000;   // 10000..48000 Hz
 
+    // [opus] (always 48000 Hz, fed as float)
+    int opuschannelcom = 2;       // "Same as source": up to 8 channels
+    int baropusbitrate = 128;     // 6..510 kbit/s
+    int opusmodecom = 0;          // VBR, constrained VBR, CBR
+    int baropuscomplexity = 10;   // 0..10
+    int opusapplicationcom = 0;   // audio, voip, lowdelay
+
+    // [alac]
+    int alacsamplecom = 8;        // "Same as source"
+    int alacbitcom = 2;           // "Same as source"
+    int alacchannelcom = 2;       // "Same as source"
+
     // [cue]
     int cueformatcom = 4;
     std::string ecuename = "CDImage.ape";
@@ -167,7 +183,8 @@ struct Settings {
     // The target of the toolbar's Convert (a TargetFormats code); 0 when the
     // choice is "Cue" or none.
     int DefaultTarget() const;
-    // The toolbar's Convert runs "Convert to CUE" (the item after the targets).
+    // The toolbar's Convert runs "Convert to CUE" (the item after the
+    // first nine targets, kDefaultCueItem; the later targets follow it).
     bool DefaultIsConvertToCue() const;
     // Naming rule 1: outputs are "Track" + running number.
     bool NamesByTrackNumber() const { return namecom == 1; }

@@ -169,6 +169,16 @@ const std::vector<SettingKey>& SettingKeys() {
         Flag("aac", "bandwith", &S::caacbandwith),
         Range("aac", "bandwithvalue", &S::baraacbandwith, ranges::baraacbandwith),
 
+        List("opus", "channel", &S::opuschannelcom, items::opuschannel),
+        Range("opus", "bitrate", &S::baropusbitrate, ranges::baropusbitrate),
+        List("opus", "mode", &S::opusmodecom, items::opusmode),
+        Range("opus", "complexity", &S::baropuscomplexity, ranges::baropuscomplexity),
+        List("opus", "application", &S::opusapplicationcom, items::opusapplication),
+
+        List("alac", "sample", &S::alacsamplecom, items::alacsample),
+        List("alac", "bit", &S::alacbitcom, items::alacbit),
+        List("alac", "channel", &S::alacchannelcom, items::alacchannel),
+
         List("cue", "format", &S::cueformatcom, items::cueformat),
         Text("cue", "cuename", &S::ecuename),
         Flag("cue", "grap", &S::ccuegrap),

@@ -13,9 +13,12 @@ namespace items {
 const ItemList namerule{"File's original name (not change file name)", "CD track's name (like track1,track2,etc)",
                         "CUE track's number and title (like 01 - Title)"};
 const ItemList outformat = [] {
+    // "Cue" keeps the place it had after the first nine targets.
     ItemList list;
-    for (const OutputFormat& format : OutputFormats()) list.emplace_back(format.DefaultItem);
-    list.emplace_back("Cue");
+    for (const OutputFormat& format : OutputFormats()) {
+        if (static_cast<int>(list.size()) == kDefaultCueItem) list.emplace_back("Cue");
+        list.emplace_back(format.DefaultItem);
+    }
     return list;
 }();
 const ItemList cutaction{"Convert Select Part", "Convert Invert Select Part"};
@@ -109,6 +112,12 @@ const ItemList cuecharset{"Detect",
                            "Baltic (Windows-1257)",
                            "Thai (Windows-874)",
                            "Japanese (EUC-JP)"};
+const ItemList opuschannel{"Mono", "Stereo", SameAsSource};
+const ItemList opusmode{"VBR", "Constrained VBR", "CBR"};
+const ItemList opusapplication{"Audio", "VoIP", "Low delay"};
+const ItemList alacsample{"8000Hz", "11025Hz", "16000Hz", "22050Hz", "32000Hz", "44100Hz", "48000Hz", "96000Hz", SameAsSource};
+const ItemList alacbit{"16 bit", "24 bit", SameAsSource};
+const ItemList alacchannel{"Mono", "Stereo", SameAsSource};
 const ItemList cueformat = [] {
     ItemList list;
     for (const OutputFormat& format : OutputFormats()) list.emplace_back(format.ImageItem);

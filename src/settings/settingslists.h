@@ -33,6 +33,8 @@ extern const ItemList flacsample, flacbit, flacchannel, flaclevel;
 extern const ItemList wpsample, wpbit, wpchannel, wpquality;
 extern const ItemList mpcsample, mpcbit, mpcchannel, mpcmode, mpcformat, mpcpreset;
 extern const ItemList aacsample, aacbit, aacchannel, aacformat, aacmpeg;
+extern const ItemList opuschannel, opusmode, opusapplication;
+extern const ItemList alacsample, alacbit, alacchannel;
 extern const ItemList cueformat;      // the targets (OutputFormats)
 } // namespace items
 
@@ -59,6 +61,8 @@ inline constexpr IntRange barmpcquality{0, 1000};
 inline constexpr IntRange baraacquality{10, 500};
 inline constexpr IntRange baraacabr{8, 256};
 inline constexpr IntRange baraacbandwith{10000, 48000};
+inline constexpr IntRange baropusbitrate{6, 510};
+inline constexpr IntRange baropuscomplexity{0, 10};
 inline constexpr IntRange ecuegrap{1, 10};
 } // namespace ranges
 

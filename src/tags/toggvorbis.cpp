@@ -16,6 +16,15 @@ namespace {
 
 constexpr std::string_view kIdentification("\x01vorbis", 7);
 constexpr std::string_view kCommentStart("\x03vorbis", 7);
+// Ogg Opus: a 19-byte (or longer) identification header and a comment
+// header with no framing bit; no setup header follows it.
+constexpr std::string_view kOpusIdentification("OpusHead", 8);
+constexpr std::string_view kOpusCommentStart("OpusTags", 8);
+
+bool IsOpus(const TOggVorbis::FileInfo& info) { return info.Identification.starts_with(kOpusIdentification); }
+std::string_view CommentStartOf(const TOggVorbis::FileInfo& info) {
+    return IsOpus(info) ? kOpusCommentStart : kCommentStart;
+}
 enum Name { kTitle, kArtist, kAlbum, kTrackNumber, kDate, kGenre, kComment, kPerformer, kDescription };
 
 int NameIndex(std::string_view upper) {
@@ -66,11 +75,12 @@ uint16_t TOggVorbis::TrackFromText(std::string_view text) {
 }
 
 void TOggVorbis::ParseCommentPacket(std::string_view packet, FileInfo& info) {
-    info.CommentStart.assign(packet.substr(0, 7));
-    if (info.CommentStart != kCommentStart) return;
+    const std::string_view start = CommentStartOf(info);
+    info.CommentStart.assign(packet.substr(0, start.size()));
+    if (info.CommentStart != start) return;
     TVorbisComment list;
-    info.CommentsComplete = list.Parse(packet.substr(7));
-    info.CommentEnd = 7 + list.End();
+    info.CommentsComplete = list.Parse(packet.substr(start.size()));
+    info.CommentEnd = start.size() + list.End();
     info.Vendor = TrimControl(list.Vendor);
     info.CommentCount = list.Count;
     info.RawComments = list.Comments;
@@ -87,7 +97,10 @@ bool TOggVorbis::ReadInfo(TTntFileStream& stream, FileInfo& info) {
     info.ID3v2Size = TID3v2::ParseHeader(ReadAt(stream, 0, 10), info.FileSize).Size;
     if (!OggPage::Read(stream, info.ID3v2Size, info.FirstPage)) return false;
     info.Identification = ReadAt(stream, info.ID3v2Size + info.FirstPage.HeaderLength(), 30);
-    if (info.Identification.size() < 30 || info.Identification.compare(0, 7, kIdentification) != 0) return false;
+    if (info.Identification.starts_with(kOpusIdentification) && info.Identification.size() >= 19)
+        info.Identification.resize(19);
+    else if (info.Identification.size() < 30 || info.Identification.compare(0, 7, kIdentification) != 0)
+        return false;
     info.P2 = info.ID3v2Size + info.FirstPage.TotalLength();
     if (OggPage::Read(stream, info.P2, info.SecondPage)) {
         OggPacket packet = OggPage::ReadPacket(stream, info.P2, kMaxHeaderBytes);
@@ -127,6 +140,15 @@ bool TOggVorbis::ReadFromFile(const std::filesystem::path& path) {
     ID3v2Size = info.ID3v2Size;
     if (!found) return false;
     const std::string_view id = info.Identification;
+    if (IsOpus(info)) {
+        // Opus always decodes at 48 kHz; the granule counts the pre-skip.
+        Channels = ByteAt(id, 9);
+        SampleRate = 48000;
+        const uint32_t preSkip = ByteAt(id, 10) | (ByteAt(id, 11) << 8);
+        Samples = static_cast<int32_t>(info.LastGranule > preSkip ? info.LastGranule - preSkip : 0);
+        TakeFields(info);
+        return true;
+    }
     Channels = ByteAt(id, 11);
     SampleRate = static_cast<int32_t>(LE32(id, 12));
     BitRateNominal = static_cast<uint16_t>(static_cast<int32_t>(LE32(id, 20)) / 1000);
@@ -162,7 +184,7 @@ std::string TOggVorbis::RenderCommentPacket(const FileInfo& info) const {
             file.Set(entry.Name, {});
     // The bytes after the list (the framing bit) stay as they were.
     std::string tail = info.CommentEnd < info.CommentPacket.size() ? info.CommentPacket.substr(info.CommentEnd) : "";
-    return std::string(kCommentStart) + TVorbisComment::Render(info.Vendor, file.Raw()) + tail;
+    return std::string(CommentStartOf(info)) + TVorbisComment::Render(info.Vendor, file.Raw()) + tail;
 }
 
 std::string TOggVorbis::LayOutPages(const std::vector<std::string>& packets, const OggPage& like,
@@ -212,9 +234,9 @@ bool TOggVorbis::SaveToFile(const std::filesystem::path& path) {
         return false;
     }
     FileInfo info;
-    if (!ReadInfo(source, info) || info.CommentStart != kCommentStart ||
+    if (!ReadInfo(source, info) || info.CommentStart != CommentStartOf(info) ||
         (info.SecondPage.HeaderType & OggPage::kContinued)) {
-        Error_ = "the file has no Ogg Vorbis comment header on its second page";
+        Error_ = "the file has no Ogg Vorbis or Opus comment header on its second page";
         return false;
     }
     if (!info.CommentsComplete) {
@@ -223,7 +245,9 @@ bool TOggVorbis::SaveToFile(const std::filesystem::path& path) {
     }
 
     // The header pages: from the second page up to the page on which the
-    // setup header (the second packet there) ends at a page boundary.
+    // setup header (the second packet there; Opus has none) ends at a page
+    // boundary.
+    const size_t headerPackets = IsOpus(info) ? 2 : 3;
     std::vector<std::string> packets(1);
     int64_t position = info.P2;
     int oldPages = 0;
@@ -248,7 +272,7 @@ bool TOggVorbis::SaveToFile(const std::filesystem::path& path) {
         }
         ++oldPages;
         position += page.TotalLength();
-        if (packets.size() >= 3 && packets.back().empty() && !page.Lacing.empty() &&
+        if (packets.size() >= headerPackets && packets.back().empty() && !page.Lacing.empty() &&
             static_cast<unsigned char>(page.Lacing.back()) < 255)
             break;
     }

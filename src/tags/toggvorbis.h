@@ -1,5 +1,5 @@
 #pragma once
-// Ogg Vorbis: the identification and comment headers and the sample count
+// Ogg Vorbis and Ogg Opus: the identification and comment headers and the sample count
 // of the last page. A save writes a new comment header and lays the header
 // pages out again; comments it does not write itself are kept after its own.
 #include <array>

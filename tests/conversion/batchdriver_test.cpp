@@ -414,7 +414,8 @@ TEST(BatchDriver, ConvertRunsTheDefaultFormatOrAnotherDriver) {
     const Case cases[] = {
         {"default FLAC", 5, false, false, false, {}, "a.flac"},
         {"default Cue", 9, false, false, false, {"cue"}, nullptr},
-        {"no such choice", 10, false, false, false, {}, nullptr},
+        {"default ALAC, after Cue", 11, false, false, false, {}, "a.m4a"},
+        {"no such choice", 12, false, false, false, {}, nullptr},
         {"cut mode with a selection", 0, true, true, false, {"selection 1"}, nullptr},
         {"cut mode without a selection", 0, true, false, false, {}, "a.wav"},
         {"split mode", 1, false, false, true, {"split 2"}, nullptr},

@@ -44,6 +44,8 @@ const std::vector<Facts>& AllFacts() {
          {18, 18, 18}, {true, true, true}},
         {TargetAac, "aac", "Convert Audio Files to AAC/MP4/M4A/M4B Files", "AAC/MP4", false, 8,
          {".aac", ".mp4", ".m4a", ".m4b"}, {21, 24, 24, 24}, {true, false, false, false}},
+        {TargetOpus, "opus", "Convert Audio Files to Opus Files", "Opus", false, 8, {".opus"}, {16}, {false}},
+        {TargetAlac, "alac", "Convert Audio Files to ALAC Files", "ALAC", true, 8, {".m4a"}, {24}, {false}},
     };
     return facts;
 }
@@ -93,9 +95,9 @@ TEST(OutputFormats, EveryTargetsFactsComeFromItsRow) {
         }
     }
     EXPECT_EQ(FindOutputFormat(0), nullptr);
-    EXPECT_EQ(FindOutputFormat(TargetAac + 1), nullptr);
-    EXPECT_EQ(FindOutputFormatNamed("opus"), nullptr);
-    EXPECT_EQ(BatchCaption(TargetAac + 1), "");
+    EXPECT_EQ(FindOutputFormat(TargetAlac + 1), nullptr);
+    EXPECT_EQ(FindOutputFormatNamed("speex"), nullptr);
+    EXPECT_EQ(BatchCaption(TargetAlac + 1), "");
 }
 
 // The rate and depth boxes of the options dialog offer what the table's
@@ -105,27 +107,38 @@ TEST(OutputFormats, RowsMatchTheDialogsLists) {
     const SettingKey* cueFormat = KeyOf(&Settings::cueformatcom);
     ASSERT_TRUE(cueFormat && cueFormat->items);
     EXPECT_EQ(cueFormat->items->size(), OutputFormats().size());
-    // The toolbar's Convert: the targets in table order, then "Cue".
+    // The toolbar's Convert: the targets in table order, "Cue" where it was
+    // before Opus and ALAC came (kelv.ini files keep their meaning).
     const SettingKey* defaultFormat = KeyOf(&Settings::cdefaultformatcom);
     ASSERT_TRUE(defaultFormat && defaultFormat->items);
     ASSERT_EQ(defaultFormat->items->size(), OutputFormats().size() + 1);
     EXPECT_EQ(*defaultFormat->items, (ItemList{"WAV", "MP3", "WMA", "OGG", "APE", "FLAC", "WAVPACK", "MPC", "AAC/MP4",
-                                              "Cue"}));
+                                              "Cue", "OPUS", "ALAC"}));
     EXPECT_EQ(*cueFormat->items,
-              (ItemList{"WAVE", "MP3", "WMA", "OGG", "APE", "FLAC", "WAVPACK", "MPC", "AAC/MP4"}));
+              (ItemList{"WAVE", "MP3", "WMA", "OGG", "APE", "FLAC", "WAVPACK", "MPC", "AAC/MP4", "OPUS", "ALAC"}));
     Settings s = DefaultSettings("/tmp/");
-    for (int i = -1; i <= static_cast<int>(OutputFormats().size()); ++i) {
+    const int expected[] = {0, TargetWav, TargetMp3, TargetWma, TargetOgg, TargetApe, TargetFlac, TargetWavPack,
+                            TargetMpc, TargetAac, 0, TargetOpus, TargetAlac, 0};
+    for (int i = -1; i <= static_cast<int>(OutputFormats().size()) + 1; ++i) {
         s.cdefaultformatcom = i;
-        const bool target = i >= 0 && i < static_cast<int>(OutputFormats().size());
-        EXPECT_EQ(s.DefaultTarget(), target ? OutputFormats()[i].Target : 0) << i;
-        EXPECT_EQ(s.DefaultIsConvertToCue(), i == static_cast<int>(OutputFormats().size())) << i;
+        EXPECT_EQ(s.DefaultTarget(), expected[i + 1]) << i;
+        EXPECT_EQ(s.DefaultIsConvertToCue(), i == 9) << i;
+        if (const int target = s.DefaultTarget()) EXPECT_EQ((*defaultFormat->items)[static_cast<size_t>(i)], FindOutputFormat(target)->DefaultItem);
     }
     for (const OutputFormat& row : OutputFormats()) {
         SCOPED_TRACE(row.CliName);
+        const SettingKey* channels = KeyOf(row.ChannelChoice);
+        ASSERT_TRUE(channels && channels->items);
+        // A target with no box for its rate or depth has one of each (Opus).
+        if (!row.RateChoice || !row.BitChoice) {
+            EXPECT_EQ(row.Rates.size(), 1u);
+            EXPECT_EQ(row.Bits.size(), 1u);
+            EXPECT_FALSE(row.Lossless);
+            continue;
+        }
         const SettingKey* rate = KeyOf(row.RateChoice);
         const SettingKey* bits = KeyOf(row.BitChoice);
-        const SettingKey* channels = KeyOf(row.ChannelChoice);
-        ASSERT_TRUE(rate && rate->items && bits && bits->items && channels && channels->items);
+        ASSERT_TRUE(rate && rate->items && bits && bits->items);
         const size_t extra = row.Lossless ? 1 : 0;
         ASSERT_EQ(rate->items->size(), row.Rates.size() + extra);
         for (size_t i = 0; i < row.Rates.size(); ++i) EXPECT_EQ(ItemValue((*rate->items)[i]), row.Rates[i]);

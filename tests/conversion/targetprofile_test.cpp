@@ -46,7 +46,7 @@ TEST(TargetProfile, OutputFormatFollowsEachTargetsChoices) {
         EXPECT_EQ(p.OutChans, c.chans) << c.target;
     }
     TargetProfile p;
-    EXPECT_FALSE(ResolveOutputFormat(DefaultSettings("/tmp/"), 10, p));
+    EXPECT_FALSE(ResolveOutputFormat(DefaultSettings("/tmp/"), TargetAlac + 1, p));
 }
 
 TEST(TargetProfile, SameAsSourceTakesTheSourceFormatWithinTheTarget) {

@@ -63,7 +63,8 @@ TEST(TransferKind, TargetFormatToKind) {
     const Case cases[] = {
         {1, "o.wav", -1}, {2, "o.mp3", 2},  {3, "o.wma", 15}, {4, "o.ogg", 16},  {5, "o.ape", 3},
         {6, "o.flac", 6}, {7, "o.wv", 8},   {8, "o.mpc", 18}, {9, "o.aac", 21},  {9, "o.AAC", 21},
-        {9, "o.m4a", 24}, {9, "o.mp4", 24}, {9, "aac", 24},   {0, "o.mp3", -1},  {10, "o.mp3", -1},
+        {9, "o.m4a", 24}, {9, "o.mp4", 24}, {9, "aac", 24},   {0, "o.mp3", -1},  {12, "o.mp3", -1},
+        {10, "o.opus", 16}, {11, "o.m4a", 24},
     };
     for (const auto& c : cases) EXPECT_EQ(TagSaver::TransferKind(c.target, c.output), c.kind) << c.target << " " << c.output;
 }

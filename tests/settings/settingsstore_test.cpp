@@ -112,6 +112,14 @@ Settings Changed() {
     s.baraacabr = 8;
     s.caacbandwith = true;
     s.baraacbandwith = 48000;
+    s.opuschannelcom = 1;
+    s.baropusbitrate = 510;
+    s.opusmodecom = 2;
+    s.baropuscomplexity = 0;
+    s.opusapplicationcom = 2;
+    s.alacsamplecom = 7;
+    s.alacbitcom = 1;
+    s.alacchannelcom = 0;
     s.cueformatcom = 6; // a WavPack image can hold its sheet
     s.ecuename = "Live; \"best\" $of.wv";
     s.ccuegrap = false;
@@ -243,7 +251,7 @@ TEST(SettingsStore, ReadingFollowsTheRulesOfEachKind) {
              EXPECT_EQ(s.baroggquality, 275);
          }},
         {"a list index outside its list is no choice",
-         "[misc]\noutformat=10\nskin=6\n[wave]\nsample=-1\n[mpc]\npresetindex=7\n[ogg]\nmaxbitrate=15\n",
+         "[misc]\noutformat=12\nskin=6\n[wave]\nsample=-1\n[mpc]\npresetindex=7\n[ogg]\nmaxbitrate=15\n",
          [](const Settings& s) {
              EXPECT_EQ(s.cdefaultformatcom, -1);
              EXPECT_EQ(s.skincom, -1);
