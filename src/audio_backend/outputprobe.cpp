@@ -36,7 +36,7 @@ const char* DemuxerOfExtension(const std::filesystem::path& file) {
     };
     static constexpr Kind kinds[] = {
         {".wav", "wav", 0, "RIFF"}, {".wav", "wav", 0, "RF64"}, {".flac", "flac", 0, "fLaC"},
-        {".ogg", "ogg", 0, "OggS"}, {".wv", "wv", 0, "wvpk"},   {".ape", "ape", 0, "MAC "},
+        {".ogg", "ogg", 0, "OggS"}, {".opus", "ogg", 0, "OggS"}, {".wv", "wv", 0, "wvpk"},   {".ape", "ape", 0, "MAC "},
         {".wma", "asf", 0, "\x30\x26\xB2\x75"}, {".m4a", "mov", 4, "ftyp"}, {".mp4", "mov", 4, "ftyp"},
         {".mp3", "mp3", 0, "ID3"},
     };

@@ -17,6 +17,8 @@ enum class Command {
     ConvertToWavPack,
     ConvertToMpc,
     ConvertToAac,
+    ConvertToOpus,
+    ConvertToAlac,
     ConvertToCue,
     // Enabled while the list has a selected row.
     ToolbarDelete,

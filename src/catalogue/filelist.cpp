@@ -323,7 +323,8 @@ CommandStates FileList::UpdateCommands() {
     CommandStates states;
     for (Command c : {Command::ToolbarConvert, Command::ConvertToWave, Command::ConvertToMp3, Command::ConvertToOgg,
                       Command::ConvertToWma, Command::ConvertToApe, Command::ConvertToFlac, Command::ConvertToWavPack,
-                      Command::ConvertToMpc, Command::ConvertToAac, Command::ConvertToCue})
+                      Command::ConvertToMpc, Command::ConvertToAac, Command::ConvertToOpus, Command::ConvertToAlac,
+                      Command::ConvertToCue})
         states.push_back({c, checked});
     for (Command c : {Command::ToolbarDelete, Command::ToolbarPlay, Command::ToolbarProperty, Command::ItemUp,
                       Command::ItemDown, Command::EditProperty, Command::DeleteFile, Command::CutAudio,

@@ -441,6 +441,8 @@ namespace {
 int64_t PaddingFrames(int targetFormat, int rate) {
     const OutputFormat* format = FindOutputFormat(targetFormat);
     if (format && format->Encoder == EncoderKind::WavWriter) return 0;
+    // Ogg Opus declares its pre-skip and ends at its last frame given.
+    if (format && format->Encoder == EncoderKind::OpusLibrary) return 1;
     if (format && format->Lossless) return 64;
     return 4096 + rate / 20;
 }

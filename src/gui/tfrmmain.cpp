@@ -190,6 +190,8 @@ void Tfrmmain::CreateActions() {
         {"ConverttoWavPack1", "Convert to WavPack", &Tfrmmain::ConverttoWavPack1Click, {Command::ConvertToWavPack}, {}, nullptr},
         {"ConverttoMPC1", "Convert to MPC", &Tfrmmain::ConverttoMPC1Click, {Command::ConvertToMpc}, {}, nullptr},
         {"ConverttoAACMP41", "Convert to AAC/MP4", &Tfrmmain::ConverttoAACMP41Click, {Command::ConvertToAac}, {}, nullptr},
+        {"ConverttoOpus1", "Convert to Opus", &Tfrmmain::ConverttoOpusClick, {Command::ConvertToOpus}, {}, nullptr},
+        {"ConverttoALAC1", "Convert to ALAC", &Tfrmmain::ConverttoAlacClick, {Command::ConvertToAlac}, {}, nullptr},
         {"ConverttoCUE1", "Convert to CUE", &Tfrmmain::ConverttoCUE1Click, {Command::ConvertToCue}, {}, nullptr},
         {"CalculateReplayGain1", "Calculate ReplayGain", &Tfrmmain::CalculateReplayGain1Click, {}, {},
          "Measure the checked files and write ReplayGain tags into them (only the tags change)"},
@@ -203,6 +205,8 @@ void Tfrmmain::CreateActions() {
         {"ConverttoWavPack2", "Convert to WavPAck", &Tfrmmain::ConverttoWavPack1Click, {Command::ConvertToWavPack}, {}, nullptr},
         {"ConverttoMPC2", "Convert to MPC", &Tfrmmain::ConverttoMPC1Click, {Command::ConvertToMpc}, {}, nullptr},
         {"ConverttoAACMP42", "Convert  to AAC/MP4", &Tfrmmain::ConverttoAACMP41Click, {Command::ConvertToAac}, {}, nullptr},
+        {"ConverttoOpus2", "Convert to Opus", &Tfrmmain::ConverttoOpusClick, {Command::ConvertToOpus}, {}, nullptr},
+        {"ConverttoALAC2", "Convert to ALAC", &Tfrmmain::ConverttoAlacClick, {Command::ConvertToAlac}, {}, nullptr},
         {"ConverttoCUE2", "Convert to CUE", &Tfrmmain::ConverttoCUE1Click, {Command::ConvertToCue}, {}, nullptr},
         // Preference
         {"Options1", "Options", &Tfrmmain::OptionsClick, {}, QKeySequence("Ctrl+,"), nullptr},
@@ -262,15 +266,16 @@ void Tfrmmain::CreateMenus() {
                                 "Property1"});
     add(bar->addMenu("&Action"),
         {"CutAudio1", "SplitAudio1", "-", "ConverttoWAVE2", "Converttomp32", "ConverttoOGG2", "ConverttoWMA2",
-         "ConverttoAPE1", "ConverttoFlac1", "ConverttoWavPack1", "ConverttoMPC1", "ConverttoAACMP41", "-",
-         "ConverttoCUE1", "-", "CalculateReplayGain1"});
+         "ConverttoAPE1", "ConverttoFlac1", "ConverttoWavPack1", "ConverttoMPC1", "ConverttoAACMP41", "ConverttoOpus1",
+         "ConverttoALAC1", "-", "ConverttoCUE1", "-", "CalculateReplayGain1"});
     add(bar->addMenu("&Preference"), {"Options1", "-", "SetOutPutFolder2", "GotoOutPutFolder2"});
     add(bar->addMenu("&Help"), {"ContentsandIndex1", "WebSite1", "MailUs1", "-", "About1"});
 
     convertMenu_ = new QMenu(this);
     convertMenu_->setObjectName("convertmenu");
     add(convertMenu_, {"ConverttoWAVE1", "Converttomp31", "ConverttoOGG1", "ConverttoWMA1", "ConverttoAPE2",
-                       "ConverttoFlac2", "ConverttoWavPack2", "ConverttoMPC2", "ConverttoAACMP42", "-",
+                       "ConverttoFlac2", "ConverttoWavPack2", "ConverttoMPC2", "ConverttoAACMP42", "ConverttoOpus2",
+                       "ConverttoALAC2", "-",
                        "ConverttoCUE2"});
     actions_.at("btnconvert")->setMenu(convertMenu_);
 
@@ -649,6 +654,8 @@ void Tfrmmain::ConverttoFlac1Click() { session_->Convert(TargetFlac); }
 void Tfrmmain::ConverttoWavPack1Click() { session_->Convert(TargetWavPack); }
 void Tfrmmain::ConverttoMPC1Click() { session_->Convert(TargetMpc); }
 void Tfrmmain::ConverttoAACMP41Click() { session_->Convert(TargetAac); }
+void Tfrmmain::ConverttoOpusClick() { session_->Convert(TargetOpus); }
+void Tfrmmain::ConverttoAlacClick() { session_->Convert(TargetAlac); }
 void Tfrmmain::ConverttoCUE1Click() { session_->ConvertToCue(); }
 void Tfrmmain::Convert1Click() { session_->ConvertDefault(); }
 

@@ -163,6 +163,8 @@ public slots:
     void ConverttoWavPack1Click();
     void ConverttoMPC1Click();
     void ConverttoAACMP41Click();
+    void ConverttoOpusClick();
+    void ConverttoAlacClick();
     void ConverttoCUE1Click();
     void Convert1Click();
     void CalculateReplayGain1Click();

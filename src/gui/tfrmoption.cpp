@@ -4,6 +4,7 @@
 #include "conversion/outputnaming.h"
 #include "gui/messagebox.h"
 #include "gui/options/aacpage.h"
+#include "gui/options/alacpage.h"
 #include "gui/options/apepage.h"
 #include "gui/options/cuepage.h"
 #include "gui/options/dsppage.h"
@@ -14,6 +15,7 @@
 #include "gui/options/mp3page.h"
 #include "gui/options/mpcpage.h"
 #include "gui/options/oggpage.h"
+#include "gui/options/opuspage.h"
 #include "gui/options/outputpage.h"
 #include "gui/options/wavpackpage.h"
 #include "gui/options/wavpage.h"
@@ -80,7 +82,7 @@ constexpr TreeNode kEncodingNodes[]{
     {"WAV", OptionsPageId::Wav},       {"MP3", OptionsPageId::Mp3},         {"WMA", OptionsPageId::Wma},
     {"OGG", OptionsPageId::Ogg},       {"APE", OptionsPageId::Ape},         {"FLAC", OptionsPageId::Flac},
     {"WAVPACK", OptionsPageId::WavPack}, {"MPC", OptionsPageId::Mpc},       {"AAC/MP4", OptionsPageId::Aac},
-    {"CUE", OptionsPageId::Cue}};
+    {"CUE", OptionsPageId::Cue},         {"OPUS", OptionsPageId::Opus},       {"ALAC", OptionsPageId::Alac}};
 
 QTreeWidgetItem* AddNode(QTreeWidgetItem* item, const TreeNode& node) {
     item->setText(0, node.text);
@@ -121,7 +123,8 @@ Tfrmoption::Tfrmoption(ConverterSession& session, QWidget* parent)
                     std::make_unique<options::ApePage>(binder_, host),     std::make_unique<options::FlacPage>(binder_, host),
                     std::make_unique<options::WavPackPage>(binder_, host), std::make_unique<options::MpcPage>(binder_, host),
                     std::make_unique<options::AacPage>(binder_, host),     std::make_unique<options::CuePage>(binder_, host),
-                    std::make_unique<options::LoudnessPage>(binder_, host)};
+                    std::make_unique<options::LoudnessPage>(binder_, host),
+                    std::make_unique<options::OpusPage>(binder_, host),    std::make_unique<options::AlacPage>(binder_, host)};
     for (const auto& page : pageObjects_) pages_->addWidget(page->Widget());
     binder_.SetAfterChange([this] { UpdateDependents(); });
     BuildTree();

@@ -155,17 +155,19 @@ TEST_F(OptionsDialog, TreeNodesSelectTheirPages) {
     QTreeWidget* tree = dialog->Tree();
     ASSERT_EQ(tree->topLevelItemCount(), 5);
     EXPECT_EQ(tree->topLevelItem(4)->text(0), "Encoding");
-    EXPECT_EQ(tree->topLevelItem(4)->childCount(), 10);
+    EXPECT_EQ(tree->topLevelItem(4)->childCount(), 12);
     EXPECT_TRUE(tree->topLevelItem(4)->isExpanded());
     EXPECT_EQ(dialog->Pages()->count(), Tfrmoption::PageCount);
 
     const std::vector<std::pair<const char*, int>> cases{
         {"Output", 0}, {"Misc", 1}, {"DSP", 2},     {"Equalizer", 3}, {"WAV", 4},      {"MP3", 5},  {"WMA", 6},
-        {"OGG", 7},    {"APE", 8},  {"FLAC", 9},    {"WAVPACK", 10},  {"MPC", 11},     {"AAC/MP4", 12}, {"CUE", 13}};
+        {"OGG", 7},    {"APE", 8},  {"FLAC", 9},    {"WAVPACK", 10},  {"MPC", 11},     {"AAC/MP4", 12}, {"CUE", 13},
+        {"OPUS", 15},  {"ALAC", 16}};
     const QStringList groups{"Output Settings", "Misc Settings", "DSP Settings",     "Equalizer",
                              "WAVE PCM Settings", "MP3 Settings", "WMA Settings",     "OGG Settings",
                              "APE Settings",    "FLAC Settings", "WAVPACK Settings", "MPC Settings",
-                             "AAC Settings",    "CueSheet Settings"};
+                             "AAC Settings",    "CueSheet Settings", "Loudness",         "OPUS Settings",
+                             "ALAC Settings"};
     for (const auto& [node, page] : cases) {
         tree->setCurrentItem(Node(node));
         EXPECT_EQ(dialog->PageIndex(), page) << node;

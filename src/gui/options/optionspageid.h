@@ -20,8 +20,10 @@ enum class OptionsPageId : int {
     Aac,
     Cue,
     Loudness, // shown under DSP in the tree
+    Opus,
+    Alac,
 };
 
-inline constexpr int kOptionsPageCount = static_cast<int>(OptionsPageId::Loudness) + 1;
+inline constexpr int kOptionsPageCount = static_cast<int>(OptionsPageId::Alac) + 1;
 
 } // namespace kelvora
