@@ -90,7 +90,9 @@ protected:
     void ShowPage(int page) {
         // The tree: Output, Misc, DSP with Loudness under it, Equalizer, Encoding and its formats.
         const int loudness = static_cast<int>(OptionsPageId::Loudness);
-        int index = page == loudness ? 3 : page < 3 ? page : page == 3 ? 4 : page + 2;
+        // The pages after Loudness (Opus, ALAC) are one node further on than
+        // their page numbers say, the others between Equalizer and them two.
+        int index = page == loudness ? 3 : page < 3 ? page : page == 3 ? 4 : page > loudness ? page + 1 : page + 2;
         QTreeWidgetItemIterator it(dialog->Tree());
         while (index--) ++it;
         dialog->Tree()->setCurrentItem(*it);
