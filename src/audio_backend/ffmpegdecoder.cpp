@@ -1,6 +1,7 @@
 #include "audio_backend/ffmpegdecoder.h"
 
 #include "audio_backend/ffmpeglog.h"
+#include "audio_backend/musepackheader.h"
 #include "tags/tmpegplus.h"
 
 extern "C" {
@@ -13,6 +14,7 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -181,15 +183,17 @@ int64_t WaveDataFrames(const std::filesystem::path& path) {
     return -1;
 }
 
-// The samples a Musepack SV8 stream header says the stream holds (less its
-// leading silence); -1 where there is none.
+// The samples a Musepack stream header says the stream holds: SV8's count
+// less its leading silence, SV7's frames less the unused end of the last
+// one and the synthesis delay; -1 where there is none.
 int64_t MusepackSamples(const std::filesystem::path& path) {
     const std::vector<uint8_t> head = FileHead(path, 1 << 16);
     const int64_t tag = Id3v2Bytes(head.data(), static_cast<int>(head.size()));
     if (tag >= std::ssize(head)) return -1;
+    const size_t size = std::min<size_t>(head.size() - static_cast<size_t>(tag), TMPEGplus::kHeadBytes);
+    if (const std::optional<int64_t> sv7 = MusepackSv7Samples(head.data() + tag, size)) return *sv7;
     TMPEGplus header;
-    const std::string_view bytes(reinterpret_cast<const char*>(head.data()) + tag,
-                                 std::min<size_t>(head.size() - static_cast<size_t>(tag), TMPEGplus::kHeadBytes));
+    const std::string_view bytes(reinterpret_cast<const char*>(head.data()) + tag, size);
     if (!header.Parse(bytes) || header.StreamVersion != 8 || header.Samples <= 0) return -1;
     return header.Samples;
 }
@@ -707,11 +711,16 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     const bool known = !estimated && stream_->duration != AV_NOPTS_VALUE && stream_->duration > 0;
     // Speex is counted by decoding: FFmpeg's decoder does not apply the end
     // trim that Ogg gives its last packet, so neither length would match.
-    // Musepack SV8 packets may hold several frames while their durations
-    // count one, so only decoding counts them.
+    // Musepack's stream header counts its samples exactly (the packets'
+    // durations do not): FFmpeg's decoders put out the synthesis delay first
+    // and whole frames to the end, which reads drop.
     const bool fromHeader = known && (IsLossless(par->codec_id) || (!fineTicks && !packetFrames_) ||
                                       par->codec_id == AV_CODEC_ID_VORBIS);
-    if (par->codec_id == AV_CODEC_ID_SPEEX || par->codec_id == AV_CODEC_ID_MUSEPACK8)
+    const bool musepack = par->codec_id == AV_CODEC_ID_MUSEPACK7 || par->codec_id == AV_CODEC_ID_MUSEPACK8;
+    if (musepack && (length_ = MusepackSamples(path)) >= 0) {
+        lead_ = kMusepackSynthDelay;
+        trimmed_ = true;
+    } else if (par->codec_id == AV_CODEC_ID_SPEEX || musepack)
         length_ = CountByDecoding();
     else if (fromHeader)
         length_ = av_rescale_q(stream_->duration, stream_->time_base, AVRational{1, rate_});
@@ -735,7 +744,7 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     if (DemuxerIs(demuxer->name, "wav"))
         declared_ = IsLinearPcm(par->codec_id) ? WaveDataFrames(path) : -1;
     else if (DemuxerIs(demuxer->name, "mpc8"))
-        declared_ = MusepackSamples(path);
+        declared_ = trimmed_ ? length_ : -1;
     else if (known && !DemuxerIs(demuxer->name, "asf"))
         declared_ = av_rescale_q(stream_->duration, stream_->time_base, AVRational{1, rate_});
     declaredSlack_ = std::max<int64_t>(rate_ / 100, IsMpegAudio(par->codec_id) ? 3 * packetFrames_ : 0);
@@ -751,6 +760,7 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     basePts_ = frame_->pts != AV_NOPTS_VALUE ? frame_->pts : 0;
     position_ = 0;
     expectedIndex_ = frameFrames_;
+    if (lead_ > 0 && !MoveTo(lead_)) return false;
     lost_ = 0; // counting the length by decoding is not reading
     // Its first frame agreed with the header: the decoder may serve the next probe.
     spareCodec_ = headerFacts && KeepsForProbes(par->codec_id);
@@ -862,7 +872,7 @@ void FFmpegDecoder::NoteEnd() {
     // Where the stream ended, with what was counted lost on the way: the
     // timestamps' count, or (frames counted from bytes) the frames
     // delivered and lost.
-    const int64_t reached = gapsInBytes_ || expectedIndex_ < 0 ? position_ + lost_ : expectedIndex_;
+    const int64_t reached = (gapsInBytes_ || expectedIndex_ < 0 ? position_ + lost_ : expectedIndex_) - lead_;
     if (declared_ - reached > declaredSlack_) {
         Lose(declared_ - reached);
         shortfallCounted_ = true;
@@ -1007,6 +1017,7 @@ int FFmpegDecoder::NextFrame() {
 }
 
 int64_t FFmpegDecoder::Read(float* out, int64_t frames) {
+    if (trimmed_) frames = std::min(frames, length_ + lead_ - position_);
     if (!out || frames <= 0) return 0;
     int64_t done = 0;
     while (done < frames) {
@@ -1032,14 +1043,14 @@ int64_t FFmpegDecoder::FrameIndex() const {
 }
 
 bool FFmpegDecoder::Seek(int64_t frame) {
+    if (frame < 0 || (length_ >= 0 && frame > length_)) return false;
     skipping_ = true;
-    const bool moved = MoveTo(frame);
+    const bool moved = MoveTo(frame + lead_);
     skipping_ = false;
     return moved;
 }
 
 bool FFmpegDecoder::MoveTo(int64_t frame) {
-    if (frame < 0 || (length_ >= 0 && frame > length_)) return false;
     if (frame == position_) return true;
     // A short hop forward is cheaper decoded than seeked.
     if (frame > position_ && frame - position_ <= std::max<int64_t>(preroll_, 4096)) {

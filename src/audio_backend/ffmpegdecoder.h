@@ -91,13 +91,15 @@ private:
     uint32_t mask_ = 0; // the speakers when the stream names them in FFmpeg's (WAVE) order
     int originalBits_ = 0;
     int64_t length_ = -1;
+    int64_t lead_ = 0;           // frames the codec puts out before the audio: reads and seeks pass over them
+    bool trimmed_ = false;       // the codec runs on past length_: reads stop there
     int64_t preroll_ = 0;        // frames decoded before a seek target so lossy decoders settle
     bool seekByTimestamp_ = true; // false: seeks decode from the start
     int packetFrames_ = 0;        // frames in every packet of a one-frame-per-packet codec, else 0
     int64_t basePts_ = 0;         // timestamp of frame 0, in stream time base
     int64_t firstTs_ = INT64_MIN; // earliest timestamp of the first packet (INT64_MIN: none seen)
 
-    int64_t position_ = 0;       // frame index of the next frame Read returns
+    int64_t position_ = 0;       // the codec's frame index of the next frame Read returns (lead_ on from ours)
     int frameOffset_ = 0;        // frames of frame_ already delivered
     int frameFrames_ = 0;        // frames held in frame_
     bool inputEnded_ = false;    // the demuxer ran dry and the decoder was told so

@@ -1,5 +1,6 @@
 #include "audio_backend/ondemandlibraries.h"
 
+#include <cstdlib>
 #include <dlfcn.h>
 
 namespace kelvora {
@@ -58,6 +59,10 @@ const SdlLibrary* Sdl(std::string* error) {
 }
 
 const FluidLibrary* Fluid(std::string* error) {
+    // FluidSynth's OpenMP threads would otherwise spin on every core for a
+    // while after each piece of work; the runtime reads this once, as it loads.
+    static const bool passive = ::setenv("OMP_WAIT_POLICY", "passive", 0) == 0;
+    (void)passive;
     static const Loaded<FluidLibrary> loaded =
         Load<FluidLibrary>(KELVORA_FLUIDSYNTH_SONAME, [](FluidLibrary& f, auto symbol) {
             KELVORA_FLUID_FUNCTIONS(KELVORA_FILL_FUNCTION)

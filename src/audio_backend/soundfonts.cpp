@@ -21,6 +21,7 @@ struct FontRegistry {
     FontHandle next = 1;
     std::map<FontHandle, std::shared_ptr<const SoundFontFile>> fonts;
     bool defaultChosen = false; // the system font is looked for once
+    std::filesystem::path preferred; // tried before the system font when that is looked for
     SoundFontList defaults;
 };
 
@@ -73,14 +74,21 @@ FontHandle Register(const std::filesystem::path& path) {
 }
 
 void ChooseSystemDefault() {
+    // A stream opened on another thread while the font loads waits for it
+    // rather than going without.
+    static std::mutex choosing;
+    std::lock_guard chooser(choosing);
     auto& r = Registry();
+    std::filesystem::path preferred;
     {
         std::lock_guard guard(r.lock);
         if (r.defaultChosen)
             return;
         r.defaultChosen = true;
+        preferred = r.preferred;
     }
-    const auto path = SystemFontPath();
+    std::filesystem::path path = preferred;
+    if (path.empty() || !FontLoads(path)) path = SystemFontPath();
     if (path.empty() || !FontLoads(path))
         return;
     const FontHandle handle = Register(path);
@@ -125,6 +133,12 @@ SoundFontList DefaultMidiFonts() {
     auto& r = Registry();
     std::lock_guard guard(r.lock);
     return r.defaults;
+}
+
+void MidiDefaultFontLater(const std::filesystem::path& path) {
+    auto& r = Registry();
+    std::lock_guard guard(r.lock);
+    r.preferred = path;
 }
 
 FontHandle MidiFontInit(const std::filesystem::path& path, uint32_t) {

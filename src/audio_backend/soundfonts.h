@@ -22,6 +22,10 @@ bool MidiFontFree(FontHandle font);
 // until MidiStreamSetFonts(nullptr, ...) replaces it. Returns the number of
 // fonts written (0 or 1).
 int MidiStreamGetFonts(Channel* channel, MidiFont* fonts, int count);
+// The font that the system font's first use tries before it: loading a
+// font takes a while and every core, so a run that meets no MIDI file never
+// pays for it.
+void MidiDefaultFontLater(const std::filesystem::path& path);
 // channel null: the default for new MIDI streams; else the font of that MIDI
 // channel (false when it is not a MIDI stream).
 bool MidiStreamSetFonts(Channel* channel, const MidiFont* fonts, int count);

@@ -7,6 +7,8 @@ void SoundFontChoice::InitFromDefault() {
     if (MidiStreamGetFonts(nullptr, &font, 1) >= 1) CurrentSoundFont = font.font;
 }
 
+void SoundFontChoice::InitLater(const std::filesystem::path& path) { MidiDefaultFontLater(path); }
+
 bool SoundFontChoice::SetSoundFont(const std::filesystem::path& path, Channel* playChannel) {
     const FontHandle font = MidiFontInit(path, 0);
     if (font == 0 || font == CurrentSoundFont) return false;

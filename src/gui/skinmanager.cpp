@@ -177,11 +177,16 @@ QString SkinManager::RotatedStyleSheet(const QString& sheet, int hue) {
     return out + RotateColoursIn(block, hue);
 }
 
-void SkinManager::SetSkinFolder(const QString& folder) { skinFolder_ = folder; }
+void SkinManager::SetSkinFolder(const QString& folder) {
+    skinFolder_ = folder;
+    skinName_.clear(); // the next skin chosen comes from there
+}
 
 void SkinManager::SelectSkin(int settingIndex) { SetSkin(SkinNameForSetting(settingIndex)); }
 
 bool SkinManager::SetSkin(const QString& name) {
+    // Applying a sheet polishes every widget again: the one in use stays.
+    if (!skinName_.isEmpty() && name == skinName_) return true;
     std::optional<SkinLook> look = LoadSkin(name, skinFolder_);
     if (!look)
         return false;
@@ -192,6 +197,7 @@ bool SkinManager::SetSkin(const QString& name) {
 }
 
 void SkinManager::SetHueOffset(int hue) {
+    if (ClampHue(hue) == hue_) return;
     hue_ = ClampHue(hue);
     if (!skinName_.isEmpty())
         Apply();

@@ -337,9 +337,7 @@ std::string ConverterSession::InitPlayback() {
 
 void ConverterSession::LoadSoundFont() {
     soundFontLoaded_ = true;
-    soundFont_.InitFromDefault();
-    std::error_code ec;
-    if (!settings_.esf2.empty() && fs::is_regular_file(settings_.esf2, ec)) soundFont_.SetSoundFont(settings_.esf2);
+    soundFont_.InitLater(settings_.esf2);
 }
 
 } // namespace kelvora

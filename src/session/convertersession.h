@@ -173,7 +173,8 @@ public:
     // Opens the default playback device at 44100 Hz; the reason when it
     // cannot be opened (playback then stays off, conversion works).
     [[nodiscard]] std::string InitPlayback();
-    // Loads the default sound font for MIDI, then the one the settings name.
+    // The sound font for MIDI: the one the settings name, else the system's
+    // default, loaded when the first MIDI stream opens.
     void LoadSoundFont();
 
     // Counts of failures reported to the host since construction: tag

@@ -1,4 +1,5 @@
 #include "audio_backend/ffmpegdecoder.h"
+#include "audio_backend/musepackheader.h"
 
 #include "support/testsupport.h"
 
@@ -86,6 +87,7 @@ struct Fixture {
     std::function<bool(const TempDir&, const fs::path& out)> make;
     int lengthSlack = 0;       // tolerance of LengthFrames against the frames decoded
     const char* referenceDecoder = nullptr; // FFmpeg decoder for the reference decode
+    int referenceLead = 0;     // frames of FFmpeg's decode before the audio (that ours passes over)
 };
 
 void PrintTo(const Fixture& fx, std::ostream* os) { *os << fx.name; }
@@ -148,7 +150,8 @@ const std::vector<Fixture>& Fixtures() {
         {"WavPack", FFmpegFamily::WavPack, "a.wv", 44100, 2, 16, 1,
          [](const TempDir& d, const fs::path& o) { return Tool(o, {"wavpack", "-q", "-y", Src(d), "-o", o.string()}); }},
         {"Musepack", FFmpegFamily::Musepack, "a.mpc", 44100, 2, 0, 1152,
-         [](const TempDir& d, const fs::path& o) { return Tool(o, {"mpcenc", "--silent", "--overwrite", Src(d), o.string()}); }},
+         [](const TempDir& d, const fs::path& o) { return Tool(o, {"mpcenc", "--silent", "--overwrite", Src(d), o.string()}); },
+         0, nullptr, 481},
         // Without noise substitution: its noise generator runs on across a
         // seek, so those bands can never repeat a continuous decode.
         {"Mp4Aac", FFmpegFamily::Mp4, "a.m4a", 44100, 2, 0, 1024,
@@ -227,6 +230,12 @@ TEST_P(FFmpegDecoderFormats, DecodesLikeFfmpegAndSeeksExactly) {
         std::memcpy(reference.data(), r.out.data(), reference.size() * sizeof(float));
     } else {
         reference = testsupport::DecodeF32(file);
+    }
+    if (fx.referenceLead) {
+        // FFmpeg's decode runs on past the end with the rest of the last frame.
+        const size_t lead = static_cast<size_t>(fx.referenceLead * ch);
+        ASSERT_GE(reference.size(), lead + ours.size());
+        reference = std::vector<float>(reference.begin() + lead, reference.begin() + lead + ours.size());
     }
     ASSERT_EQ(ours.size(), reference.size());
     size_t mismatches = 0;
@@ -586,4 +595,54 @@ TEST(FFmpegDecoderDamageSeams, JoinedMp3FilesLoseNothing) {
     const auto [frames, lost] = ReadCounting(FFmpegFamily::Core, dir / "joined.mp3");
     EXPECT_GT(frames, 5 * 44100);
     EXPECT_EQ(lost, 0);
+}
+
+// Musepack's length comes from its stream header, and reads give exactly the
+// samples the format's own decoder (mpcdec) gives, for lengths that end
+// anywhere in a frame.
+TEST(MusepackLength, HeaderCountsWhatTheReferenceDecoderGives) {
+    TempDir dir;
+    for (int64_t samples : {int64_t{40517}, int64_t{441001}, int64_t{1153}}) {
+        SCOPED_TRACE(samples);
+        const fs::path wav = dir / "odd.wav", mpc = dir / "odd.mpc", back = dir / "back.wav";
+        RunOk({"sox", "-r", "44100", "-c", "2", "-n", "-b", "16", wav.string(), "synth", std::to_string(samples) + "s",
+               "sine", "300-3000", "gain", "-3"});
+        RunOk({"mpcenc", "--silent", "--overwrite", wav.string(), mpc.string()});
+        RunOk({"mpcdec", mpc.string(), back.string()});
+        const std::vector<int16_t> reference = testsupport::DecodeS16(back);
+        ASSERT_EQ(static_cast<int64_t>(reference.size()), samples * 2);
+
+        auto probe = FFmpegDecoder::Open(FFmpegFamily::Musepack, mpc, true);
+        ASSERT_TRUE(probe);
+        EXPECT_EQ(probe->LengthFrames(), samples);
+        auto decoder = FFmpegDecoder::Open(FFmpegFamily::Musepack, mpc);
+        ASSERT_TRUE(decoder);
+        EXPECT_EQ(decoder->LengthFrames(), samples);
+        const std::vector<float> ours = ReadAll(*decoder, 1000);
+        ASSERT_EQ(ours.size(), reference.size());
+        size_t far = 0; // mpcdec rounds its synthesis to 16 bits on its own terms
+        for (size_t i = 0; i < ours.size(); ++i) far += std::abs(ours[i] * 32768.0f - reference[i]) > 2.0f;
+        EXPECT_EQ(far, 0u);
+    }
+}
+
+// SV7 keeps its count in frames, with the used samples of the last one when
+// the file is gapless (no SV7 encoder is at hand: a header laid out by hand).
+TEST(MusepackLength, ReadsTheSv7Header) {
+    auto sv7 = [](uint32_t frames, uint32_t sixth) {
+        std::vector<uint8_t> b(32, 0);
+        b[0] = 'M', b[1] = 'P', b[2] = '+', b[3] = 0x17;
+        for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<uint8_t>(frames >> (8 * i));
+        for (int i = 0; i < 4; ++i) b[20 + i] = static_cast<uint8_t>(sixth >> (8 * i));
+        return b;
+    };
+    const auto gapless = sv7(100, 0x80000000u | (7u << 20));
+    EXPECT_EQ(MusepackSv7Samples(gapless.data(), gapless.size()), 100 * 1152 - (1152 - 7) - 481);
+    const auto plain = sv7(100, 0);
+    EXPECT_EQ(MusepackSv7Samples(plain.data(), plain.size()), 100 * 1152 - 481);
+    for (const auto& bad : {sv7(0, 0), sv7(100, 0x80000000u)}) EXPECT_FALSE(MusepackSv7Samples(bad.data(), bad.size()));
+    EXPECT_FALSE(MusepackSv7Samples(plain.data(), 20));
+    auto sv8 = plain;
+    std::memcpy(sv8.data(), "MPCK", 4);
+    EXPECT_FALSE(MusepackSv7Samples(sv8.data(), sv8.size()));
 }
