@@ -22,6 +22,8 @@ struct EffectFormat {
 };
 
 // Everything a target needs, resolved from the settings for one output file.
+enum class StoredCheck { None, Flac };
+
 struct TargetProfile {
     int TargetFormat = TargetWav;
     int OutRate = 44100;
@@ -34,6 +36,9 @@ struct TargetProfile {
     OpusParams Opus;         // Opus: bit rate, its mode, complexity, application
     bool Overwrite = true;   // a finished output may replace an older file of its name
     bool VerifyPcm = false;  // a lossless output is decoded whole and compared with its input
+    // Instead of that decode: the encoder checks every frame as it writes it
+    // and stores the MD5 of its input, which is compared with ours.
+    StoredCheck Stored = StoredCheck::None;
 };
 
 struct ConversionState {

@@ -137,6 +137,9 @@ bool Pipeline::StartEncoder(const fs::path& output, const TargetProfile& profile
     const EncoderKind kind = FindOutputFormat(profile.TargetFormat)->Encoder;
     digestFed_ = profile.VerifyPcm && kind != EncoderKind::WmaLibrary;
     fedDigest_.Restart();
+    // 8-bit samples the programs' checksums do not take alike: decoded.
+    stored_ = digestFed_ && state_.OutBits >= 16 ? profile.Stored : StoredCheck::None;
+    fedMd5_.Restart(state_.OutBits);
     if (kind == EncoderKind::WmaLibrary) return state_.WmaEncoder != nullptr;
     std::unique_ptr<Encoder> encoder;
     const ChannelInfo info = state_.OutputStream->GetInfo();
@@ -155,7 +158,11 @@ bool Pipeline::StartEncoder(const fs::path& output, const TargetProfile& profile
     // Waiting on a program (a full pipe, its exit) gives way to Cancel.
     encoder->SetWaitHook([this] { return !CancelSeen(); });
     // The integers the encoder is given, for the check of its output.
-    if (digestFed_) encoder->SetPcmTap([this](const void* data, size_t bytes) { fedDigest_.AddBytes(data, bytes); });
+    if (digestFed_)
+        encoder->SetPcmTap([this, stored = stored_ != StoredCheck::None](const void* data, size_t bytes) {
+            fedDigest_.AddBytes(data, bytes);
+            if (stored) fedMd5_.AddBytes(data, bytes);
+        });
     state_.encoder = state_.OutputStream->AttachEncoder(std::move(encoder));
     return true;
 }
@@ -478,7 +485,19 @@ bool Pipeline::CompleteOutput(const TargetProfile& profile, std::string& reason,
                  SecondsOf(sentFrames_, rate) + " given to the encoder.";
         return false;
     };
-    if (digestFed_) {
+    auto differs = [&] {
+        reason = "\"" + final.string() + "\" does not decode to the audio given to the encoder.";
+        return false;
+    };
+    const std::optional<StoredPcmFacts> stored =
+        stored_ == StoredCheck::Flac ? FlacStoredFacts(staged_.Work()) : std::nullopt;
+    if (stored) {
+        // The encoder decoded what it wrote and found its input, whose MD5
+        // it stored: that input must be what it was given. Its frames must
+        // still all be there (the packets' count below).
+        if (stored->frames != sentFrames_) return holds(stored->frames);
+        if (stored->md5 != fedMd5_.Sum()) return differs();
+    } else if (digestFed_) {
         // A lossless output decodes to exactly what it was given: the
         // samples, and so their number.
         PcmDigest decoded;
@@ -489,11 +508,9 @@ bool Pipeline::CompleteOutput(const TargetProfile& profile, std::string& reason,
             return false;
         }
         if (frames != sentFrames_) return holds(frames);
-        if (decoded.Hex() != fedDigest_.Hex()) {
-            reason = "\"" + final.string() + "\" does not decode to the audio given to the encoder.";
-            return false;
-        }
-    } else {
+        if (decoded.Hex() != fedDigest_.Hex()) return differs();
+    }
+    if (stored || !digestFed_) {
         const OutputLength length = ProbeOutputLength(staged_.Work(), rate);
         if (!length.ok()) {
             reason = "\"" + final.string() + "\": " + length.error + ".";

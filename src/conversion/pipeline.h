@@ -10,6 +10,7 @@
 #include "conversion/conversionstate.h"
 #include "conversion/conversionui.h"
 #include "audio_backend/outputprobe.h"
+#include "audio_backend/storedpcmdigest.h"
 #include "conversion/stagedoutput.h"
 #include "audio_backend/loudnessmeter.h"
 
@@ -172,6 +173,8 @@ private:
     bool digestFed_ = false;  // a lossless output: its input is hashed for the decode check
     PcmDigest fedDigest_;
     std::unique_ptr<LoudnessMeter> meter_; // the output under way's loudness, when LoudnessMeasured is set
+    SamplesMd5 fedMd5_;       // the same samples as the encoder's own checksum takes them
+    StoredCheck stored_ = StoredCheck::None; // the output's check reads the encoder's checksum
     std::string startError_; // see StartError
     const std::atomic<bool>* cancelFlag_ = nullptr;
     bool clearsCancel_ = true;

@@ -119,6 +119,22 @@ void ResolveSameAsSource(TargetProfile& p, int sourceRate, int sourceChannels, i
     }
 }
 
+namespace {
+
+// flac --verify decodes every frame as it encodes it, in the same process,
+// and STREAMINFO holds the MD5 of its input: with the MD5 of the samples
+// sent they prove what a second decode would, at a fraction of its cost.
+// WavPack's own check (-v reads the file back, -m stores the MD5) costs
+// more than the decode it would save, and APE's MD5 covers its file's
+// bytes, not the samples: those are decoded.
+void AskForStoredCheck(TargetProfile& p) {
+    if (!p.VerifyPcm || p.TargetFormat != TargetFlac) return;
+    p.Command.args.insert(p.Command.args.begin(), "--verify");
+    p.Stored = StoredCheck::Flac;
+}
+
+} // namespace
+
 bool ResolveTarget(const Settings& s, int targetFormat, const std::filesystem::path& output, TargetProfile& p) {
     p.TargetFormat = targetFormat;
     if (!ResolveOutputFormat(s, targetFormat, p)) return false;
@@ -128,6 +144,7 @@ bool ResolveTarget(const Settings& s, int targetFormat, const std::filesystem::p
     p.VerifyPcm = s.cverifypcm && format.Lossless;
     if (format.CommandLineFor) {
         p.Command = format.CommandLineFor(s, output);
+        AskForStoredCheck(p);
         return true;
     }
     if (format.Encoder == EncoderKind::OpusLibrary) {

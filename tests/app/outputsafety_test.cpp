@@ -249,6 +249,70 @@ TEST(OutputSafety, FailedOutputsLeaveNothingAndSayWhy) {
     }
 }
 
+namespace {
+
+// A stand-in for flac or wavpack (named by its own file name) that runs the
+// real program, then replaces its output by a valid file of other samples:
+// one sample changed, the last 4608 frames gone, or other audio. It notes
+// its arguments, so that the test sees which check was asked for.
+const char kWrongLossless[] = R"(#!/bin/sh
+prog=$(basename "$0"); out=""; prev=""
+for a in "$@"; do [ "$prev" = "-o" ] && out="$a"; prev="$a"; done
+echo "$@" >> "$KELVORA_ARGS"
+/usr/bin/$prog "$@" || exit 1
+ffmpeg -v error -y -i "$out" -f wav "$out.a.wav" || exit 1
+case "$KELVORA_FAKE" in
+flip) python3 -c 'import sys; b = bytearray(open(sys.argv[1], "rb").read()); b[-3001] ^= 1; open(sys.argv[1], "wb").write(b)' "$out.a.wav"
+      cp "$out.a.wav" "$out.b.wav" ;;
+droplast) sox "$out.a.wav" "$out.b.wav" reverse trim 4608s reverse ;;
+other) sox "$out.a.wav" "$out.b.wav" vol 0.99 ;;
+esac
+rm -f "$out"
+case $prog in
+flac) /usr/bin/flac -s -f -o "$out" "$out.b.wav" ;;
+wavpack) /usr/bin/wavpack -q -y -m "$out.b.wav" -o "$out" ;;
+esac
+rm -f "$out.a.wav" "$out.b.wav"
+exit 0
+)";
+
+} // namespace
+
+// The check of a lossless output refuses an output of other samples, and
+// nothing gets the final name: for FLAC from the checksum and length flac
+// stores and its own verification of every frame (--verify).
+TEST(OutputSafety, TheStoredChecksumRefusesAWrongLosslessOutput) {
+    TempDir dir;
+    const fs::path fake = dir / "fake";
+    fs::create_directories(fake);
+    for (const char* prog : {"flac", "wavpack"}) {
+        testsupport::WriteFile(fake / prog, kWrongLossless);
+        fs::permissions(fake / prog, fs::perms::owner_all);
+    }
+    testsupport::MakeSignal(dir / "song.wav", 4.0, 44100, 2);
+    testsupport::MakeSignal(dir / "song24.wav", 4.0, 48000, 2, 24);
+    const fs::path args = dir / "args";
+    // WavPack's outputs are decoded: the same faults, the other check.
+    for (const auto& [target, flags] : std::vector<std::pair<std::string, std::string>>{{"flac", "--verify"},
+                                                                                       {"wavpack", ""}})
+        for (const char* source : {"song.wav", "song24.wav"})
+            for (const auto& [fault, reason] : std::vector<std::pair<std::string, std::string>>{
+                     {"flip", "does not decode to the audio given"}, {"droplast", " of the 4.00 s given"},
+                     {"other", "does not decode to the audio given"}}) {
+                SCOPED_TRACE(target + " " + source + " " + fault);
+                const fs::path out = dir / "out";
+                fs::remove_all(out);
+                fs::remove(args);
+                const auto r = testsupport::Run({"env", PathWith(fake), "KELVORA_FAKE=" + fault,
+                                                 "KELVORA_ARGS=" + args.string(), Cli(), "convert", "--to", target,
+                                                 "--out", out.string(), (dir / source).string()});
+                EXPECT_NE(r.exitCode, 0);
+                EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
+                EXPECT_TRUE(FilesIn(out).empty()) << testing::PrintToString(FilesIn(out));
+                EXPECT_NE(testsupport::ReadFile(args).find(flags), std::string::npos) << testsupport::ReadFile(args);
+            }
+}
+
 // Entries converted side by side: the message of the one that fails names
 // it, not an entry still running beside it.
 TEST(OutputSafety, AParallelEntrysMessageNamesThatEntry) {
