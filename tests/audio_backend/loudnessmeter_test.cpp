@@ -40,6 +40,9 @@ LoudnessResult MeterOf(const fs::path& file, int channels, int rate) {
 } // namespace
 
 // Each signal measured by the meter and by FFmpeg's ebur128 filter on the same file.
+// The noise is repeatable (sox -R), and the 5.1 case holds tones only: on noise
+// in five channels the two true-peak estimators (libebur128's and FFmpeg's
+// own oversampling) differ by up to 0.6 dB from one random signal to another.
 TEST(LoudnessMeter, AgreesWithFfmpegsEbur128) {
     const std::vector<Case> cases = {
         {"pink noise, stereo 44.1 kHz", 44100, 2, {"synth", "20", "pinknoise", "vol", "0.3"}},
@@ -47,8 +50,8 @@ TEST(LoudnessMeter, AgreesWithFfmpegsEbur128) {
         {"silence with a click, 44.1 kHz", 44100, 2,
          {"synth", "0.02", "square", "3000", "vol", "0.8", "pad", "5", "5"}},
         {"pink noise, mono 96 kHz", 96000, 1, {"synth", "15", "pinknoise", "vol", "0.5"}},
-        {"sweep and noise, 5.1 48 kHz", 48000, 6,
-         {"synth", "15", "sine", "100-8000", "pinknoise", "sine", "440", "brownnoise", "pinknoise", "sine",
+        {"sweep and tones, 5.1 48 kHz", 48000, 6,
+         {"synth", "15", "sine", "100-8000", "sine", "220", "sine", "440", "sine", "60", "sine", "880", "sine",
           "3000", "vol", "0.4"}},
         {"loud square, stereo 44.1 kHz (inter-sample peaks)", 44100, 2,
          {"synth", "10", "square", "4410", "vol", "0.9"}},
@@ -57,7 +60,7 @@ TEST(LoudnessMeter, AgreesWithFfmpegsEbur128) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path file = dir / "signal.wav";
-        std::vector<std::string> args = {"sox", "-n", "-r", std::to_string(c.rate), "-c", std::to_string(c.channels),
+        std::vector<std::string> args = {"sox", "-R", "-n", "-r", std::to_string(c.rate), "-c", std::to_string(c.channels),
                                          "-b", "24", file.string()};
         args.insert(args.end(), c.synth.begin(), c.synth.end());
         RunOk(args);
