@@ -50,6 +50,9 @@ TEST_F(MainWindowTest, ConversionFromTheActionMenuShowsProgressAndOkOpensTheFold
         DuringRun watch([&] {
             appeared = appeared || enc->isVisible();
             if (!window->Session().Running() || !appeared) return;
+            // The run's last events still arrive after the dialog has shown
+            // that it completed; what follows is checked after the run.
+            if (enc->lname()->text() == "Convert Completed") return;
             oneBars.insert(enc->onebar()->value());
             totalBars.insert(enc->totalbar()->value());
             times.insert(enc->ltime()->text());
