@@ -7,7 +7,9 @@
 namespace kelvora {
 
 bool AddCommandLineFiles(ConverterSession& session, const std::vector<std::string>& files) {
-    return session.AddCommandLine(files, [](const std::string& file, AddOutcome outcome) {
+    bool added = true;
+    session.AddCommandLine(files, [&added](const std::string& file, AddOutcome outcome) {
+        added = false;
         if (outcome == AddOutcome::Missing) return (void)std::fprintf(stderr, "%s: not found\n", file.c_str());
         // A file it cannot read is not refused for its kind: the system says why.
         if (const std::string unreadable = UnreadableReason(file); !unreadable.empty())
@@ -15,6 +17,8 @@ bool AddCommandLineFiles(ConverterSession& session, const std::vector<std::strin
         else
             std::fprintf(stderr, "%s: not supported\n", file.c_str());
     });
+    session.FinishAdds();
+    return added;
 }
 
 } // namespace kelvora

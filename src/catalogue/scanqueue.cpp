@@ -1,9 +1,14 @@
 #include "catalogue/scanqueue.h"
 
+#include <chrono>
+#include <cstdint>
+
 namespace kelvora {
 
-void ScanQueue::Start(std::vector<AddSource> sources) {
-    scans_.push_back(std::make_unique<FolderScan>(std::move(sources), workers_));
+void ScanQueue::Start(std::vector<AddSource> sources, std::function<void(AddOutcome outcome)> applied,
+                      unsigned workers) {
+    scans_.push_back(std::make_unique<FolderScan>(std::move(sources), workers ? workers : workers_));
+    if (applied) scans_.back()->OnApplied(std::move(applied));
 }
 
 size_t ScanQueue::Drain(FileList& list, size_t maxFiles) {
@@ -16,6 +21,13 @@ size_t ScanQueue::Drain(FileList& list, size_t maxFiles) {
         scans_.pop_front();
     }
     return done;
+}
+
+void ScanQueue::RunToEnd(FileList& list) {
+    while (!scans_.empty()) {
+        scans_.front()->WaitReady(std::chrono::milliseconds(100));
+        Drain(list, SIZE_MAX);
+    }
 }
 
 void ScanQueue::Cancel() {

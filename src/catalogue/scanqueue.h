@@ -6,6 +6,7 @@
 #include "catalogue/folderscan.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,9 +18,16 @@ public:
     // workers: each scan's probing threads, 0 for one per usable core.
     explicit ScanQueue(unsigned workers = 0) : workers_(workers) {}
 
-    void Start(std::vector<AddSource> sources);
+    // applied (may be empty) hears of each file of this scan the list
+    // takes or refuses, as it is applied; workers: its probing threads, 0
+    // for the queue's own number.
+    void Start(std::vector<AddSource> sources, std::function<void(AddOutcome outcome)> applied = {},
+               unsigned workers = 0);
     // FolderScan::Drain over the scans in order, up to maxFiles in all.
     size_t Drain(FileList& list, size_t maxFiles);
+    // Drains on the calling thread until every scan has ended (for a caller
+    // without a timer, such as the command line).
+    void RunToEnd(FileList& list);
     // Cancels every scan; the rows applied stay.
     void Cancel();
     // True while a scan has files to apply (the window's timer runs while so).

@@ -38,6 +38,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace kelvora {
@@ -551,14 +553,16 @@ void Tfrmmain::AddPaths(const QStringList& paths, AddMode mode) {
         break;
     case AddMode::Drop: session_->AddDrop(Utf8Paths(paths)); break;
     case AddMode::CommandLine: {
-        // The window takes the files whose extension a folder scan takes;
-        // what is not there is left out without a word.
+        // The window takes the folders and the files whose extension a
+        // folder scan takes; what is not there is left out without a word.
         std::vector<std::string> supported;
-        for (const QString& path : paths)
-            if (IsSupportedFile(path.toStdString())) supported.push_back(path.toStdString());
+        for (const QString& path : paths) {
+            std::error_code error;
+            if (IsSupportedFile(path.toStdString()) || std::filesystem::is_directory(path.toStdString(), error))
+                supported.push_back(path.toStdString());
+        }
         session_->AddCommandLine(supported);
-        UpdateCommands();
-        return;
+        break;
     }
     }
     DrainScans();

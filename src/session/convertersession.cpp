@@ -272,7 +272,7 @@ bool ConverterSession::DrainAdds(size_t maxFiles) {
     return scans_.Running();
 }
 
-bool ConverterSession::AddCommandLine(const std::vector<std::string>& files, const AddReport& report) {
+void ConverterSession::AddCommandLine(const std::vector<std::string>& files, const AddReport& report) {
     // The sound font serves MIDI files only, and loading it takes a moment
     // (and every core for a while): a list without them goes without it. A
     // CUE sheet may name MIDI files, and a folder may hold them.
@@ -283,42 +283,42 @@ bool ConverterSession::AddCommandLine(const std::vector<std::string>& files, con
     });
     if (midi && !soundFontLoaded_) LoadSoundFont();
 
-    // Runs of files are probed on every core and added in their order, as
-    // one by one; a folder is scanned as Add Folder scans it.
-    bool added = true;
-    std::vector<std::string> run;   // absolute paths of the files in a row
-    std::vector<std::string> named; // the same as given, for the messages
+    // Each run of files is one scan, probed on every core and applied in its
+    // order as Add applies the chosen files; a folder is scanned as Add
+    // Folder scans it. The scans are applied one after another, as DrainAdds
+    // takes them.
+    std::vector<std::string> run; // absolute paths of the files in a row
+    auto named = std::make_shared<std::vector<std::string>>(); // the same as given, for the report
     const auto addRun = [&] {
         if (run.empty()) return;
         // A thread costs about as much to start as a few probes take: a
         // short run of files goes to fewer of them.
         const auto workers = static_cast<unsigned>(std::clamp<size_t>((run.size() + 7) / 8, 1, UsableCores()));
-        FolderScan scan(FileSources(run), workers);
-        size_t at = 0;
-        scan.OnApplied([&](AddOutcome outcome) {
-            const std::string& file = named[at++];
-            if (outcome != AddOutcome::Missing && outcome != AddOutcome::Refused) return;
-            added = false;
-            if (report) report(file, outcome);
-        });
-        scan.RunToEnd(list_);
+        std::function<void(AddOutcome)> applied;
+        if (report)
+            applied = [report, named, at = size_t(0)](AddOutcome outcome) mutable {
+                const std::string& file = (*named)[at++];
+                if (outcome == AddOutcome::Missing || outcome == AddOutcome::Refused) report(file, outcome);
+            };
+        scans_.Start(FileSources(run), std::move(applied), workers);
         run.clear();
-        named.clear();
+        named = std::make_shared<std::vector<std::string>>();
     };
     std::error_code ec;
     for (const auto& file : files) {
         const std::string path = fs::absolute(file, ec).lexically_normal().string();
         if (fs::is_directory(path, ec)) {
             addRun();
-            FolderScan(FolderSources(path)).RunToEnd(list_); // as Add Folder
+            scans_.Start(FolderSources(path)); // as Add Folder
             continue;
         }
         run.push_back(path);
-        named.push_back(file);
+        named->push_back(file);
     }
     addRun();
-    return added;
 }
+
+void ConverterSession::FinishAdds() { scans_.RunToEnd(list_); }
 
 bool ConverterSession::CalculateReplayGain() {
     if (job_.Running()) return false;

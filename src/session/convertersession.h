@@ -111,17 +111,21 @@ public:
     void SetJobEnded(std::function<void()> ended) { jobEnded_ = std::move(ended); }
     const JobOutcome& LastJob() const { return last_; }
 
-    // ---- adding files. The Add dialog's files, a folder and a drop are
-    // probed on worker threads and applied, in the order the commands came,
-    // as DrainAdds takes them; the command line's are added before it returns.
+    // ---- adding files. The Add dialog's files, a folder, a drop and the
+    // command line's files and folders are probed on worker threads and
+    // applied, in the order the commands came, as DrainAdds takes them (the
+    // console: FinishAdds).
     void AddFiles(const std::vector<std::string>& paths);
     void AddFolder(const std::string& folder);
     void AddDrop(const std::vector<std::string>& paths);
-    // Files and folders of a command line, in their order; report (may be
-    // empty) hears of each file that is missing or not supported. False when
-    // one was.
+    // Files and folders of a command line, in their order: a run of files
+    // as Add adds them, a folder as Add Folder. report (may be empty) hears
+    // of each file that is missing or not supported, as it is applied.
     using AddReport = std::function<void(const std::string& file, AddOutcome outcome)>;
-    bool AddCommandLine(const std::vector<std::string>& paths, const AddReport& report = {});
+    void AddCommandLine(const std::vector<std::string>& paths, const AddReport& report = {});
+    // The owner's thread: applies every add under way, waiting for its
+    // workers, until the last has ended.
+    void FinishAdds();
     // Applies up to maxFiles scanned files; true while more are coming.
     bool DrainAdds(size_t maxFiles);
     bool Adding() const { return scans_.Running(); }

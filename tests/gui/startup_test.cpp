@@ -60,17 +60,25 @@ protected:
     }
     std::filesystem::path home() const { return tmp.path() / "home"; }
 
-    // Starts the window as the program does and waits for its first show.
+    // Starts the window as the program does and waits for its first show
+    // and the command line's files.
     void Start(const QStringList& arguments = {}) {
         window = CreateMainWindow(arguments);
         QSignalSpy shown(window.get(), &Tfrmmain::firstShown);
         window->show();
         ASSERT_TRUE(shown.wait(5000));
         EXPECT_TRUE(window->isVisible());
+        WaitAdded();
     }
 
     testsupport::TempDir tmp;
     ScopedEnv env;
+    // Until the files the window is adding on its workers are in the list.
+    void WaitAdded() {
+        for (int i = 0; i < 2000 && window->Adding(); ++i) QTest::qWait(5);
+        ASSERT_FALSE(window->Adding());
+    }
+
     std::unique_ptr<Tfrmmain> window;
     std::vector<guitest::Message> messages;
 };
@@ -124,8 +132,29 @@ TEST_F(StartUpTest, CommandLineAddsOnlyTheFilesAFolderScanWouldTake) {
 
     // The module is a real one: a drop takes it.
     window->AddPaths({QString::fromStdString(module.string())}, Tfrmmain::AddMode::Drop);
-    for (int i = 0; i < 2000 && window->Adding(); ++i) QTest::qWait(5);
+    WaitAdded();
     EXPECT_EQ(list.Count(), 2u);
+}
+
+// The command line's names are scanned on the workers in their order, a
+// folder as Add Folder scans it (its own files in name order, then its
+// subfolders'), while the window's event loop runs.
+TEST_F(StartUpTest, CommandLineFilesAndFoldersArriveInArgumentOrder) {
+    std::filesystem::create_directories(tmp.path() / "album/disc");
+    for (const char* name : {"b.wav", "album/Track 10.wav", "album/Track 2.wav", "album/disc/c.wav", "a.wav"})
+        testsupport::MakeSignal(tmp.path() / name, 0.2, 44100, 2);
+    testsupport::WriteFile(tmp.path() / "notes.txt", "x");
+    QStringList arguments;
+    for (const char* name : {"b.wav", "album", "notes.txt", "a.wav", "b.wav"})
+        arguments << QString::fromStdString((tmp.path() / name).string());
+    Start(arguments);
+    std::vector<std::string> captions;
+    FileList& list = window->Session().List();
+    for (size_t i = 0; i < list.Count(); ++i) captions.push_back(list.Row(i).Caption);
+    // The second b.wav is in the list by then.
+    EXPECT_EQ(captions, (std::vector<std::string>{"b.wav", "Track 2.wav", "Track 10.wav", "c.wav", "a.wav"}));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(window->Action(Command::ConvertToWave)->isEnabled());
 }
 
 TEST_F(StartUpTest, WithoutASoundDeviceTheWindowStillShowsAndConverts) {
