@@ -21,6 +21,7 @@ struct TagSaveResult {
     bool Ok = true;
     std::string Message; // the kind's message followed by the path, when not Ok
     std::string Reason;  // why, as the file layer told it (may be empty)
+    bool Cancelled = false; // not Ok: cancelled before it changed the file
 };
 
 class TagSaver {

@@ -225,17 +225,36 @@ void Tfrmprop::btnappClick() {
     fields.GenreItem = gencom->currentIndex();
     fields.Comment = comment;
     // The file is written on a thread of its own (a tag that grows moves the
-    // whole file); the dialog waits for it without holding up the window.
-    setEnabled(false);
+    // whole file); the dialog waits for it without holding up the window,
+    // and Ok (or Escape, or the close box) meanwhile cancels it.
+    SetSaving(true);
     const bool started = session_.SaveTags(tagKind_, path_, fields, [this](const TagSaveResult& saved) {
-        setEnabled(true);
-        // The kind's message with the path, and the reason on a line of its own.
-        if (!saved.Ok && ShowError)
-            ShowError(Text(saved.Reason.empty() ? saved.Message : saved.Message + "\n" + saved.Reason));
-        accept();
+        SetSaving(false);
+        if (saved.Cancelled) {
+            QDialog::reject();
+        } else {
+            // The kind's message with the path, and the reason on a line of its own.
+            if (!saved.Ok && ShowError)
+                ShowError(Text(saved.Reason.empty() ? saved.Message : saved.Message + "\n" + saved.Reason));
+            accept();
+        }
         emit tagsSaved();
     });
-    if (!started) setEnabled(true);
+    if (!started) SetSaving(false);
+}
+
+void Tfrmprop::SetSaving(bool saving) {
+    saving_ = saving;
+    sPageControl1->setEnabled(!saving);
+    btnapp->setEnabled(!saving);
+}
+
+void Tfrmprop::reject() {
+    // The dialog closes once the save has stopped.
+    if (saving_)
+        session_.Cancel();
+    else
+        QDialog::reject();
 }
 
 } // namespace kelvora

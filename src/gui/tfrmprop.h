@@ -49,6 +49,9 @@ public:
 public slots:
     // Starts the save as a job; the dialog closes when it has ended.
     void btnappClick();
+    // Ok, Escape and the close box; during a save they cancel it, and the
+    // dialog closes when it has stopped.
+    void reject() override;
 
 signals:
     // The save has ended (its failure shown) and the dialog is closed.
@@ -57,10 +60,13 @@ signals:
 private:
     void FormCreate();
     void SyncGenres();
+    // While the save runs only Ok stays enabled.
+    void SetSaving(bool saving);
 
     ConverterSession& session_;
     int32_t tagKind_ = -1;
     std::filesystem::path path_;
+    bool saving_ = false;
 
     QTabWidget* sPageControl1;
     QWidget* sTabSheet1;

@@ -7,6 +7,7 @@
 #include "conversion/targetprofile.h"
 #include "settings/outputformats.h"
 #include "settings/settingsnormaliser.h"
+#include "tags/ttntfilestream.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -249,16 +250,28 @@ bool ConverterSession::SaveTags(int32_t tagKind, const fs::path& path, const Pro
     if (job_.Running()) return false;
     tagSaver_.Fields() = fields;
     last_ = {};
-    return job_.Start([this, tagKind, path] { last_.Tags = tagSaver_.SaveTags(tagKind, path); },
-                      [this, saved = std::move(saved)] {
-                          if (saved) saved(last_.Tags);
-                          if (jobEnded_) jobEnded_();
-                      });
+    state_.CancelRequested = false;
+    savingTags_ = true;
+    return job_.Start(
+        [this, tagKind, path] {
+            SaveCancel cancel(state_.CancelRequested);
+            last_.Tags = tagSaver_.SaveTags(tagKind, path);
+            if (!last_.Tags.Ok && SaveCancel::Now()) last_.Tags = TagSaveResult{false, {}, {}, true};
+        },
+        [this, saved = std::move(saved)] {
+            savingTags_ = false;
+            if (saved) saved(last_.Tags);
+            if (jobEnded_) jobEnded_();
+        });
 }
 
 void ConverterSession::Cancel() {
     if (!job_.Running() || state_.CancelRequested) return;
-    progress_.Cancel();
+    // A tag save has no progress dialog and leaves the check marks alone.
+    if (savingTags_)
+        state_.CancelRequested = true;
+    else
+        progress_.Cancel();
 }
 
 // ---- adding files

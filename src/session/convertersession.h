@@ -90,6 +90,8 @@ public:
     // The properties dialog's six values into the file through the tag
     // kind; saved runs on the owner's thread with the outcome (also in
     // LastJob().Tags). No progress dialog shows and the window stays enabled.
+    // Cancel stops it unless it has changed the file: the file stays as it
+    // was, no copy is left, and the outcome says Cancelled.
     bool SaveTags(int32_t tagKind, const std::filesystem::path& path, const PropertyFields& fields,
                   std::function<void(const TagSaveResult& result)> saved = {});
     // Cancel of the running job (the progress dialog's, a console's signal):
@@ -218,6 +220,7 @@ private:
     std::atomic<int> tagFailures_{0}; // counted by the batch's workers too
     int cueFailures_ = 0;
     bool soundFontLoaded_ = false;
+    bool savingTags_ = false; // the job is a tag save
 };
 
 } // namespace kelvora

@@ -203,8 +203,10 @@ bool SafeRewrite::Commit() {
         ::fchmod(stream_.Handle(), st.st_mode & 07777);
     }
     if (!stream_.Sync()) return Fail("Cannot write file \"" + temp_.string() + "\". " + stream_.Error());
+    if (SaveCancel::Now()) return Fail(SaveCancel::kText);
     if (::rename(temp_.c_str(), original_.c_str()) != 0)
         return Fail("Cannot replace file \"" + original_.string() + "\". " + std::strerror(errno));
+    SaveCancel::FileChanged();
     stream_.Close();
     working_.reset();
     temp_.clear();
@@ -233,7 +235,11 @@ bool SafeRewrite::ReplaceInPlace(int64_t position, int64_t length, const std::st
         return Fail("the tag of \"" + original_.string() + "\" lies outside the file");
     }
     const bool tail = end == size;
+    // Opened for writing only to change the file, which a cancel stops first.
     auto reopen = [&] {
+        done = true;
+        if (!direct && SaveCancel::Now()) return Fail(SaveCancel::kText);
+        if (!direct) SaveCancel::FileChanged();
         stream.Close();
         if (stream.Open(original_, TTntFileStream::Mode::ReadWrite)) return true;
         done = true;

@@ -139,9 +139,34 @@ bool TTntFileStream::Sync() {
     return false;
 }
 
+namespace {
+
+thread_local const std::atomic<bool>* t_cancel = nullptr;
+thread_local bool t_changed = false;
+
+} // namespace
+
+SaveCancel::SaveCancel(const std::atomic<bool>& requested) : outer_(t_cancel), outerChanged_(t_changed) {
+    t_cancel = &requested;
+    t_changed = false;
+}
+
+SaveCancel::~SaveCancel() {
+    t_cancel = outer_;
+    t_changed = outerChanged_ || t_changed;
+}
+
+bool SaveCancel::Now() { return t_cancel && !t_changed && t_cancel->load(); }
+
+void SaveCancel::FileChanged() { t_changed = true; }
+
 bool TTntFileStream::CopyFrom(TTntFileStream& from, int64_t count) {
     std::vector<char> buffer(static_cast<size_t>(std::min<int64_t>(count, 1 << 20)));
     while (count > 0) {
+        if (SaveCancel::Now()) {
+            error_ = SaveCancel::kText;
+            return false;
+        }
         int64_t chunk = std::min<int64_t>(count, static_cast<int64_t>(buffer.size()));
         if (from.Read(buffer.data(), chunk) != chunk) {
             error_ = "unexpected end of file";

@@ -2,11 +2,36 @@
 // A file stream over a UTF-8 path, used by every tag and header class.
 // Opening fails with the message `Cannot open file "PATH". REASON` (or
 // `Cannot create file ...`), REASON being the system's text for the error.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
 namespace kelvora {
+
+// A tag save on this thread that can be cancelled: while a SaveCancel
+// lives and its flag is set, copies (TTntFileStream::CopyFrom) stop at their
+// next block and SafeRewrite changes nothing, as long as the save has not
+// changed the file yet. A save that has (one of several tags of a very large
+// file, each written in its own step) goes on to its end.
+class SaveCancel {
+public:
+    explicit SaveCancel(const std::atomic<bool>& requested);
+    ~SaveCancel();
+    SaveCancel(const SaveCancel&) = delete;
+    SaveCancel& operator=(const SaveCancel&) = delete;
+
+    // On this thread: the save is to stop, and the file is as it was.
+    static bool Now();
+    // On this thread: the save has changed the file.
+    static void FileChanged();
+    // The message of a save that stopped for it.
+    static constexpr const char* kText = "the save was cancelled";
+
+private:
+    const std::atomic<bool>* outer_;
+    bool outerChanged_;
+};
 
 class TTntFileStream {
 public:

@@ -12,6 +12,7 @@
 #include "tags/tagreadback.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -572,4 +573,54 @@ TEST(SaveTags, EditedArtistOrGenreReplacesAllItsValues) {
     saver.Fields().GenreItem = saver.Genres().IndexOf("Pop");
     ASSERT_TRUE(saver.SaveTags(6, flac).Ok);
     EXPECT_EQ(tagfixtures::Mutagen(lists, flac), "['Gamma'] ['Pop'] ['Kept lists']\n");
+}
+
+// A save cancelled before it changed the file leaves the file byte for byte
+// as it was and no copy beside it, for a tag that grows (the file is
+// rewritten), for several tags written together, and for a change in place.
+TEST(SaveTags, ACancelledSaveLeavesTheFileAndNoCopy) {
+    TempDir dir;
+    using streamfixtures::Encode;
+    struct Case {
+        std::filesystem::path file;
+        const char* type;
+        int32_t kind;
+        std::string title;
+    };
+    const std::string grows(5000, 'T');
+    const std::vector<Case> cases = {
+        {Encode(dir, "a.flac", {"flac", "-s", "{in}", "-o", "{out}"}), "FLAC", 6, grows},
+        {tagfixtures::MakeMp3(dir, "a.mp3"), "MP3", 0, grows},
+        {Encode(dir, "a.ogg", {"oggenc", "-Q", "{in}", "-o", "{out}"}), "OGG", 16, grows},
+        {Encode(dir, "a.m4a", {"ffmpeg", "-v", "error", "-i", "{in}", "-c:a", "aac", "{out}"}), "M4A", 24, grows},
+        {Encode(dir, "b.flac", {"flac", "-s", "{in}", "-o", "{out}"}), "FLAC", 6, "T"},
+    };
+    auto names = [&dir] {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) out.push_back(e.path().filename());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    TagSaver saver;
+    std::atomic<bool> cancel{true};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        const std::string before = ReadFile(c.file);
+        const std::vector<std::string> files = names();
+        saver.ReadFileInfo(WholeFile(c.file), c.type);
+        SetFields(saver, c.title, "Rock");
+        SaveCancel scope(cancel);
+        const TagSaveResult saved = saver.SaveTags(c.kind, c.file);
+        EXPECT_FALSE(saved.Ok);
+        EXPECT_TRUE(SaveCancel::Now());
+        EXPECT_EQ(ReadFile(c.file), before);
+        EXPECT_EQ(names(), files);
+    }
+    // Without the cancel the same save goes through.
+    saver.ReadFileInfo(WholeFile(cases[0].file), "FLAC");
+    SetFields(saver, grows, "Rock");
+    std::atomic<bool> go{false};
+    SaveCancel scope(go);
+    EXPECT_TRUE(saver.SaveTags(6, cases[0].file).Ok);
+    EXPECT_EQ(tagreadback::SixValues(cases[0].file).substr(0, 16), "VCFLACDict|TTTTT");
 }

@@ -129,6 +129,16 @@ protected:
         editor.sedit = seconds;
         ASSERT_EQ(editor.Add(window->Session().List().Row(0).Item->Duration), "");
     }
+    // The first row's properties dialog with a title that makes the tag
+    // grow: Apply rewrites the file whole.
+    Tfrmprop* PropertiesWithALongTitle() {
+        ClickRow(0);
+        A("Property1")->trigger();
+        Tfrmprop* prop = window->PropertiesDialog();
+        EXPECT_TRUE(prop->isVisible());
+        prop->findChild<QLineEdit*>("etit")->setText(QString(3000, 'T'));
+        return prop;
+    }
     // An empty list, no files in the scratch folder, and neither mode on.
     void StartAfresh() {
         window->Session().Modes().LeaveCutMode();
@@ -185,12 +195,8 @@ TEST_F(JobsTest, EveryKindStartsAtOnceAndTheEventLoopKeepsRunning) {
 
 TEST_F(JobsTest, TagSavingRunsOffTheWindowsThread) {
     AddFiles(Songs(1, 300.0, ".flac"));
-    ClickRow(0);
-    A("Property1")->trigger();
-    Tfrmprop* prop = window->PropertiesDialog();
-    ASSERT_TRUE(prop->isVisible());
-    // A title that makes the tag grow: the file is rewritten whole.
-    prop->findChild<QLineEdit*>("etit")->setText(QString(3000, 'T'));
+    Tfrmprop* prop = nullptr;
+    ASSERT_NO_FATAL_FAILURE(prop = PropertiesWithALongTitle());
     QSignalSpy saved(prop, &Tfrmprop::tagsSaved);
     Heartbeat beat;
     QTest::mouseClick(prop->findChild<QPushButton*>("btnapp"), Qt::LeftButton);
@@ -202,6 +208,31 @@ TEST_F(JobsTest, TagSavingRunsOffTheWindowsThread) {
     EXPECT_TRUE(messages.empty());
     const auto tags = testsupport::RunOk({"metaflac", "--show-tag=TITLE", Path("song0.flac").string()});
     EXPECT_EQ(tags.out, "TITLE=" + std::string(3000, 'T') + "\n");
+}
+
+// Ok during the save cancels it: the dialog closes, the file is byte for
+// byte as it was and no copy is left beside it.
+TEST_F(JobsTest, TagSavingCanBeCancelled) {
+    AddFiles(Songs(1, 300.0, ".flac"));
+    const std::string before = testsupport::ReadFile(Path("song0.flac"));
+    const int checked = List().CheckedCount();
+    Tfrmprop* prop = nullptr;
+    ASSERT_NO_FATAL_FAILURE(prop = PropertiesWithALongTitle());
+    QSignalSpy saved(prop, &Tfrmprop::tagsSaved);
+    QTest::mouseClick(prop->findChild<QPushButton*>("btnapp"), Qt::LeftButton);
+    EXPECT_TRUE(prop->isVisible());
+    QTest::mouseClick(prop->findChild<QPushButton*>("sButton1"), Qt::LeftButton);
+    ASSERT_TRUE(saved.count() > 0 || saved.wait(20000));
+    EXPECT_FALSE(prop->isVisible());
+    EXPECT_EQ(prop->result(), QDialog::Rejected);
+    EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
+    EXPECT_TRUE(testsupport::ReadFile(Path("song0.flac")) == before) << "the file changed";
+    std::vector<std::string> files = FilesUnder(Path(""));
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{Path("out").string(), Path("song0.flac").string()}));
+    EXPECT_TRUE(window->Session().LastJob().Tags.Cancelled);
+    // The check marks stay: only a conversion's Cancel takes them.
+    EXPECT_EQ(List().CheckedCount(), checked);
 }
 
 // The batch's third entry fails; its message box stays open half a second
