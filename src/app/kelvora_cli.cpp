@@ -57,9 +57,9 @@ using namespace kelvora;
 
 namespace {
 
-constexpr const char* kUsage =
-                 "usage: kelvora-cli probe FILE|FOLDER...\n"
-                 "       kelvora-cli convert --to wav|mp3|wma|ogg|ape|flac|wavpack|mpc|aac|opus|alac [--out DIR]\n"
+// The targets' names come from the output format table.
+const std::string kUsage = "usage: kelvora-cli probe FILE|FOLDER...\n"
+                           "       kelvora-cli convert --to " + OutputFormatNames() + " [--out DIR]\n"
                  "                   [--settings FILE] [--start SEC --end SEC [--invert]] [--join IMAGE] FILE...\n"
                  "       kelvora-cli convert --to FORMAT [--out DIR] [--settings FILE] --split SEC,SEC,... FILE\n"
                  "       kelvora-cli convert --to FORMAT [--out DIR] [--settings FILE]\n"
@@ -74,7 +74,7 @@ constexpr const char* kUsage =
                  "for its tracks.\n";
 
 int Usage() {
-    std::fputs(kUsage, stderr);
+    std::fputs(kUsage.c_str(), stderr);
     return 2;
 }
 
@@ -476,7 +476,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string first = argv[1];
     if (first == "--help" || first == "-h" || first == "help") {
-        std::fputs(kUsage, stdout);
+        std::fputs(kUsage.c_str(), stdout);
         return 0;
     }
     if (first == "--version") {

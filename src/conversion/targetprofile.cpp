@@ -158,7 +158,7 @@ bool ResolveTarget(const Settings& s, int targetFormat, const std::filesystem::p
                                                          : OpusApplication::Audio;
     }
     if (format.Encoder == EncoderKind::WmaLibrary) {
-        uint32_t codec = s.wmacodeccom == 1 ? wmaflags::Pro : s.wmacodeccom == 2 ? wmaflags::Pro24 : wmaflags::Standard;
+        const uint32_t codec = format.CodecOf(s);
         uint32_t sampleFlag = p.OutBits == 8 ? wmaflags::Sample8Bits : p.OutBits >= 24 ? wmaflags::SampleFloat : 0;
         p.WmaFlags = codec | sampleFlag;
         p.WmaBitrate = 0;

@@ -156,6 +156,9 @@ void Tfrmmain::CreateActions() {
         QKeySequence shortcut;
         const char* tip;
     };
+    // The "Convert to" captions are the output format table's.
+    const auto Menu = [](int target) { return FindOutputFormat(target)->MenuCaption; };
+    const auto Toolbar = [](int target) { return FindOutputFormat(target)->ToolbarCaption; };
     const std::vector<Spec> specs = {
         // Toolbar
         {"btnconvert", "Convert", nullptr, {Command::ToolbarConvert}, {}, "Convert the checked files"},
@@ -183,32 +186,32 @@ void Tfrmmain::CreateActions() {
         // Action
         {"CutAudio1", "Cut Audio", &Tfrmmain::CutAudio1Click, {Command::CutAudio}, QKeySequence("Ctrl+K"), "Convert a part of the selected file"},
         {"SplitAudio1", "Split Audio", &Tfrmmain::SplitAudio1Click, {Command::SplitAudio}, QKeySequence("Ctrl+L"), "Split the selected file at time stamps"},
-        {"ConverttoWAVE2", "Convert to WAVE", &Tfrmmain::ConverttoWAVE2Click, {Command::ConvertToWave}, {}, nullptr},
-        {"Converttomp32", "Convert to MP3", &Tfrmmain::Converttomp32Click, {Command::ConvertToMp3}, {}, nullptr},
-        {"ConverttoOGG2", "Convert to OGG", &Tfrmmain::ConverttoOGG2Click, {Command::ConvertToOgg}, {}, nullptr},
-        {"ConverttoWMA2", "Convert to WMA", &Tfrmmain::ConverttoWMA2Click, {Command::ConvertToWma}, {}, nullptr},
-        {"ConverttoAPE1", "Convert to APE", &Tfrmmain::ConverttoAPE1Click, {Command::ConvertToApe}, {}, nullptr},
-        {"ConverttoFlac1", "Convert to FLAC", &Tfrmmain::ConverttoFlac1Click, {Command::ConvertToFlac}, {}, nullptr},
-        {"ConverttoWavPack1", "Convert to WavPack", &Tfrmmain::ConverttoWavPack1Click, {Command::ConvertToWavPack}, {}, nullptr},
-        {"ConverttoMPC1", "Convert to MPC", &Tfrmmain::ConverttoMPC1Click, {Command::ConvertToMpc}, {}, nullptr},
-        {"ConverttoAACMP41", "Convert to AAC/MP4", &Tfrmmain::ConverttoAACMP41Click, {Command::ConvertToAac}, {}, nullptr},
-        {"ConverttoOpus1", "Convert to Opus", &Tfrmmain::ConverttoOpusClick, {Command::ConvertToOpus}, {}, nullptr},
-        {"ConverttoALAC1", "Convert to ALAC", &Tfrmmain::ConverttoAlacClick, {Command::ConvertToAlac}, {}, nullptr},
+        {"ConverttoWAVE2", Menu(TargetWav), &Tfrmmain::ConverttoWAVE2Click, {Command::ConvertToWave}, {}, nullptr},
+        {"Converttomp32", Menu(TargetMp3), &Tfrmmain::Converttomp32Click, {Command::ConvertToMp3}, {}, nullptr},
+        {"ConverttoOGG2", Menu(TargetOgg), &Tfrmmain::ConverttoOGG2Click, {Command::ConvertToOgg}, {}, nullptr},
+        {"ConverttoWMA2", Menu(TargetWma), &Tfrmmain::ConverttoWMA2Click, {Command::ConvertToWma}, {}, nullptr},
+        {"ConverttoAPE1", Menu(TargetApe), &Tfrmmain::ConverttoAPE1Click, {Command::ConvertToApe}, {}, nullptr},
+        {"ConverttoFlac1", Menu(TargetFlac), &Tfrmmain::ConverttoFlac1Click, {Command::ConvertToFlac}, {}, nullptr},
+        {"ConverttoWavPack1", Menu(TargetWavPack), &Tfrmmain::ConverttoWavPack1Click, {Command::ConvertToWavPack}, {}, nullptr},
+        {"ConverttoMPC1", Menu(TargetMpc), &Tfrmmain::ConverttoMPC1Click, {Command::ConvertToMpc}, {}, nullptr},
+        {"ConverttoAACMP41", Menu(TargetAac), &Tfrmmain::ConverttoAACMP41Click, {Command::ConvertToAac}, {}, nullptr},
+        {"ConverttoOpus1", Menu(TargetOpus), &Tfrmmain::ConverttoOpusClick, {Command::ConvertToOpus}, {}, nullptr},
+        {"ConverttoALAC1", Menu(TargetAlac), &Tfrmmain::ConverttoAlacClick, {Command::ConvertToAlac}, {}, nullptr},
         {"ConverttoCUE1", "Convert to CUE", &Tfrmmain::ConverttoCUE1Click, {Command::ConvertToCue}, {}, nullptr},
         {"CalculateReplayGain1", "Calculate ReplayGain", &Tfrmmain::CalculateReplayGain1Click, {}, {},
          "Measure the checked files and write ReplayGain tags into them (only the tags change)"},
         // The toolbar's drop-down, with its own captions
-        {"ConverttoWAVE1", "Convert to WAVE", &Tfrmmain::ConverttoWAVE2Click, {Command::ConvertToWave}, {}, nullptr},
-        {"Converttomp31", "Convert to MP3", &Tfrmmain::Converttomp32Click, {Command::ConvertToMp3}, {}, nullptr},
-        {"ConverttoOGG1", "Convert to OGG", &Tfrmmain::ConverttoOGG2Click, {Command::ConvertToOgg}, {}, nullptr},
-        {"ConverttoWMA1", "Convert to WMA", &Tfrmmain::ConverttoWMA2Click, {Command::ConvertToWma}, {}, nullptr},
-        {"ConverttoAPE2", "Convert to APE", &Tfrmmain::ConverttoAPE1Click, {Command::ConvertToApe}, {}, nullptr},
-        {"ConverttoFlac2", "Convert to FLAC", &Tfrmmain::ConverttoFlac1Click, {Command::ConvertToFlac}, {}, nullptr},
-        {"ConverttoWavPack2", "Convert to WavPAck", &Tfrmmain::ConverttoWavPack1Click, {Command::ConvertToWavPack}, {}, nullptr},
-        {"ConverttoMPC2", "Convert to MPC", &Tfrmmain::ConverttoMPC1Click, {Command::ConvertToMpc}, {}, nullptr},
-        {"ConverttoAACMP42", "Convert  to AAC/MP4", &Tfrmmain::ConverttoAACMP41Click, {Command::ConvertToAac}, {}, nullptr},
-        {"ConverttoOpus2", "Convert to Opus", &Tfrmmain::ConverttoOpusClick, {Command::ConvertToOpus}, {}, nullptr},
-        {"ConverttoALAC2", "Convert to ALAC", &Tfrmmain::ConverttoAlacClick, {Command::ConvertToAlac}, {}, nullptr},
+        {"ConverttoWAVE1", Toolbar(TargetWav), &Tfrmmain::ConverttoWAVE2Click, {Command::ConvertToWave}, {}, nullptr},
+        {"Converttomp31", Toolbar(TargetMp3), &Tfrmmain::Converttomp32Click, {Command::ConvertToMp3}, {}, nullptr},
+        {"ConverttoOGG1", Toolbar(TargetOgg), &Tfrmmain::ConverttoOGG2Click, {Command::ConvertToOgg}, {}, nullptr},
+        {"ConverttoWMA1", Toolbar(TargetWma), &Tfrmmain::ConverttoWMA2Click, {Command::ConvertToWma}, {}, nullptr},
+        {"ConverttoAPE2", Toolbar(TargetApe), &Tfrmmain::ConverttoAPE1Click, {Command::ConvertToApe}, {}, nullptr},
+        {"ConverttoFlac2", Toolbar(TargetFlac), &Tfrmmain::ConverttoFlac1Click, {Command::ConvertToFlac}, {}, nullptr},
+        {"ConverttoWavPack2", Toolbar(TargetWavPack), &Tfrmmain::ConverttoWavPack1Click, {Command::ConvertToWavPack}, {}, nullptr},
+        {"ConverttoMPC2", Toolbar(TargetMpc), &Tfrmmain::ConverttoMPC1Click, {Command::ConvertToMpc}, {}, nullptr},
+        {"ConverttoAACMP42", Toolbar(TargetAac), &Tfrmmain::ConverttoAACMP41Click, {Command::ConvertToAac}, {}, nullptr},
+        {"ConverttoOpus2", Toolbar(TargetOpus), &Tfrmmain::ConverttoOpusClick, {Command::ConvertToOpus}, {}, nullptr},
+        {"ConverttoALAC2", Toolbar(TargetAlac), &Tfrmmain::ConverttoAlacClick, {Command::ConvertToAlac}, {}, nullptr},
         {"ConverttoCUE2", "Convert to CUE", &Tfrmmain::ConverttoCUE1Click, {Command::ConvertToCue}, {}, nullptr},
         // Preference
         {"Options1", "Options", &Tfrmmain::OptionsClick, {}, QKeySequence("Ctrl+,"), nullptr},

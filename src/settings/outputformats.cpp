@@ -1,5 +1,6 @@
 #include "settings/outputformats.h"
 
+#include "audio_backend/wmaencoder.h"
 #include "settings/encodercommandlines.h"
 
 #include <array>
@@ -19,6 +20,8 @@ constexpr std::array<int, 4> kBits8to32{8, 16, 24, 32};
 constexpr std::array<int, 3> kBits8to24{8, 16, 24};
 constexpr std::array<int, 2> kBits8and16{8, 16};
 constexpr std::array<int, 2> kBits16and24{16, 24};
+// "WMA Standard", "WMA Pro", "WMA Pro(24bit)"
+constexpr std::array<uint32_t, 3> kWmaCodecs{wmaflags::Standard, wmaflags::Pro, wmaflags::Pro24};
 constexpr std::span<const int> kFirstSevenRates(kWavRates.data(), 7); // 8000 .. 48000
 
 // Tag kinds of the tag transfer (the TagSaver's numbering).
@@ -52,28 +55,28 @@ using E = EncoderKind;
 // FFmpeg reads.
 constexpr OutputFormat kFormats[]{
     {TargetWav, "wav", "WAV", "WAVE", "WAV", "WAV", "WAVE", true, E::WavWriter, 8, 0, kWavRates, &S::wavsamplecom, kBits8to32,
-     &S::wavbitcom, &S::wavchannelcom, C::IndexPlusOne, kWav, nullptr, nullptr},
+     &S::wavbitcom, &S::wavchannelcom, C::IndexPlusOne, kWav, nullptr, nullptr, "Convert to WAVE", "Convert to WAVE"},
     {TargetMp3, "mp3", "MP3", "MP3", "MP3", "MP3", "MP3", false, E::Program, 2, 48000, kFirstSevenRates, &S::mp3samplecom,
-     kBits8and16, &S::mp3bitcom, &S::mp3channelcom, C::Mp3Mode, kMp3, nullptr, Mp3CommandLine},
+     kBits8and16, &S::mp3bitcom, &S::mp3channelcom, C::Mp3Mode, kMp3, nullptr, Mp3CommandLine, "Convert to MP3", "Convert to MP3"},
     {TargetWma, "wma", "WMA", "WMA", "WMA", "WMA", "WMA", false, E::WmaLibrary, 2, 96000, kWmaRates, &S::wmasamplecom, kBits8to24,
-     &S::wmabitcom, &S::wmachannelcom, C::IndexPlusOne, kWma, nullptr, nullptr},
+     &S::wmabitcom, &S::wmachannelcom, C::IndexPlusOne, kWma, nullptr, nullptr, "Convert to WMA", "Convert to WMA", kWmaCodecs, &S::wmacodeccom},
     {TargetOgg, "ogg", "OGG", "OGG", "OGG", "OGG", "OGG", false, E::Program, 8, 192000, kFirstSevenRates, &S::oggsamplecom,
-     kBits8and16, &S::oggbitcom, &S::oggchannelcom, C::IndexPlusOneOrSource, kOgg, nullptr, OggCommandLine},
+     kBits8and16, &S::oggbitcom, &S::oggchannelcom, C::IndexPlusOneOrSource, kOgg, nullptr, OggCommandLine, "Convert to OGG", "Convert to OGG"},
     {TargetApe, "ape", "APE", "APE", "APE", "APE", "", true, E::Program, 2, 0, kWavRates, &S::apesamplecom, kBits16and24,
-     &S::apebitcom, &S::apechannelcom, C::IndexPlusOne, kApe, nullptr, ApeCommandLine},
+     &S::apebitcom, &S::apechannelcom, C::IndexPlusOne, kApe, nullptr, ApeCommandLine, "Convert to APE", "Convert to APE"},
     {TargetFlac, "flac", "FLAC", "FLAC", "FLAC", "FLAC", "FLAC", true, E::Flac, 8, 655350, kUpTo96k, &S::flacsamplecom, kBits8to24,
-     &S::flacbitcom, &S::flacchannelcom, C::IndexPlusOne, kFlac, nullptr, FlacCommandLine},
+     &S::flacbitcom, &S::flacchannelcom, C::IndexPlusOne, kFlac, nullptr, FlacCommandLine, "Convert to FLAC", "Convert to FLAC"},
     {TargetWavPack, "wavpack", "WAVPACK", "WAVPACK", "WavPack", "WavPack", "WavPack", true, E::Program, 8, 0, kUpTo96k, &S::wpsamplecom,
-     kBits8to24, &S::wpbitcom, &S::wpchannelcom, C::WavPackMode, kWavPack, nullptr, WavpackCommandLine},
+     kBits8to24, &S::wpbitcom, &S::wpchannelcom, C::WavPackMode, kWavPack, nullptr, WavpackCommandLine, "Convert to WavPack", "Convert to WavPAck"},
     {TargetMpc, "mpc", "MPC", "MPC", "MPC", "MPC", "MPC", false, E::Program, 2, 48000, kMpcRates, &S::mpcsamplecom, kBits8to32,
-     &S::mpcbitcom, &S::mpcchannelcom, C::IndexPlusOne, kMpc, &S::mpcformatcom, MpcCommandLine},
+     &S::mpcbitcom, &S::mpcchannelcom, C::IndexPlusOne, kMpc, &S::mpcformatcom, MpcCommandLine, "Convert to MPC", "Convert to MPC"},
     {TargetAac, "aac", "AAC/MP4", "AAC/MP4", "AAC/MP4/M4A/M4B", "AAC/MP4", "AAC/MP4", false, E::Program, 8, 96000, kUpTo96k,
-     &S::aacsamplecom, kBits8to32, &S::aacbitcom, &S::aacchannelcom, C::IndexPlusOneOrSource, kAac, &S::aacformatcom, AacCommandLine},
+     &S::aacsamplecom, kBits8to32, &S::aacbitcom, &S::aacchannelcom, C::IndexPlusOneOrSource, kAac, &S::aacformatcom, AacCommandLine, "Convert to AAC/MP4", "Convert  to AAC/MP4"},
     // Opus resamples everything to 48 kHz; its surround mapping holds 8.
     {TargetOpus, "opus", "OPUS", "OPUS", "Opus", "Opus", "Opus", false, E::OpusLibrary, 8, 48000, kOpusRates, nullptr, kFloatBits,
-     nullptr, &S::opuschannelcom, C::IndexPlusOneOrSource, kOpus, nullptr, nullptr},
+     nullptr, &S::opuschannelcom, C::IndexPlusOneOrSource, kOpus, nullptr, nullptr, "Convert to Opus", "Convert to Opus"},
     {TargetAlac, "alac", "ALAC", "ALAC", "ALAC", "ALAC", "ALAC", true, E::AlacLibrary, 8, 384000, kUpTo96k, &S::alacsamplecom,
-     kBits16and24, &S::alacbitcom, &S::alacchannelcom, C::IndexPlusOne, kAlac, nullptr, nullptr},
+     kBits16and24, &S::alacbitcom, &S::alacchannelcom, C::IndexPlusOne, kAlac, nullptr, nullptr, "Convert to ALAC", "Convert to ALAC"},
 };
 
 } // namespace
@@ -82,6 +85,13 @@ const OutputContainer* OutputFormat::ContainerOf(const Settings& s) const {
     const int choice = ContainerChoice ? s.*ContainerChoice : 0;
     if (choice < 0 || static_cast<size_t>(choice) >= Containers.size()) return nullptr;
     return &Containers[static_cast<size_t>(choice)];
+}
+
+uint32_t OutputFormat::CodecOf(const Settings& s) const {
+    if (Codecs.empty()) return 0;
+    const int choice = CodecChoice ? s.*CodecChoice : 0;
+    if (choice < 0 || static_cast<size_t>(choice) >= Codecs.size()) return Codecs.front();
+    return Codecs[static_cast<size_t>(choice)];
 }
 
 std::span<const OutputFormat> OutputFormats() { return kFormats; }
@@ -96,6 +106,12 @@ const OutputFormat* FindOutputFormatNamed(std::string_view cliName) {
     for (const OutputFormat& f : kFormats)
         if (cliName == f.CliName) return &f;
     return nullptr;
+}
+
+std::string OutputFormatNames() {
+    std::string names;
+    for (const OutputFormat& f : kFormats) names += (names.empty() ? "" : "|") + std::string(f.CliName);
+    return names;
 }
 
 } // namespace kelvora

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace kelvora {
@@ -80,9 +81,18 @@ struct OutputFormat {
     // The encoder program's command line for one output; null for the
     // encoders in this process.
     CommandLine (*CommandLineFor)(const Settings& s, const std::filesystem::path& output);
+    const char* MenuCaption;    // its "Convert to" command in the Action menu
+    const char* ToolbarCaption; // the same in the toolbar's drop-down, which spells two of them its own way
+    // The encoder's codec list (WMA): the flags of each item, and the
+    // setting that chooses one; empty and null for the others.
+    std::span<const uint32_t> Codecs{};
+    int Settings::* CodecChoice = nullptr;
 
     // The container the settings choose; null for a choice outside the list.
     const OutputContainer* ContainerOf(const Settings& s) const;
+    // The flags of the codec the settings choose (the first item's for a
+    // choice outside the list); 0 without a codec list.
+    uint32_t CodecOf(const Settings& s) const;
 };
 
 // Every target, in TargetFormats order.
@@ -90,5 +100,7 @@ std::span<const OutputFormat> OutputFormats();
 // The row of a code or a command-line name; null when there is none.
 const OutputFormat* FindOutputFormat(int target);
 const OutputFormat* FindOutputFormatNamed(std::string_view cliName);
+// The command-line names of every target, in TargetFormats order: "wav|mp3|...".
+std::string OutputFormatNames();
 
 } // namespace kelvora

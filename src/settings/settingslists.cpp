@@ -161,11 +161,12 @@ bool FillWmaRateLists(Settings& s) {
     s.wmaqualityitems.clear();
     s.wmacbrbitratecom = -1;
     s.wmaqualitycom = -1;
-    static constexpr uint32_t codecFlags[] = {wmaflags::Standard, wmaflags::Pro, wmaflags::Pro24};
-    if (s.wmasamplecom < 0 || s.wmasamplecom >= int(WmaSampleRates.size()) || s.wmacodeccom < 0 || s.wmacodeccom > 2 ||
-        s.wmachannelcom < 0 || s.wmachannelcom > 1 || s.wmabitcom < 0 || s.wmabitcom > 2)
+    const OutputFormat& wma = *FindOutputFormat(TargetWma);
+    if (s.wmasamplecom < 0 || s.wmasamplecom >= int(WmaSampleRates.size()) || s.wmacodeccom < 0 ||
+        s.wmacodeccom >= int(wma.Codecs.size()) || s.wmachannelcom < 0 || s.wmachannelcom > 1 || s.wmabitcom < 0 ||
+        s.wmabitcom > 2)
         return false;
-    uint32_t flags = codecFlags[s.wmacodeccom];
+    uint32_t flags = wma.CodecOf(s);
     if (s.wmabitcom == 0) flags |= wmaflags::Sample8Bits;
     if (s.wmabitcom == 2) flags |= wmaflags::SampleFloat;
     if (s.cwmavbr) flags |= wmaflags::Vbr;

@@ -2,6 +2,7 @@
 // caption, the output names, the encoder's label and check, the tag the
 // transfer writes, the sheet a joined image can carry, and the options
 // dialog's lists that the table's values must match item for item.
+#include "audio_backend/wmaencoder.h"
 #include "conversion/batchdriver.h"
 #include "conversion/outputnaming.h"
 #include "conversion/targetprofile.h"
@@ -94,6 +95,29 @@ TEST(OutputFormats, EveryTargetsFactsComeFromItsRow) {
             EXPECT_FALSE(s.CueSheetInsideImage());
         }
     }
+    // The window's "Convert to" captions, the console's names, the WMA codec list.
+    std::vector<std::string> menu, toolbar;
+    for (const OutputFormat& row : OutputFormats()) {
+        menu.push_back(row.MenuCaption);
+        toolbar.push_back(row.ToolbarCaption);
+    }
+    EXPECT_EQ(menu, (std::vector<std::string>{"Convert to WAVE", "Convert to MP3", "Convert to WMA", "Convert to OGG",
+                                              "Convert to APE", "Convert to FLAC", "Convert to WavPack",
+                                              "Convert to MPC", "Convert to AAC/MP4", "Convert to Opus",
+                                              "Convert to ALAC"}));
+    menu[6] = "Convert to WavPAck";
+    menu[8] = "Convert  to AAC/MP4";
+    EXPECT_EQ(toolbar, menu);
+    EXPECT_EQ(OutputFormatNames(), "wav|mp3|wma|ogg|ape|flac|wavpack|mpc|aac|opus|alac");
+    const uint32_t codecs[] = {wmaflags::Standard, wmaflags::Pro, wmaflags::Pro24, wmaflags::Standard};
+    for (int item = 0; item < 4; ++item) {
+        Settings s = DefaultSettings("/tmp/");
+        s.wmacodeccom = item;
+        TargetProfile profile;
+        ASSERT_TRUE(ResolveTarget(s, TargetWma, "/tmp/x.wma", profile));
+        EXPECT_EQ(profile.WmaFlags & (wmaflags::Standard | wmaflags::Pro | wmaflags::Pro24), codecs[item]) << item;
+    }
+    EXPECT_EQ(FindOutputFormat(TargetMp3)->CodecOf(DefaultSettings("/tmp/")), 0u);
     EXPECT_EQ(FindOutputFormat(0), nullptr);
     EXPECT_EQ(FindOutputFormat(TargetAlac + 1), nullptr);
     EXPECT_EQ(FindOutputFormatNamed("speex"), nullptr);
