@@ -14,6 +14,11 @@
 //                       [--replaygain track|album [--album]] FILE...
 //     (ReplayGain tags measured on the audio given to the encoder; an album
 //     is a folder's files or a CUE image's tracks, with --album the whole run)
+//                       [--copy-companions] [--trash-sources] FILE...
+//     (--copy-companions: cover pictures, and sheets and logs when the names
+//     are kept, go beside the outputs; --trash-sources: each source whose
+//     outputs all passed their checks goes to the desktop's trash; every
+//     run's log is in the working folder's logs/)
 //   kelvora-cli replaygain [--album] FILE|FOLDER...
 //     (ReplayGain tags written into the files themselves; the audio stays)
 //   kelvora-cli play [--settings FILE] [--track N] FILE...
@@ -30,6 +35,7 @@
 #include "catalogue/fileprobe.h"
 #include "catalogue/folderscan.h"
 #include "conversion/outputnaming.h"
+#include "conversion/spliteditor.h"
 #include "conversion/runpaths.h"
 #include "entrytags/replaygainfiles.h"
 #include "session/convertersession.h"
@@ -41,6 +47,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <cstdio>
@@ -64,6 +71,7 @@ const std::string kUsage = "usage: kelvora-cli probe FILE|FOLDER...\n"
                  "       kelvora-cli convert --to FORMAT [--out DIR] [--settings FILE] --split SEC,SEC,... FILE\n"
                  "       kelvora-cli convert --to FORMAT [--out DIR] [--settings FILE]\n"
                  "                   --replaygain track|album [--album] FILE...\n"
+                 "       kelvora-cli convert --to FORMAT ... [--copy-companions] [--trash-sources] FILE...\n"
                  "       kelvora-cli replaygain [--album] FILE|FOLDER...\n"
                  "       kelvora-cli play [--settings FILE] [--track N] FILE...\n"
                  "       kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G]\n"
@@ -106,15 +114,29 @@ public:
         std::fprintf(stderr, "%s: %s\n", Name().c_str(), message.c_str());
     }
     void ShowInformation(const std::string& message) override { EndLine(), std::fprintf(stderr, "%s\n", message.c_str()); }
+    // One line, rewritten in place: the file, its percent, the run's
+    // percent and, once 5 % of the audio is done, the time left.
     void ProgressChanged() override {
-        if (!progress_ || !model_ || model_->OneBar() == last_ || !model_->Running()) return;
-        last_ = model_->OneBar();
-        std::fprintf(stderr, "\r%s %3d%%", Name().c_str(), last_);
+        if (!progress_ || !model_ || !model_->Running()) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!started_) started_ = now;
+        const int total = model_->TotalMax() > 0 ? model_->TotalBar() * 100 / model_->TotalMax() : 0;
+        char numbers[48];
+        std::snprintf(numbers, sizeof numbers, " %3d%%  total %3d%%", model_->OneBar(), total);
+        std::string text = Name() + numbers;
+        const int left = model_->SecondsLeft(std::chrono::duration<double>(now - *started_).count());
+        if (left >= 0) text += "  time left " + ClockText(left);
+        if (text == line_) return;
+        // Spaces over what a longer line before left on the terminal.
+        const size_t width = text.size();
+        if (text.size() < line_.size()) text.append(line_.size() - text.size(), ' ');
+        std::fprintf(stderr, "\r%s", text.c_str());
         std::fflush(stderr);
+        line_ = text.substr(0, width);
     }
     void EndLine() {
-        if (progress_ && last_ >= 0) std::fprintf(stderr, "\n");
-        last_ = -1;
+        if (progress_ && !line_.empty()) std::fprintf(stderr, "\n");
+        line_.clear();
     }
 
 private:
@@ -125,7 +147,8 @@ private:
     }
     bool progress_;
     const ProgressModel* model_ = nullptr;
-    int last_ = -1;
+    std::string line_; // on the terminal now
+    std::optional<std::chrono::steady_clock::time_point> started_;
 };
 
 bool ProbeEntry(FileProbe& probe, const fs::path& path, TAudioItem& item, ProbeResult& result) {
@@ -139,13 +162,6 @@ void PrintFacts(DecoderKind kind, double duration, int rate, int channels, int b
                 const std::string& sizeText) {
     std::printf("%d\t%.3f\t%d\t%d\t%d\t%s\t%s\t%s", kind, duration, rate, channels, bits, lengthText.c_str(),
                 sizeText.c_str(), InfoText(rate, channels, bits).c_str());
-}
-
-// The seconds a row plays: a CUE track's own stretch, else the whole file.
-double RowSeconds(const TAudioItem& item) {
-    if (item.EntryKind != EntryCueTrack) return item.Duration;
-    if (item.TrackLengthFrames >= 0) return static_cast<double>(item.TrackLengthFrames) / 75.0;
-    return std::max(0.0, item.Duration - static_cast<double>(item.TrackStartFrames) / 75.0);
 }
 
 // A folder, a CUE sheet or a file carrying one: the rows the list makes of
@@ -164,7 +180,7 @@ bool ProbeAsList(const std::vector<AddSource>& sources) {
     for (size_t i = 0; i < list.Count(); ++i) {
         const FileRow& row = list.Row(i);
         const TAudioItem& item = *row.Item;
-        PrintFacts(item.Kind, RowSeconds(item), item.SampleRate, item.Channels, item.Bits, row.Columns[FileRow::Length],
+        PrintFacts(item.Kind, EntryAudioSeconds(item), item.SampleRate, item.Channels, item.Bits, row.Columns[FileRow::Length],
                    row.Columns[FileRow::Size]);
         std::printf("\t%s\t%s\n", item.FileName.c_str(), row.Caption.c_str());
     }
@@ -360,6 +376,7 @@ int Convert(int argc, char** argv) {
     std::optional<std::vector<int32_t>> splitPoints;
     std::optional<std::string> replayGain;
     bool wholeRunAlbum = false;
+    bool trashSources = false, copyCompanions = false;
     std::vector<std::string> files;
     for (int i = 0; i < argc; ++i) {
         std::string arg = argv[i];
@@ -400,6 +417,10 @@ int Convert(int argc, char** argv) {
             replayGain = v;
         } else if (arg == "--album") {
             wholeRunAlbum = true;
+        } else if (arg == "--trash-sources") {
+            trashSources = true;
+        } else if (arg == "--copy-companions") {
+            copyCompanions = true;
         } else if (arg == "--") {
             for (++i; i < argc; ++i) files.emplace_back(argv[i]);
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
@@ -442,6 +463,8 @@ int Convert(int argc, char** argv) {
     // --out is the output folder; the batch creates it and names the files
     // in it by the settings' naming rule.
     settings.efolder = fs::absolute(outDir, ec).lexically_normal().string();
+    if (trashSources) settings.ctrashsources = true;
+    if (copyCompanions) settings.ccopycompanions = true;
     if (replayGain || wholeRunAlbum) {
         settings.creplaygain = true;
         settings.replaygainalbumcom = static_cast<int>(

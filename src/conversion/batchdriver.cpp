@@ -1,16 +1,22 @@
 #include "conversion/batchdriver.h"
 
 #include "catalogue/decoderkind.h"
+#include "conversion/companions.h"
+#include "conversion/desktoptrash.h"
 #include "conversion/jobchannel.h"
 #include "conversion/joindriver.h"
 #include "conversion/outputnaming.h"
+#include "conversion/runlog.h"
 #include "conversion/runpaths.h"
 #include "conversion/targetprofile.h"
 
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <cmath>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <system_error>
 
 namespace kelvora {
@@ -31,7 +37,32 @@ bool BatchResult::AllFinished() const {
                        });
 }
 
+double EntryAudioSeconds(const TAudioItem& entry) {
+    if (entry.EntryKind != EntryCueTrack) return std::max(entry.Duration, 0.0);
+    if (entry.TrackLengthFrames >= 0) return static_cast<double>(entry.TrackLengthFrames) / 75.0;
+    return std::max(0.0, entry.Duration - static_cast<double>(entry.TrackStartFrames) / 75.0);
+}
+
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What a run does besides converting: its log, and what becomes of its sources.
+struct RunAftercare {
+    fs::path LogFolder;                              // empty: no log
+    std::function<int(const TAudioItem&)> SheetTracks; // may be empty
+    std::map<std::string, int> RowsOfFile;           // the list's rows that name each source
+};
+
+const char* ResultWord(EntryOutcome outcome) {
+    switch (outcome) {
+    case EntryOutcome::Finished: return RunLog::Converted;
+    case EntryOutcome::Skipped: return RunLog::Skipped;
+    case EntryOutcome::Cancelled: return RunLog::Cancelled;
+    case EntryOutcome::Abandoned: break;
+    }
+    return RunLog::Failed;
+}
 
 // One run of the batch on the calling thread: hands the checked rows (as
 // they were when it began) to the workers in list order as they become free,
@@ -39,11 +70,18 @@ namespace {
 class BatchRun {
 public:
     BatchRun(std::vector<SheetEntry> rows, Settings& settings, ConversionState& state, ConversionUi& progress,
-             int targetFormat, BatchWorkers& workers, JobChannel& mailbox, BatchResult& result)
+             int targetFormat, BatchWorkers& workers, JobChannel& mailbox, BatchResult& result, RunAftercare aftercare)
         : rows_(std::move(rows)), settings_(settings), state_(state), progress_(progress), host_(progress.Host()),
-          targetFormat_(targetFormat), workers_(workers), mailbox_(mailbox), result_(result) {
+          targetFormat_(targetFormat), workers_(workers), mailbox_(mailbox), result_(result),
+          aftercare_(std::move(aftercare)) {
         // No output of the run may land on a file the run still has to read.
-        for (const SheetEntry& row : rows_) paths_.AddSource(row.Item.FileName);
+        for (const SheetEntry& row : rows_) {
+            paths_.AddSource(row.Item.FileName);
+            audioTotal_ += EntryAudioSeconds(row.Item);
+        }
+        if (!aftercare_.LogFolder.empty())
+            log_ = std::make_unique<RunLog>(aftercare_.LogFolder,
+                                            std::string("Kelvora ") + KELVORA_VERSION + ": " + BatchCaption(targetFormat));
     }
 
     void Run() {
@@ -61,14 +99,21 @@ public:
             if (slots_.empty() && !dispatching_) break;
         }
         if (!endMessage_.empty()) {
+            Log(RunLog::Failed, stopSource_, {}, endMessage_, 0);
             host_.ShowError(endMessage_);
             result_.Ended = end_;
         }
+        TrashSources();
+        EndLog();
     }
 
 private:
     struct Slot {
         std::string Source, Output, Name;
+        size_t Row = 0;
+        double Seconds = 0; // of audio
+        Clock::time_point Began;
+        double Took = 0; // seconds
         int Percent = 0;
         bool Done = false, Lowered = false, Cd = false;
         EntryOutcome Outcome = EntryOutcome::Abandoned;
@@ -85,7 +130,10 @@ private:
         const SheetEntry& row = rows_[row_];
         const TAudioItem& entry = row.Item;
         std::error_code ec;
-        if (!fs::exists(entry.FileName, ec)) return Stop(BatchResult::End::MissingFile, "Not Find " + entry.FileName);
+        if (!fs::exists(entry.FileName, ec)) {
+            stopSource_ = entry.FileName;
+            return Stop(BatchResult::End::MissingFile, "Not Find " + entry.FileName);
+        }
         // The track number of naming rule 1 counts the entries under way as
         // finished, as the names of a sequential run would.
         const int ahead = finished_ + static_cast<int>(std::count_if(slots_.begin(), slots_.end(),
@@ -98,7 +146,10 @@ private:
         const OutputPathResult output =
             OutputPathFor(nameBase, targetFormat_, settings_, ahead, entry.FileName,
                           [this](const std::string& path) { return paths_.Taken(path); });
-        if (!output.error.empty()) return Stop(BatchResult::End::NoFolder, output.error);
+        if (!output.error.empty()) {
+            stopSource_ = entry.FileName;
+            return Stop(BatchResult::End::NoFolder, output.error);
+        }
         if (!output.path.empty()) paths_.AddOutput(output.path);
         ++row_;
 
@@ -107,6 +158,9 @@ private:
         slot.Output = output.path;
         slot.Name = fs::path(entry.FileName).filename().string();
         slot.Cd = cd;
+        slot.Row = row_ - 1;
+        slot.Seconds = EntryAudioSeconds(entry);
+        slot.Began = Clock::now();
         const int id = firstSlot_ + static_cast<int>(slots_.size());
         if (output.path.empty()) {
             // An MPC or AAC extension choice outside its list names no file.
@@ -142,6 +196,7 @@ private:
         case JobEvent::Kind::EntryEnded:
             slot.Done = true;
             slot.Outcome = fact.Outcome;
+            slot.Took = std::chrono::duration<double>(Clock::now() - slot.Began).count();
             // Another process may have taken the name meanwhile: the file got the next number.
             if (!fact.Text.empty()) slot.Output = std::move(fact.Text);
             break;
@@ -160,7 +215,10 @@ private:
             const bool tells =
                 std::any_of(slot.Messages.begin(), slot.Messages.end(), [](const JobEvent& m) { return m.IsMessage(); });
             if (tells && fileText_ != "Convert File:" + slot.Name) progress_.SetFileCaption(fileText_ = "Convert File:" + slot.Name);
+            std::string reason;
             for (const JobEvent& m : slot.Messages) {
+                if (m.IsMessage()) reason += (reason.empty() ? "" : "; ") + m.Text;
+                if (m.What == JobEvent::Kind::Error) troubled_ = true;
                 switch (m.What) {
                 case JobEvent::Kind::EntryLowered: progress_.LowerTotalMax(m.Value); break;
                 case JobEvent::Kind::Error: host_.ShowError(m.Text); break;
@@ -177,6 +235,22 @@ private:
                 state_.DoneCount = finished_;
                 state_.ProgressBase = finished_ * 100;
             }
+            if (slot.Outcome == EntryOutcome::Finished) {
+                audioDone_ += slot.Seconds;
+                if (settings_.ccopycompanions)
+                    for (const std::string& failure : companions_.OutputPlaced(slot.Source, slot.Output)) {
+                        host_.ShowError(failure);
+                        reason += (reason.empty() ? "" : "; ") + failure;
+                        troubled_ = true;
+                    }
+            } else {
+                audioTotal_ -= slot.Seconds;
+            }
+            if (slot.Outcome == EntryOutcome::Abandoned) troubled_ = true;
+            counts_[ResultWord(slot.Outcome)] += 1;
+            Log(ResultWord(slot.Outcome), slot.Source, slot.Outcome == EntryOutcome::Finished ? slot.Output : "", reason,
+                slot.Took);
+            ended_.push_back({slot.Row, slot.Outcome});
             lastPercent_ = slot.Percent;
             progress_.EntryEnded(firstSlot_, slot.Outcome, slot.Outcome == EntryOutcome::Finished ? slot.Output : "");
             result_.Entries.push_back({slot.Source, slot.Output, slot.Outcome});
@@ -212,7 +286,94 @@ private:
             shownTotal_ = total;
             progress_.SetTotalBar(total);
         }
+        ShowAudioProgress();
         ShowFileCaption(false);
+    }
+
+    // The audio converted and still to convert, for the time left.
+    void ShowAudioProgress() {
+        double done = audioDone_, total = audioTotal_;
+        for (const Slot& s : slots_) {
+            if (!s.Done)
+                done += s.Seconds * std::min(s.Percent, 99) / 100.0;
+            else if (s.Outcome == EntryOutcome::Finished)
+                done += s.Seconds;
+            else
+                total -= s.Seconds;
+        }
+        total = std::max(total, 0.0);
+        if (std::abs(done - shownDone_) < 0.05 && std::abs(total - shownAudioTotal_) < 0.05) return;
+        shownDone_ = done;
+        shownAudioTotal_ = total;
+        progress_.SetAudioProgress(done, total);
+    }
+
+    void Log(const std::string& result, const std::string& source, const std::string& output, const std::string& reason,
+             double seconds) {
+        if (log_) log_->Entry(result, source, output, reason, seconds);
+    }
+
+    // A source goes to the trash when every entry the run made of it passed,
+    // every row of the list that names it was among them, and for a CUE
+    // image every track of its sheet in it.
+    void TrashSources() {
+        if (!settings_.ctrashsources) return;
+        struct Tally {
+            int Finished = 0;
+            bool Other = false;
+            std::set<int32_t> Tracks;
+            int SheetTracks = -1;
+        };
+        std::map<std::string, Tally> tallies;
+        std::vector<std::string> order;
+        for (const auto& [row, outcome] : ended_) {
+            const TAudioItem& entry = rows_[row].Item;
+            auto [it, first] = tallies.try_emplace(entry.FileName);
+            if (first) order.push_back(entry.FileName);
+            Tally& tally = it->second;
+            if (outcome != EntryOutcome::Finished) {
+                tally.Other = true;
+                continue;
+            }
+            ++tally.Finished;
+            if (entry.EntryKind == EntryCueTrack) {
+                if (entry.SheetTrack >= 0) tally.Tracks.insert(entry.SheetTrack);
+                if (tally.SheetTracks < 0 && aftercare_.SheetTracks) tally.SheetTracks = aftercare_.SheetTracks(entry);
+            }
+        }
+        // An entry the run did not reach (Cancel, a missing file) keeps its source.
+        for (size_t row = 0; row < rows_.size(); ++row)
+            if (std::none_of(ended_.begin(), ended_.end(), [row](const auto& e) { return e.first == row; }))
+                if (auto it = tallies.find(rows_[row].Item.FileName); it != tallies.end()) it->second.Other = true;
+        for (const std::string& source : order) {
+            const Tally& tally = tallies[source];
+            const auto rows = aftercare_.RowsOfFile.find(source);
+            const int listed = rows == aftercare_.RowsOfFile.end() ? 1 : rows->second;
+            if (tally.Other || tally.Finished < listed) continue;
+            if (tally.SheetTracks > 0 && static_cast<int>(tally.Tracks.size()) < tally.SheetTracks) continue;
+            const TrashResult trashed = MoveToTrash(source);
+            if (trashed.Ok) {
+                Log(RunLog::Trashed, source, trashed.Trashed.string(), {}, 0);
+            } else {
+                troubled_ = true;
+                Log(RunLog::Kept, source, {}, trashed.Message, 0);
+                host_.ShowError(trashed.Message);
+            }
+        }
+    }
+
+    void EndLog() {
+        if (!log_) return;
+        std::string counts;
+        for (const char* word : {RunLog::Converted, RunLog::Skipped, RunLog::Failed, RunLog::Cancelled}) {
+            const int n = counts_[word] + (word == std::string(RunLog::Failed) && !stopSource_.empty() ? 1 : 0);
+            if (n == 0 && word == std::string(RunLog::Cancelled)) continue;
+            counts += (counts.empty() ? "" : ", ") + std::to_string(n) + " " + word;
+        }
+        if (state_.CancelRequested) counts += "; the user cancelled the run";
+        else if (end_ != BatchResult::End::RanOut) counts += "; the run stopped: " + endMessage_;
+        log_->Line("Ended: " + counts);
+        if (!log_->Path().empty()) progress_.RunLogged(log_->Path().string(), troubled_ || !stopSource_.empty());
     }
 
     const std::vector<SheetEntry> rows_;
@@ -235,7 +396,16 @@ private:
     bool dispatching_ = true;
     BatchResult::End end_ = BatchResult::End::RanOut;
     std::string endMessage_;
+    std::string stopSource_; // the entry the run stopped at
     std::chrono::milliseconds wait_{0};
+
+    RunAftercare aftercare_;
+    std::unique_ptr<RunLog> log_;
+    CompanionCopier companions_;
+    std::vector<std::pair<size_t, EntryOutcome>> ended_; // rows_ index, in list order
+    std::map<std::string, int> counts_;                  // by result word
+    double audioTotal_ = 0, audioDone_ = 0, shownDone_ = -1, shownAudioTotal_ = -1;
+    bool troubled_ = false; // an entry failed or an error was shown
 };
 
 } // namespace
@@ -301,7 +471,14 @@ BatchResult BatchDriver::ConvertCommand(int targetFormat) {
     const WorkerHooksMaker ownHooks = [this](EffectParameters&, ProgressHost&) { return pipeline_.Hooks(); };
     JobChannel mailbox;
     BatchWorkers workers(workerCount, makeHooks_ ? makeHooks_ : ownHooks, state_, mailbox);
-    BatchRun(CheckedEntries(list_), settings_, state_, progress_, targetFormat, workers, mailbox, result).Run();
+    RunAftercare aftercare;
+    aftercare.LogFolder = logFolder_;
+    aftercare.SheetTracks = sheetTracks_;
+    for (size_t i = 0; i < list_.Count(); ++i)
+        if (const TAudioItem* item = list_.Row(i).Item.get()) aftercare.RowsOfFile[item->FileName] += 1;
+    BatchRun(CheckedEntries(list_), settings_, state_, progress_, targetFormat, workers, mailbox, result,
+             std::move(aftercare))
+        .Run();
     return result;
 }
 

@@ -15,6 +15,7 @@
 #include "conversion/conversionui.h"
 #include "settings/settings.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ namespace kelvora {
 
 // The progress dialog's caption for a batch of a target; empty for an unknown code.
 std::string BatchCaption(int targetFormat);
+// The seconds of audio an entry holds: a CUE track's own stretch, else the whole file.
+double EntryAudioSeconds(const TAudioItem& entry);
 
 struct BatchEntryResult {
     std::string Source;
@@ -60,6 +63,11 @@ public:
     void SetConvertToCue(std::function<void()> convertToCue) { convertToCue_ = std::move(convertToCue); }
     // Called as a run starts, once its checked entries are known, before its workers.
     void SetRunStarts(std::function<void()> runStarts) { runStarts_ = std::move(runStarts); }
+    // Where each run writes its log (RunLog); empty: no log.
+    void SetLogFolder(std::filesystem::path folder) { logFolder_ = std::move(folder); }
+    // The number of tracks a CUE track's sheet has in the track's file: an
+    // image goes to the trash only once every one of them was converted.
+    void SetSheetTracks(std::function<int(const TAudioItem&)> tracks) { sheetTracks_ = std::move(tracks); }
 
     // The command behind the "Convert to" entries (a TargetFormats code).
     BatchResult ConvertCommand(int targetFormat);
@@ -77,6 +85,8 @@ private:
     EditModes* modes_;
     std::function<void()> convertToCue_;
     std::function<void()> runStarts_;
+    std::function<int(const TAudioItem&)> sheetTracks_;
+    std::filesystem::path logFolder_;
     WorkerHooksMaker makeHooks_;
 };
 

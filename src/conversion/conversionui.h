@@ -73,6 +73,19 @@ public:
         (void)outcome;
         (void)output;
     }
+    // A batch's audio in seconds: how much of it is converted, of how much
+    // (what failed or was skipped is taken out of both); the time left
+    // follows from it.
+    virtual void SetAudioProgress(double doneSeconds, double totalSeconds) {
+        (void)doneSeconds;
+        (void)totalSeconds;
+    }
+    // The batch wrote its log there; failures: an entry failed, or the run
+    // stopped short.
+    virtual void RunLogged(const std::string& path, bool failures) {
+        (void)path;
+        (void)failures;
+    }
 };
 
 // Held by a driver for the length of its run. While one is held, the

@@ -56,7 +56,8 @@ void Job::Drain() {
         const JobEvent event = std::move(held_.front());
         held_.pop_front();
         // A gauge moved again right after: only its newest position is shown.
-        const bool gauge = event.What == Kind::OneBar || event.What == Kind::TotalBar;
+        const bool gauge =
+            event.What == Kind::OneBar || event.What == Kind::TotalBar || event.What == Kind::AudioProgress;
         if (gauge && !held_.empty() && held_.front().What == event.What) continue;
         if (event.IsMessage()) {
             // The box runs an event loop of its own: the progress taken
@@ -102,6 +103,8 @@ void Job::Apply(const JobEvent& event) {
     case Kind::EntryPercent:
     case Kind::EntryLowered:
     case Kind::EntryEnded: break;
+    case Kind::AudioProgress: target_.SetAudioProgress(event.Done, event.Total); break;
+    case Kind::RunLogged: target_.RunLogged(event.Text, event.Value != 0); break;
     case Kind::Finished:
         if (observer_) observer_(event);
         End();

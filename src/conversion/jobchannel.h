@@ -36,6 +36,9 @@ struct JobEvent {
         EntryPercent,  // value: the entry's own gauge, 0..100
         EntryLowered,  // value: the entry gave its share of the total gauge back
         EntryEnded, // outcome: the entry is over; text: the output's name when finished
+        // The run as a whole
+        AudioProgress, // done, total: audio seconds
+        RunLogged,     // text: the log's path; value: 1 when anything failed
         // The work has returned: nothing follows
         Finished,
     };
@@ -44,6 +47,7 @@ struct JobEvent {
     int Value = 0;
     std::string Text;
     EntryOutcome Outcome = EntryOutcome::Abandoned;
+    double Done = 0, Total = 0;
 
     // A message box: shown one at a time, in order.
     bool IsMessage() const { return What == Kind::Error || What == Kind::Information; }

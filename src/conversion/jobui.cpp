@@ -89,4 +89,18 @@ void JobUi::EntryEnded(int slot, EntryOutcome outcome, const std::string& output
     channel_.Post(std::move(event));
 }
 
+void JobUi::SetAudioProgress(double doneSeconds, double totalSeconds) {
+    if (!Posting()) return target_.SetAudioProgress(doneSeconds, totalSeconds);
+    JobEvent event;
+    event.What = Kind::AudioProgress;
+    event.Done = doneSeconds;
+    event.Total = totalSeconds;
+    channel_.Post(std::move(event));
+}
+
+void JobUi::RunLogged(const std::string& path, bool failures) {
+    if (Posting()) Post(Kind::RunLogged, failures ? 1 : 0, path);
+    else target_.RunLogged(path, failures);
+}
+
 } // namespace kelvora

@@ -38,6 +38,8 @@ public:
     ProgressHost& Host() override { return *this; }
     void EntryStarted(int slot, const std::string& source) override;
     void EntryEnded(int slot, EntryOutcome outcome, const std::string& output) override;
+    void SetAudioProgress(double doneSeconds, double totalSeconds) override;
+    void RunLogged(const std::string& path, bool failures) override;
 
     // ProgressHost
     void SetStatus(const std::string& text) override;

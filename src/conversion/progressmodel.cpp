@@ -5,6 +5,7 @@
 #include "conversion/spliteditor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -25,6 +26,7 @@ void ProgressModel::Show() {
     okEnabled_ = false;
     oneBar_ = 0;
     totalBar_ = 0;
+    leftText_.clear();
     marks_[LowPass] = settings_.clowpass;
     marks_[HighPass] = settings_.chighpass;
     marks_[BandPass] = settings_.cbandpass;
@@ -45,7 +47,10 @@ void ProgressModel::Tick() {
     if (!timerRunning_) return;
     elapsed_ += 1;
     timeText_ = UsedTimeText(elapsed_);
+    const int left = SecondsLeft(elapsed_);
+    leftText_ = left < 0 ? std::string() : "Time left:" + ClockText(left);
     if (totalBar_ == totalMax_) {
+        leftText_.clear();
         timerRunning_ = false;
         okEnabled_ = true;
         cancelEnabled_ = false;
@@ -74,6 +79,7 @@ void ProgressModel::RequestCancel() {
     else
         list_.UncheckAll();
     state_.CancelRequested = true;
+    leftText_.clear();
     // Said at once: a run cancelled before its first block has no pipeline
     // to say it; a run that stopped short ("Not Find") and is cancelled
     // afterwards no longer says "Converting".
@@ -98,9 +104,33 @@ void ProgressModel::CloseBoxClick() {
     Close();
 }
 
+int ProgressModel::SecondsLeft(double elapsedSeconds) const {
+    if (audioTotal_ <= 0 || audioDone_ < audioTotal_ * 0.05 || elapsedSeconds <= 0) return -1;
+    const double rate = audioDone_ / elapsedSeconds; // audio seconds per second
+    return static_cast<int>(std::lround(std::max(audioTotal_ - audioDone_, 0.0) / rate));
+}
+
+void ProgressModel::SetAudioProgress(double doneSeconds, double totalSeconds) {
+    audioDone_ = doneSeconds;
+    audioTotal_ = totalSeconds;
+}
+
+void ProgressModel::RunLogged(const std::string& path, bool failures) {
+    logPath_ = path;
+    logFailures_ = failures;
+    Changed();
+}
+
+void ProgressModel::OpenLogClick() {
+    if (LogOffered()) host_.OpenFolder(logPath_);
+}
+
 bool ProgressModel::BeginRun() {
     if (running_) return false;
     running_ = true;
+    logPath_.clear();
+    logFailures_ = false;
+    audioDone_ = audioTotal_ = 0;
     cancelledRun_ = false;
     host_.SetMainWindowEnabled(false);
     Changed();
@@ -111,6 +141,7 @@ void ProgressModel::EndRun() {
     running_ = false;
     if (std::exchange(uncheckAtEnd_, false)) list_.UncheckAll();
     if (visible_ && timerRunning_ && totalBar_ < totalMax_) {
+        leftText_.clear();
         timerRunning_ = false;
         okEnabled_ = true;
         cancelEnabled_ = false;

@@ -45,6 +45,8 @@ public:
     // The window's close box: Cancel while a run holds the guard, else a
     // plain close.
     void CloseBoxClick();
+    // "Open log": the run's log in the desktop's program for it.
+    void OpenLogClick();
 
     // ConversionUi
     void SetCaption(const std::string& caption) override;
@@ -62,10 +64,21 @@ public:
     void EndRun() override;
     bool Running() const override { return running_; }
     ProgressHost& Host() override { return host_; }
+    void SetAudioProgress(double doneSeconds, double totalSeconds) override;
+    void RunLogged(const std::string& path, bool failures) override;
 
     const std::string& Caption() const { return caption_; }
     const std::string& FileText() const { return fileText_; } // lname
     const std::string& TimeText() const { return timeText_; } // ltime
+    // "Time left:" and the time, once 5 % of the run's audio is converted;
+    // empty before that and once the run is over (lleft).
+    const std::string& LeftText() const { return leftText_; }
+    // The seconds left at the pace so far (audio seconds converted per
+    // second of the run), once 5 % is done; -1 before.
+    int SecondsLeft(double elapsedSeconds) const;
+    // "Open log" shows: the run is over, something in it failed, and it has a log.
+    bool LogOffered() const { return okEnabled_ && logFailures_ && !logPath_.empty(); }
+    const std::string& LogPath() const { return logPath_; }
     int OneBar() const { return oneBar_; }
     int TotalBar() const { return totalBar_; }
     int TotalMax() const { return totalMax_; }
@@ -93,6 +106,10 @@ private:
     std::string caption_ = DefaultCaption;
     std::string fileText_ = "Convert File:";
     std::string timeText_ = UsedTimeText(0);
+    std::string leftText_;
+    std::string logPath_;
+    bool logFailures_ = false;
+    double audioDone_ = 0, audioTotal_ = 0;
     int oneBar_ = 0, totalBar_ = 0, totalMax_ = 100, lowered_ = 0;
     int elapsed_ = 0;
     bool visible_ = false, timerRunning_ = false, running_ = false;

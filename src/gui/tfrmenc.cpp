@@ -40,6 +40,8 @@ Tfrmenc::Tfrmenc(ProgressModel& model, QWidget* parent) : QDialog(parent), model
     totalbar_->setObjectName("totalbar");
     ltime_ = new QLabel(this);
     ltime_->setObjectName("ltime");
+    lleft_ = new QLabel(this);
+    lleft_->setObjectName("lleft");
     dsplistbox_ = new QListWidget(this);
     dsplistbox_->setObjectName("dsplistbox");
     dsplistbox_->setFocusPolicy(Qt::NoFocus);
@@ -58,17 +60,27 @@ Tfrmenc::Tfrmenc(ProgressModel& model, QWidget* parent) : QDialog(parent), model
     btncancel_->setObjectName("btncancel");
     btnok_->setAutoDefault(false);
     btncancel_->setAutoDefault(false);
+    btnlog_ = new QPushButton("Open &log", this);
+    btnlog_->setObjectName("btnlog");
+    btnlog_->setAutoDefault(false);
+    btnlog_->setToolTip("The run's log: each file with its result and the reason of a failure");
+    btnlog_->setVisible(false);
 
     auto* gauges = new QVBoxLayout;
     gauges->addWidget(lname_);
     gauges->addWidget(onebar_);
     gauges->addWidget(totalbar_);
-    gauges->addWidget(ltime_);
+    auto* times = new QHBoxLayout;
+    times->addWidget(ltime_);
+    times->addStretch(1);
+    times->addWidget(lleft_);
+    gauges->addLayout(times);
     gauges->addStretch(1);
     auto* top = new QHBoxLayout;
     top->addLayout(gauges, 1);
     top->addWidget(dsplistbox_);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnlog_);
     buttons->addStretch(1);
     buttons->addWidget(btnok_);
     buttons->addWidget(btncancel_);
@@ -80,6 +92,7 @@ Tfrmenc::Tfrmenc(ProgressModel& model, QWidget* parent) : QDialog(parent), model
     connect(&timer_, &QTimer::timeout, this, &Tfrmenc::Timer1Timer);
     connect(btnok_, &QPushButton::clicked, this, [this] { model_.OkClick(); });
     connect(btncancel_, &QPushButton::clicked, this, [this] { model_.CancelClick(); });
+    connect(btnlog_, &QPushButton::clicked, this, [this] { model_.OpenLogClick(); });
     Refresh();
 }
 
@@ -92,6 +105,8 @@ void Tfrmenc::Refresh() {
     setWindowTitle(QString::fromStdString(model_.Caption()));
     lname_->setText(QString::fromStdString(model_.FileText()));
     ltime_->setText(QString::fromStdString(model_.TimeText()));
+    lleft_->setText(QString::fromStdString(model_.LeftText()));
+    btnlog_->setVisible(model_.LogOffered());
     onebar_->setValue(model_.OneBar());
     // A gauge whose maximum is 0 would turn into a busy indicator.
     const int totalMax = std::max(model_.TotalMax(), 1);

@@ -30,6 +30,8 @@ public:
 
     QLabel* lname() const { return lname_; }
     QLabel* ltime() const { return ltime_; }
+    QLabel* lleft() const { return lleft_; }
+    QPushButton* btnlog() const { return btnlog_; }
     QProgressBar* onebar() const { return onebar_; }
     QProgressBar* totalbar() const { return totalbar_; }
     QListWidget* dsplistbox() const { return dsplistbox_; }
@@ -48,6 +50,8 @@ private:
     ProgressModel& model_;
     QLabel* lname_;
     QLabel* ltime_;
+    QLabel* lleft_;
+    QPushButton* btnlog_;
     QProgressBar* onebar_;
     QProgressBar* totalbar_;
     QListWidget* dsplistbox_;

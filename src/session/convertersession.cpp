@@ -7,6 +7,7 @@
 #include "conversion/targetprofile.h"
 #include "settings/outputformats.h"
 #include "settings/settingsnormaliser.h"
+#include "settings/userfolders.h"
 #include "tags/ttntfilestream.h"
 
 #include <algorithm>
@@ -87,6 +88,19 @@ ConverterSession::ConverterSession(ProgressHost& host, Settings settings, int ba
         for (size_t i = 0; i < list_.Count(); ++i)
             if (list_.Row(i).Checked && list_.Row(i).Item) entries.push_back(*list_.Row(i).Item);
         replayGain_.Begin(static_cast<ReplayGainGrouping>(settings_.replaygainalbumcom), entries);
+    });
+    batch_.SetLogFolder(fs::path(WorkFolder()) / "logs");
+    batch_.SetSheetTracks([this](const TAudioItem& entry) {
+        if (!cueSheets_.Has(entry.SheetIndex)) return -1;
+        const CueSheet& sheet = cueSheets_[entry.SheetIndex];
+        if (sheet.SingleFile) return static_cast<int>(sheet.TrackCount);
+        // A sheet of several files: the tracks whose FILE line names this one.
+        const auto baseName = [](const std::string& name) { return name.substr(name.find_last_of("/\\") + 1); };
+        const std::string file = fs::path(entry.FileName).filename().string();
+        int tracks = 0;
+        for (int i = 0; i < sheet.TrackCount && i < CueSheet::kMaxTracks; ++i)
+            if (baseName(sheet.Tracks[static_cast<size_t>(i)].FileName) == file) ++tracks;
+        return tracks;
     });
     // A batch worker has its own effect state and its own tag saver (the
     // saver keeps the tag objects of the file it works on).

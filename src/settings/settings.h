@@ -21,6 +21,8 @@ struct Settings {
     bool copen = true;
     bool ctag = true;
     int spinparallel = 1;         // entries a batch converts at once; DefaultSettings: one per core
+    bool ccopycompanions = false; // cover pictures (and sheets, when names are kept) go beside the outputs
+    bool ctrashsources = false;   // a source whose outputs all passed goes to the desktop's trash
 
     // [misc]
     int cdefaultformatcom = 1;

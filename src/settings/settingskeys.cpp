@@ -59,6 +59,8 @@ const std::vector<SettingKey>& SettingKeys() {
         Flag("output", "openfloder", &S::copen),
         Flag("output", "writetag", &S::ctag),
         Range("output", "parallel", &S::spinparallel, ranges::spinparallel),
+        Flag("output", "copycompanions", &S::ccopycompanions),
+        Flag("output", "trashsources", &S::ctrashsources),
 
         List("misc", "outformat", &S::cdefaultformatcom, items::outformat),
         List("misc", "cutaction", &S::cpartcom, items::cutaction),

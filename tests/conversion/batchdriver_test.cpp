@@ -556,6 +556,50 @@ TEST(ProgressDialog, ClockTextAndEffectMarks) {
     EXPECT_TRUE(host.opened.empty());
 }
 
+// The time left follows the pace so far, audio seconds converted per second
+// of the run, once 5 % of the audio is done; "Open log" appears once a run
+// with a failure is over.
+TEST(ProgressDialog, TimeLeftAndTheLogOfAFailedRun) {
+    RecordingHost host;
+    ConversionState state;
+    FileList list;
+    Settings settings = DefaultSettings("/music");
+    ProgressModel progress(host, list, state, settings);
+    ASSERT_TRUE(progress.BeginRun());
+    progress.SetTotalMax(300);
+    progress.Show();
+    struct Step {
+        int ticks;          // seconds of the run so far
+        double done, total; // audio seconds
+        const char* left;
+    };
+    for (const Step& s : {Step{4, 20, 600, ""}, Step{10, 29.9, 600, ""}, Step{10, 30, 600, "Time left:03:10"},
+                          Step{60, 300, 600, "Time left:01:00"}, Step{100, 300, 400, "Time left:00:33"},
+                          Step{3600, 300, 600, "Time left:01:00:00"}}) {
+        while (progress.ElapsedSeconds() < s.ticks - 1) progress.Tick();
+        progress.SetAudioProgress(s.done, s.total);
+        progress.Tick();
+        EXPECT_EQ(progress.LeftText(), s.left) << s.ticks << " " << s.done;
+    }
+    EXPECT_EQ(progress.SecondsLeft(0), -1);
+    progress.RunLogged("/work/kvd/logs/run.log", true);
+    EXPECT_FALSE(progress.LogOffered()) << "not while the run goes on";
+    progress.SetTotalBar(300);
+    progress.Tick();
+    EXPECT_EQ(progress.LeftText(), "") << "a finished run has no time left";
+    progress.EndRun();
+    ASSERT_TRUE(progress.LogOffered());
+    progress.OpenLogClick();
+    EXPECT_EQ(host.opened, std::vector<std::string>{"/work/kvd/logs/run.log"});
+
+    // A run without failures offers no log, nor does the next run before its end.
+    ASSERT_TRUE(progress.BeginRun());
+    EXPECT_FALSE(progress.LogOffered());
+    progress.RunLogged("/work/kvd/logs/run2.log", false);
+    progress.EndRun();
+    EXPECT_FALSE(progress.LogOffered());
+}
+
 TEST(OutputFolder, SetAndGoTo) {
     Settings settings = DefaultSettings("/music");
     std::string panel;

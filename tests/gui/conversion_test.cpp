@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -41,7 +42,7 @@ TEST_F(MainWindowTest, ConversionFromTheActionMenuShowsProgressAndOkOpensTheFold
     window->ProgressDialog()->SetTickInterval(1);
 
     std::set<int> oneBars, totalBars;
-    std::set<QString> times, files, statuses;
+    std::set<QString> times, files, statuses, lefts;
     bool disabledWhileRunning = true, dialogShown = true;
     {
         // From the moment the run's dialog appears (the run starts at once,
@@ -56,6 +57,7 @@ TEST_F(MainWindowTest, ConversionFromTheActionMenuShowsProgressAndOkOpensTheFold
             oneBars.insert(enc->onebar()->value());
             totalBars.insert(enc->totalbar()->value());
             times.insert(enc->ltime()->text());
+            lefts.insert(enc->lleft()->text());
             files.insert(enc->lname()->text());
             statuses.insert(window->StatusText(0));
             disabledWhileRunning = disabledWhileRunning && !window->isEnabled();
@@ -72,6 +74,8 @@ TEST_F(MainWindowTest, ConversionFromTheActionMenuShowsProgressAndOkOpensTheFold
     EXPECT_GT(oneBars.size(), 2u);
     EXPECT_GT(totalBars.size(), 2u);
     EXPECT_GT(times.size(), 1u) << "the clock advances while the run goes on";
+    EXPECT_TRUE(std::any_of(lefts.begin(), lefts.end(), [](const QString& t) { return t.startsWith("Time left:"); }))
+        << "the time left shows once 5 % is done";
     EXPECT_EQ(files, (std::set<QString>{"Convert File:a.flac", "Convert File:b.wav"}));
     EXPECT_EQ(enc->windowTitle(), "Convert Audio Files to WAV Files");
     EXPECT_EQ(enc->totalbar()->maximum(), 200);
@@ -89,6 +93,8 @@ TEST_F(MainWindowTest, ConversionFromTheActionMenuShowsProgressAndOkOpensTheFold
     EXPECT_TRUE(enc->isVisible());
     EXPECT_FALSE(window->isEnabled());
 
+    EXPECT_EQ(enc->lleft()->text(), "");
+    EXPECT_FALSE(enc->btnlog()->isVisible()) << "nothing failed";
     QTest::mouseClick(enc->btnok(), Qt::LeftButton);
     EXPECT_FALSE(enc->isVisible());
     EXPECT_TRUE(window->isEnabled());

@@ -38,7 +38,17 @@ OutputPage::OutputPage(OptionsBinder& binder, OptionsHost& host) : OptionsPage(O
     QCheckBox* verify = binder_.MakeCheck("output", "verifypcm", "cverifypcm", "Check lossless outputs by decoding them");
     verify->setToolTip("Decodes each WAV, FLAC, APE and WavPack output whole and compares it with the audio encoded");
     g->addWidget(verify, 8, 0, 1, 3);
-    g->setRowStretch(9, 1);
+    QCheckBox* companions =
+        binder_.MakeCheck("output", "copycompanions", "ccopycompanions", "Copy cover images and sheets beside");
+    companions->setToolTip("folder.jpg, cover.* and front.* go into each output folder; .cue and .log files too when "
+                           "the outputs keep the sources' names");
+    g->addWidget(companions, 9, 0, 1, 3);
+    QCheckBox* trash = binder_.MakeCheck("output", "trashsources", "ctrashsources",
+                                         "Move sources to the trash after a successful conversion");
+    trash->setToolTip("Only a source whose output passed its check; a CUE image once all its tracks did. "
+                      "The trash keeps them until it is emptied");
+    g->addWidget(trash, 10, 0, 1, 3);
+    g->setRowStretch(11, 1);
     binder_.OnChange("output", "outfolder", [this] { host_.AnnounceOutputFolder(); });
 }
 
