@@ -342,8 +342,10 @@ private:
             }
         }
         // An entry the run did not reach (Cancel, a missing file) keeps its source.
+        std::vector<bool> reached(rows_.size(), false);
+        for (const auto& ended : ended_) reached[ended.first] = true;
         for (size_t row = 0; row < rows_.size(); ++row)
-            if (std::none_of(ended_.begin(), ended_.end(), [row](const auto& e) { return e.first == row; }))
+            if (!reached[row])
                 if (auto it = tallies.find(rows_[row].Item.FileName); it != tallies.end()) it->second.Other = true;
         for (const std::string& source : order) {
             const Tally& tally = tallies[source];

@@ -49,8 +49,7 @@ bool IsCoverCompanion(const fs::path& file) {
     const std::string stem = Lower(file.stem().string());
     if (name == "folder.jpg" || name == "folder.jpeg" || name == "folder.png") return true;
     // cover.* and front.*, but not an audio file that happens to be called so.
-    return (stem == "cover" || stem == "front") && !file.extension().empty() &&
-           KindOfExtension(ExtensionOf(file)) == 0;
+    return (stem == "cover" || stem == "front") && !file.extension().empty() && !IsDroppable(file);
 }
 
 bool IsSheetCompanion(const fs::path& file) {

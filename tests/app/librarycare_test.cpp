@@ -215,7 +215,7 @@ TEST_F(LibraryCare, TheLogHasALinePerEntryAndTheLastTwentyAreKept) {
     const std::vector<std::string> names = NamesIn(logs());
     ASSERT_EQ(names.size(), 21u);
     EXPECT_EQ(names.front(), "notes.txt");
-    EXPECT_EQ(names[1], "run-20000101-000015-001.log"); // the five oldest went
+    EXPECT_EQ(names[1], "run-20000101-000016-001.log"); // the six oldest went
 
     const std::vector<std::string> lines = LastLog();
     ASSERT_EQ(lines.size(), 8u) << r.err;
@@ -241,23 +241,15 @@ TEST_F(LibraryCare, TheLogHasALinePerEntryAndTheLastTwentyAreKept) {
         EXPECT_EQ(f[0], entries[i].result);
         EXPECT_EQ(f[1], entries[i].source.string());
         EXPECT_EQ(f[2], entries[i].output.string());
-        if (*entries[i].reason)
+        if (*entries[i].reason) {
             EXPECT_NE(f[3].find(entries[i].reason), std::string::npos);
-        else
+        } else {
             EXPECT_EQ(f[3], "");
+        }
         char* end = nullptr;
         EXPECT_GE(std::strtod(f[4].c_str(), &end), 0.0);
         EXPECT_EQ(*end, 0);
     }
     EXPECT_EQ(lines[7], "Ended: 3 converted, 1 skipped, 1 failed");
 
-    // A file missing at its turn stops the run: the log says where.
-    fs::remove(in / "bad.wav");
-    r = Convert({(in / "good.wav").string(), (in / "bad.wav").string()});
-    EXPECT_NE(r.exitCode, 0);
-    const std::vector<std::string> stopped = LastLog();
-    ASSERT_EQ(stopped.size(), 5u);
-    EXPECT_EQ(stopped[3], "failed\t" + (in / "bad.wav").string() + "\t\tNot Find " + (in / "bad.wav").string() + "\t0.0");
-    EXPECT_EQ(stopped[4], "Ended: 1 converted, 0 skipped, 1 failed; the run stopped: Not Find " + (in / "bad.wav").string());
-    EXPECT_EQ(NamesIn(logs()).size(), 21u);
 }

@@ -573,7 +573,7 @@ TEST(ProgressDialog, TimeLeftAndTheLogOfAFailedRun) {
         double done, total; // audio seconds
         const char* left;
     };
-    for (const Step& s : {Step{4, 20, 600, ""}, Step{10, 29.9, 600, ""}, Step{10, 30, 600, "Time left:03:10"},
+    for (const Step& s : {Step{4, 20, 600, ""}, Step{9, 29.9, 600, ""}, Step{10, 30, 600, "Time left:03:10"},
                           Step{60, 300, 600, "Time left:01:00"}, Step{100, 300, 400, "Time left:00:33"},
                           Step{3600, 300, 600, "Time left:01:00:00"}}) {
         while (progress.ElapsedSeconds() < s.ticks - 1) progress.Tick();

@@ -212,4 +212,11 @@ TEST_F(MainWindowTest, PreChecksAndFailuresAreShownAsMessages) {
     EXPECT_EQ(messages[1].text, "Not Find " + QString::fromStdString(Path("a.wav").string()));
     EXPECT_FALSE(window->ProgressDialog()->isVisible());
     EXPECT_TRUE(window->isEnabled());
+    // The run's log says where it stopped.
+    const ProgressModel& progress = window->Session().Progress();
+    EXPECT_TRUE(progress.LogOffered());
+    const std::vector<std::string> log = testsupport::OutputLines(testsupport::ReadFile(progress.LogPath()));
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[2], "failed\t" + Path("a.wav").string() + "\t\tNot Find " + Path("a.wav").string() + "\t0.0");
+    EXPECT_EQ(log[3], "Ended: 0 converted, 0 skipped, 1 failed; the run stopped: Not Find " + Path("a.wav").string());
 }

@@ -23,6 +23,7 @@ Settings Changed() {
     s.efolder = "/data/out put/Ünïcödé 音楽/";
     s.namecom = 1;
     s.coverwrite = s.copen = s.ctag = s.cverifypcm = false;
+    s.ccopycompanions = s.ctrashsources = true;
     s.cdefaultformatcom = 9;
     s.cpartcom = 1;
     s.playmodecom = 0;
