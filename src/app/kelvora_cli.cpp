@@ -117,7 +117,7 @@ public:
     // One line, rewritten in place: the file, its percent, the run's
     // percent and, once 5 % of the audio is done, the time left.
     void ProgressChanged() override {
-        if (!progress_ || !model_ || !model_->Running()) return;
+        if (!progress_ || !model_ || !model_->Running() || Name().empty()) return;
         const auto now = std::chrono::steady_clock::now();
         if (!started_) started_ = now;
         const int total = model_->TotalMax() > 0 ? model_->TotalBar() * 100 / model_->TotalMax() : 0;
@@ -489,6 +489,9 @@ int Convert(int argc, char** argv) {
     for (const BatchEntryResult& entry : result.Entries)
         if (entry.Outcome == EntryOutcome::Finished) std::printf("%s\n", entry.Output.c_str());
     if (!result.AllFinished()) status = 1;
+    // What went wrong with which file, in one place.
+    if (status != 0 && !session.Progress().LogPath().empty())
+        std::fprintf(stderr, "The run's log: %s\n", session.Progress().LogPath().c_str());
     if (g_signal != 0) return 128 + g_signal;
     return session.TagFailures() > 0 ? 1 : status;
 }

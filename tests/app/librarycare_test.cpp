@@ -251,5 +251,33 @@ TEST_F(LibraryCare, TheLogHasALinePerEntryAndTheLastTwentyAreKept) {
         EXPECT_EQ(*end, 0);
     }
     EXPECT_EQ(lines[7], "Ended: 3 converted, 1 skipped, 1 failed");
+    EXPECT_NE(r.err.find("The run's log: " + (logs() / NamesIn(logs()).back()).string() + "\n"), std::string::npos)
+        << r.err;
 
+}
+
+// On a terminal the run shows one line, rewritten in place, with the time
+// left once 5 % of the audio is done; into a pipe it writes no such line.
+TEST_F(LibraryCare, TheConsoleShowsTheTimeLeftOnATerminal) {
+    if (!fs::exists("/usr/bin/script")) GTEST_SKIP() << "needs script(1) for a terminal";
+    const fs::path song = dir / "song.flac";
+    testsupport::MakeSignal(song, 240.0, 44100, 2);
+    std::string command = "'" + Cli() + "' convert --to wav --out '" + (dir / "out").string() + "' --settings '" +
+                          (dir / "kelv.ini").string() + "' '" + song.string() + "'";
+    const auto r = testsupport::Run({"env", "HOME=" + home().string(), "/usr/bin/script", "-q", "-e", "-c", command,
+                                     "/dev/null"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("\rsong.flac   0%  total   0%"), std::string::npos) << r.out;
+    const size_t left = r.out.find("  time left ");
+    ASSERT_NE(left, std::string::npos) << r.out;
+    const std::string clock = r.out.substr(left + 12, 5);
+    EXPECT_TRUE(clock.size() == 5 && std::isdigit(static_cast<unsigned char>(clock[0])) && clock[2] == ':') << clock;
+    // The percent before the first time left is at least 5.
+    const size_t line = r.out.rfind('\r', left);
+    ASSERT_NE(line, std::string::npos);
+    EXPECT_GE(std::stoi(r.out.substr(line + r.out.substr(line).find("total") + 5)), 5) << r.out.substr(line, 60);
+
+    const auto piped = Convert({song.string()}, "wav");
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.err.find("time left"), std::string::npos) << piped.err;
 }
