@@ -22,8 +22,10 @@ packages=(
   lame vorbis-tools flac wavpack musepack-tools
   # fixtures and independent checks
   sox ffmpeg speex python3 python3-mutagen
-  # the desktop entry's check
-  desktop-file-utils
+  # the desktop entry's and the AppStream description's checks
+  desktop-file-utils appstream
+  # the desktop's light or dark wish over the session bus (the portal's stand-in in the tests)
+  dbus-daemon
   # the CUE split reference of the benchmarks
   shntool
 )

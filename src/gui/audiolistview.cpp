@@ -28,10 +28,18 @@ AudioListView::AudioListView(FileList& list, QWidget* parent) : QTreeView(parent
     setContextMenuPolicy(Qt::CustomContextMenu);
     // File Information takes the spare width; no scroll bar while the columns fit.
     header()->setStretchLastSection(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Base, Qt::white);
-    p.setColor(QPalette::AlternateBase, QColor(0xEB, 0xEB, 0xEB));
-    setPalette(p);
+    designedPalette_ = palette();
+    designedPalette_.setColor(QPalette::Base, Qt::white);
+    designedPalette_.setColor(QPalette::AlternateBase, QColor(0xEB, 0xEB, 0xEB));
+    setPalette(designedPalette_);
+}
+
+void AudioListView::UseDesignedRowColours(bool designed) {
+    if (designed == designedRows_) return;
+    designedRows_ = designed;
+    setPalette(designed ? designedPalette_ : QPalette());
+    // The viewport keeps the colours handed down before unless told too.
+    viewport()->setPalette(QPalette());
 }
 
 void AudioListView::SetListModel(FileListModel* model) {

@@ -8,6 +8,7 @@
 // toggles the selected rows' check marks, Enter plays the focused row.
 #include "catalogue/filelist.h"
 
+#include <QPalette>
 #include <QStringList>
 #include <QTreeView>
 
@@ -19,6 +20,9 @@ class AudioListView : public QTreeView {
     Q_OBJECT
 public:
     AudioListView(FileList& list, QWidget* parent = nullptr);
+    // The rows white and light grey as designed (under the skins), or in the
+    // application's colours (the desktop's own look).
+    void UseDesignedRowColours(bool designed);
 
     void SetListModel(FileListModel* model);
 
@@ -57,6 +61,8 @@ private:
     FileList& list_;
     FileListModel* listModel_ = nullptr;
     bool mirroring_ = false;
+    QPalette designedPalette_;
+    bool designedRows_ = true;
 };
 
 } // namespace kelvora

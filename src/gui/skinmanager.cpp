@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QMetaEnum>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QStyleFactory>
 
 #include <cmath>
@@ -83,18 +84,85 @@ QString RotateColoursIn(const QString& declarations, int hue) {
     return out;
 }
 
+// The style this code last gave the application, and the one the desktop
+// gave it before (its platform theme's, or -style, or QT_STYLE_OVERRIDE).
+QString appliedStyle;
+
+const QString& DesktopStyleName() {
+    static const QString name = [] {
+        const QString own = QApplication::style() ? QApplication::style()->name() : QString();
+        appliedStyle = own;
+        return own;
+    }();
+    return name;
+}
+
+// Every setStyle polishes all widgets again: only a change is applied.
+void UseStyle(const QString& name) {
+    if (name.isEmpty() || appliedStyle.compare(name, Qt::CaseInsensitive) == 0) return;
+    if (QStyle* style = QStyleFactory::create(name)) {
+        QApplication::setStyle(style);
+        appliedStyle = name;
+    }
+}
+
+bool IsDark(const QPalette& palette) { return palette.color(QPalette::Window).lightness() < 128; }
+
+// Fusion's colours turned dark, for a desktop that asks for dark where no
+// platform theme gives Qt a dark palette.
+QPalette DarkPalette() {
+    QPalette p;
+    const QColor window(0x35, 0x35, 0x35), base(0x24, 0x24, 0x24), text(0xe8, 0xe8, 0xe8), off(0x80, 0x80, 0x80);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, QColor(0x2e, 0x2e, 0x2e));
+    p.setColor(QPalette::ToolTipBase, QColor(0x20, 0x20, 0x20));
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, off);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, QColor(0xff, 0x55, 0x55));
+    p.setColor(QPalette::Light, QColor(0x4a, 0x4a, 0x4a));
+    p.setColor(QPalette::Midlight, QColor(0x40, 0x40, 0x40));
+    p.setColor(QPalette::Mid, QColor(0x2a, 0x2a, 0x2a));
+    p.setColor(QPalette::Dark, QColor(0x1e, 0x1e, 0x1e));
+    p.setColor(QPalette::Shadow, QColor(0x10, 0x10, 0x10));
+    p.setColor(QPalette::Highlight, QColor(0x3d, 0x7a, 0xc6));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, QColor(0x6a, 0xa8, 0xf0));
+    p.setColor(QPalette::LinkVisited, QColor(0xb0, 0x8a, 0xe8));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, off);
+    p.setColor(QPalette::Disabled, QPalette::Base, window);
+    p.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0x50, 0x50, 0x50));
+    p.setColor(QPalette::Disabled, QPalette::HighlightedText, off);
+    return p;
+}
+
 } // namespace
 
-SkinManager::SkinManager(QObject* parent) : QObject(parent) { InitSkinResources(); }
+SkinManager::SkinManager(QObject* parent) : QObject(parent) {
+    InitSkinResources();
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) DesktopStyleName();
+}
 
 QStringList SkinManager::SkinNames() {
+    QStringList names;
+    for (const std::string& name : items::skins)
+        if (QString::fromStdString(name) != SystemSkin()) names << QString::fromStdString(name);
+    return names;
+}
+
+QStringList SkinManager::SkinChoices() {
     QStringList names;
     for (const std::string& name : items::skins) names << QString::fromStdString(name);
     return names;
 }
 
 QString SkinManager::SkinNameForSetting(int skin) {
-    const QStringList names = SkinNames();
+    const QStringList names = SkinChoices();
     return skin >= 0 && skin < names.size() ? names[skin] : names[0];
 }
 
@@ -187,6 +255,12 @@ void SkinManager::SelectSkin(int settingIndex) { SetSkin(SkinNameForSetting(sett
 bool SkinManager::SetSkin(const QString& name) {
     // Applying a sheet polishes every widget again: the one in use stays.
     if (!skinName_.isEmpty() && name == skinName_) return true;
+    if (name == SystemSkin()) {
+        skinName_ = name;
+        look_ = {};
+        ApplySystem();
+        return true;
+    }
     std::optional<SkinLook> look = LoadSkin(name, skinFolder_);
     if (!look)
         return false;
@@ -199,11 +273,18 @@ bool SkinManager::SetSkin(const QString& name) {
 void SkinManager::SetHueOffset(int hue) {
     if (ClampHue(hue) == hue_) return;
     hue_ = ClampHue(hue);
-    if (!skinName_.isEmpty())
+    if (!skinName_.isEmpty() && skinName_ != SystemSkin())
         Apply();
 }
 
+void SkinManager::SetSystemColorScheme(ColorScheme scheme) {
+    if (scheme_ == scheme) return;
+    scheme_ = scheme;
+    if (skinName_ == SystemSkin()) ApplySystem();
+}
+
 SkinLook SkinManager::CurrentLook() const {
+    if (skinName_ == SystemSkin()) return {QApplication::palette(), {}};
     return {RotatedPalette(look_.palette, hue_), RotatedStyleSheet(look_.styleSheet, hue_)};
 }
 
@@ -212,16 +293,37 @@ void SkinManager::Apply() {
     if (!app)
         return;
     // Fusion draws from the palette throughout, so the skin's colours reach
-    // every control the sheet does not style itself. Set once: every
-    // setStyle polishes all widgets again.
-    static bool fusionSet = false;
-    if (!fusionSet) {
-        QApplication::setStyle(QStyleFactory::create("Fusion"));
-        fusionSet = true;
-    }
+    // every control the sheet does not style itself.
+    DesktopStyleName();
+    UseStyle("Fusion");
     const SkinLook look = CurrentLook();
     QApplication::setPalette(look.palette);
     app->setStyleSheet(look.styleSheet);
+    emit SkinApplied();
+}
+
+void SkinManager::ApplySystem() {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    if (!scheme_) {
+        desktopScheme_ = new DesktopColorScheme(this);
+        scheme_ = desktopScheme_->Current();
+        connect(desktopScheme_, &DesktopColorScheme::changed, this, &SkinManager::SetSystemColorScheme);
+    }
+    app->setStyleSheet({});
+    UseStyle(DesktopStyleName());
+    // An empty palette is the desktop's: its platform theme's colours, else
+    // those of its style.
+    QApplication::setPalette(QPalette());
+    const bool dark = IsDark(QApplication::palette());
+    if (*scheme_ == ColorScheme::Dark && !dark) {
+        UseStyle("Fusion");
+        QApplication::setPalette(DarkPalette());
+    } else if (*scheme_ == ColorScheme::Light && dark) {
+        UseStyle("Fusion");
+        QApplication::setPalette(QApplication::style()->standardPalette());
+    }
     emit SkinApplied();
 }
 

@@ -3,6 +3,10 @@
 // as resources (src/gui/skins/), and a hue offset that turns every colour of
 // both around the colour wheel. A skin is applied to the whole application,
 // so changing it restyles every open window at once.
+// A seventh choice, "System", uses no sheet at all: the desktop's own Qt style
+// and palette, light or dark as the desktop asks.
+#include "gui/desktopcolorscheme.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPalette>
@@ -24,9 +28,13 @@ class SkinManager : public QObject {
 public:
     explicit SkinManager(QObject* parent = nullptr);
 
-    // The built-in skins in the order of the "skin" setting's index.
+    // The built-in skins with a sheet, in the order of the "skin" setting's index.
     static QStringList SkinNames();
-    // The skin a setting value selects: a value outside 0..5 selects "beijing".
+    // The look of the desktop itself, the setting's last index after the skins.
+    static QString SystemSkin() { return QStringLiteral("System"); }
+    // Every choice of the "skin" setting: the skins, then "System".
+    static QStringList SkinChoices();
+    // The choice a setting value selects: a value outside the choices selects "beijing".
     static QString SkinNameForSetting(int skin);
     // A hue setting brought into 0..360.
     static int ClampHue(int hue);
@@ -52,7 +60,12 @@ public:
     // Applies a skin by name; false, and nothing changes, for an unknown name.
     bool SetSkin(const QString& name);
     // Turns the current skin's colours by hue degrees (0..360) and applies it.
+    // The System look keeps the desktop's colours and takes no hue.
     void SetHueOffset(int hue);
+    // Light or dark for the System look, in place of what the desktop's
+    // portal says (which is asked the first time System is chosen, and
+    // followed from then on).
+    void SetSystemColorScheme(ColorScheme scheme);
 
     QString CurrentSkin() const { return skinName_; }
     int HueOffset() const { return hue_; }
@@ -65,11 +78,14 @@ signals:
 
 private:
     void Apply();
+    void ApplySystem();
 
     QString skinFolder_;
     QString skinName_;
     SkinLook look_;
     int hue_ = 0;
+    std::optional<ColorScheme> scheme_;
+    DesktopColorScheme* desktopScheme_ = nullptr;
 };
 
 } // namespace kelvora

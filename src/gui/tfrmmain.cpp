@@ -404,6 +404,8 @@ void Tfrmmain::CreateDialogs() {
         skins_->SelectSkin(skin);
         if (hueApplied_) skins_->SetHueOffset(hue);
     });
+    connect(skins_, &SkinManager::SkinApplied, this,
+            [this] { audiolist_->UseDesignedRowColours(skins_->CurrentSkin() != SkinManager::SystemSkin()); });
     connect(skins_, &SkinManager::SkinApplied, analyserWidget_, &AnalyserWidget::RecaptureBackground);
 
     connect(this, &Tfrmmain::helpRequested, this, [this] {

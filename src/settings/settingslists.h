@@ -22,7 +22,7 @@ extern const ItemList outformat;      // the targets (OutputFormats), then "Cue"
 extern const ItemList cutaction;
 extern const ItemList replaygainalbum; // what an album is for the ReplayGain tags (ReplayGainGrouping order)
 extern const ItemList playmode;
-extern const ItemList skins;          // the built-in skins, in skin-index order
+extern const ItemList skins;          // the built-in skins in skin-index order, then the desktop's own look
 extern const ItemList equpresets;     // names of EqPresets
 extern const ItemList wavesample, wavebit, wavechannel;
 extern const ItemList mp3sample, mp3bit, mp3channel, mp3preset, mp3quality;

@@ -4,6 +4,8 @@
 #include "gui/desktophelp.h"
 #include "support/testsupport.h"
 
+#include <QFile>
+#include <QXmlStreamReader>
 #include <QImage>
 #include <QMimeDatabase>
 #include <QSet>
@@ -75,6 +77,37 @@ TEST(DesktopEntry, ListsTheAudioTypesKelvoraOpensFromTheCommandLine) {
     }
 }
 
+// The AppStream description software centres show: valid (no network here,
+// so its links are not followed), launching the desktop entry, with a
+// screenshot and this build's release.
+TEST(DesktopEntry, TheAppStreamDescriptionIsValidAndNamesThisRelease) {
+    const fs::path metainfo = testsupport::BuildDir() / "data" / "org.kelvora.kelvora.metainfo.xml";
+    ASSERT_TRUE(fs::exists(metainfo));
+    const auto r = testsupport::Run({"appstreamcli", "validate", "--no-net", "--pedantic", metainfo.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("W:"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("I:"), std::string::npos) << r.out;
+
+    QFile file(QString::fromStdString(metainfo.string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString launchable, screenshot, version, date;
+    for (QXmlStreamReader xml(&file); !xml.atEnd();) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == u"release" && version.isEmpty()) {
+            version = xml.attributes().value("version").toString();
+            date = xml.attributes().value("date").toString();
+        } else if (xml.name() == u"launchable") {
+            launchable = xml.readElementText();
+        } else if (xml.name() == u"image" && screenshot.isEmpty()) {
+            screenshot = xml.readElementText();
+        }
+    }
+    EXPECT_EQ(launchable, "kelvora.desktop");
+    EXPECT_TRUE(screenshot.startsWith("https://")) << screenshot.toStdString();
+    EXPECT_EQ(version, KELVORA_VERSION);
+    EXPECT_FALSE(date.isEmpty());
+}
+
 // One test for the whole install: `cmake --install` writes its manifest into
 // the build folder, so two installs must not run at once.
 TEST(Install, GivesWorkingProgramsTheDesktopEntryAndTheManual) {
@@ -98,6 +131,8 @@ TEST(Install, GivesWorkingProgramsTheDesktopEntryAndTheManual) {
     exec = exec.substr(0, exec.find(' '));
     EXPECT_TRUE(IsExecutableFile(prefix / "bin" / exec)) << exec;
     EXPECT_TRUE(fs::exists(prefix / "share/icons/hicolor/scalable/apps" / (DesktopKey(entry, "Icon") + ".svg")));
+    // Beside it the AppStream description of the same program.
+    EXPECT_TRUE(fs::exists(prefix / "share/metainfo/org.kelvora.kelvora.metainfo.xml"));
     // The same icon as pictures of every size, each drawn (opaque pixels in
     // its middle), none a scaled copy of a small one (the big ones have edges
     // of partly covered pixels only at their rims).

@@ -37,6 +37,11 @@ TEST_F(MainWindowTest, GrabsForLookingAt) {
         window->Skins()->SetSkin(skin);
         save(window.get(), "skin-" + skin);
     }
+    for (const auto& [scheme, name] : {std::pair{ColorScheme::Light, "light"}, std::pair{ColorScheme::Dark, "dark"}}) {
+        window->Skins()->SetSystemColorScheme(scheme);
+        window->Skins()->SetSkin("System");
+        save(window.get(), QString("skin-System-") + name);
+    }
     window->Skins()->SetSkin("beijing");
     window->Skins()->SetHueOffset(120);
     save(window.get(), "skin-beijing-hue120");

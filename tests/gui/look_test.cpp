@@ -122,13 +122,23 @@ TEST_F(MainWindowTest, DisabledBoxesLookDisabledInEverySkin) {
     disabledEdit.setEnabled(false);
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    for (const QString& skin : SkinManager::SkinNames()) {
-        ASSERT_TRUE(window->Skins()->SetSkin(skin)) << skin.toStdString();
+    struct Look {
+        QString skin;
+        ColorScheme scheme;
+        QString name;
+    };
+    std::vector<Look> looks;
+    for (const QString& skin : SkinManager::SkinNames()) looks.push_back({skin, ColorScheme::NoPreference, skin});
+    looks.push_back({"System", ColorScheme::Light, "System-light"});
+    looks.push_back({"System", ColorScheme::Dark, "System-dark"});
+    for (const auto& [skin, scheme, name] : looks) {
+        window->Skins()->SetSystemColorScheme(scheme);
+        ASSERT_TRUE(window->Skins()->SetSkin(skin)) << name.toStdString();
         QApplication::processEvents();
         if (qEnvironmentVariableIsSet("KELVORA_GRAB_DIR"))
-            panel.grab().save(qEnvironmentVariable("KELVORA_GRAB_DIR") + "/disabled-" + skin + ".png");
-        EXPECT_GT(Distance(TextColour(&enabledBox), TextColour(&disabledBox)), 60) << skin.toStdString();
-        EXPECT_GT(Distance(TextColour(&enabledEdit), TextColour(&disabledEdit)), 60) << skin.toStdString();
+            panel.grab().save(qEnvironmentVariable("KELVORA_GRAB_DIR") + "/disabled-" + name + ".png");
+        EXPECT_GT(Distance(TextColour(&enabledBox), TextColour(&disabledBox)), 60) << name.toStdString();
+        EXPECT_GT(Distance(TextColour(&enabledEdit), TextColour(&disabledEdit)), 60) << name.toStdString();
     }
 }
 
@@ -159,4 +169,21 @@ TEST_F(MainWindowTest, TheListMenuHasTheKelvoraBandInEverySkin) {
         // The first entry starts right of the band.
         EXPECT_GE(menu->actionGeometry(menu->actions().front()).left(), BandMenu::BandWidth);
     }
+}
+
+// Under the skins the list's rows are white and light grey as designed; in
+// the System look they take the desktop's colours, dark ones too.
+TEST_F(MainWindowTest, TheListTakesTheDesktopsColoursInTheSystemLook) {
+    ShowWindow();
+    QWidget* rows = window->audiolist()->viewport();
+    ASSERT_TRUE(window->Skins()->SetSkin("vista"));
+    EXPECT_EQ(window->audiolist()->palette().color(QPalette::Base), QColor(Qt::white));
+    window->Skins()->SetSystemColorScheme(ColorScheme::Dark);
+    ASSERT_TRUE(window->Skins()->SetSkin("System"));
+    QApplication::processEvents();
+    EXPECT_EQ(rows->palette().color(QPalette::Base), qApp->palette().color(QPalette::Base));
+    EXPECT_LT(rows->palette().color(QPalette::Base).lightness(), 80);
+    ASSERT_TRUE(window->Skins()->SetSkin("vista"));
+    QApplication::processEvents();
+    EXPECT_EQ(window->audiolist()->palette().color(QPalette::Base), QColor(Qt::white));
 }

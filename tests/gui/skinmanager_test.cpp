@@ -101,8 +101,9 @@ protected:
 TEST(SkinNames, TheSettingIndexSelectsTheSkinAndAnythingElseBeijing) {
     EXPECT_EQ(SkinManager::SkinNames(),
               QStringList({"beijing", "darkglass", "macos2", "pulsar", "tv-b", "vista"}));
+    EXPECT_EQ(SkinManager::SkinChoices(), SkinManager::SkinNames() + QStringList{"System"});
     const std::map<int, QString> cases{{0, "beijing"}, {1, "darkglass"}, {2, "macos2"}, {3, "pulsar"},
-                                       {4, "tv-b"},    {5, "vista"},     {6, "beijing"}, {9, "beijing"},
+                                       {4, "tv-b"},    {5, "vista"},     {6, "System"},  {7, "beijing"}, {9, "beijing"},
                                        {-1, "beijing"}, {INT_MIN, "beijing"}, {INT_MAX, "beijing"}};
     for (const auto& [setting, name] : cases) EXPECT_EQ(SkinManager::SkinNameForSetting(setting), name) << setting;
     for (const QString& name : SkinManager::SkinNames()) {
@@ -243,4 +244,41 @@ TEST_F(Skins, ASkinInTheSkinFolderTakesPrecedence) {
     // Skins the folder does not hold are the built-in ones.
     ASSERT_TRUE(skins.SetSkin("vista"));
     EXPECT_EQ(qApp->styleSheet(), SkinManager::LoadSkin("vista")->styleSheet);
+}
+
+// "System": no sheet, the desktop's style and palette, light or dark as the
+// desktop asks; Fusion with a dark palette where the desktop's own palette
+// is light. Under the offscreen platform no platform theme gives a palette.
+TEST_F(Skins, TheSystemLookIsTheDesktopsLightOrDark) {
+    SampleWindow window;
+    window.show();
+    ASSERT_TRUE(skins.SetSkin("pulsar"));
+    skins.SetHueOffset(90);
+    const QImage pulsar = Picture(window);
+
+    skins.SetSystemColorScheme(ColorScheme::Light);
+    ASSERT_TRUE(skins.SetSkin("System"));
+    EXPECT_EQ(skins.CurrentSkin(), "System");
+    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    const QPalette desktop = QApplication::style()->standardPalette();
+    EXPECT_EQ(qApp->palette().color(QPalette::Window), desktop.color(QPalette::Window)) << "the hue leaves it alone";
+    EXPECT_GT(qApp->palette().color(QPalette::Window).lightness(), 160);
+    const QImage light = Picture(window);
+    EXPECT_GT(ChangedShare(pulsar, light), 0.2);
+
+    skins.SetSystemColorScheme(ColorScheme::Dark);
+    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+    EXPECT_LT(qApp->palette().color(QPalette::Window).lightness(), 80);
+    EXPECT_GT(qApp->palette().color(QPalette::WindowText).lightness(), 200);
+    QApplication::processEvents();
+    EXPECT_EQ(window.label->palette().color(QPalette::WindowText), qApp->palette().color(QPalette::WindowText));
+    EXPECT_GT(ChangedShare(light, Picture(window)), 0.4);
+    skins.SetHueOffset(200);
+    EXPECT_LT(qApp->palette().color(QPalette::Window).lightness(), 80);
+
+    // Back to a skin: its sheet and its turned palette again.
+    ASSERT_TRUE(skins.SetSkin("pulsar"));
+    skins.SetHueOffset(90);
+    EXPECT_EQ(ChangedShare(pulsar, Picture(window)), 0);
 }

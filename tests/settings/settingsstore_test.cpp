@@ -252,7 +252,7 @@ TEST(SettingsStore, ReadingFollowsTheRulesOfEachKind) {
              EXPECT_EQ(s.baroggquality, 275);
          }},
         {"a list index outside its list is no choice",
-         "[misc]\noutformat=12\nskin=6\n[wave]\nsample=-1\n[mpc]\npresetindex=7\n[ogg]\nmaxbitrate=15\n",
+         "[misc]\noutformat=12\nskin=7\n[wave]\nsample=-1\n[mpc]\npresetindex=7\n[ogg]\nmaxbitrate=15\n",
          [](const Settings& s) {
              EXPECT_EQ(s.cdefaultformatcom, -1);
              EXPECT_EQ(s.skincom, -1);
