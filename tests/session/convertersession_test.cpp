@@ -172,3 +172,44 @@ TEST(ConverterSession, AFailedJoinEndsTheProgressDialog) {
     EXPECT_EQ(r.session.List().CheckedCount(), 3);
     EXPECT_FALSE(fs::exists(r.Out("Image.wav")));
 }
+
+// A CUE image goes to the trash only once every track of its sheet passed:
+// with one track left unchecked it stays, with all of them it goes.
+TEST(ConverterSession, ACueImageGoesToTheTrashOnlyWithAllItsTracks) {
+    TempDir dir;
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const std::string restore = oldData ? oldData : "";
+    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    testsupport::MakeSignal(dir / "image.wav", 6.0, 44100, 2);
+    testsupport::WriteFile(dir / "album.cue", "FILE \"image.wav\" WAVE\n"
+                                              "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                              "  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n"
+                                              "  TRACK 03 AUDIO\n    INDEX 01 00:04:00\n");
+    testsupport::RecordingUi host;
+    ConverterSession session{host, DefaultSettings((dir / "music").string())};
+    session.CurrentSettings().efolder = (dir / "out").string();
+    session.CurrentSettings().ctrashsources = true;
+    session.AddCommandLine({(dir / "album.cue").string()});
+    session.FinishAdds();
+    ASSERT_EQ(session.List().Count(), 3u);
+
+    session.List().SetChecked(1, false);
+    ASSERT_TRUE(session.Convert(TargetWav));
+    session.WaitForJob();
+    EXPECT_TRUE(session.LastJob().Batch.AllFinished());
+    EXPECT_EQ(session.LastJob().Batch.Entries.size(), 2u);
+    EXPECT_TRUE(fs::exists(dir / "image.wav")) << "track 2 was not converted";
+
+    session.List().SetChecked(1, true);
+    ASSERT_TRUE(session.Convert(TargetWav));
+    session.WaitForJob();
+    EXPECT_TRUE(session.LastJob().Batch.AllFinished()) << testing::PrintToString(host.errors);
+    EXPECT_FALSE(fs::exists(dir / "image.wav"));
+    EXPECT_TRUE(fs::exists(dir / "data/Trash/files/image.wav"));
+    EXPECT_TRUE(fs::exists(dir / "data/Trash/info/image.wav.trashinfo"));
+    EXPECT_TRUE(fs::exists(dir / "album.cue")) << "the sheet itself stays";
+    if (oldData)
+        setenv("XDG_DATA_HOME", restore.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}
