@@ -112,6 +112,9 @@ public:
     // Runs on the owner's thread after each job has ended and been applied.
     void SetJobEnded(std::function<void()> ended) { jobEnded_ = std::move(ended); }
     const JobOutcome& LastJob() const { return last_; }
+    // Where each batch writes its log: the working folder's logs/ unless
+    // set otherwise (empty: no log).
+    void SetLogFolder(const std::filesystem::path& folder) { batch_.SetLogFolder(folder); }
 
     // ---- adding files. The Add dialog's files, a folder, a drop and the
     // command line's files and folders are probed on worker threads and

@@ -215,6 +215,7 @@ TEST_F(MainWindowTest, PreChecksAndFailuresAreShownAsMessages) {
     // The run's log says where it stopped.
     const ProgressModel& progress = window->Session().Progress();
     EXPECT_TRUE(progress.LogOffered());
+    EXPECT_EQ(std::filesystem::path(progress.LogPath()).parent_path(), Path("logs"));
     const std::vector<std::string> log = testsupport::OutputLines(testsupport::ReadFile(progress.LogPath()));
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[2], "failed\t" + Path("a.wav").string() + "\t\tNot Find " + Path("a.wav").string() + "\t0.0");

@@ -62,6 +62,7 @@ protected:
             return true;
         });
         window->Session().CurrentSettings().efolder = (dir_ / "out/").string();
+        window->Session().SetLogFolder(dir_ / "logs");
         window->ProgressDialog()->SetTickInterval(5);
         window->InitPlayback(); // SDL's dummy driver
 

@@ -40,6 +40,7 @@ struct Rig {
         s.ccueape2 = false;
         s.ccuemfile = false;
         session.List().AddFiles({(dir / "a.wav").string(), (dir / "b.wav").string(), (dir / "c.wav").string()});
+        session.SetLogFolder(dir / "logs");
     }
     fs::path Out(const std::string& name) const { return dir / "out" / name; }
 
@@ -189,6 +190,7 @@ TEST(ConverterSession, ACueImageGoesToTheTrashOnlyWithAllItsTracks) {
     ConverterSession session{host, DefaultSettings((dir / "music").string())};
     session.CurrentSettings().efolder = (dir / "out").string();
     session.CurrentSettings().ctrashsources = true;
+    session.SetLogFolder(dir / "logs");
     session.AddCommandLine({(dir / "album.cue").string()});
     session.FinishAdds();
     ASSERT_EQ(session.List().Count(), 3u);
