@@ -158,10 +158,10 @@ bool ProbeEntry(FileProbe& probe, const fs::path& path, TAudioItem& item, ProbeR
     return true;
 }
 
-void PrintFacts(DecoderKind kind, double duration, int rate, int channels, int bits, const std::string& lengthText,
-                const std::string& sizeText) {
+void PrintFacts(DecoderKind kind, double duration, int rate, int channels, int bits, const std::string& codec,
+                const std::string& lengthText, const std::string& sizeText) {
     std::printf("%d\t%.3f\t%d\t%d\t%d\t%s\t%s\t%s", kind, duration, rate, channels, bits, lengthText.c_str(),
-                sizeText.c_str(), InfoText(rate, channels, bits).c_str());
+                sizeText.c_str(), InfoText(rate, channels, bits, codec).c_str());
 }
 
 // A folder, a CUE sheet or a file carrying one: the rows the list makes of
@@ -180,7 +180,8 @@ bool ProbeAsList(const std::vector<AddSource>& sources) {
     for (size_t i = 0; i < list.Count(); ++i) {
         const FileRow& row = list.Row(i);
         const TAudioItem& item = *row.Item;
-        PrintFacts(item.Kind, EntryAudioSeconds(item), item.SampleRate, item.Channels, item.Bits, row.Columns[FileRow::Length],
+        PrintFacts(item.Kind, EntryAudioSeconds(item), item.SampleRate, item.Channels, item.Bits, item.Codec,
+                   row.Columns[FileRow::Length],
                    row.Columns[FileRow::Size]);
         std::printf("\t%s\t%s\n", item.FileName.c_str(), row.Caption.c_str());
     }
@@ -218,7 +219,7 @@ int Probe(const std::vector<std::string>& files) {
             status = 1;
             continue;
         }
-        PrintFacts(r.Kind, r.Duration, r.SampleRate, r.Channels, r.Bits, LengthText(r.Duration),
+        PrintFacts(r.Kind, r.Duration, r.SampleRate, r.Channels, r.Bits, r.Codec, LengthText(r.Duration),
                    SizeTextFor(r.Kind, r.Duration, file));
         std::printf("\n");
         if (const std::string gains = ReplayGainSummary(ReadReplayGain(file)); !gains.empty())

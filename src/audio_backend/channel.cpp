@@ -107,6 +107,7 @@ ChannelInfo Channel::GetInfo() const {
     info.freq = decoder_->SampleRate();
     info.chans = decoder_->Channels();
     info.origres = decoder_->OriginalBits();
+    info.codec = decoder_->CodecName();
     info.mask = decoder_->ChannelMask();
     info.format = format_;
     info.flags = flags_;

@@ -35,6 +35,7 @@ struct ChannelInfo {
     SampleFormat format = SampleFormat::Int16;
     uint32_t flags = 0;  // the flags the channel was opened with
     uint32_t mask = 0;   // the channels' speakers as a WAVE channel mask; 0: the usual layout of chans
+    const char* codec = ""; // the codec where the file's type leaves it open (Decoder::CodecName)
 };
 
 class Channel;

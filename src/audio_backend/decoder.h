@@ -16,6 +16,9 @@ public:
     // Resolution of the source as encoded, in bits; 0 when the format has none
     // (lossy codecs) or the decoder does not know it.
     virtual int OriginalBits() const = 0;
+    // The codec's name where the file's type leaves it open (a WAV's A-law
+    // or ADPCM, an Ogg stream's Opus or FLAC); empty where the type says it.
+    virtual const char* CodecName() const { return ""; }
     // The speakers of the channels as a WAVE channel mask (channels in the
     // order of its bits); 0 when the source does not name them.
     virtual uint32_t ChannelMask() const { return 0; }

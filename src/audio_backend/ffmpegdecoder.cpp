@@ -2,6 +2,7 @@
 
 #include "audio_backend/ffmpeglog.h"
 #include "audio_backend/musepackheader.h"
+#include "audio_backend/oggopusheader.h"
 #include "tags/tmpegplus.h"
 
 extern "C" {
@@ -42,6 +43,8 @@ std::string_view DemuxersOf(FFmpegFamily family) {
     case FFmpegFamily::Tta: return "tta";
     case FFmpegFamily::Adx: return "adx";
     case FFmpegFamily::Aix: return "aix";
+    case FFmpegFamily::Opus: return "ogg";
+    case FFmpegFamily::Ogg: return "ogg";
     }
     return {};
 }
@@ -162,24 +165,51 @@ std::vector<uint8_t> FileHead(const std::filesystem::path& path, size_t bytes) {
     return head;
 }
 
-// The frames a WAV's data chunk says it holds; -1 where it does not say:
-// no data chunk in the first 64 KiB, or the size a writer that cannot seek
-// back leaves (0, 0xFFFFFFFF, sox's 0x7FFFF000), or a 64-bit form.
-int64_t WaveDataFrames(const std::filesystem::path& path) {
+// What a WAV's header says of its samples: the format, the data chunk's
+// size and the "fact" chunk's sample count, from the first 64 KiB.
+struct WaveLayout {
+    int BlockAlign = 0;
+    int64_t DataBytes = -1; // -1: no data chunk, or the size a writer that cannot seek back leaves
+    int64_t FactFrames = -1; // -1: no fact chunk
+};
+
+WaveLayout ReadWaveLayout(const std::filesystem::path& path) {
+    WaveLayout layout;
     const std::vector<uint8_t> head = FileHead(path, 1 << 16);
     const int have = static_cast<int>(head.size());
-    if (!HasAt(head.data(), have, 0, "RIFF") || !HasAt(head.data(), have, 8, "WAVE")) return -1;
-    int64_t blockAlign = 0;
+    if (!HasAt(head.data(), have, 0, "RIFF") || !HasAt(head.data(), have, 8, "WAVE")) return layout;
     for (int64_t at = 12; at + 8 <= have;) {
         const uint8_t* chunk = head.data() + at;
         const uint32_t size = AV_RL32(chunk + 4);
-        if (HasAt(chunk, 4, 0, "fmt ") && at + 20 <= have) blockAlign = AV_RL16(chunk + 20);
+        if (HasAt(chunk, 4, 0, "fmt ") && at + 22 <= have) layout.BlockAlign = AV_RL16(chunk + 20);
+        if (HasAt(chunk, 4, 0, "fact") && size >= 4 && at + 12 <= have) layout.FactFrames = AV_RL32(chunk + 8);
         if (HasAt(chunk, 4, 0, "data")) {
-            if (blockAlign <= 0 || size == 0 || size >= 0x7FFFF000u) return -1;
-            return size / blockAlign;
+            // 0, 0xFFFFFFFF and sox's 0x7FFFF000 are what writers that
+            // cannot seek back leave; a 64-bit form keeps its size elsewhere.
+            if (size != 0 && size < 0x7FFFF000u) layout.DataBytes = size;
+            break;
         }
         at += 8 + int64_t{size} + (size & 1);
     }
+    return layout;
+}
+
+// The frames a PCM WAV's data chunk holds; -1 where it does not say.
+int64_t WaveDataFrames(const std::filesystem::path& path) {
+    const WaveLayout layout = ReadWaveLayout(path);
+    if (layout.BlockAlign <= 0 || layout.DataBytes < 0) return -1;
+    return layout.DataBytes / layout.BlockAlign;
+}
+
+// The frames a WAV of a compressed codec holds: its fact chunk's count,
+// which the last block's padding overruns (ADPCM blocks are decoded
+// whole); for codecs of a fixed size per sample, without one, its data
+// chunk's. -1 where neither says.
+int64_t WaveCodecFrames(const std::filesystem::path& path, AVCodecID id) {
+    const WaveLayout layout = ReadWaveLayout(path);
+    if (layout.FactFrames > 0) return layout.FactFrames;
+    if (av_get_exact_bits_per_sample(id) == 8 && layout.BlockAlign > 0 && layout.DataBytes >= 0)
+        return layout.DataBytes / layout.BlockAlign;
     return -1;
 }
 
@@ -253,13 +283,56 @@ bool IsMpegAudio(AVCodecID id) {
     return id == AV_CODEC_ID_MP1 || id == AV_CODEC_ID_MP2 || id == AV_CODEC_ID_MP3;
 }
 
+bool IsFloatPcm(AVCodecID id) {
+    return id == AV_CODEC_ID_PCM_F32LE || id == AV_CODEC_ID_PCM_F32BE || id == AV_CODEC_ID_PCM_F64LE ||
+           id == AV_CODEC_ID_PCM_F64BE;
+}
+
+// The telephony and sampler codecs a WAV may carry besides linear PCM.
+bool IsWaveCodec(AVCodecID id) {
+    return id == AV_CODEC_ID_PCM_ALAW || id == AV_CODEC_ID_PCM_MULAW || id == AV_CODEC_ID_ADPCM_IMA_WAV ||
+           id == AV_CODEC_ID_ADPCM_MS || id == AV_CODEC_ID_ADPCM_G726 || id == AV_CODEC_ID_ADPCM_G726LE;
+}
+
+// The codecs of audio in Ogg that are read by content (.oga, and .ogg
+// beside its usual Vorbis).
+bool IsOggAudio(AVCodecID id) {
+    return id == AV_CODEC_ID_VORBIS || id == AV_CODEC_ID_OPUS || id == AV_CODEC_ID_FLAC || id == AV_CODEC_ID_SPEEX;
+}
+
+// The name the file information gives a codec that the file's type leaves
+// open: WAV and AIFF beside integer PCM, Ogg beside the family's own codec.
+const char* CodecNameOf(FFmpegFamily family, const char* demuxer, AVCodecID id) {
+    if (DemuxerIs(demuxer, "wav") || DemuxerIs(demuxer, "aiff")) {
+        if (IsFloatPcm(id)) return "IEEE float";
+        switch (id) {
+        case AV_CODEC_ID_PCM_ALAW: return "A-law";
+        case AV_CODEC_ID_PCM_MULAW: return "\u00B5-law";
+        case AV_CODEC_ID_ADPCM_IMA_WAV: return "IMA ADPCM";
+        case AV_CODEC_ID_ADPCM_MS: return "MS ADPCM";
+        case AV_CODEC_ID_ADPCM_G726:
+        case AV_CODEC_ID_ADPCM_G726LE: return "G.726 ADPCM";
+        default: return "";
+        }
+    }
+    if (!DemuxerIs(demuxer, "ogg")) return "";
+    if ((family == FFmpegFamily::Core && id == AV_CODEC_ID_VORBIS) || family == FFmpegFamily::Speex) return "";
+    switch (id) {
+    case AV_CODEC_ID_VORBIS: return "Vorbis";
+    case AV_CODEC_ID_OPUS: return "Opus";
+    case AV_CODEC_ID_FLAC: return "FLAC";
+    case AV_CODEC_ID_SPEEX: return "Speex";
+    default: return "";
+    }
+}
+
 bool FamilyAccepts(FFmpegFamily family, const char* demuxer, AVCodecID id) {
     switch (family) {
     case FFmpegFamily::Core:
-        if (DemuxerIs(demuxer, "ogg")) return id == AV_CODEC_ID_VORBIS;
+        if (DemuxerIs(demuxer, "ogg")) return IsOggAudio(id);
         if (DemuxerIs(demuxer, "mp3")) return IsMpegAudio(id);
-        if (DemuxerIs(demuxer, "wav")) return IsLinearPcm(id) || IsMpegAudio(id);
-        return IsLinearPcm(id);
+        if (DemuxerIs(demuxer, "wav")) return IsLinearPcm(id) || IsMpegAudio(id) || IsWaveCodec(id);
+        return IsLinearPcm(id) || id == AV_CODEC_ID_PCM_ALAW || id == AV_CODEC_ID_PCM_MULAW;
     case FFmpegFamily::Wma:
         return id == AV_CODEC_ID_WMAV1 || id == AV_CODEC_ID_WMAV2 || id == AV_CODEC_ID_WMAPRO ||
                id == AV_CODEC_ID_WMALOSSLESS || id == AV_CODEC_ID_WMAVOICE;
@@ -275,6 +348,8 @@ bool FamilyAccepts(FFmpegFamily family, const char* demuxer, AVCodecID id) {
     case FFmpegFamily::Tta: return id == AV_CODEC_ID_TTA;
     case FFmpegFamily::Adx: return id == AV_CODEC_ID_ADPCM_ADX;
     case FFmpegFamily::Aix: return id == AV_CODEC_ID_ADPCM_ADX;
+    case FFmpegFamily::Opus: return id == AV_CODEC_ID_OPUS;
+    case FFmpegFamily::Ogg: return IsOggAudio(id);
     }
     return false;
 }
@@ -340,7 +415,14 @@ int64_t PrerollOf(AVCodecID id) {
     case AV_CODEC_ID_WMAV1: case AV_CODEC_ID_WMAV2: case AV_CODEC_ID_WMAPRO: return 4 * 4096;
     case AV_CODEC_ID_MUSEPACK7: case AV_CODEC_ID_MUSEPACK8: return 32 * 1152;
     case AV_CODEC_ID_SPEEX: case AV_CODEC_ID_WMAVOICE: case AV_CODEC_ID_ADPCM_ADX:
-    case AV_CODEC_ID_AC3: case AV_CODEC_ID_EAC3: return -1;
+    case AV_CODEC_ID_AC3: case AV_CODEC_ID_EAC3: case AV_CODEC_ID_ADPCM_G726: case AV_CODEC_ID_ADPCM_G726LE:
+        return -1;
+    // A-law and µ-law samples stand alone; an IMA or MS ADPCM block starts
+    // with its predictor's state, and a seek lands on a block.
+    case AV_CODEC_ID_PCM_ALAW: case AV_CODEC_ID_PCM_MULAW:
+    case AV_CODEC_ID_ADPCM_IMA_WAV: case AV_CODEC_ID_ADPCM_MS: return 0;
+    // Opus asks for 80 ms before a seek target (RFC 7845).
+    case AV_CODEC_ID_OPUS: return 3840;
     default: return IsLossless(id) ? 0 : 16384;
     }
 }
@@ -359,7 +441,11 @@ bool HeaderTellsAll(const AVFormatContext* format) {
     // The WAV demuxer takes 16-bit PCM for a guess until its first packet
     // has been probed for other codecs (the stream analysis does that).
     if (DemuxerIs(name, "wav") && par->codec_id == AV_CODEC_ID_PCM_S16LE) return false;
-    return par->codec_type == AVMEDIA_TYPE_AUDIO && (IsLinearPcm(par->codec_id) || IsLossless(par->codec_id)) &&
+    // A WAV's telephony and ADPCM codecs are fixed by its header too; their
+    // length is its fact chunk's.
+    const bool waveCodec = DemuxerIs(name, "wav") && IsWaveCodec(par->codec_id);
+    return par->codec_type == AVMEDIA_TYPE_AUDIO &&
+           (IsLinearPcm(par->codec_id) || IsLossless(par->codec_id) || waveCodec) &&
            par->sample_rate > 0 && par->ch_layout.nb_channels > 0 && stream->duration != AV_NOPTS_VALUE &&
            stream->duration > 0 && stream->time_base.num > 0 && stream->time_base.den > 0;
 }
@@ -393,6 +479,9 @@ bool FactsInHeader(const AVFormatContext* format) {
         return rate > 0;
     }
     case AV_CODEC_ID_VORBIS: return DemuxerIs(name, "ogg") && rateAndChannels;
+    // OpusHead gives the channels (the rate is always 48 kHz); the pages'
+    // granule positions give the length.
+    case AV_CODEC_ID_OPUS: return DemuxerIs(name, "ogg") && rateAndChannels;
     case AV_CODEC_ID_WMAV1:
     case AV_CODEC_ID_WMAV2: return DemuxerIs(name, "asf") && rateAndChannels;
     // AAC's frame size, which counts its packets, comes with its first frame.
@@ -452,6 +541,9 @@ bool PlainPcmWave(AVFormatContext* format) {
 }
 
 int BitsOf(const AVCodecContext* codec, const AVCodecParameters* par) {
+    // A-law, µ-law and ADPCM code fewer bits a sample (8, 4, 2 to 5) but
+    // stand for 16-bit samples, as they decode: a lossless copy needs 16.
+    if (IsWaveCodec(par->codec_id)) return 16;
     if (!IsLossless(par->codec_id)) return 0;
     if (codec->bits_per_raw_sample > 0) return codec->bits_per_raw_sample;
     if (par->bits_per_raw_sample > 0) return par->bits_per_raw_sample;
@@ -681,6 +773,7 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     }
     if (!formatFromFrame && (rate_ <= 0 || channels_ <= 0 || channels_ > 64)) return false;
     originalBits_ = BitsOf(codec_.get(), par);
+    codecName_ = CodecNameOf(family, demuxer->name, par->codec_id);
     preroll_ = PrerollOf(par->codec_id);
     // A timestamp places a decoded frame exactly when a tick is a whole
     // fraction of a sample or a whole number of samples; ASF counts
@@ -716,9 +809,18 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     // and whole frames to the end, which reads drop.
     const bool fromHeader = known && (IsLossless(par->codec_id) || (!fineTicks && !packetFrames_) ||
                                       par->codec_id == AV_CODEC_ID_VORBIS);
+    // A compressed WAV's fact chunk and an Ogg Opus stream's granule
+    // positions count its samples exactly, where the decoder puts out the
+    // whole last block (ADPCM) or may not apply the end trim.
     const bool musepack = par->codec_id == AV_CODEC_ID_MUSEPACK7 || par->codec_id == AV_CODEC_ID_MUSEPACK8;
+    const bool waveCodec = DemuxerIs(demuxer->name, "wav") && IsWaveCodec(par->codec_id);
+    const bool oggOpus = DemuxerIs(demuxer->name, "ogg") && par->codec_id == AV_CODEC_ID_OPUS;
     if (musepack && (length_ = MusepackSamples(path)) >= 0) {
         lead_ = kMusepackSynthDelay;
+        trimmed_ = true;
+    } else if (waveCodec && (length_ = WaveCodecFrames(path, par->codec_id)) >= 0) {
+        trimmed_ = true;
+    } else if (oggOpus && (length_ = OggOpusSamples(path).value_or(-1)) >= 0) {
         trimmed_ = true;
     } else if (par->codec_id == AV_CODEC_ID_SPEEX || musepack)
         length_ = CountByDecoding();
@@ -742,7 +844,9 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     // padding (under three frames) included. ASF's length is the file's
     // play time in milliseconds, which its last packet overruns.
     if (DemuxerIs(demuxer->name, "wav"))
-        declared_ = IsLinearPcm(par->codec_id) ? WaveDataFrames(path) : -1;
+        declared_ = IsLinearPcm(par->codec_id) ? WaveDataFrames(path) : trimmed_ ? length_ : -1;
+    else if (oggOpus)
+        declared_ = trimmed_ ? length_ : -1;
     else if (DemuxerIs(demuxer->name, "mpc8"))
         declared_ = trimmed_ ? length_ : -1;
     else if (known && !DemuxerIs(demuxer->name, "asf"))

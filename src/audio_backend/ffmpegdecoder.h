@@ -36,6 +36,7 @@ public:
     int SampleRate() const override { return rate_; }
     int Channels() const override { return channels_; }
     int OriginalBits() const override { return originalBits_; }
+    const char* CodecName() const override { return codecName_; }
     uint32_t ChannelMask() const override { return mask_; }
     int64_t LengthFrames() const override { return length_; }
     int64_t Read(float* out, int64_t frames) override;
@@ -90,6 +91,7 @@ private:
     int channels_ = 0;
     uint32_t mask_ = 0; // the speakers when the stream names them in FFmpeg's (WAVE) order
     int originalBits_ = 0;
+    const char* codecName_ = "";
     int64_t length_ = -1;
     int64_t lead_ = 0;           // frames the codec puts out before the audio: reads and seeks pass over them
     bool trimmed_ = false;       // the codec runs on past length_: reads stop there

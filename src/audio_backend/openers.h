@@ -12,7 +12,8 @@ namespace kelvora {
 // codecs of its family, so that e.g. the MP4 opener refuses Apple Lossless
 // (which the ALAC opener then takes) and the core opener refuses a FLAC file.
 enum class FFmpegFamily {
-    Core,     // WAV/AIFF PCM and float, MPEG layer 1/2/3, Ogg Vorbis
+    Core,     // WAV/AIFF PCM, float, A-law and µ-law, WAV ADPCM (IMA, MS, G.726),
+              // MPEG layer 1/2/3, Ogg Vorbis (and Ogg Opus, FLAC, Speex)
     Wma,      // WMA 1/2, Pro, Lossless, Voice in ASF
     Flac,
     Ape,
@@ -26,6 +27,8 @@ enum class FFmpegFamily {
     Tta,
     Adx,
     Aix,
+    Opus,     // Ogg Opus
+    Ogg,      // Ogg Vorbis, Opus, FLAC or Speex, by content
 };
 
 // factsOnly: the channel serves a probe (its facts; it is not read), so the

@@ -516,13 +516,14 @@ void CueReader::AddTrackRow(const std::string& path, const ProbeResult& probe, i
     row.LengthText = LengthText(span.Length);
     row.SizeText = SizeTextFor(probe.Kind, probe.Duration, path);
     row.TypeText = TypeText(ext);
-    row.InfoText = InfoText(probe.SampleRate, probe.Channels, probe.Bits);
+    row.InfoText = InfoText(probe.SampleRate, probe.Channels, probe.Bits, probe.Codec);
     row.Icon = IconKey(ext);
     row.Item.Kind = probe.Kind;
     row.Item.Duration = probe.Duration;
     row.Item.SampleRate = probe.SampleRate;
     row.Item.Bits = probe.Bits;
     row.Item.Channels = probe.Channels;
+    row.Item.Codec = probe.Codec;
     row.Item.FileName = path;
     row.Item.EntryKind = EntryCueTrack;
     row.Item.SheetIndex = slot;

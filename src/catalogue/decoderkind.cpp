@@ -30,7 +30,7 @@ std::string ExtensionOf(const std::filesystem::path& path) {
 namespace {
 
 struct KindGroup {
-    std::array<std::string_view, 6> extensions;
+    std::array<std::string_view, 10> extensions;
     DecoderKind kind;
 };
 
@@ -46,13 +46,27 @@ constexpr KindGroup kKindGroups[] = {
     {{".WMA"}, kinds::Wma},
     {{".APE"}, kinds::Ape},
     {{".MPC", ".MP+", ".MPP"}, kinds::Musepack},
-    {{".MP4", ".M4A", ".ALE", ".ALAC", ".M4B"}, kinds::Mp4},
-    {{".AAC"}, kinds::Aac},
-    {{".WV"}, kinds::WavPack},
+    // .f4a and .f4b are MP4 audio by other names; .m4v, .f4v and .lrv MP4
+    // video, whose sound is read.
+    {{".MP4", ".M4A", ".ALE", ".ALAC", ".M4B", ".F4A", ".F4B", ".M4V", ".F4V", ".LRV"}, kinds::Mp4},
+    {{".AAC", ".ADTS"}, kinds::Aac},
+    {{".WV", ".WVP"}, kinds::WavPack},
     {{".AIX"}, kinds::Aix},
     {{".ADX"}, kinds::Adx},
     {{".XM", ".IT", ".S3M", ".MOD", ".MTM", ".UMX"}, kinds::Module},
+    {{".OPUS"}, kinds::Opus},
+    {{".OGA"}, kinds::Ogg},
 };
+
+// Taken by every route besides the classic sets: Ogg Opus and Ogg audio,
+// and the other names of MPEG audio, AAC, WavPack and MP4.
+constexpr std::string_view kLaterExtensions[] = {".opus", ".oga", ".mpga", ".adts", ".wvp",
+                                                 ".f4a",  ".f4b", ".m4v",  ".f4v",  ".lrv"};
+
+std::vector<std::string> WithLaterExtensions(std::vector<std::string> list) {
+    list.insert(list.end(), std::begin(kLaterExtensions), std::end(kLaterExtensions));
+    return list;
+}
 
 bool ListHas(const std::vector<std::string>& list, const std::string& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
@@ -122,22 +136,24 @@ std::unique_ptr<Channel> OpenChannel(DecoderKind kind, const std::filesystem::pa
     case kinds::Adx: return ffmpeg(FFmpegFamily::Adx);
     case kinds::Aix: return ffmpeg(FFmpegFamily::Aix);
     case kinds::Module: return MusicLoad(path, f);
+    case kinds::Opus: return ffmpeg(FFmpegFamily::Opus);
+    case kinds::Ogg: return ffmpeg(FFmpegFamily::Ogg);
     default: return nullptr;
     }
 }
 
 const std::vector<std::string>& DropExtensions() {
-    static const std::vector<std::string> list{
+    static const std::vector<std::string> list = WithLaterExtensions({
         ".wv",  ".ofr", ".aac", ".mp4",  ".m4a", ".flac", ".fla", ".spx", ".mpc", ".mp+", ".mpp", ".wav",
         ".ape", ".mp3", ".mp2", ".mp1",  ".ogg", ".wma",  ".tta", ".ac3", ".cda", ".mid", ".midi", ".rmi",
-        ".kar", ".m4b", ".adx", ".aix",  ".aiff", ".xm",  ".it",  ".s3m", ".mod", ".mtm", ".umx", ".cue"};
+        ".kar", ".m4b", ".adx", ".aix",  ".aiff", ".xm",  ".it",  ".s3m", ".mod", ".mtm", ".umx", ".cue"});
     return list;
 }
 
 const std::vector<std::string>& ScanExtensions() {
-    static const std::vector<std::string> list{
+    static const std::vector<std::string> list = WithLaterExtensions({
         ".wv",  ".ofr", ".aac", ".mp4", ".m4a", ".flac", ".fla", ".spx",  ".mpc", ".mp+", ".mpp", ".wav", ".ape", ".mp3",
-        ".mp2", ".mp1", ".ogg", ".wma", ".tta", ".ac3",  ".cda", ".mid", ".midi", ".rmi", ".kar", ".m4b", ".cue"};
+        ".mp2", ".mp1", ".ogg", ".wma", ".tta", ".ac3",  ".cda", ".mid", ".midi", ".rmi", ".kar", ".m4b", ".cue"});
     return list;
 }
 
@@ -159,14 +175,15 @@ std::string DialogFilter() {
     return std::string(
                "All Support Files|*.wav;*.aiff;*.xm;*.it;*.umx;*.s3m;*.mod;*.mtm;*.m4b;*.ogg;*.mp3;*.mp2;*.mp1;*.wma;"
                "*.ape;*.mpc;*.mp+;*.mpp;*.spx;*.flac;*.fla;*.aac;*.mp4;*.m4a;*.ofr;*.wv;*.cue;*.tta;*.ac3;*.cda;*.mid;"
-               "*.midi;*.rmi;*.kar;*.aix;*.adx|WAV Files(*.wav)|*.wav|MP3 Files(*.mp3;*.mp2;*.mp1)|*.mp3;*.mp2;*.mp1|"
+               "*.midi;*.rmi;*.kar;*.aix;*.adx;*.opus;*.oga;*.mpga;*.adts;*.wvp;*.f4a;*.f4b;*.m4v;*.f4v;*.lrv|WAV Files(*.wav)|*.wav|MP3 Files(*.mp3;*.mp2;*.mp1)|*.mp3;*.mp2;*.mp1|"
                "OGG Files(*.ogg)|*.ogg|WMA Files(*.wma)|*.wma|APE Files(*.ape)|*.ape|MPC Files(*.mpc;*.mp+;*.mpp)|"
                "*.mpc;*.mp+;*.mpp|Speex Files(*.spx)|*.spx|Flac File(*.flac;*.fla)|*.flac;*.fla|"
                "AAC File(*.aac,*.mp4,*.m4a)|*.aac;*.mp4;*.m4a;*.m4b|OptimFROG Files(*.ofr)|*.ofr|"
                "WavPack Files(*.wv)|*.wv|CUE Files(*.cue)|*.cue|TTA Files(*.tta)|*.tta|AC3 Files(*.ac3)|*.ac3|"
                "CD Track(*.cda)|*.cda|Midi Files(*.mid;*.midi;*.rmi;*.kar)|*.mid;*.midi;*.rmi;*.kar|"
                "ADX File(*.adx)|*.adx|AIX File(*.aix)|*.aix") +
-           "|MOD Musica(*.xm;*.it;*.s3m;*.mod;*.mtm;*.umx)|*.xm;*.it;*.s3m;*.mod;*.mtm;*.umx";
+           "|MOD Musica(*.xm;*.it;*.s3m;*.mod;*.mtm;*.umx)|*.xm;*.it;*.s3m;*.mod;*.mtm;*.umx" +
+           "|Opus Files(*.opus)|*.opus|Ogg Audio Files(*.oga)|*.oga|MP4 Video(*.m4v;*.f4v;*.lrv)|*.m4v;*.f4v;*.lrv";
 }
 
 } // namespace kelvora

@@ -33,6 +33,8 @@ constexpr DecoderKind Tta = 15;
 constexpr DecoderKind Adx = 16;
 constexpr DecoderKind Aix = 17;
 constexpr DecoderKind Module = 18;
+constexpr DecoderKind Opus = 19;  // Ogg Opus
+constexpr DecoderKind Ogg = 20;   // Ogg Vorbis, Opus, FLAC or Speex, told by content (.oga)
 } // namespace kinds
 
 // Why a channel is opened; fixes the flags and so the sample format:
@@ -44,7 +46,7 @@ uint32_t PurposeFlags(DecoderKind kind, ChannelPurpose purpose);
 int PurposeMidiRate(ChannelPurpose purpose);
 
 // Opens the file with the decoder of `kind`; null for kind 0, a kind above
-// 18, or a file the decoder refuses.
+// 20, or a file the decoder refuses.
 std::unique_ptr<Channel> OpenChannel(DecoderKind kind, const std::filesystem::path& path, ChannelPurpose purpose);
 
 // The extension of a file name from its last dot on, dot included; empty when none.
@@ -53,12 +55,15 @@ std::string ExtensionOf(const std::filesystem::path& path);
 // First-choice kind of an extension (".flac", any case): 8 for the MP4 group
 // (the probe falls back to 11), 1 for anything unlisted.
 DecoderKind KindOfExtension(std::string_view ext);
-// True for the MP4 group (.mp4 .m4a .ale .alac .m4b), whose kind is 8 or 11.
+// True for the MP4 group (.mp4 .m4a .ale .alac .m4b and the other names of
+// MP4 audio and video), whose kind is 8 or 11.
 bool IsMp4Group(std::string_view ext);
 
 // The extensions each route into the list accepts (lower case, dot included).
-const std::vector<std::string>& DropExtensions(); // drag and drop (36)
-const std::vector<std::string>& ScanExtensions(); // folder scan and command line (27)
+// Besides the classic sets (36 and 27), both take the Ogg Opus and Ogg
+// audio names and every other name of the types the desktop entry claims.
+const std::vector<std::string>& DropExtensions(); // drag and drop
+const std::vector<std::string>& ScanExtensions(); // folder scan and command line
 bool IsSupportedFile(const std::filesystem::path& path); // in ScanExtensions
 bool IsDroppable(const std::filesystem::path& path);     // in DropExtensions
 

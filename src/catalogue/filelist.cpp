@@ -42,7 +42,7 @@ PreparedFile PrepareFile(const std::string& path, FileProbe& probe) {
     row.Columns[FileRow::Length] = LengthText(probed.Duration);
     row.Columns[FileRow::Size] = SizeTextFor(probed.Kind, probed.Duration, path);
     row.Columns[FileRow::Type] = TypeText(ext);
-    row.Columns[FileRow::Information] = InfoText(probed.SampleRate, probed.Channels, probed.Bits);
+    row.Columns[FileRow::Information] = InfoText(probed.SampleRate, probed.Channels, probed.Bits, probed.Codec);
     row.Item = std::make_unique<TAudioItem>(WholeFileItem(path, probed));
     out.Outcome = AddOutcome::Added;
     return out;

@@ -47,6 +47,7 @@ bool FileProbe::ProbeFile(const std::string& ext, const fs::path& path, ProbeRes
     result.SampleRate = info.freq;
     result.Channels = info.chans;
     result.Bits = info.origres;
+    result.Codec = info.codec;
     channel_.reset();
     return true;
 }
@@ -60,6 +61,7 @@ TAudioItem WholeFileItem(const std::string& fileName, const ProbeResult& probed)
     item.SampleRate = probed.SampleRate;
     item.Bits = probed.Bits;
     item.Channels = probed.Channels;
+    item.Codec = probed.Codec;
     return item;
 }
 
@@ -96,9 +98,10 @@ std::string LengthText(double seconds) {
     return text;
 }
 
-std::string InfoText(int32_t sampleRate, int32_t channels, int32_t bits) {
+std::string InfoText(int32_t sampleRate, int32_t channels, int32_t bits, const std::string& codec) {
     return "Sampele Rate:" + std::to_string(sampleRate) + " Hz,Channel:" + std::to_string(channels) +
-           ",BPS:" + (bits == 0 ? std::string("undefined") : std::to_string(bits) + "bit");
+           ",BPS:" + (bits == 0 ? std::string("undefined") : std::to_string(bits) + "bit") +
+           (codec.empty() ? std::string() : ",Codec:" + codec);
 }
 
 std::string SizeTextFor(DecoderKind kind, double duration, const fs::path& path) {

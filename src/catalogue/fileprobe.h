@@ -18,6 +18,7 @@ struct ProbeResult {
     int32_t SampleRate = 0;
     int32_t Channels = 0;
     int32_t Bits = 0;
+    std::string Codec; // where the file's type leaves it open (a WAV's A-law, an Ogg stream's Opus)
 };
 
 class FileProbe {
@@ -49,8 +50,8 @@ std::string FileSizeText(const std::filesystem::path& path);
 std::string CdTrackSizeText(double duration);
 // The "Length" text, "hh:nn:ss" (hours modulo 24).
 std::string LengthText(double seconds);
-// The "File Information" text.
-std::string InfoText(int32_t sampleRate, int32_t channels, int32_t bits);
+// The "File Information" text; a codec, when named, follows as ",Codec:NAME".
+std::string InfoText(int32_t sampleRate, int32_t channels, int32_t bits, const std::string& codec = {});
 // Size text of a probed file: CdTrackSizeText for kind 7, else FileSizeText.
 std::string SizeTextFor(DecoderKind kind, double duration, const std::filesystem::path& path);
 

@@ -23,6 +23,7 @@ public:
     int32_t SampleRate = 0;
     int32_t Bits = 0;          // as encoded; 0 when the decoder does not report it
     int32_t Channels = 0;
+    std::string Codec;         // the codec where the file's type leaves it open, else empty
     int32_t SheetIndex = -1;   // CUE sheet slot, -1 for none
     int32_t TrackStart = 0;    // CUE track start, whole seconds
     int32_t TrackLength = 0;   // CUE track length, whole seconds

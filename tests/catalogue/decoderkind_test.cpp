@@ -14,14 +14,21 @@ TEST(DecoderKind, ExtensionTableIsCaseInsensitiveAndDefaultsToCore) {
         {".cda", 7},  {".mp4", 8},  {".m4a", 8},  {".ale", 8},  {".alac", 8}, {".m4b", 8}, {".aac", 9},
         {".ac3", 10}, {".mid", 12}, {".midi", 12}, {".rmi", 12}, {".kar", 12}, {".ofr", 13}, {".spx", 14},
         {".tta", 15}, {".adx", 16}, {".aix", 17}, {".xm", 18},  {".it", 18},  {".s3m", 18}, {".mod", 18},
-        {".mtm", 18}, {".UMX", 18},
+        {".mtm", 18}, {".UMX", 18}, {".opus", 19}, {".OGA", 20}, {".f4a", 8},  {".m4v", 8},  {".lrv", 8},
+        {".adts", 9}, {".wvp", 5},  {".mpga", 1},
     };
     for (const auto& [ext, kind] : cases) EXPECT_EQ(KindOfExtension(ext), kind) << ext;
 }
 
 TEST(DecoderKind, RoutesAcceptDifferentExtensions) {
-    EXPECT_EQ(DropExtensions().size(), 36u);
-    EXPECT_EQ(ScanExtensions().size(), 27u);
+    // The classic 36 and 27, and the ten names of Opus, Ogg audio and the
+    // types the desktop entry claims.
+    EXPECT_EQ(DropExtensions().size(), 46u);
+    EXPECT_EQ(ScanExtensions().size(), 37u);
+    for (const char* name : {"a.opus", "a.OGA", "a.mpga", "a.m4v", "a.adts"}) {
+        EXPECT_TRUE(IsSupportedFile(name)) << name;
+        EXPECT_TRUE(IsDroppable(name)) << name;
+    }
     // The folder scan and the command line skip what only drag and drop takes.
     for (const char* name : {"a.xm", "a.adx", "a.aix", "a.aiff", "a.umx"}) {
         EXPECT_FALSE(IsSupportedFile(name)) << name;
