@@ -822,6 +822,11 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
         trimmed_ = true;
     } else if (oggOpus && (length_ = OggOpusSamples(path).value_or(-1)) >= 0) {
         trimmed_ = true;
+    } else if (oggOpus && headerFacts) {
+        // Pages that do not give the length (damage, a chained file): the
+        // probe counts as the full open does, after the analysis.
+        analyse_ = true;
+        return false;
     } else if (par->codec_id == AV_CODEC_ID_SPEEX || musepack)
         length_ = CountByDecoding();
     else if (fromHeader)

@@ -182,8 +182,7 @@ std::string DialogFilter() {
                "WavPack Files(*.wv)|*.wv|CUE Files(*.cue)|*.cue|TTA Files(*.tta)|*.tta|AC3 Files(*.ac3)|*.ac3|"
                "CD Track(*.cda)|*.cda|Midi Files(*.mid;*.midi;*.rmi;*.kar)|*.mid;*.midi;*.rmi;*.kar|"
                "ADX File(*.adx)|*.adx|AIX File(*.aix)|*.aix") +
-           "|MOD Musica(*.xm;*.it;*.s3m;*.mod;*.mtm;*.umx)|*.xm;*.it;*.s3m;*.mod;*.mtm;*.umx" +
-           "|Opus Files(*.opus)|*.opus|Ogg Audio Files(*.oga)|*.oga|MP4 Video(*.m4v;*.f4v;*.lrv)|*.m4v;*.f4v;*.lrv";
+           "|MOD Musica(*.xm;*.it;*.s3m;*.mod;*.mtm;*.umx)|*.xm;*.it;*.s3m;*.mod;*.mtm;*.umx";
 }
 
 } // namespace kelvora

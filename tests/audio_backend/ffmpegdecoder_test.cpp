@@ -363,6 +363,8 @@ protected:
         Ffmpeg(d, d / "alac.m4a", {"-c:a", "alac"});
         Ffmpeg(d, d / "aac.m4a", {"-c:a", "aac"});
         Ffmpeg(d, d / "a.aac", {"-c:a", "aac", "-f", "adts"});
+        Ffmpeg(d, d / "ima.wav", {"-c:a", "adpcm_ima_wav"});
+        Ffmpeg(d, d / "a.opus", {"-c:a", "libopus"});
     }
     static void TearDownTestSuite() { dir_.reset(); }
     static fs::path File(const std::string& name) { return *dir_ / name; }
@@ -400,8 +402,13 @@ TEST_F(FFmpegDecoderFiles, FamiliesTakeOnlyTheirOwnCodecs) {
              Case{"aac.m4a", FFmpegFamily::Alac, false},
              Case{"aac.m4a", FFmpegFamily::Mp4, true},
              Case{"a.flac", FFmpegFamily::Core, false},
-             Case{"oggflac.ogg", FFmpegFamily::Core, false},
+             // An .ogg may hold FLAC (a type the desktop entry claims for it).
+             Case{"oggflac.ogg", FFmpegFamily::Core, true},
              Case{"oggflac.ogg", FFmpegFamily::Flac, true},
+             Case{"oggflac.ogg", FFmpegFamily::Opus, false},
+             Case{"oggflac.ogg", FFmpegFamily::Ogg, true},
+             Case{"a.ogg", FFmpegFamily::Ogg, true},
+             Case{"a.ogg", FFmpegFamily::Opus, false},
              Case{"src.wav", FFmpegFamily::Flac, false},
              Case{"a.mp3", FFmpegFamily::Flac, false},
              Case{"a.ogg", FFmpegFamily::Speex, false},
@@ -436,7 +443,7 @@ TEST_F(FFmpegDecoderFiles, DamagedFilesFailToOpenOrEndCleanly) {
     const std::pair<const char*, FFmpegFamily> sources[] = {
         {"a.flac", FFmpegFamily::Flac}, {"a.mp3", FFmpegFamily::Core},   {"a.ogg", FFmpegFamily::Core},
         {"a.wv", FFmpegFamily::WavPack}, {"aac.m4a", FFmpegFamily::Mp4}, {"a.aac", FFmpegFamily::RawAac},
-        {"src.wav", FFmpegFamily::Core}};
+        {"src.wav", FFmpegFamily::Core}, {"ima.wav", FFmpegFamily::Core}, {"a.opus", FFmpegFamily::Opus}};
     for (const auto& [name, family] : sources) {
         const std::string whole = testsupport::ReadFile(File(name));
         for (size_t keep : {size_t{100}, whole.size() * 2 / 5}) {
@@ -473,6 +480,9 @@ TEST_F(FFmpegDecoderFiles, ProbesAdmitWhatTheFullOpenAdmitsWithTheSameFacts) {
     RunOk({"ffmpeg", "-v", "error", "-y", "-i", File("a.ogg").string(), "-ss", "0.3", "-c", "copy",
            (dir / "late.ogg").string()});
     Ffmpeg(*dir_, dir / "b320.mp3", {"-b:a", "320k"});
+    Ffmpeg(*dir_, dir / "ms.wav", {"-c:a", "adpcm_ms"});
+    Ffmpeg(*dir_, dir / "alaw.wav", {"-c:a", "pcm_alaw"});
+    Ffmpeg(*dir_, dir / "g726.wav", {"-ar", "8000", "-ac", "1", "-c:a", "adpcm_g726"});
     testsupport::MakeSignal(dir / "mono.wav", 0.5, 22050, 1, 16);
     testsupport::MakeSignal(dir / "short.wav", 0.04, 44100, 2, 16);
     // Frames under a PCM tag: the WAV header of src.wav over other data.
@@ -485,7 +495,7 @@ TEST_F(FFmpegDecoderFiles, ProbesAdmitWhatTheFullOpenAdmitsWithTheSameFacts) {
     };
     underPcmTag("mp3.wav", testsupport::ReadFile(dir / "b320.mp3"));
     underPcmTag("ac3.wav", testsupport::ReadFile(dir / "a.ac3"));
-    for (const char* name : {"a.flac", "oggflac.ogg", "a.ogg", "aac.m4a", "a.wv", "a.mp3", "src.wav"})
+    for (const char* name : {"a.flac", "oggflac.ogg", "a.ogg", "aac.m4a", "a.wv", "a.mp3", "src.wav", "ima.wav", "a.opus"})
         fs::copy_file(File(name), dir / name);
 
     struct Case {
@@ -498,7 +508,9 @@ TEST_F(FFmpegDecoderFiles, ProbesAdmitWhatTheFullOpenAdmitsWithTheSameFacts) {
         {"late.ogg", FFmpegFamily::Core}, {"a.wma", FFmpegFamily::Wma},     {"v1.wma", FFmpegFamily::Wma},
         {"aac.m4a", FFmpegFamily::Mp4},  {"mono.m4a", FFmpegFamily::Mp4},   {"a.ac3", FFmpegFamily::Ac3},
         {"six.ac3", FFmpegFamily::Ac3},  {"src.wav", FFmpegFamily::Core},   {"mono.wav", FFmpegFamily::Core},
-        {"a.wv", FFmpegFamily::WavPack}, {"a.mp3", FFmpegFamily::Core}};
+        {"a.wv", FFmpegFamily::WavPack}, {"a.mp3", FFmpegFamily::Core},    {"ima.wav", FFmpegFamily::Core},
+        {"ms.wav", FFmpegFamily::Core},  {"alaw.wav", FFmpegFamily::Core},  {"g726.wav", FFmpegFamily::Core},
+        {"a.opus", FFmpegFamily::Opus},  {"a.opus", FFmpegFamily::Ogg}};
     for (const auto& [name, family] : sources) {
         cases.push_back({name, family});
         const std::string whole = testsupport::ReadFile(dir / name);
