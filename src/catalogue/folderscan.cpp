@@ -38,8 +38,10 @@ unsigned UsableCores() {
     return cores > 0 ? cores : 1;
 }
 
-FolderScan::FolderScan(std::vector<AddSource> sources, unsigned workers, Preparer prepare)
-    : sources_(std::move(sources)), prepare_(prepare ? std::move(prepare) : Preparer(PrepareFile)) {
+FolderScan::FolderScan(std::vector<AddSource> sources, unsigned workers, Preparer prepare,
+                       std::function<void()> ready)
+    : sources_(std::move(sources)), prepare_(prepare ? std::move(prepare) : Preparer(PrepareFile)),
+      readyHook_(std::move(ready)) {
     if (workers == 0) workers = UsableCores();
     threads_.reserve(workers + 1);
     threads_.emplace_back([this] { List(); });
@@ -61,6 +63,7 @@ void FolderScan::List() {
     listed_ = true;
     work_.notify_all();
     ready_.notify_all();
+    if (readyHook_) readyHook_();
 }
 
 void FolderScan::Probe() {
@@ -88,7 +91,10 @@ void FolderScan::Probe() {
         Slot& slot = slots_[index - base_];
         slot.Result = std::move(result);
         slot.Ready = true;
-        if (index == base_) ready_.notify_all();
+        if (index == base_) {
+            ready_.notify_all();
+            if (readyHook_) readyHook_();
+        }
     }
 }
 

@@ -35,7 +35,11 @@ public:
     using Preparer = std::function<PreparedFile(const std::string& path, FileProbe& probe)>;
 
     // Starts at once. workers: the probing threads, 0 for one per usable core.
-    explicit FolderScan(std::vector<AddSource> sources, unsigned workers = 0, Preparer prepare = {});
+    // ready (may be empty) runs on a worker's thread when the next result
+    // to apply has become ready, and on the lister's when the listing ended:
+    // the owner then drains (it must not call back into the scan).
+    explicit FolderScan(std::vector<AddSource> sources, unsigned workers = 0, Preparer prepare = {},
+                        std::function<void()> ready = {});
     // Cancels and waits for the threads (a probe under way finishes first).
     ~FolderScan();
     FolderScan(const FolderScan&) = delete;
@@ -85,6 +89,7 @@ private:
 
     std::vector<AddSource> sources_;
     Preparer prepare_;
+    std::function<void()> readyHook_;
     std::function<void(AddOutcome)> onApplied_; // owner only
     mutable std::mutex mutex_;
     std::condition_variable work_;  // the workers: a file to probe, or the end

@@ -7,7 +7,8 @@ namespace kelvora {
 
 void ScanQueue::Start(std::vector<AddSource> sources, std::function<void(AddOutcome outcome)> applied,
                       unsigned workers) {
-    scans_.push_back(std::make_unique<FolderScan>(std::move(sources), workers ? workers : workers_));
+    scans_.push_back(std::make_unique<FolderScan>(std::move(sources), workers ? workers : workers_,
+                                                  FolderScan::Preparer{}, ready_));
     if (applied) scans_.back()->OnApplied(std::move(applied));
 }
 

@@ -18,6 +18,9 @@ public:
     // workers: each scan's probing threads, 0 for one per usable core.
     explicit ScanQueue(unsigned workers = 0) : workers_(workers) {}
 
+    // Every scan's ready hook (see FolderScan); set before the first Start.
+    void SetReady(std::function<void()> ready) { ready_ = std::move(ready); }
+
     // applied (may be empty) hears of each file of this scan the list
     // takes or refuses, as it is applied; workers: its probing threads, 0
     // for the queue's own number.
@@ -37,6 +40,7 @@ public:
 
 private:
     unsigned workers_;
+    std::function<void()> ready_;
     std::deque<std::unique_ptr<FolderScan>> scans_;
 };
 

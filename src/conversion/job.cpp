@@ -105,6 +105,9 @@ void Job::Apply(const JobEvent& event) {
     case Kind::EntryEnded: break;
     case Kind::AudioProgress: target_.SetAudioProgress(event.Done, event.Total); break;
     case Kind::RunLogged: target_.RunLogged(event.Text, event.Value != 0); break;
+    case Kind::FilesReady:
+        if (filesReady_) filesReady_();
+        return;
     case Kind::Finished:
         if (observer_) observer_(event);
         End();

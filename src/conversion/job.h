@@ -44,8 +44,11 @@ public:
     void SetWake(std::function<void()> wake) { channel_.SetWake(std::move(wake)); }
     // Sees every event as it is applied (the entry events go nowhere else).
     void SetObserver(std::function<void(const JobEvent&)> observer) { observer_ = std::move(observer); }
-    // A worker thread of the job posts its entries' events here.
+    // A worker thread of the job posts its entries' events here; the
+    // scans adding files post FilesReady, with or without a job running.
     JobChannel& Channel() { return channel_; }
+    // Runs on the owner's thread for each FilesReady taken.
+    void SetFilesReady(std::function<void()> ready) { filesReady_ = std::move(ready); }
 
 private:
     void Apply(const JobEvent& event);
@@ -57,6 +60,7 @@ private:
     std::thread thread_;
     std::function<void()> finished_;
     std::function<void(const JobEvent&)> observer_;
+    std::function<void()> filesReady_;
     std::deque<JobEvent> held_; // taken, waiting for a message box to close
     bool running_ = false;
     bool showing_ = false; // a message box is open

@@ -39,6 +39,8 @@ struct JobEvent {
         // The run as a whole
         AudioProgress, // done, total: audio seconds
         RunLogged,     // text: the log's path; value: 1 when anything failed
+        // Files added on the scan's workers are ready to be applied to the list
+        FilesReady,
         // The work has returned: nothing follows
         Finished,
     };

@@ -91,17 +91,16 @@ Tfrmmain::Tfrmmain(const std::string& musicFolder, QWidget* parent)
     enc_->setAttribute(Qt::WA_QuitOnClose, false);
     CreateDialogs();
 
-    scanTimer_.setInterval(30);
-    connect(&scanTimer_, &QTimer::timeout, this, &Tfrmmain::DrainScans);
-
-    // A job reports from its own thread: what it reports is applied here,
-    // from the window's event loop, which the job never holds up.
+    // A job reports from its own thread, and so do the scans adding files:
+    // what they report is applied here, from the window's event loop, which
+    // they never hold up.
     session_->SetJobWake([this] { QMetaObject::invokeMethod(this, &Tfrmmain::DrainJob, Qt::QueuedConnection); });
     session_->SetJobEnded([this] {
         UpdateCommands();
         FinishPendingClose();
         emit jobEnded();
     });
+    session_->SetAddsChanged([this] { AddsChanged(); });
 
     // Everything shows at the designed size: the window gets no smaller
     // (PlaceMainWindow lowers this on a screen smaller than that).
@@ -114,6 +113,8 @@ Tfrmmain::~Tfrmmain() {
     // A job still running lets go of its files before anything goes.
     session_->SetJobWake({});
     session_->SetJobEnded({});
+    session_->SetAddsChanged({});
+    session_->CancelAdds();
     session_->Cancel();
     session_->WaitForJob();
     FileListHooks& hooks = session_->List().Hooks();
@@ -570,20 +571,20 @@ void Tfrmmain::AddPaths(const QStringList& paths, AddMode mode) {
         break;
     }
     }
-    DrainScans();
+    // The status bar tells of the adding and gets its text back at the end.
+    if (!adding_) {
+        adding_ = true;
+        statusBeforeScan_ = panels_[0]->text();
+    }
 }
 
-void Tfrmmain::DrainScans() {
-    if (!scanTimer_.isActive()) {
-        statusBeforeScan_ = panels_[0]->text();
-        scanTimer_.start();
-    }
-    // A few hundred rows a tick keep the window free between ticks.
-    if (session_->DrainAdds(400)) {
+void Tfrmmain::AddsChanged() {
+    if (session_->Adding()) {
         SetStatus(session_->AddingText());
         return;
     }
-    scanTimer_.stop();
+    if (!adding_) return;
+    adding_ = false;
     panels_[0]->setText(statusBeforeScan_);
     UpdateCommands();
     emit filesAdded();

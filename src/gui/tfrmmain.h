@@ -260,9 +260,10 @@ private:
     bool firstShow_ = true;
     bool playbackAvailable_ = true;
     bool closePending_ = false;
-    void DrainScans();
+    // Rows of the scans adding files were applied, or the last scan ended.
+    void AddsChanged();
 
-    QTimer scanTimer_;
+    bool adding_ = false; // the status bar shows the adding
     QString statusBeforeScan_;
     std::string playbackMessage_; // shown at the first show
     bool hueApplied_ = false; // the skin's hue is applied one second after the first show

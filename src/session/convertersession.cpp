@@ -77,6 +77,8 @@ ConverterSession::ConverterSession(ProgressHost& host, Settings settings, int ba
     listHooks.PlayerHasChannel = [this] { return player_.HasChannel(); };
     list_.SetHooks(std::move(listHooks));
     list_.SetEditModes(&modes_);
+    scans_.SetReady([this] { PostFilesReady(); });
+    job_.SetFilesReady([this] { ApplyAdds(); });
     player_.SetRequireOpenDevice(true);
     // Inside the batch's job: the CUE command runs on its thread.
     batch_.SetConvertToCue([this] {
@@ -149,6 +151,8 @@ ConverterSession::ConverterSession(ProgressHost& host, Settings settings, int ba
 }
 
 ConverterSession::~ConverterSession() {
+    // The scans' workers post to the job's channel: they go first.
+    scans_.Cancel();
     // The device lets go of the channel it plays before anything it may
     // read (a list row's file, the effect parameters) goes away.
     player_.StopPlayback();
@@ -166,6 +170,8 @@ bool ConverterSession::StartRun(std::function<void()> work) {
     progress_.BeginRun();
     return job_.Start(std::move(work), [this] {
         progress_.EndRun();
+        // The scans held back while the rows were read go on.
+        if (scans_.Running()) PostFilesReady();
         if (jobEnded_) jobEnded_();
     });
 }
@@ -294,9 +300,29 @@ void ConverterSession::AddFiles(const std::vector<std::string>& paths) { scans_.
 void ConverterSession::AddFolder(const std::string& folder) { scans_.Start(FolderSources(folder)); }
 void ConverterSession::AddDrop(const std::vector<std::string>& paths) { scans_.Start(DropSources(paths)); }
 
-bool ConverterSession::DrainAdds(size_t maxFiles) {
-    scans_.Drain(list_, maxFiles);
-    return scans_.Running();
+void ConverterSession::PostFilesReady() {
+    if (filesReadyPosted_.exchange(true)) return;
+    JobEvent ready;
+    ready.What = JobEvent::Kind::FilesReady;
+    job_.Channel().Post(std::move(ready));
+}
+
+void ConverterSession::ApplyAdds() {
+    filesReadyPosted_ = false;
+    if (!scans_.Running()) return;
+    // A few hundred rows a pass keep the owner's loop free between passes;
+    // a full pass leaves results behind, which the next pass takes.
+    constexpr size_t kPass = 400;
+    const size_t applied = scans_.Drain(list_, kPass);
+    if (applied == kPass) PostFilesReady();
+    if (addsChanged_ && (applied > 0 || !scans_.Running())) addsChanged_();
+}
+
+void ConverterSession::CancelAdds() {
+    if (!scans_.Running()) return;
+    scans_.Cancel();
+    list_.UpdateCommands();
+    if (addsChanged_) addsChanged_();
 }
 
 void ConverterSession::AddCommandLine(const std::vector<std::string>& files, const AddReport& report) {

@@ -118,8 +118,9 @@ public:
 
     // ---- adding files. The Add dialog's files, a folder, a drop and the
     // command line's files and folders are probed on worker threads and
-    // applied, in the order the commands came, as DrainAdds takes them (the
-    // console: FinishAdds).
+    // applied, in the order the commands came, on the owner's thread as the
+    // job channel brings their results (DrainJob; the console: FinishAdds),
+    // a few hundred rows at a pass; none while a job reads the rows.
     void AddFiles(const std::vector<std::string>& paths);
     void AddFolder(const std::string& folder);
     void AddDrop(const std::vector<std::string>& paths);
@@ -131,8 +132,11 @@ public:
     // The owner's thread: applies every add under way, waiting for its
     // workers, until the last has ended.
     void FinishAdds();
-    // Applies up to maxFiles scanned files; true while more are coming.
-    bool DrainAdds(size_t maxFiles);
+    // Stops every add under way; the rows applied stay.
+    void CancelAdds();
+    // Runs on the owner's thread after each pass that applied rows, and
+    // once Adding() has become false.
+    void SetAddsChanged(std::function<void()> changed) { addsChanged_ = std::move(changed); }
     bool Adding() const { return scans_.Running(); }
     std::string AddingText() const { return scans_.StatusText(); }
 
@@ -194,6 +198,10 @@ public:
 private:
     // Starts work as a job that shows the progress dialog.
     bool StartRun(std::function<void()> work);
+    // A scan's workers: one FilesReady on the job channel until it is taken.
+    void PostFilesReady();
+    // The owner's thread: a pass of the scans' results into the list.
+    void ApplyAdds();
     CueCommand CueCommandNow();
 
     ProgressHost& host_;
@@ -224,6 +232,8 @@ private:
     int cueFailures_ = 0;
     bool soundFontLoaded_ = false;
     bool savingTags_ = false; // the job is a tag save
+    std::atomic<bool> filesReadyPosted_{false};
+    std::function<void()> addsChanged_;
 };
 
 } // namespace kelvora

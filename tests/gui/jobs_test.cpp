@@ -210,6 +210,56 @@ TEST_F(JobsTest, TagSavingRunsOffTheWindowsThread) {
     EXPECT_EQ(tags.out, "TITLE=" + std::string(3000, 'T') + "\n");
 }
 
+// Adding a folder: its results come through the window's event loop, which
+// keeps running; Cancel ends it with the rows applied so far; while a run
+// reads the rows none is added, and the scan goes on after the run.
+TEST_F(JobsTest, AddingAFolderRunsBesideTheEventLoopAndCanBeCancelled) {
+    const fs::path tiny = Audio("tiny.wav", 0.01);
+    for (int i = 0; i < 3000; ++i) {
+        const fs::path to = Path("big") / (i < 1500 ? "" : "sub") / ("f" + std::to_string(i) + ".wav");
+        fs::create_directories(to.parent_path());
+        fs::copy_file(tiny, to);
+    }
+    const QStringList big{QString::fromStdString(Path("big").string())};
+    QSignalSpy added(window.get(), &Tfrmmain::filesAdded);
+    {
+        Heartbeat beat;
+        window->AddPaths(big, Tfrmmain::AddMode::Folder);
+        EXPECT_TRUE(window->Adding());
+        ASSERT_TRUE(added.wait(30000));
+        EXPECT_LE(beat.UsualGapMs(), 50) << beat.Gaps();
+        EXPECT_LE(beat.LongestGapMs(), 1500);
+        EXPECT_GE(beat.Ticks(), 3u);
+    }
+    EXPECT_EQ(List().Count(), 3000u);
+    EXPECT_EQ(window->StatusText(0), Tfrmmain::WelcomeText);
+
+    A("ClearFileList1")->trigger();
+    window->AddPaths(big, Tfrmmain::AddMode::Folder);
+    window->Session().CancelAdds();
+    EXPECT_FALSE(window->Adding());
+    EXPECT_EQ(added.count(), 2);
+    QTest::qWait(200);
+    EXPECT_EQ(List().Count(), 0u);
+    EXPECT_EQ(window->StatusText(0), Tfrmmain::WelcomeText);
+
+    AddFiles(Songs(2, 120.0));
+    A("Converttomp32")->trigger();
+    ASSERT_TRUE(window->Session().Running());
+    bool rowsDuringRun = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        rowsDuringRun = rowsDuringRun || (window->Session().Running() && List().Count() != 2);
+    });
+    watch.start(1);
+    window->AddPaths(big, Tfrmmain::AddMode::Folder);
+    WaitRunEnded();
+    EXPECT_FALSE(rowsDuringRun) << "rows came while the run read them";
+    ASSERT_TRUE(guitest::WaitUntil([&] { return !window->Adding(); }, 30000));
+    EXPECT_EQ(List().Count(), 3002u);
+    EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
+}
+
 // Ok during the save cancels it: the dialog closes, the file is byte for
 // byte as it was and no copy is left beside it.
 TEST_F(JobsTest, TagSavingCanBeCancelled) {
