@@ -125,7 +125,6 @@ TagsCommandResult RunTagsCommand(const std::vector<std::string>& args) {
         void ShowInformation(const std::string&) override {}
     } host;
     ConverterSession session(host);
-    TagSaver& saver = session.Tags();
     for (const auto& file : files) {
         std::error_code ec;
         if (!fs::is_regular_file(file, ec)) {
@@ -141,12 +140,12 @@ TagsCommandResult RunTagsCommand(const std::vector<std::string>& args) {
         TAudioItem entry;
         entry.EntryKind = EntryWholeFile;
         entry.FileName = file;
-        const std::string info = saver.ReadFileInfo(entry, TypeText(ExtensionOf(fs::path(file))));
-        PropertyFields& f = saver.Fields();
+        const std::string info = session.ReadTags(entry, TypeText(ExtensionOf(fs::path(file))));
+        PropertyFields f = session.Tags().Fields();
         if (!edits.Any()) {
             result.Out += Escaped(info) + '\t' + std::to_string(f.TagKind) + '\t' + Escaped(f.Title) + '\t' +
                           Escaped(f.Artist) + '\t' + Escaped(f.Album) + '\t' + Escaped(f.Year) + '\t' +
-                          Escaped(saver.Genres().Item(f.GenreItem)) + '\t' + Escaped(f.Comment) + '\t' +
+                          Escaped(session.Tags().Genres().Item(f.GenreItem)) + '\t' + Escaped(f.Comment) + '\t' +
                           NumberPair(f.Track, f.TrackTotal) + '\t' + NumberPair(f.Disc, f.DiscTotal) + '\t' +
                           Escaped(f.AlbumArtist) + '\t' + Escaped(f.Composer) + '\t' + CoverText(f.Cover) + '\n';
             continue;
@@ -161,7 +160,7 @@ TagsCommandResult RunTagsCommand(const std::vector<std::string>& args) {
         if (edits.Artist) f.Artist = *edits.Artist, f.MoreArtists.clear();
         if (edits.Album) f.Album = *edits.Album;
         if (edits.Year) f.Year = *edits.Year;
-        if (edits.Genre) f.GenreItem = saver.Genres().IndexOf(*edits.Genre), f.MoreGenres.clear();
+        if (edits.Genre) f.GenreItem = session.GenreIndex(*edits.Genre), f.MoreGenres.clear();
         if (edits.Comment) f.Comment = *edits.Comment;
         if (edits.Track) f.Track = track, f.TrackTotal = trackTotal;
         if (edits.Disc) f.Disc = disc, f.DiscTotal = discTotal;

@@ -68,7 +68,9 @@ public:
     std::function<std::string(const TAudioItem&)> CaptionOf;
 
     PropertyFields& Fields() { return fields_; }
+    const PropertyFields& Fields() const { return fields_; }
     GenreList& Genres() { return genres_; }
+    const GenreList& Genres() const { return genres_; }
     FormatObjects& Objects() { return objects_; }
 
 private:

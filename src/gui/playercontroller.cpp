@@ -107,7 +107,7 @@ void PlayerController::SplitAudio(int row) {
 }
 
 bool PlayerController::SetSoundFont(const QString& path) {
-    return session_.SoundFont().SetSoundFont(std::filesystem::path(path.toStdString()), player_.PlayChannel());
+    return session_.SetSoundFont(std::filesystem::path(path.toStdString()));
 }
 
 void PlayerController::DeliverEnd() {

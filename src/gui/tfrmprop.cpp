@@ -164,12 +164,10 @@ bool Tfrmprop::FillFor(size_t row) {
     FileList& list = session_.List();
     if (row >= list.Count() || !list.Row(row).Item) return false;
     const FileRow& entry = list.Row(row);
-    TagSaver& tags = session_.Tags();
-    const GeneralPageFields page =
-        tags.GeneralPage(*entry.Item, RowTexts{entry.Caption, entry.Columns[FileRow::Type],
-                                               entry.Columns[FileRow::Length], entry.Columns[FileRow::Size],
-                                               entry.Columns[FileRow::Information]});
-    const PropertyFields& fields = tags.Fields();
+    const GeneralPageFields page = session_.ReadProperties(
+        *entry.Item, RowTexts{entry.Caption, entry.Columns[FileRow::Type], entry.Columns[FileRow::Length],
+                              entry.Columns[FileRow::Size], entry.Columns[FileRow::Information]});
+    const PropertyFields& fields = session_.Tags().Fields();
     tagKind_ = fields.TagKind;
     path_ = fields.Path;
 

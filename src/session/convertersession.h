@@ -41,6 +41,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvora {
@@ -155,6 +156,7 @@ public:
     const TagSaver& Tags() const { return tagSaver_; }
     const kelvora::Player& Player() const { return player_; }
     const EffectParameters& Effects() const { return effects_; }
+    const SoundFontChoice& SoundFont() const { return soundFont_; }
     const PipelineHooks& Hooks() const { return hooks_; }
 
     // ---- the parts the window edits in place (never during a job)
@@ -168,16 +170,25 @@ public:
     ProgressModel& Progress() { return progress_; }
     // The split editor's table and the cut selection.
     EditModeDrivers& Modes() { return modes_; }
-    // The properties dialog reads an entry's tags into it.
-    TagSaver& Tags() { return tagSaver_; }
     LiveEffects& Live() { return live_; }
-    SoundFontChoice& SoundFont() { return soundFont_; }
     PlaybackDevice& Device() { return device_; }
     kelvora::Player& Player() { return player_; }
     // What the player runs on the audio thread when an entry ends: the
     // owner queues a call of Player().DeliverEnd() on its own thread. Set
     // before anything plays.
     void SetPlayerWake(std::function<void()> wake) { playerWake_ = std::move(wake); }
+
+    // ---- the properties dialog's reads (and the console's tags command)
+    // The entry's tags into Tags().Fields(); the text of its file facts.
+    std::string ReadTags(const TAudioItem& entry, std::string_view typeText) {
+        return tagSaver_.ReadFileInfo(entry, typeText);
+    }
+    // The same, with what the dialog's general page shows of the row.
+    GeneralPageFields ReadProperties(const TAudioItem& entry, const RowTexts& row) {
+        return tagSaver_.GeneralPage(entry, row);
+    }
+    // The genre list's item for a text, which joins the list when it is new.
+    int GenreIndex(std::string_view genre) { return tagSaver_.Genres().IndexOf(genre); }
 
     // "Calculate ReplayGain": the checked files get their tags in place, as a
     // job (LastJob().ReplayGain); false when a run is going on.
@@ -189,6 +200,10 @@ public:
     // The sound font for MIDI: the one the settings name, else the system's
     // default, loaded when the first MIDI stream opens.
     void LoadSoundFont();
+    // A sound font chosen in the options: loaded now, it becomes the font of
+    // new MIDI streams and of the one playing. A font that cannot be loaded
+    // leaves the current one in use; false then.
+    bool SetSoundFont(const std::filesystem::path& font) { return soundFont_.SetSoundFont(font, player_.PlayChannel()); }
 
     // Counts of failures reported to the host since construction: tag
     // transfers after a conversion, and CUE sheets that could not be read.

@@ -40,7 +40,7 @@ TEST(ReplayGainCommand, TagsTheCheckedFilesInPlaceAndThePropertiesShowThem) {
     EXPECT_GT(*a.TrackGain, *b.TrackGain + 5); // the quieter file is raised more
     EXPECT_DOUBLE_EQ(*a.AlbumGain, *b.AlbumGain);
 
-    const std::string info = session.Tags().ReadFileInfo(*session.List().Row(0).Item, "FLAC");
+    const std::string info = session.ReadTags(*session.List().Row(0).Item, "FLAC");
     EXPECT_TRUE(std::regex_search(info, std::regex(R"(ReplayGain: Track gain -?\d+\.\d\d dB, peak \d\.\d{6}; )"
                                                    R"(Album gain -?\d+\.\d\d dB)")))
         << info;

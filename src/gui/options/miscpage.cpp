@@ -69,9 +69,8 @@ void MiscPage::BrowseSoundFont() {
 void MiscPage::SoundFontEdited(const QString& text) {
     if (!soundFontMarked_ || text.isEmpty()) return;
     soundFontMarked_ = false;
-    ConverterSession& session = host_.Session();
     // A font that cannot be loaded leaves the current one, without a message.
-    (void)session.SoundFont().SetSoundFont(std::filesystem::path(text.toStdString()), session.Live().Playing());
+    (void)host_.Session().SetSoundFont(std::filesystem::path(text.toStdString()));
 }
 
 } // namespace kelvora::options
