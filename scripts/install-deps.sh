@@ -10,6 +10,8 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
+  # the window texts' translations: lupdate/lrelease, their CMake functions, and Qt's own German texts
+  qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   # SVG icons (the program's and the toolbar's) at run time
   libqt6svg6
   libavformat-dev libavcodec-dev libavutil-dev

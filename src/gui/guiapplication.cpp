@@ -3,6 +3,7 @@
 #include "gui/appicons.h"
 #include "gui/messagebox.h"
 #include "gui/tfrmmain.h"
+#include "gui/translations.h"
 #include "gui/windowplacement.h"
 #include "session/stopsignals.h"
 #include "settings/userfolders.h"
@@ -77,6 +78,7 @@ int RunKelvora(int argc, char** argv) {
     // The desktop matches the windows to kelvora.desktop and its icon by this name.
     QGuiApplication::setDesktopFileName("kelvora");
     QApplication::setWindowIcon(KelvoraIcon());
+    InstallTranslations(QLocale());
     // Outside a desktop that names its icon theme, the toolbar still finds
     // the common freedesktop icons.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor") QIcon::setFallbackThemeName("Adwaita");

@@ -14,7 +14,7 @@
 namespace kelvora {
 
 Tfrmabout::Tfrmabout(QWidget* parent) : QDialog(parent) {
-    setWindowTitle("About Kelvora");
+    setWindowTitle(tr("About Kelvora"));
     setWindowIcon(KelvoraIcon());
 
     auto* icon = new QLabel(this);
@@ -35,7 +35,7 @@ Tfrmabout::Tfrmabout(QWidget* parent) : QDialog(parent) {
     lformats->setObjectName("lformats");
     lformats->setWordWrap(true);
 
-    llibraries = new QLabel("Running on:\n" + LibraryLines().join('\n'), this);
+    llibraries = new QLabel(tr("Running on:") + "\n" + LibraryLines().join('\n'), this);
     llibraries->setObjectName("llibraries");
     llibraries->setWordWrap(true);
     llibraries->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -46,7 +46,7 @@ Tfrmabout::Tfrmabout(QWidget* parent) : QDialog(parent) {
     lhome->setOpenExternalLinks(true);
 
     auto* buttons = new QDialogButtonBox(this);
-    btnok = buttons->addButton("&Ok", QDialogButtonBox::AcceptRole);
+    btnok = buttons->addButton(tr("&Ok"), QDialogButtonBox::AcceptRole);
     btnok->setObjectName("btnok");
     btnok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -71,12 +71,12 @@ Tfrmabout::Tfrmabout(QWidget* parent) : QDialog(parent) {
     setMinimumWidth(460);
 }
 
-QString Tfrmabout::VersionText() { return "Version " KELVORA_VERSION; }
+QString Tfrmabout::VersionText() { return tr("Version ") + KELVORA_VERSION; }
 
 QString Tfrmabout::FormatsText() {
-    return "A batch audio converter: reads MP3, MP2, MP1, WAV, AIFF, OGG, WMA, FLAC, APE, WavPack, MPC, "
-           "AAC, MP4/M4A, AC3, Speex, TTA, ADX, AIX, MIDI, tracker modules and CD tracks, and writes WAV, MP3, "
-           "WMA, OGG, APE, FLAC, WavPack, MPC and AAC/MP4.";
+    return tr("A batch audio converter: reads MP3, MP2, MP1, WAV, AIFF, OGG, WMA, FLAC, APE, WavPack, MPC, "
+              "AAC, MP4/M4A, AC3, Speex, TTA, ADX, AIX, MIDI, tracker modules and CD tracks, and writes WAV, MP3, "
+              "WMA, OGG, APE, FLAC, WavPack, MPC and AAC/MP4.");
 }
 
 QStringList Tfrmabout::LibraryLines() {

@@ -54,9 +54,9 @@ Tfrmenc::Tfrmenc(ProgressModel& model, QWidget* parent) : QDialog(parent), model
         item->setCheckState(Qt::Unchecked);
     }
     dsplistbox_->setFixedHeight(dsplistbox_->sizeHintForRow(0) * dsplistbox_->count() + 2 * dsplistbox_->frameWidth() + 4);
-    btnok_ = new QPushButton("&Ok", this);
+    btnok_ = new QPushButton(tr("&Ok"), this);
     btnok_->setObjectName("btnok");
-    btncancel_ = new QPushButton("&Cancel", this);
+    btncancel_ = new QPushButton(tr("&Cancel"), this);
     btncancel_->setObjectName("btncancel");
     btnok_->setAutoDefault(false);
     btncancel_->setAutoDefault(false);

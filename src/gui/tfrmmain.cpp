@@ -46,6 +46,27 @@ namespace kelvora {
 
 namespace {
 
+// The "Convert to" captions of the output format table, for the translations.
+[[maybe_unused]] constexpr const char* FormatCaptions[] = {
+    QT_TRANSLATE_NOOP("kelvora::Tfrmmain", "Convert to WAVE"),
+    QT_TRANSLATE_NOOP("kelvora::Tfrmmain", "Convert to MP3"),
+    QT_TRANSLATE_NOOP("kelvora::Tfrmmain", "Convert to OGG"),
+    QT_TRANSLATE_NOOP("kelvora::Tfrmmain", "Convert to WMA"),
+    QT_TRANSLATE_NOOP("kelvora::Tfrmmain", "Convert to APE"),
+    QT_TRANSLATE_NOOP("kelvora::Tfrmmain", "Convert to FLAC"),
+    QT_TRANSLATE_NOOP("kelvora::Tfrmmain", "Convert to WavPack"),
+    QT_TRANSLATE_NOOP("kelvora::Tfrmmain", "Convert to WavPAck"),
+    QT_TRANSLATE_NOOP("kelvora::Tfrmmain", "Convert to MPC"),
+    QT_TRANSLATE_NOOP("kelvora::Tfrmmain", "Convert to AAC/MP4"),
+    QT_TRANSLATE_NOOP("kelvora::Tfrmmain", "Convert  to AAC/MP4"),
+    QT_TRANSLATE_NOOP("kelvora::Tfrmmain", "Convert to Opus"),
+    QT_TRANSLATE_NOOP("kelvora::Tfrmmain", "Convert to ALAC"),
+};
+
+} // namespace
+
+namespace {
+
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 std::vector<std::string> Utf8Paths(const QStringList& paths) {
@@ -162,31 +183,31 @@ void Tfrmmain::CreateActions() {
     const auto Toolbar = [](int target) { return FindOutputFormat(target)->ToolbarCaption; };
     const std::vector<Spec> specs = {
         // Toolbar
-        {"btnconvert", "Convert", nullptr, {Command::ToolbarConvert}, {}, "Convert the checked files"},
-        {"btnadd", "Add", &Tfrmmain::AddClick, {}, {}, "Add audio files to the list"},
-        {"btndelete", "Delete", &Tfrmmain::DeleteClick, {Command::ToolbarDelete}, {}, "Remove the selected files from the list"},
-        {"btnplay", "Play", &Tfrmmain::PlayClick, {Command::ToolbarPlay}, QKeySequence("Ctrl+P"), "Play the selected file"},
-        {"btnpause", "Pause", &Tfrmmain::PauseClick, {Command::ToolbarPause}, {}, "Pause playback"},
-        {"btnstop", "Stop", &Tfrmmain::StopClick, {Command::ToolbarStop}, {}, "Stop playback"},
-        {"btnproperty", "Property", &Tfrmmain::PropertyClick, {Command::ToolbarProperty}, {}, "Show and edit the tags of the selected file"},
-        {"btnoption", "Options", &Tfrmmain::OptionsClick, {}, {}, "Output formats, effects and folders"},
-        {"btnhelp", "Help", &Tfrmmain::HelpClick, {}, {}, "Open the manual"},
+        {"btnconvert", QT_TR_NOOP("Convert"), nullptr, {Command::ToolbarConvert}, {}, QT_TR_NOOP("Convert the checked files")},
+        {"btnadd", QT_TR_NOOP("Add"), &Tfrmmain::AddClick, {}, {}, QT_TR_NOOP("Add audio files to the list")},
+        {"btndelete", QT_TR_NOOP("Delete"), &Tfrmmain::DeleteClick, {Command::ToolbarDelete}, {}, QT_TR_NOOP("Remove the selected files from the list")},
+        {"btnplay", QT_TR_NOOP("Play"), &Tfrmmain::PlayClick, {Command::ToolbarPlay}, QKeySequence("Ctrl+P"), QT_TR_NOOP("Play the selected file")},
+        {"btnpause", QT_TR_NOOP("Pause"), &Tfrmmain::PauseClick, {Command::ToolbarPause}, {}, QT_TR_NOOP("Pause playback")},
+        {"btnstop", QT_TR_NOOP("Stop"), &Tfrmmain::StopClick, {Command::ToolbarStop}, {}, QT_TR_NOOP("Stop playback")},
+        {"btnproperty", QT_TR_NOOP("Property"), &Tfrmmain::PropertyClick, {Command::ToolbarProperty}, {}, QT_TR_NOOP("Show and edit the tags of the selected file")},
+        {"btnoption", QT_TR_NOOP("Options"), &Tfrmmain::OptionsClick, {}, {}, QT_TR_NOOP("Output formats, effects and folders")},
+        {"btnhelp", QT_TR_NOOP("Help"), &Tfrmmain::HelpClick, {}, {}, QT_TR_NOOP("Open the manual")},
         // File
-        {"AddFile1", "Add File", &Tfrmmain::AddClick, {}, QKeySequence::Open, "Add audio files to the list"},
-        {"AddFolder1", "Add Folder", &Tfrmmain::AddFolderClick, {}, QKeySequence("Ctrl+Shift+O"), "Add every audio file of a folder and its subfolders"},
-        {"DeleteFile1", "Delete File", &Tfrmmain::DeleteClick, {Command::DeleteFile}, QKeySequence(Qt::Key_Delete), "Remove the selected files from the list"},
-        {"ClearFileList1", "Clear File List", &Tfrmmain::ClearFileListClick, {}, {}, "Remove every file from the list"},
-        {"Exit1", "Exit", &Tfrmmain::ExitClick, {}, QKeySequence::Quit, nullptr},
+        {"AddFile1", QT_TR_NOOP("Add File"), &Tfrmmain::AddClick, {}, QKeySequence::Open, QT_TR_NOOP("Add audio files to the list")},
+        {"AddFolder1", QT_TR_NOOP("Add Folder"), &Tfrmmain::AddFolderClick, {}, QKeySequence("Ctrl+Shift+O"), QT_TR_NOOP("Add every audio file of a folder and its subfolders")},
+        {"DeleteFile1", QT_TR_NOOP("Delete File"), &Tfrmmain::DeleteClick, {Command::DeleteFile}, QKeySequence(Qt::Key_Delete), QT_TR_NOOP("Remove the selected files from the list")},
+        {"ClearFileList1", QT_TR_NOOP("Clear File List"), &Tfrmmain::ClearFileListClick, {}, {}, QT_TR_NOOP("Remove every file from the list")},
+        {"Exit1", QT_TR_NOOP("Exit"), &Tfrmmain::ExitClick, {}, QKeySequence::Quit, nullptr},
         // Edit
-        {"SelectAll1", "Select All", &Tfrmmain::SelectAllClick, {}, QKeySequence::SelectAll, "Check and select every file"},
-        {"SelectNone1", "Select None", &Tfrmmain::SelectNoneClick, {}, QKeySequence("Ctrl+Shift+A"), "Uncheck every file"},
-        {"InvertSelection1", "Invert Selection", &Tfrmmain::InvertSelectionClick, {}, QKeySequence("Ctrl+I"), "Invert the check marks"},
-        {"ItemUP1", "Item UP", &Tfrmmain::ItemUpClick, {Command::ItemUp}, QKeySequence("Alt+Up"), "Move the current file up"},
-        {"ItemDown1", "Item Down", &Tfrmmain::ItemDownClick, {Command::ItemDown}, QKeySequence("Alt+Down"), "Move the current file down"},
-        {"Property1", "Property", &Tfrmmain::PropertyClick, {Command::EditProperty}, QKeySequence("Alt+Return"), nullptr},
+        {"SelectAll1", QT_TR_NOOP("Select All"), &Tfrmmain::SelectAllClick, {}, QKeySequence::SelectAll, QT_TR_NOOP("Check and select every file")},
+        {"SelectNone1", QT_TR_NOOP("Select None"), &Tfrmmain::SelectNoneClick, {}, QKeySequence("Ctrl+Shift+A"), QT_TR_NOOP("Uncheck every file")},
+        {"InvertSelection1", QT_TR_NOOP("Invert Selection"), &Tfrmmain::InvertSelectionClick, {}, QKeySequence("Ctrl+I"), QT_TR_NOOP("Invert the check marks")},
+        {"ItemUP1", QT_TR_NOOP("Item UP"), &Tfrmmain::ItemUpClick, {Command::ItemUp}, QKeySequence("Alt+Up"), QT_TR_NOOP("Move the current file up")},
+        {"ItemDown1", QT_TR_NOOP("Item Down"), &Tfrmmain::ItemDownClick, {Command::ItemDown}, QKeySequence("Alt+Down"), QT_TR_NOOP("Move the current file down")},
+        {"Property1", QT_TR_NOOP("Property"), &Tfrmmain::PropertyClick, {Command::EditProperty}, QKeySequence("Alt+Return"), nullptr},
         // Action
-        {"CutAudio1", "Cut Audio", &Tfrmmain::CutAudio1Click, {Command::CutAudio}, QKeySequence("Ctrl+K"), "Convert a part of the selected file"},
-        {"SplitAudio1", "Split Audio", &Tfrmmain::SplitAudio1Click, {Command::SplitAudio}, QKeySequence("Ctrl+L"), "Split the selected file at time stamps"},
+        {"CutAudio1", QT_TR_NOOP("Cut Audio"), &Tfrmmain::CutAudio1Click, {Command::CutAudio}, QKeySequence("Ctrl+K"), QT_TR_NOOP("Convert a part of the selected file")},
+        {"SplitAudio1", QT_TR_NOOP("Split Audio"), &Tfrmmain::SplitAudio1Click, {Command::SplitAudio}, QKeySequence("Ctrl+L"), QT_TR_NOOP("Split the selected file at time stamps")},
         {"ConverttoWAVE2", Menu(TargetWav), &Tfrmmain::ConverttoWAVE2Click, {Command::ConvertToWave}, {}, nullptr},
         {"Converttomp32", Menu(TargetMp3), &Tfrmmain::Converttomp32Click, {Command::ConvertToMp3}, {}, nullptr},
         {"ConverttoOGG2", Menu(TargetOgg), &Tfrmmain::ConverttoOGG2Click, {Command::ConvertToOgg}, {}, nullptr},
@@ -198,9 +219,9 @@ void Tfrmmain::CreateActions() {
         {"ConverttoAACMP41", Menu(TargetAac), &Tfrmmain::ConverttoAACMP41Click, {Command::ConvertToAac}, {}, nullptr},
         {"ConverttoOpus1", Menu(TargetOpus), &Tfrmmain::ConverttoOpusClick, {Command::ConvertToOpus}, {}, nullptr},
         {"ConverttoALAC1", Menu(TargetAlac), &Tfrmmain::ConverttoAlacClick, {Command::ConvertToAlac}, {}, nullptr},
-        {"ConverttoCUE1", "Convert to CUE", &Tfrmmain::ConverttoCUE1Click, {Command::ConvertToCue}, {}, nullptr},
-        {"CalculateReplayGain1", "Calculate ReplayGain", &Tfrmmain::CalculateReplayGain1Click, {}, {},
-         "Measure the checked files and write ReplayGain tags into them (only the tags change)"},
+        {"ConverttoCUE1", QT_TR_NOOP("Convert to CUE"), &Tfrmmain::ConverttoCUE1Click, {Command::ConvertToCue}, {}, nullptr},
+        {"CalculateReplayGain1", QT_TR_NOOP("Calculate ReplayGain"), &Tfrmmain::CalculateReplayGain1Click, {}, {},
+         QT_TR_NOOP("Measure the checked files and write ReplayGain tags into them (only the tags change)")},
         // The toolbar's drop-down, with its own captions
         {"ConverttoWAVE1", Toolbar(TargetWav), &Tfrmmain::ConverttoWAVE2Click, {Command::ConvertToWave}, {}, nullptr},
         {"Converttomp31", Toolbar(TargetMp3), &Tfrmmain::Converttomp32Click, {Command::ConvertToMp3}, {}, nullptr},
@@ -213,35 +234,35 @@ void Tfrmmain::CreateActions() {
         {"ConverttoAACMP42", Toolbar(TargetAac), &Tfrmmain::ConverttoAACMP41Click, {Command::ConvertToAac}, {}, nullptr},
         {"ConverttoOpus2", Toolbar(TargetOpus), &Tfrmmain::ConverttoOpusClick, {Command::ConvertToOpus}, {}, nullptr},
         {"ConverttoALAC2", Toolbar(TargetAlac), &Tfrmmain::ConverttoAlacClick, {Command::ConvertToAlac}, {}, nullptr},
-        {"ConverttoCUE2", "Convert to CUE", &Tfrmmain::ConverttoCUE1Click, {Command::ConvertToCue}, {}, nullptr},
+        {"ConverttoCUE2", QT_TR_NOOP("Convert to CUE"), &Tfrmmain::ConverttoCUE1Click, {Command::ConvertToCue}, {}, nullptr},
         // Preference
-        {"Options1", "Options", &Tfrmmain::OptionsClick, {}, QKeySequence("Ctrl+,"), nullptr},
-        {"SetOutPutFolder2", "Set Output Folder", &Tfrmmain::SetOutPutFolder1Click, {}, {}, nullptr},
-        {"GotoOutPutFolder2", "Go to Output Folder", &Tfrmmain::GotoOutPutFolder1Click, {}, {}, nullptr},
+        {"Options1", QT_TR_NOOP("Options"), &Tfrmmain::OptionsClick, {}, QKeySequence("Ctrl+,"), nullptr},
+        {"SetOutPutFolder2", QT_TR_NOOP("Set Output Folder"), &Tfrmmain::SetOutPutFolder1Click, {}, {}, nullptr},
+        {"GotoOutPutFolder2", QT_TR_NOOP("Go to Output Folder"), &Tfrmmain::GotoOutPutFolder1Click, {}, {}, nullptr},
         // Help
-        {"ContentsandIndex1", "Contents and Index", &Tfrmmain::HelpClick, {}, QKeySequence::HelpContents, nullptr},
-        {"WebSite1", "Web Site", &Tfrmmain::WebSiteClick, {}, {}, nullptr},
-        {"MailUs1", "Mail Us", &Tfrmmain::MailUsClick, {}, {}, nullptr},
-        {"About1", "About", &Tfrmmain::AboutClick, {}, {}, nullptr},
+        {"ContentsandIndex1", QT_TR_NOOP("Contents and Index"), &Tfrmmain::HelpClick, {}, QKeySequence::HelpContents, nullptr},
+        {"WebSite1", QT_TR_NOOP("Web Site"), &Tfrmmain::WebSiteClick, {}, {}, nullptr},
+        {"MailUs1", QT_TR_NOOP("Mail Us"), &Tfrmmain::MailUsClick, {}, {}, nullptr},
+        {"About1", QT_TR_NOOP("About"), &Tfrmmain::AboutClick, {}, {}, nullptr},
         // The list's context menu
-        {"AddAudioFile1", "Add Audio File", &Tfrmmain::AddClick, {}, {}, nullptr},
-        {"DeleteFile2", "Delete File", &Tfrmmain::DeleteClick, {Command::MenuDeleteFile}, {}, nullptr},
-        {"SelectAll2", "Select All", &Tfrmmain::SelectAllClick, {}, {}, nullptr},
-        {"SelectNone2", "Select None", &Tfrmmain::SelectNoneClick, {}, {}, nullptr},
-        {"PlayAudioFile1", "Play Audio File", &Tfrmmain::PlayClick, {Command::MenuPlayAudioFile}, {}, nullptr},
-        {"Property2", "Property", &Tfrmmain::PropertyClick, {Command::MenuProperty}, {}, nullptr},
-        {"CutAudio2", "Cut Audio", &Tfrmmain::CutAudio1Click, {Command::MenuCutAudio}, {}, nullptr},
-        {"SplitAudio2", "Split Audio", &Tfrmmain::SplitAudio1Click, {Command::MenuSplitAudio}, {}, nullptr},
-        {"Convert1", "Convert", &Tfrmmain::Convert1Click, {Command::MenuConvert}, {}, nullptr},
-        {"CalculateReplayGain2", "Calculate ReplayGain", &Tfrmmain::CalculateReplayGain1Click, {}, {}, nullptr},
-        {"SetOutPutFolder1", "Set Output Folder", &Tfrmmain::SetOutPutFolder1Click, {}, {}, nullptr},
-        {"GotoOutPutFolder1", "Go to Output Folder", &Tfrmmain::GotoOutPutFolder1Click, {}, {}, nullptr},
+        {"AddAudioFile1", QT_TR_NOOP("Add Audio File"), &Tfrmmain::AddClick, {}, {}, nullptr},
+        {"DeleteFile2", QT_TR_NOOP("Delete File"), &Tfrmmain::DeleteClick, {Command::MenuDeleteFile}, {}, nullptr},
+        {"SelectAll2", QT_TR_NOOP("Select All"), &Tfrmmain::SelectAllClick, {}, {}, nullptr},
+        {"SelectNone2", QT_TR_NOOP("Select None"), &Tfrmmain::SelectNoneClick, {}, {}, nullptr},
+        {"PlayAudioFile1", QT_TR_NOOP("Play Audio File"), &Tfrmmain::PlayClick, {Command::MenuPlayAudioFile}, {}, nullptr},
+        {"Property2", QT_TR_NOOP("Property"), &Tfrmmain::PropertyClick, {Command::MenuProperty}, {}, nullptr},
+        {"CutAudio2", QT_TR_NOOP("Cut Audio"), &Tfrmmain::CutAudio1Click, {Command::MenuCutAudio}, {}, nullptr},
+        {"SplitAudio2", QT_TR_NOOP("Split Audio"), &Tfrmmain::SplitAudio1Click, {Command::MenuSplitAudio}, {}, nullptr},
+        {"Convert1", QT_TR_NOOP("Convert"), &Tfrmmain::Convert1Click, {Command::MenuConvert}, {}, nullptr},
+        {"CalculateReplayGain2", QT_TR_NOOP("Calculate ReplayGain"), &Tfrmmain::CalculateReplayGain1Click, {}, {}, nullptr},
+        {"SetOutPutFolder1", QT_TR_NOOP("Set Output Folder"), &Tfrmmain::SetOutPutFolder1Click, {}, {}, nullptr},
+        {"GotoOutPutFolder1", QT_TR_NOOP("Go to Output Folder"), &Tfrmmain::GotoOutPutFolder1Click, {}, {}, nullptr},
     };
     for (const Spec& spec : specs) {
-        QAction* action = NewAction(spec.name, spec.text, spec.handler);
+        QAction* action = NewAction(spec.name, tr(spec.text), spec.handler);
         for (Command c : spec.commands) Bind(c, action);
         if (!spec.shortcut.isEmpty()) action->setShortcut(spec.shortcut);
-        if (spec.tip) action->setToolTip(spec.tip);
+        if (spec.tip) action->setToolTip(tr(spec.tip));
     }
     // The Delete key removes the selected rows wherever the focus is in the window.
     actions_["DeleteFile1"]->setShortcutContext(Qt::WindowShortcut);
@@ -267,15 +288,15 @@ void Tfrmmain::CreateMenus() {
         }
     };
     QMenuBar* bar = menuBar();
-    add(bar->addMenu("&File"), {"AddFile1", "AddFolder1", "-", "DeleteFile1", "ClearFileList1", "-", "Exit1"});
-    add(bar->addMenu("&Edit"), {"SelectAll1", "SelectNone1", "InvertSelection1", "-", "ItemUP1", "ItemDown1", "-",
+    add(bar->addMenu(tr("&File")), {"AddFile1", "AddFolder1", "-", "DeleteFile1", "ClearFileList1", "-", "Exit1"});
+    add(bar->addMenu(tr("&Edit")), {"SelectAll1", "SelectNone1", "InvertSelection1", "-", "ItemUP1", "ItemDown1", "-",
                                 "Property1"});
-    add(bar->addMenu("&Action"),
+    add(bar->addMenu(tr("&Action")),
         {"CutAudio1", "SplitAudio1", "-", "ConverttoWAVE2", "Converttomp32", "ConverttoOGG2", "ConverttoWMA2",
          "ConverttoAPE1", "ConverttoFlac1", "ConverttoWavPack1", "ConverttoMPC1", "ConverttoAACMP41", "ConverttoOpus1",
          "ConverttoALAC1", "-", "ConverttoCUE1", "-", "CalculateReplayGain1"});
-    add(bar->addMenu("&Preference"), {"Options1", "-", "SetOutPutFolder2", "GotoOutPutFolder2"});
-    add(bar->addMenu("&Help"), {"ContentsandIndex1", "WebSite1", "MailUs1", "-", "About1"});
+    add(bar->addMenu(tr("&Preference")), {"Options1", "-", "SetOutPutFolder2", "GotoOutPutFolder2"});
+    add(bar->addMenu(tr("&Help")), {"ContentsandIndex1", "WebSite1", "MailUs1", "-", "About1"});
 
     convertMenu_ = new QMenu(this);
     convertMenu_->setObjectName("convertmenu");
@@ -293,7 +314,7 @@ void Tfrmmain::CreateMenus() {
 }
 
 void Tfrmmain::CreateToolbar() {
-    toolbar_ = addToolBar("Toolbar");
+    toolbar_ = addToolBar(tr("Toolbar"));
     toolbar_->setObjectName("toolbar");
     toolbar_->setMovable(false);
     toolbar_->setFloatable(false);
@@ -323,7 +344,7 @@ void Tfrmmain::CreateToolbar() {
     // The analyser paints over a picture of the toolbar behind it.
     analyserWidget_ = new AnalyserWidget(session_->Player(), toolbar_);
     analyser_ = analyserWidget_;
-    analyser_->setToolTip("Spectrum of what is playing; click to switch its style");
+    analyser_->setToolTip(tr("Spectrum of what is playing; click to switch its style"));
     toolbar_->addWidget(analyser_);
 }
 

@@ -95,7 +95,7 @@ QTreeWidgetItem* AddNode(QTreeWidgetItem* item, const TreeNode& node) {
 Tfrmoption::Tfrmoption(ConverterSession& session, QWidget* parent)
     : QDialog(parent), session_(session), binder_(this, [this]() -> Settings& { return S(); }) {
     setObjectName("frmoption");
-    setWindowTitle("Options");
+    setWindowTitle(tr("Options"));
     setModal(true);
     prompts_.PickFolder = [](QWidget* parent, const QString& start) {
         return QFileDialog::getExistingDirectory(parent, "Select a directory to store output files", start);

@@ -41,11 +41,11 @@ QIcon TypeIcon(const QString& path, const QStyle* style) {
 
 Tfrmprop::Tfrmprop(ConverterSession& session, QWidget* parent) : QDialog(parent), session_(session) {
     setObjectName(QStringLiteral("frmprop"));
-    setWindowTitle(QStringLiteral("Property"));
+    setWindowTitle(tr("Property"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     ShowError = [this](const QString& message) { ShowMessage(this, MessageKind::Error, message); };
     AskQuestion = [this](const QString& question) {
-        return QMessageBox::question(this, QStringLiteral("Property"), question) == QMessageBox::Yes;
+        return QMessageBox::question(this, tr("Property"), question) == QMessageBox::Yes;
     };
 
     sPageControl1 = new QTabWidget(this);

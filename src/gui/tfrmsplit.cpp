@@ -17,24 +17,24 @@ namespace kelvora {
 
 Tfrmsplit::Tfrmsplit(ConverterSession& session, QWidget* parent) : QDialog(parent), session_(session) {
     setObjectName(QStringLiteral("frmsplit"));
-    setWindowTitle(QStringLiteral("Split Editor"));
+    setWindowTitle(tr("Split Editor"));
     // A tool window stays above its main window without blocking it: the
     // user keeps playing and seeking while adding stamps.
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(false);
     ShowError = [this](const QString& message) { ShowMessage(this, MessageKind::Error, message); };
 
-    auto spin = [this](const char* name, int maximum, const char* tip) {
+    auto spin = [this](const char* name, int maximum, const QString& tip) {
         auto* box = new QSpinBox(this);
         box->setObjectName(QString::fromLatin1(name));
         box->setRange(0, maximum);
         box->setAccelerated(true);
-        box->setToolTip(QString::fromLatin1(tip));
+        box->setToolTip(tip);
         return box;
     };
-    hedit = spin("hedit", 24, "Hours from the start of the file");
-    medit = spin("medit", 59, "Minutes");
-    sedit = spin("sedit", 59, "Seconds");
+    hedit = spin("hedit", 24, tr("Hours from the start of the file"));
+    medit = spin("medit", 59, tr("Minutes"));
+    sedit = spin("sedit", 59, tr("Seconds"));
     connect(hedit, &QSpinBox::valueChanged, this, [this](int v) { Editor().hedit = v; });
     connect(medit, &QSpinBox::valueChanged, this, [this](int v) { Editor().medit = v; });
     connect(sedit, &QSpinBox::valueChanged, this, [this](int v) { Editor().sedit = v; });
@@ -42,20 +42,20 @@ Tfrmsplit::Tfrmsplit(ConverterSession& session, QWidget* parent) : QDialog(paren
     splitlist = new QListWidget(this);
     splitlist->setObjectName(QStringLiteral("splitlist"));
     splitlist->setSelectionMode(QAbstractItemView::SingleSelection);
-    splitlist->setToolTip(QStringLiteral("The file is cut at the checked time-stamps; "
-                                         "select one to load its time above"));
+    splitlist->setToolTip(tr("The file is cut at the checked time-stamps; "
+                             "select one to load its time above"));
     connect(splitlist, &QListWidget::itemSelectionChanged, this, &Tfrmsplit::splitlistClick);
     connect(splitlist, &QListWidget::itemChanged, this, &Tfrmsplit::splitlistItemChanged);
 
-    btnadd = new QPushButton(QStringLiteral("Add time-stamp "), this);
-    btndel = new QPushButton(QStringLiteral("Del time-stamp "), this);
-    btnedit = new QPushButton(QStringLiteral("Edit time-stamp "), this);
+    btnadd = new QPushButton(tr("Add time-stamp "), this);
+    btndel = new QPushButton(tr("Del time-stamp "), this);
+    btnedit = new QPushButton(tr("Edit time-stamp "), this);
     btnadd->setObjectName(QStringLiteral("btnadd"));
     btndel->setObjectName(QStringLiteral("btndel"));
     btnedit->setObjectName(QStringLiteral("btnedit"));
-    btnadd->setToolTip(QStringLiteral("Add the time above as a split point"));
-    btndel->setToolTip(QStringLiteral("Remove the selected time-stamp (Delete)"));
-    btnedit->setToolTip(QStringLiteral("Give the selected time-stamp the time above"));
+    btnadd->setToolTip(tr("Add the time above as a split point"));
+    btndel->setToolTip(tr("Remove the selected time-stamp (Delete)"));
+    btnedit->setToolTip(tr("Give the selected time-stamp the time above"));
     // Enter in a spin box adds its time.
     btnadd->setDefault(true);
     btndel->setAutoDefault(false);

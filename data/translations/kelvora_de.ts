@@ -1,0 +1,389 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>kelvora::PlayerController</name>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+</context>
+<context>
+    <name>kelvora::Tfrmabout</name>
+    <message>
+        <source>About Kelvora</source>
+        <translation>Über Kelvora</translation>
+    </message>
+    <message>
+        <source>Running on:</source>
+        <translation>Läuft mit:</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Version </source>
+        <translation>Version </translation>
+    </message>
+    <message>
+        <source>A batch audio converter: reads MP3, MP2, MP1, WAV, AIFF, OGG, WMA, FLAC, APE, WavPack, MPC, AAC, MP4/M4A, AC3, Speex, TTA, ADX, AIX, MIDI, tracker modules and CD tracks, and writes WAV, MP3, WMA, OGG, APE, FLAC, WavPack, MPC and AAC/MP4.</source>
+        <translation>Ein Stapel-Audiokonverter: liest MP3, MP2, MP1, WAV, AIFF, OGG, WMA, FLAC, APE, WavPack, MPC, AAC, MP4/M4A, AC3, Speex, TTA, ADX, AIX, MIDI, Tracker-Module und CD-Titel und schreibt WAV, MP3, WMA, OGG, APE, FLAC, WavPack, MPC und AAC/MP4.</translation>
+    </message>
+</context>
+<context>
+    <name>kelvora::Tfrmenc</name>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>kelvora::Tfrmmain</name>
+    <message>
+        <source>Convert to WAVE</source>
+        <translation>In WAVE umwandeln</translation>
+    </message>
+    <message>
+        <source>Convert to MP3</source>
+        <translation>In MP3 umwandeln</translation>
+    </message>
+    <message>
+        <source>Convert to OGG</source>
+        <translation>In OGG umwandeln</translation>
+    </message>
+    <message>
+        <source>Convert to WMA</source>
+        <translation>In WMA umwandeln</translation>
+    </message>
+    <message>
+        <source>Convert to APE</source>
+        <translation>In APE umwandeln</translation>
+    </message>
+    <message>
+        <source>Convert to FLAC</source>
+        <translation>In FLAC umwandeln</translation>
+    </message>
+    <message>
+        <source>Convert to WavPack</source>
+        <translation>In WavPack umwandeln</translation>
+    </message>
+    <message>
+        <source>Convert to WavPAck</source>
+        <translation>In WavPack umwandeln</translation>
+    </message>
+    <message>
+        <source>Convert to MPC</source>
+        <translation>In MPC umwandeln</translation>
+    </message>
+    <message>
+        <source>Convert to AAC/MP4</source>
+        <translation>In AAC/MP4 umwandeln</translation>
+    </message>
+    <message>
+        <source>Convert  to AAC/MP4</source>
+        <translation>In AAC/MP4 umwandeln</translation>
+    </message>
+    <message>
+        <source>Convert to Opus</source>
+        <translation>In Opus umwandeln</translation>
+    </message>
+    <message>
+        <source>Convert to ALAC</source>
+        <translation>In ALAC umwandeln</translation>
+    </message>
+    <message>
+        <source>Convert</source>
+        <translation>Umwandeln</translation>
+    </message>
+    <message>
+        <source>Convert the checked files</source>
+        <translation>Die markierten Dateien umwandeln</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add audio files to the list</source>
+        <translation>Audiodateien zur Liste hinzufügen</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Remove the selected files from the list</source>
+        <translation>Die ausgewählten Dateien aus der Liste entfernen</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Abspielen</translation>
+    </message>
+    <message>
+        <source>Play the selected file</source>
+        <translation>Die ausgewählte Datei abspielen</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Pause playback</source>
+        <translation>Wiedergabe anhalten</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Stop playback</source>
+        <translation>Wiedergabe beenden</translation>
+    </message>
+    <message>
+        <source>Property</source>
+        <translation>Eigenschaften</translation>
+    </message>
+    <message>
+        <source>Show and edit the tags of the selected file</source>
+        <translation>Die Tags der ausgewählten Datei zeigen und bearbeiten</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>Output formats, effects and folders</source>
+        <translation>Ausgabeformate, Effekte und Ordner</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Open the manual</source>
+        <translation>Das Handbuch öffnen</translation>
+    </message>
+    <message>
+        <source>Add File</source>
+        <translation>Datei hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add Folder</source>
+        <translation>Ordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add every audio file of a folder and its subfolders</source>
+        <translation>Alle Audiodateien eines Ordners und seiner Unterordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>Delete File</source>
+        <translation>Datei entfernen</translation>
+    </message>
+    <message>
+        <source>Clear File List</source>
+        <translation>Dateiliste leeren</translation>
+    </message>
+    <message>
+        <source>Remove every file from the list</source>
+        <translation>Alle Dateien aus der Liste entfernen</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Alle auswählen</translation>
+    </message>
+    <message>
+        <source>Check and select every file</source>
+        <translation>Alle Dateien markieren und auswählen</translation>
+    </message>
+    <message>
+        <source>Select None</source>
+        <translation>Keine auswählen</translation>
+    </message>
+    <message>
+        <source>Uncheck every file</source>
+        <translation>Die Markierung aller Dateien aufheben</translation>
+    </message>
+    <message>
+        <source>Invert Selection</source>
+        <translation>Auswahl umkehren</translation>
+    </message>
+    <message>
+        <source>Invert the check marks</source>
+        <translation>Die Markierungen umkehren</translation>
+    </message>
+    <message>
+        <source>Item UP</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Move the current file up</source>
+        <translation>Die aktuelle Datei nach oben schieben</translation>
+    </message>
+    <message>
+        <source>Item Down</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>Move the current file down</source>
+        <translation>Die aktuelle Datei nach unten schieben</translation>
+    </message>
+    <message>
+        <source>Cut Audio</source>
+        <translation>Audio schneiden</translation>
+    </message>
+    <message>
+        <source>Convert a part of the selected file</source>
+        <translation>Einen Teil der ausgewählten Datei umwandeln</translation>
+    </message>
+    <message>
+        <source>Split Audio</source>
+        <translation>Audio teilen</translation>
+    </message>
+    <message>
+        <source>Split the selected file at time stamps</source>
+        <translation>Die ausgewählte Datei an Zeitmarken teilen</translation>
+    </message>
+    <message>
+        <source>Convert to CUE</source>
+        <translation>In CUE umwandeln</translation>
+    </message>
+    <message>
+        <source>Calculate ReplayGain</source>
+        <translation>ReplayGain berechnen</translation>
+    </message>
+    <message>
+        <source>Measure the checked files and write ReplayGain tags into them (only the tags change)</source>
+        <translation>Die markierten Dateien messen und ReplayGain-Tags hineinschreiben (nur die Tags ändern sich)</translation>
+    </message>
+    <message>
+        <source>Set Output Folder</source>
+        <translation>Ausgabeordner festlegen</translation>
+    </message>
+    <message>
+        <source>Go to Output Folder</source>
+        <translation>Ausgabeordner öffnen</translation>
+    </message>
+    <message>
+        <source>Contents and Index</source>
+        <translation>Inhalt und Index</translation>
+    </message>
+    <message>
+        <source>Web Site</source>
+        <translation>Webseite</translation>
+    </message>
+    <message>
+        <source>Mail Us</source>
+        <translation>E-Mail an uns</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <source>Add Audio File</source>
+        <translation>Audiodatei hinzufügen</translation>
+    </message>
+    <message>
+        <source>Play Audio File</source>
+        <translation>Audiodatei abspielen</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Action</source>
+        <translation>&amp;Aktion</translation>
+    </message>
+    <message>
+        <source>&amp;Preference</source>
+        <translation>&amp;Einstellungen</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>Toolbar</source>
+        <translation>Werkzeugleiste</translation>
+    </message>
+    <message>
+        <source>Spectrum of what is playing; click to switch its style</source>
+        <translation>Spektrum der Wiedergabe; Klick wechselt die Darstellung</translation>
+    </message>
+</context>
+<context>
+    <name>kelvora::Tfrmoption</name>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+</context>
+<context>
+    <name>kelvora::Tfrmprop</name>
+    <message>
+        <source>Property</source>
+        <translation>Eigenschaften</translation>
+    </message>
+</context>
+<context>
+    <name>kelvora::Tfrmsplit</name>
+    <message>
+        <source>Split Editor</source>
+        <translation>Teilen</translation>
+    </message>
+    <message>
+        <source>Hours from the start of the file</source>
+        <translation>Stunden ab dem Anfang der Datei</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>Minuten</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>Sekunden</translation>
+    </message>
+    <message>
+        <source>The file is cut at the checked time-stamps; select one to load its time above</source>
+        <translation>Die Datei wird an den markierten Zeitmarken geschnitten; eine ausgewählte lädt ihre Zeit oben</translation>
+    </message>
+    <message>
+        <source>Add time-stamp </source>
+        <translation>Zeitmarke hinzufügen </translation>
+    </message>
+    <message>
+        <source>Del time-stamp </source>
+        <translation>Zeitmarke löschen </translation>
+    </message>
+    <message>
+        <source>Edit time-stamp </source>
+        <translation>Zeitmarke ändern </translation>
+    </message>
+    <message>
+        <source>Add the time above as a split point</source>
+        <translation>Die Zeit oben als Teilungspunkt hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove the selected time-stamp (Delete)</source>
+        <translation>Die ausgewählte Zeitmarke entfernen (Entf)</translation>
+    </message>
+    <message>
+        <source>Give the selected time-stamp the time above</source>
+        <translation>Der ausgewählten Zeitmarke die Zeit oben geben</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,118 @@
+// The window in another language: with a German locale the menus, the
+// toolbar and the dialogs speak German; with C or English the texts are
+// exactly the program's own, letter for letter and space for space.
+#include "mainwindowfixture.h"
+
+#include "gui/tfrmabout.h"
+#include "gui/tfrmsplit.h"
+#include "gui/translations.h"
+
+#include <QFile>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTranslator>
+
+using namespace kelvora;
+using guitest::MainWindowTest;
+
+namespace {
+
+QStringList MenuTitles(Tfrmmain& window) {
+    QStringList titles;
+    for (QAction* menu : window.menuBar()->actions()) titles << menu->text();
+    return titles;
+}
+
+QStringList SplitButtons(Tfrmsplit& editor) {
+    QStringList texts;
+    for (const char* name : {"btnadd", "btndel", "btnedit"}) texts << editor.findChild<QPushButton*>(name)->text();
+    return texts;
+}
+
+template <typename Locale>
+class LanguageTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        language = InstallTranslations(Locale::Get());
+        MainWindowTest::SetUp();
+    }
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        InstallTranslations(QLocale::c());
+    }
+    QString language;
+};
+
+struct German {
+    static QLocale Get() { return QLocale(QLocale::German, QLocale::Germany); }
+};
+struct English {
+    static QLocale Get() { return QLocale(QLocale::English, QLocale::UnitedStates); }
+};
+using GermanWindow = LanguageTest<German>;
+using EnglishWindow = LanguageTest<English>;
+
+} // namespace
+
+TEST_F(GermanWindow, MenusToolbarAndDialogsAreGerman) {
+    EXPECT_EQ(language, "de");
+    EXPECT_EQ(MenuTitles(*window), QStringList({"&Datei", "&Bearbeiten", "&Aktion", "&Einstellungen", "&Hilfe"}));
+    EXPECT_EQ(A("btnadd")->text(), "Hinzufügen");
+    EXPECT_EQ(A("btnadd")->toolTip(), "Audiodateien zur Liste hinzufügen");
+    EXPECT_EQ(A("AddFolder1")->text(), "Ordner hinzufügen");
+    // The output format table's captions, in the menu and the toolbar's drop-down.
+    EXPECT_EQ(A("Converttomp32")->text(), "In MP3 umwandeln");
+    EXPECT_EQ(A("ConverttoWavPack2")->text(), "In WavPack umwandeln");
+    EXPECT_EQ(window->SplitEditor()->windowTitle(), "Teilen");
+    EXPECT_EQ(SplitButtons(*window->SplitEditor()),
+              QStringList({"Zeitmarke hinzufügen ", "Zeitmarke löschen ", "Zeitmarke ändern "}));
+    EXPECT_EQ(Tfrmabout::VersionText(), "Version " KELVORA_VERSION);
+    // Qt's own texts come in German too.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
+}
+
+TEST_F(EnglishWindow, TheTextsAreExactlyTheProgramsOwn) {
+    EXPECT_EQ(language, "");
+    EXPECT_EQ(InstallTranslations(QLocale::c()), "");
+    EXPECT_EQ(MenuTitles(*window), QStringList({"&File", "&Edit", "&Action", "&Preference", "&Help"}));
+    const std::pair<const char*, const char*> captions[] = {
+        {"btnadd", "Add"},
+        {"ItemUP1", "Item UP"},
+        {"Converttomp32", "Convert to MP3"},
+        {"ConverttoWavPack2", "Convert to WavPAck"},
+        {"ConverttoAACMP42", "Convert  to AAC/MP4"},
+        {"GotoOutPutFolder1", "Go to Output Folder"},
+    };
+    for (const auto& [name, text] : captions) EXPECT_EQ(A(name)->text(), text) << name;
+    EXPECT_EQ(SplitButtons(*window->SplitEditor()), QStringList({"Add time-stamp ", "Del time-stamp ", "Edit time-stamp "}));
+    EXPECT_EQ(window->SplitEditor()->windowTitle(), "Split Editor");
+}
+
+// Every text the German file lists has its translation, and each keeps
+// the source's menu accelerator and its trailing space.
+TEST(GermanTranslation, IsCompleteAndKeepsAcceleratorsAndSpaces) {
+    QFile ts(KELVORA_SOURCE_DIR "/data/translations/kelvora_de.ts");
+    ASSERT_TRUE(ts.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(ts.readAll());
+    QTranslator german;
+    ASSERT_TRUE(german.load(":/translations/kelvora_de.qm"));
+    static const QRegularExpression contextPattern(R"(<context>\s*<name>([^<]*)</name>(.*?)</context>)",
+                                                   QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression sourcePattern("<source>([^<]*)</source>");
+    int count = 0;
+    for (auto c = contextPattern.globalMatch(text); c.hasNext();) {
+        const auto context = c.next();
+        for (auto m = sourcePattern.globalMatch(context.captured(2)); m.hasNext();) {
+            QString source = m.next().captured(1);
+            source.replace("&amp;", "&").replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'");
+            const QString translated = german.translate(context.captured(1).toUtf8(), source.toUtf8());
+            ++count;
+            EXPECT_FALSE(translated.isEmpty()) << source.toStdString();
+            EXPECT_EQ(source.contains('&'), translated.contains('&')) << source.toStdString();
+            EXPECT_EQ(source.endsWith(' '), translated.endsWith(' ')) << source.toStdString();
+        }
+    }
+    EXPECT_GT(count, 80);
+    EXPECT_EQ(text.count("type=\"unfinished\""), 0);
+}
