@@ -1,6 +1,7 @@
 #include "gui/tfrmmain.h"
 
 #include "catalogue/addorder.h"
+#include "catalogue/addrefusal.h"
 #include "catalogue/decoderkind.h"
 #include "conversion/outputfolder.h"
 #include "gui/analyserwidget.h"
@@ -581,14 +582,20 @@ void Tfrmmain::AddPaths(const QStringList& paths, AddMode mode) {
     case AddMode::Drop: session_->AddDrop(Utf8Paths(paths)); break;
     case AddMode::CommandLine: {
         // The window takes the folders and the files whose extension a
-        // folder scan takes; what is not there is left out without a word.
-        std::vector<std::string> supported;
+        // folder scan takes. The other files, and those that then cannot be
+        // added, are named with the reason in one message once the scans
+        // are done; the rest are in the list.
+        std::vector<std::string> taken;
         for (const QString& path : paths) {
-            std::error_code error;
-            if (IsSupportedFile(path.toStdString()) || std::filesystem::is_directory(path.toStdString(), error))
-                supported.push_back(path.toStdString());
+            const std::string file = path.toStdString();
+            if (TakenFromCommandLine(file))
+                taken.push_back(file);
+            else
+                refusals_.push_back(CommandLineRefusal(file, AddOutcome::Refused));
         }
-        session_->AddCommandLine(supported);
+        session_->AddCommandLine(taken, [this](const std::string& file, AddOutcome outcome) {
+            refusals_.push_back(CommandLineRefusal(file, outcome));
+        });
         break;
     }
     }
@@ -608,6 +615,7 @@ void Tfrmmain::AddsChanged() {
     adding_ = false;
     panels_[0]->setText(statusBeforeScan_);
     UpdateCommands();
+    if (!refusals_.empty()) ShowError(CommandLineRefusalMessage(std::exchange(refusals_, {})));
     emit filesAdded();
 }
 

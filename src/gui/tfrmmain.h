@@ -251,6 +251,7 @@ private:
     std::map<std::string, QAction*> actions_; // by object name
 
     QStringList commandLineFiles_;
+    std::vector<std::string> refusals_; // of the command line's files, shown when its scans are done
     std::string settingsFile_;
     FilePicker filePicker_;
     DirectoryPicker directoryPicker_;

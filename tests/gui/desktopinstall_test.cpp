@@ -44,7 +44,8 @@ bool IsExecutableFile(const fs::path& p) {
 } // namespace
 
 // "Open with Kelvora" is offered for the files Kelvora takes from the command
-// line, and only for those: a type it would then ignore must not be listed.
+// line, and only for those: a type it would then ignore must not be listed,
+// nor a type with a name of its own that the command line does not take.
 TEST(DesktopEntry, ListsTheAudioTypesKelvoraOpensFromTheCommandLine) {
     ASSERT_TRUE(fs::exists(BuiltDesktopFile()));
     // Valid, and without warnings or hints either.
@@ -71,9 +72,14 @@ TEST(DesktopEntry, ListsTheAudioTypesKelvoraOpensFromTheCommandLine) {
     for (const QString& name : listed) {
         const QMimeType type = mimes.mimeTypeForName(name);
         ASSERT_TRUE(type.isValid()) << name.toStdString();
-        bool opened = false;
-        for (const QString& suffix : type.suffixes()) opened = opened || scanned.contains(suffix.toLower());
-        EXPECT_TRUE(opened) << name.toStdString() << " names no file type Kelvora opens from the command line";
+        for (const QString& suffix : type.suffixes()) {
+            // A name the desktop gives another type first (".ass" is listed
+            // for AAC, but names subtitles) is not handed over as this type.
+            const QMimeType byName = mimes.mimeTypeForFile("x." + suffix, QMimeDatabase::MatchExtension);
+            if (!byName.inherits(type.name()) && !type.inherits(byName.name())) continue;
+            EXPECT_TRUE(scanned.contains(suffix.toLower()))
+                << name.toStdString() << ": the command line does not take ." << suffix.toStdString();
+        }
     }
 }
 

@@ -2,12 +2,18 @@
 // command-line files at first show, and a machine without a sound device.
 #include "mainwindowfixture.h"
 
+#include "catalogue/decoderkind.h"
 #include "gui/guiapplication.h"
 #include "gui/skinmanager.h"
 #include "support/modulefixture.h"
 
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QSignalSpy>
+
+#include <fstream>
+#include <map>
+#include <set>
 
 #include <csignal>
 
@@ -153,7 +159,173 @@ TEST_F(StartUpTest, CommandLineFilesAndFoldersArriveInArgumentOrder) {
     for (size_t i = 0; i < list.Count(); ++i) captions.push_back(list.Row(i).Caption);
     // The second b.wav is in the list by then.
     EXPECT_EQ(captions, (std::vector<std::string>{"b.wav", "Track 2.wav", "Track 10.wav", "c.wav", "a.wav"}));
-    EXPECT_TRUE(messages.empty());
+    // The text file is named in a message.
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains(QString::fromStdString((tmp.path() / "notes.txt").string())));
+    EXPECT_TRUE(window->Action(Command::ConvertToWave)->isEnabled());
+}
+
+namespace {
+
+// The value of KEY in the built desktop entry's [Desktop Entry] group.
+std::string DesktopEntryKey(const std::string& key) {
+    std::ifstream in(testsupport::BuildDir() / "data" / "kelvora.desktop");
+    std::string line;
+    bool inEntry = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[')
+            inEntry = line == "[Desktop Entry]";
+        else if (inEntry && line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    }
+    return {};
+}
+
+// A standard MIDI file of one track: a note and its end.
+std::string TinyMidi() {
+    const std::string track = std::string("\x00\x90\x3C\x64\x83\x60\x80\x3C\x00\x00\xFF\x2F\x00", 13);
+    return std::string("MThd\0\0\0\x06\0\0\0\x01\x01\xE0", 14) + "MTrk" + std::string("\0\0\0", 3) +
+           static_cast<char>(track.size()) + track;
+}
+
+} // namespace
+
+// "Open With Kelvora" hands over a file of any type the desktop entry
+// lists, under any name the desktop gives that type: each is a real file
+// of its type, and the window opens every one of them without a message.
+TEST_F(StartUpTest, EveryNameOfEveryTypeTheDesktopEntryListsOpens) {
+    const std::filesystem::path dir = tmp.path() / "types";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path wav = dir / "src.wav";
+    testsupport::MakeSignal(wav, 1.0, 44100, 2);
+    const auto ffmpeg = [&](const std::vector<std::string>& options) {
+        return [&wav, options](const std::filesystem::path& out) {
+            // Options without an input of their own read the source.
+            std::vector<std::string> args{"ffmpeg", "-nostdin", "-loglevel", "error", "-y"};
+            if (std::find(options.begin(), options.end(), "-i") == options.end()) args.insert(args.end(), {"-i", wav.string()});
+            args.insert(args.end(), options.begin(), options.end());
+            args.push_back(out.string());
+            testsupport::RunOk(args);
+        };
+    };
+    const auto mp4 = ffmpeg({"-i", wav.string(), "-c:a", "aac", "-f", "mp4"});
+    // Video with its sound, as a camera writes it.
+    const auto video = ffmpeg({"-f", "lavfi", "-i", "color=c=blue:s=64x48:d=1", "-i", wav.string(), "-c:v", "mpeg4",
+                               "-c:a", "aac", "-shortest", "-f", "mp4"});
+    const auto vorbis = [&](const std::filesystem::path& out) {
+        testsupport::RunOk({"oggenc", "-Q", "-o", out.string(), wav.string()});
+    };
+    const auto wavpack = [&](const std::filesystem::path& out) {
+        testsupport::RunOk({"wavpack", "-q", "-y", wav.string(), "-o", out.string()});
+    };
+    const auto musepack = [&](const std::filesystem::path& out) {
+        testsupport::RunOk({"mpcenc", "--silent", "--overwrite", wav.string(), out.string()});
+    };
+    const auto midi = [](const std::filesystem::path& out) { testsupport::WriteFile(out, TinyMidi()); };
+    const std::map<std::string, std::function<void(const std::filesystem::path&)>> makers{
+        {"mp3", ffmpeg({"-c:a", "libmp3lame", "-f", "mp3"})},
+        {"mpga", ffmpeg({"-c:a", "libmp3lame", "-f", "mp3"})},
+        {"mp2", ffmpeg({"-c:a", "mp2", "-f", "mp2"})},
+        {"wav", [&](const std::filesystem::path& out) { std::filesystem::copy_file(wav, out); }},
+        {"ogg", vorbis},
+        {"oga", ffmpeg({"-c:a", "flac", "-f", "ogg"})},
+        {"opus", ffmpeg({"-c:a", "libopus", "-f", "ogg"})},
+        {"spx", [&](const std::filesystem::path& out) {
+             testsupport::RunOk({"speexenc", "--quiet", wav.string(), out.string()});
+         }},
+        {"wma", ffmpeg({"-c:a", "wmav2", "-f", "asf"})},
+        {"flac", ffmpeg({"-c:a", "flac", "-f", "flac"})},
+        {"ape", [&](const std::filesystem::path& out) {
+             testsupport::RunOk({(testsupport::BuildDir() / "bin" / "mac").string(), wav.string(), out.string(), "-c2000"});
+         }},
+        {"wv", wavpack},
+        {"wvp", wavpack},
+        {"mpc", musepack},
+        {"mpp", musepack},
+        {"mp+", musepack},
+        {"m4a", mp4},
+        {"f4a", mp4},
+        {"m4b", mp4},
+        {"f4b", mp4},
+        {"mp4", video},
+        {"m4v", video},
+        {"f4v", video},
+        {"lrv", video},
+        {"aac", ffmpeg({"-c:a", "aac", "-f", "adts"})},
+        {"adts", ffmpeg({"-c:a", "aac", "-f", "adts"})},
+        {"ac3", ffmpeg({"-c:a", "ac3", "-f", "ac3"})},
+        {"tta", ffmpeg({"-c:a", "tta", "-f", "tta"})},
+        {"mid", midi},
+        {"midi", midi},
+        {"kar", midi},
+        {"cue", [&](const std::filesystem::path& out) {
+             testsupport::WriteFile(out, "FILE \"src.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+         }},
+    };
+
+    // Every name the desktop gives each listed type, where the name is
+    // that type's own (".ass" is listed for AAC too, but names subtitles).
+    QMimeDatabase mimes;
+    std::set<std::string> names;
+    const QStringList listed = QString::fromStdString(DesktopEntryKey("MimeType")).split(';', Qt::SkipEmptyParts);
+    ASSERT_FALSE(listed.isEmpty());
+    for (const QString& name : listed) {
+        const QMimeType type = mimes.mimeTypeForName(name);
+        ASSERT_TRUE(type.isValid()) << name.toStdString();
+        for (const QString& suffix : type.suffixes()) {
+            const QMimeType byName = mimes.mimeTypeForFile("x." + suffix, QMimeDatabase::MatchExtension);
+            if (byName.inherits(type.name()) || type.inherits(byName.name())) names.insert(suffix.toLower().toStdString());
+        }
+    }
+    QStringList arguments;
+    for (const std::string& suffix : names) {
+        const auto maker = makers.find(suffix);
+        if (maker == makers.end()) {
+            ADD_FAILURE() << "no fixture for ." << suffix;
+            continue;
+        }
+        const std::filesystem::path file = dir / ("x." + suffix);
+        maker->second(file);
+        arguments << QString::fromStdString(file.string());
+    }
+    EXPECT_GE(names.size(), 30u);
+    Start(arguments);
+    for (const guitest::Message& message : messages) ADD_FAILURE() << message.text.toStdString();
+    std::set<std::string> opened;
+    FileList& list = window->Session().List();
+    for (size_t i = 0; i < list.Count(); ++i) opened.insert(ExtensionOf(list.Row(i).Item->FileName).substr(1));
+    // The sheet's track is src.wav's.
+    for (const std::string& suffix : names) EXPECT_TRUE(opened.count(suffix) || suffix == "cue") << "." << suffix;
+    EXPECT_TRUE(opened.count("wav"));
+}
+
+// A file that cannot be opened is named with the reason, in one message
+// once the others are in the list.
+TEST_F(StartUpTest, CommandLineFilesThatCannotBeOpenedAreNamedWithTheReason) {
+    const std::filesystem::path dir = tmp.path();
+    testsupport::MakeSignal(dir / "good.wav", 0.3, 44100, 2);
+    testsupport::WriteFile(dir / "notes.txt", "shopping list");
+    testsupport::WriteFile(dir / "tune.xm", testsupport::TinyMod());
+    testsupport::WriteFile(dir / "broken.mp3", std::string(4000, 'x'));
+    QStringList arguments;
+    for (const char* name : {"notes.txt", "good.wav", "tune.xm", "gone.flac", "broken.mp3"})
+        arguments << QString::fromStdString((dir / name).string());
+    Start(arguments);
+    FileList& list = window->Session().List();
+    ASSERT_EQ(list.Count(), 1u);
+    EXPECT_EQ(list.Row(0).Caption, "good.wav");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, MessageKind::Error);
+    const QStringList lines = messages[0].text.split('\n');
+    ASSERT_EQ(lines.size(), 5) << messages[0].text.toStdString();
+    EXPECT_EQ(lines[0], "These files were not added:");
+    const auto line = [&](const char* name, const char* why) {
+        return QString::fromStdString((dir / name).string() + ": " + why);
+    };
+    EXPECT_TRUE(lines.contains(line("notes.txt", "not supported (.txt is no audio type Kelvora opens)")));
+    EXPECT_TRUE(lines.contains(line("tune.xm", ".xm files are added with Add or by dropping them on the list")));
+    EXPECT_TRUE(lines.contains(line("gone.flac", "not found")));
+    EXPECT_TRUE(lines.contains(line("broken.mp3", "not supported (no decoder reads it: damaged, or not audio of its type)")));
     EXPECT_TRUE(window->Action(Command::ConvertToWave)->isEnabled());
 }
 
