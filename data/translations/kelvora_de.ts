@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>kelvora::FileListModel</name>
+    <message>
+        <source>File Name</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>Länge</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>File Information</source>
+        <translation>Dateiinformation</translation>
+    </message>
+</context>
+<context>
     <name>kelvora::PlayerController</name>
     <message>
         <source>Pause</source>
@@ -331,12 +354,152 @@
         <source>Options</source>
         <translation>Optionen</translation>
     </message>
+    <message>
+        <source>Output</source>
+        <translation>Ausgabe</translation>
+    </message>
+    <message>
+        <source>Misc</source>
+        <translation>Sonstiges</translation>
+    </message>
+    <message>
+        <source>Equalizer</source>
+        <translation>Equalizer</translation>
+    </message>
+    <message>
+        <source>Encoding</source>
+        <translation>Kodierung</translation>
+    </message>
+    <message>
+        <source>Select a directory to store output files</source>
+        <translation>Einen Ordner für die Ausgabedateien wählen</translation>
+    </message>
+    <message>
+        <source>Use Custom Sound Font (SF2) for MIDI:</source>
+        <translation>Eigene Soundfont (SF2) für MIDI verwenden:</translation>
+    </message>
+    <message>
+        <source>&amp;Default</source>
+        <translation>Stan&amp;dard</translation>
+    </message>
+    <message>
+        <source>Set the controls of this page to their default values</source>
+        <translation>Die Einstellungen dieser Seite auf ihre Standardwerte setzen</translation>
+    </message>
+    <message>
+        <source>&amp;Apply</source>
+        <translation>&amp;Anwenden</translation>
+    </message>
+    <message>
+        <source>Save the settings and close</source>
+        <translation>Die Einstellungen speichern und schließen</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Close; the changes stay in effect until the program ends but are not saved</source>
+        <translation>Schließen; die Änderungen gelten bis zum Programmende, werden aber nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>Loudness</source>
+        <translation>Lautheit</translation>
+    </message>
 </context>
 <context>
     <name>kelvora::Tfrmprop</name>
     <message>
         <source>Property</source>
         <translation>Eigenschaften</translation>
+    </message>
+    <message>
+        <source>File Name:</source>
+        <translation>Dateiname:</translation>
+    </message>
+    <message>
+        <source>File Type:</source>
+        <translation>Dateityp:</translation>
+    </message>
+    <message>
+        <source>File Path:</source>
+        <translation>Dateipfad:</translation>
+    </message>
+    <message>
+        <source>File Length:</source>
+        <translation>Dauer:</translation>
+    </message>
+    <message>
+        <source>File Size:</source>
+        <translation>Dateigröße:</translation>
+    </message>
+    <message>
+        <source>File Info:</source>
+        <translation>Dateiinfo:</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>The genre: one of the standard genres, or the text the file carries</source>
+        <translation>Das Genre: eines der Standardgenres oder der Text, den die Datei trägt</translation>
+    </message>
+    <message>
+        <source>The year; an ID3v1 tag keeps only four characters</source>
+        <translation>Das Jahr; ein ID3v1-Tag behält nur vier Zeichen</translation>
+    </message>
+    <message>
+        <source>Title:</source>
+        <translation>Titel:</translation>
+    </message>
+    <message>
+        <source>Artist:</source>
+        <translation>Interpret:</translation>
+    </message>
+    <message>
+        <source>Album:</source>
+        <translation>Album:</translation>
+    </message>
+    <message>
+        <source>Year:</source>
+        <translation>Jahr:</translation>
+    </message>
+    <message>
+        <source>Genre:</source>
+        <translation>Genre:</translation>
+    </message>
+    <message>
+        <source>Comment:</source>
+        <translation>Kommentar:</translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Close without writing the tag</source>
+        <translation>Schließen, ohne das Tag zu schreiben</translation>
+    </message>
+    <message>
+        <source>&amp;Apply</source>
+        <translation>&amp;Anwenden</translation>
+    </message>
+    <message>
+        <source>Write the tag values into the file and close</source>
+        <translation>Die Tag-Werte in die Datei schreiben und schließen</translation>
+    </message>
+    <message>
+        <source>This file&apos;s ID3v1 tag holds Western European text only: the characters it cannot hold would be written as &quot;?&quot;.
+
+Write the tag anyway?</source>
+        <translation>Das ID3v1-Tag dieser Datei fasst nur westeuropäischen Text: Zeichen, die es nicht fassen kann, würden als „?“ geschrieben.
+
+Das Tag trotzdem schreiben?</translation>
     </message>
 </context>
 <context>

@@ -93,7 +93,10 @@ bool FileListModel::setData(const QModelIndex& index, const QVariant& value, int
 
 QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount()) return {};
-    return QString::fromUtf8(FileList::ColumnSpecs[static_cast<size_t>(section)].Caption);
+    // The list's own captions, for the translations.
+    [[maybe_unused]] static constexpr const char* captions[] = {QT_TR_NOOP("File Name"), QT_TR_NOOP("Length"), QT_TR_NOOP("Size"),
+                                                                QT_TR_NOOP("Type"), QT_TR_NOOP("File Information")};
+    return tr(FileList::ColumnSpecs[static_cast<size_t>(section)].Caption);
 }
 
 Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const {

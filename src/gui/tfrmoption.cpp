@@ -73,11 +73,11 @@ struct TreeNode {
     const char* text;
     std::optional<OptionsPageId> page;
 };
-constexpr TreeNode kTopNodes[]{{"Output", OptionsPageId::Output},
-                               {"Misc", OptionsPageId::Misc},
+constexpr TreeNode kTopNodes[]{{QT_TRANSLATE_NOOP("kelvora::Tfrmoption", "Output"), OptionsPageId::Output},
+                               {QT_TRANSLATE_NOOP("kelvora::Tfrmoption", "Misc"), OptionsPageId::Misc},
                                {"DSP", OptionsPageId::Dsp},
-                               {"Equalizer", OptionsPageId::Equalizer},
-                               {"Encoding", std::nullopt}};
+                               {QT_TRANSLATE_NOOP("kelvora::Tfrmoption", "Equalizer"), OptionsPageId::Equalizer},
+                               {QT_TRANSLATE_NOOP("kelvora::Tfrmoption", "Encoding"), std::nullopt}};
 constexpr TreeNode kEncodingNodes[]{
     {"WAV", OptionsPageId::Wav},       {"MP3", OptionsPageId::Mp3},         {"WMA", OptionsPageId::Wma},
     {"OGG", OptionsPageId::Ogg},       {"APE", OptionsPageId::Ape},         {"FLAC", OptionsPageId::Flac},
@@ -85,7 +85,7 @@ constexpr TreeNode kEncodingNodes[]{
     {"CUE", OptionsPageId::Cue},         {"OPUS", OptionsPageId::Opus},       {"ALAC", OptionsPageId::Alac}};
 
 QTreeWidgetItem* AddNode(QTreeWidgetItem* item, const TreeNode& node) {
-    item->setText(0, node.text);
+    item->setText(0, Tfrmoption::tr(node.text));
     if (node.page) item->setData(0, Qt::UserRole, static_cast<int>(*node.page));
     return item;
 }
@@ -98,10 +98,10 @@ Tfrmoption::Tfrmoption(ConverterSession& session, QWidget* parent)
     setWindowTitle(tr("Options"));
     setModal(true);
     prompts_.PickFolder = [](QWidget* parent, const QString& start) {
-        return QFileDialog::getExistingDirectory(parent, "Select a directory to store output files", start);
+        return QFileDialog::getExistingDirectory(parent, tr("Select a directory to store output files"), start);
     };
     prompts_.PickSoundFont = [](QWidget* parent, const QString& start) {
-        return QFileDialog::getOpenFileName(parent, "Use Custom Sound Font (SF2) for MIDI:", start,
+        return QFileDialog::getOpenFileName(parent, tr("Use Custom Sound Font (SF2) for MIDI:"), start,
                                             "SF2/SF2PACK (*.sf2 *.sf2pack)");
     };
     prompts_.Information = [](QWidget* parent, const QString& text) {
@@ -128,15 +128,15 @@ Tfrmoption::Tfrmoption(ConverterSession& session, QWidget* parent)
     for (const auto& page : pageObjects_) pages_->addWidget(page->Widget());
     binder_.SetAfterChange([this] { UpdateDependents(); });
     BuildTree();
-    sButton1_ = new QPushButton("&Default");
+    sButton1_ = new QPushButton(tr("&Default"));
     sButton1_->setObjectName("sButton1");
-    sButton1_->setToolTip("Set the controls of this page to their default values");
-    Btnok_ = new QPushButton("&Apply");
+    sButton1_->setToolTip(tr("Set the controls of this page to their default values"));
+    Btnok_ = new QPushButton(tr("&Apply"));
     Btnok_->setObjectName("Btnok");
-    Btnok_->setToolTip("Save the settings and close");
-    sButton2_ = new QPushButton("&Ok");
+    Btnok_->setToolTip(tr("Save the settings and close"));
+    sButton2_ = new QPushButton(tr("&Ok"));
     sButton2_->setObjectName("sButton2");
-    sButton2_->setToolTip("Close; the changes stay in effect until the program ends but are not saved");
+    sButton2_->setToolTip(tr("Close; the changes stay in effect until the program ends but are not saved"));
     sButton2_->setDefault(true);
     connect(sButton1_, &QPushButton::clicked, this, &Tfrmoption::sButton1Click);
     connect(Btnok_, &QPushButton::clicked, this, &Tfrmoption::BtnokClick);
@@ -231,7 +231,7 @@ void Tfrmoption::BuildTree() {
         encoding = AddNode(new QTreeWidgetItem(treeopt_), node);
         if (node.page == OptionsPageId::Dsp) dsp = encoding;
     }
-    AddNode(new QTreeWidgetItem(dsp), {"Loudness", OptionsPageId::Loudness});
+    AddNode(new QTreeWidgetItem(dsp), {QT_TRANSLATE_NOOP("kelvora::Tfrmoption", "Loudness"), OptionsPageId::Loudness});
     for (const TreeNode& node : kEncodingNodes) AddNode(new QTreeWidgetItem(encoding), node);
     treeopt_->expandAll();
     connect(treeopt_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) { TreeChanged(current); });

@@ -69,13 +69,13 @@ Tfrmprop::Tfrmprop(ConverterSession& session, QWidget* parent) : QDialog(parent)
     general->setVerticalSpacing(8);
     general->addWidget(Image1, 0, 0, Qt::AlignLeft | Qt::AlignTop);
     const std::pair<const char*, QLabel*> facts[] = {
-        {"File Name:", lname}, {"File Type:", ltype}, {"File Path:", lpath},
-        {"File Length:", ltime}, {"File Size:", lsize}, {"File Info:", linfo},
+        {QT_TR_NOOP("File Name:"), lname}, {QT_TR_NOOP("File Type:"), ltype}, {QT_TR_NOOP("File Path:"), lpath},
+        {QT_TR_NOOP("File Length:"), ltime}, {QT_TR_NOOP("File Size:"), lsize}, {QT_TR_NOOP("File Info:"), linfo},
     };
     const char* names[] = {"lname", "ltype", "lpath", "ltime", "lsize", "linfo"};
     int line = 1;
     for (const auto& [caption, value] : facts) {
-        auto* label = new QLabel(QString::fromLatin1(caption), sTabSheet1);
+        auto* label = new QLabel(tr(caption), sTabSheet1);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         value->setObjectName(QString::fromLatin1(names[line - 1]));
         value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -86,7 +86,7 @@ Tfrmprop::Tfrmprop(ConverterSession& session, QWidget* parent) : QDialog(parent)
     }
     general->setColumnStretch(1, 1);
     general->setRowStretch(line, 1);
-    sPageControl1->addTab(sTabSheet1, QStringLiteral("General"));
+    sPageControl1->addTab(sTabSheet1, tr("General"));
 
     // "Tag": the six values.
     tagsheet = new QWidget(sPageControl1);
@@ -107,32 +107,33 @@ Tfrmprop::Tfrmprop(ConverterSession& session, QWidget* parent) : QDialog(parent)
     gencom->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     gencom->setMinimumContentsLength(12);
     gencom->setMaxVisibleItems(16);
-    gencom->setToolTip(QStringLiteral("The genre: one of the standard genres, or the text the file carries"));
+    gencom->setToolTip(tr("The genre: one of the standard genres, or the text the file carries"));
     ecomment->setTabChangesFocus(true);
     ecomment->setMinimumHeight(ecomment->fontMetrics().lineSpacing() * 2 + 12);
-    eyear->setToolTip(QStringLiteral("The year; an ID3v1 tag keeps only four characters"));
+    eyear->setToolTip(tr("The year; an ID3v1 tag keeps only four characters"));
     auto* tags = new QGridLayout(tagsheet);
     tags->setVerticalSpacing(4);
     const std::pair<const char*, QWidget*> boxes[] = {
-        {"Title:", etit}, {"Artist:", eart}, {"Album:", ealb}, {"Year:", eyear}, {"Genre:", gencom}, {"Comment:", ecomment},
+        {QT_TR_NOOP("Title:"), etit},  {QT_TR_NOOP("Artist:"), eart},   {QT_TR_NOOP("Album:"), ealb},
+        {QT_TR_NOOP("Year:"), eyear}, {QT_TR_NOOP("Genre:"), gencom}, {QT_TR_NOOP("Comment:"), ecomment},
     };
     line = 0;
     for (const auto& [caption, box] : boxes) {
-        auto* label = new QLabel(QString::fromLatin1(caption), tagsheet);
+        auto* label = new QLabel(tr(caption), tagsheet);
         label->setBuddy(box);
         tags->addWidget(label, line, 0, box == ecomment ? Qt::AlignTop : Qt::Alignment());
         tags->addWidget(box, line, 1);
         ++line;
     }
     tags->setRowStretch(line - 1, 1);
-    sPageControl1->addTab(tagsheet, QStringLiteral("Tag"));
+    sPageControl1->addTab(tagsheet, tr("Tag"));
 
-    sButton1 = new QPushButton(QStringLiteral("&Ok"), this);
+    sButton1 = new QPushButton(tr("&Ok"), this);
     sButton1->setObjectName(QStringLiteral("sButton1"));
-    sButton1->setToolTip(QStringLiteral("Close without writing the tag"));
-    btnapp = new QPushButton(QStringLiteral("&Apply"), this);
+    sButton1->setToolTip(tr("Close without writing the tag"));
+    btnapp = new QPushButton(tr("&Apply"), this);
     btnapp->setObjectName(QStringLiteral("btnapp"));
-    btnapp->setToolTip(QStringLiteral("Write the tag values into the file and close"));
+    btnapp->setToolTip(tr("Write the tag values into the file and close"));
     connect(sButton1, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnapp, &QPushButton::clicked, this, &Tfrmprop::btnappClick);
 
@@ -211,7 +212,7 @@ void Tfrmprop::btnappClick() {
     const std::string* texts[] = {&title, &artist, &album, &year, &comment};
     const bool kept = std::all_of(std::begin(texts), std::end(texts),
                                   [this](const std::string* text) { return KindKeepsText(tagKind_, *text); });
-    if (!kept && !(AskQuestion && AskQuestion(QStringLiteral(
+    if (!kept && !(AskQuestion && AskQuestion(tr(
                                       "This file's ID3v1 tag holds Western European text only: the characters "
                                       "it cannot hold would be written as \"?\".\n\nWrite the tag anyway?"))))
         return;

@@ -4,11 +4,16 @@
 #include "mainwindowfixture.h"
 
 #include "gui/tfrmabout.h"
+#include "gui/tfrmoption.h"
+#include "gui/tfrmprop.h"
 #include "gui/tfrmsplit.h"
 #include "gui/translations.h"
 
+#include <QAbstractItemModel>
 #include <QFile>
 #include <QMenuBar>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTranslator>
@@ -53,6 +58,19 @@ struct English {
 using GermanWindow = LanguageTest<German>;
 using EnglishWindow = LanguageTest<English>;
 
+// The options tree's top nodes, the property dialog's tabs and the list's
+// column captions.
+QStringList DialogTexts(Tfrmmain& window) {
+    QStringList texts;
+    QTreeWidget* tree = window.OptionsDialog()->Tree();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) texts << tree->topLevelItem(i)->text(0);
+    auto* tabs = window.PropertiesDialog()->findChild<QTabWidget*>();
+    for (int i = 0; tabs && i < tabs->count(); ++i) texts << tabs->tabText(i);
+    const QAbstractItemModel* list = window.audiolist()->model();
+    for (int c = 0; c < list->columnCount(); ++c) texts << list->headerData(c, Qt::Horizontal).toString();
+    return texts;
+}
+
 } // namespace
 
 TEST_F(GermanWindow, MenusToolbarAndDialogsAreGerman) {
@@ -68,6 +86,8 @@ TEST_F(GermanWindow, MenusToolbarAndDialogsAreGerman) {
     EXPECT_EQ(SplitButtons(*window->SplitEditor()),
               QStringList({"Zeitmarke hinzufügen ", "Zeitmarke löschen ", "Zeitmarke ändern "}));
     EXPECT_EQ(Tfrmabout::VersionText(), "Version " KELVORA_VERSION);
+    EXPECT_EQ(DialogTexts(*window), QStringList({"Ausgabe", "Sonstiges", "DSP", "Equalizer", "Kodierung", "Allgemein", "Tag",
+                                                 "Dateiname", "Länge", "Größe", "Typ", "Dateiinformation"}));
     // Qt's own texts come in German too.
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
 }
@@ -87,6 +107,8 @@ TEST_F(EnglishWindow, TheTextsAreExactlyTheProgramsOwn) {
     for (const auto& [name, text] : captions) EXPECT_EQ(A(name)->text(), text) << name;
     EXPECT_EQ(SplitButtons(*window->SplitEditor()), QStringList({"Add time-stamp ", "Del time-stamp ", "Edit time-stamp "}));
     EXPECT_EQ(window->SplitEditor()->windowTitle(), "Split Editor");
+    EXPECT_EQ(DialogTexts(*window), QStringList({"Output", "Misc", "DSP", "Equalizer", "Encoding", "General", "Tag",
+                                                 "File Name", "Length", "Size", "Type", "File Information"}));
 }
 
 // Every text the German file lists has its translation, and each keeps
