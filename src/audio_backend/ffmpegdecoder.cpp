@@ -417,10 +417,11 @@ int64_t PrerollOf(AVCodecID id) {
     case AV_CODEC_ID_SPEEX: case AV_CODEC_ID_WMAVOICE: case AV_CODEC_ID_ADPCM_ADX:
     case AV_CODEC_ID_AC3: case AV_CODEC_ID_EAC3: case AV_CODEC_ID_ADPCM_G726: case AV_CODEC_ID_ADPCM_G726LE:
         return -1;
-    // A-law and µ-law samples stand alone; an IMA or MS ADPCM block starts
-    // with its predictor's state, and a seek lands on a block.
-    case AV_CODEC_ID_PCM_ALAW: case AV_CODEC_ID_PCM_MULAW:
-    case AV_CODEC_ID_ADPCM_IMA_WAV: case AV_CODEC_ID_ADPCM_MS: return 0;
+    // A-law and µ-law samples stand alone. The WAV demuxer's seeks in IMA
+    // and MS ADPCM do not land where their timestamps say: those decode
+    // from the start (they are small and decode fast).
+    case AV_CODEC_ID_PCM_ALAW: case AV_CODEC_ID_PCM_MULAW: return 0;
+    case AV_CODEC_ID_ADPCM_IMA_WAV: case AV_CODEC_ID_ADPCM_MS: return -1;
     // Opus asks for 80 ms before a seek target (RFC 7845).
     case AV_CODEC_ID_OPUS: return 3840;
     default: return IsLossless(id) ? 0 : 16384;
@@ -782,6 +783,11 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
     const bool fineTicks = tickNum > 0 && tickDen > 0 && tickDen % tickNum == 0;
     const bool wholeTicks = tickNum > 0 && tickDen > 0 && tickNum % tickDen == 0;
     seekByTimestamp_ = preroll_ >= 0 && (fineTicks || wholeTicks);
+    // After a seek in Ogg, the first frames of FLAC and Opus carry no
+    // timestamp that places them to the sample: those seeks decode from
+    // the start, exact at the cost of time in long files.
+    if (DemuxerIs(demuxer->name, "ogg") && (par->codec_id == AV_CODEC_ID_FLAC || par->codec_id == AV_CODEC_ID_OPUS))
+        seekByTimestamp_ = false;
     // Raw MPEG audio, AAC and AC-3 hold one codec frame per packet, which
     // counts their length exactly whatever the time base (raw AC-3 counts
     // 1/90000 s). AC-3 frames are always six blocks of 256; FFmpeg leaves

@@ -88,6 +88,7 @@ struct Fixture {
     int lengthSlack = 0;       // tolerance of LengthFrames against the frames decoded
     const char* referenceDecoder = nullptr; // FFmpeg decoder for the reference decode
     int referenceLead = 0;     // frames of FFmpeg's decode before the audio (that ours passes over)
+    bool referenceTail = false; // FFmpeg's decode runs on past the length (an ADPCM WAV's whole last block)
 };
 
 void PrintTo(const Fixture& fx, std::ostream* os) { *os << fx.name; }
@@ -178,6 +179,25 @@ const std::vector<Fixture>& Fixtures() {
              testsupport::WriteFile(o, AixFromAdx(testsupport::ReadFile(d / "a.adx"), 44100, 2));
              return true;
          }},
+        // A-law, µ-law and ADPCM decode to 16 bits, which a lossless copy keeps.
+        {"WavAlaw", FFmpegFamily::Core, "a.wav", 44100, 2, 16, 1,
+         [](const TempDir& d, const fs::path& o) { return Ffmpeg(d, o, {"-c:a", "pcm_alaw"}); }},
+        {"WavMulaw", FFmpegFamily::Core, "a.wav", 44100, 2, 16, 1,
+         [](const TempDir& d, const fs::path& o) { return Ffmpeg(d, o, {"-c:a", "pcm_mulaw"}); }},
+        {"WavImaAdpcm", FFmpegFamily::Core, "a.wav", 44100, 2, 16, 1,
+         [](const TempDir& d, const fs::path& o) { return Ffmpeg(d, o, {"-c:a", "adpcm_ima_wav"}); }, 0, nullptr, 0,
+         true},
+        {"WavMsAdpcm", FFmpegFamily::Core, "a.wav", 44100, 2, 16, 1,
+         [](const TempDir& d, const fs::path& o) { return Ffmpeg(d, o, {"-c:a", "adpcm_ms"}); }, 0, nullptr, 0, true},
+        {"WavG726", FFmpegFamily::Core, "a.wav", 8000, 1, 16, 1,
+         [](const TempDir& d, const fs::path& o) {
+             return Ffmpeg(d, o, {"-ar", "8000", "-ac", "1", "-c:a", "adpcm_g726", "-b:a", "32k"});
+         }, 0, nullptr, 0, true},
+        // ffprobe counts the pre-skip in.
+        {"OggOpus", FFmpegFamily::Opus, "a.opus", 48000, 2, 0, 960,
+         [](const TempDir& d, const fs::path& o) { return Ffmpeg(d, o, {"-c:a", "libopus", "-b:a", "128k"}); }},
+        {"OggAudioFlac", FFmpegFamily::Ogg, "a.oga", 44100, 2, 16, 1,
+         [](const TempDir& d, const fs::path& o) { return Ffmpeg(d, o, {"-c:a", "flac", "-f", "ogg"}); }},
         {"Ape", FFmpegFamily::Ape, "a.ape", 44100, 2, 16, 1,
          [](const TempDir& d, const fs::path& o) {
              const fs::path mac = testsupport::BuildDir() / "bin" / "mac";
@@ -231,7 +251,7 @@ TEST_P(FFmpegDecoderFormats, DecodesLikeFfmpegAndSeeksExactly) {
     } else {
         reference = testsupport::DecodeF32(file);
     }
-    if (fx.referenceLead) {
+    if (fx.referenceLead || fx.referenceTail) {
         // FFmpeg's decode runs on past the end with the rest of the last frame.
         const size_t lead = static_cast<size_t>(fx.referenceLead * ch);
         ASSERT_GE(reference.size(), lead + ours.size());
@@ -243,7 +263,8 @@ TEST_P(FFmpegDecoderFormats, DecodesLikeFfmpegAndSeeksExactly) {
     EXPECT_EQ(mismatches, 0u);
     if (fx.bits) {
         // Lossless sources come back bit-exact as integers.
-        const std::vector<int32_t> ints = testsupport::DecodeS32(file);
+        std::vector<int32_t> ints = testsupport::DecodeS32(file);
+        if (fx.referenceTail && ints.size() > ours.size()) ints.resize(ours.size());
         ASSERT_EQ(ints.size(), ours.size());
         size_t wrong = 0;
         for (size_t i = 0; i < ours.size(); ++i)
