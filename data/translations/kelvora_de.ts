@@ -549,4 +549,90 @@ Das Tag trotzdem schreiben?</translation>
         <translation>Der ausgewählten Zeitmarke die Zeit oben geben</translation>
     </message>
 </context>
+<context>
+    <name>kelvora::options::EqualizerPage</name>
+    <message>
+        <source>Equalizer</source>
+        <translation>Equalizer</translation>
+    </message>
+    <message>
+        <source>%1 Hz band, +18 dB at the top to -18 dB at the bottom</source>
+        <translation>Band %1 Hz, oben +18 dB bis unten -18 dB</translation>
+    </message>
+    <message>
+        <source>Gain, +12 dB at the top to -12 dB at the bottom</source>
+        <translation>Verstärkung, oben +12 dB bis unten -12 dB</translation>
+    </message>
+    <message>
+        <source>Gain</source>
+        <translation>Verstärkung</translation>
+    </message>
+    <message>
+        <source>Enabled Equalizer</source>
+        <translation>Equalizer eingeschaltet</translation>
+    </message>
+    <message>
+        <source>Preset:</source>
+        <translation>Voreinstellung:</translation>
+    </message>
+</context>
+<context>
+    <name>kelvora::options::MiscPage</name>
+    <message>
+        <source>Misc Settings</source>
+        <translation>Sonstige Einstellungen</translation>
+    </message>
+    <message>
+        <source>The format of the toolbar&apos;s Convert button</source>
+        <translation>Das Format der Schaltfläche Umwandeln in der Werkzeugleiste</translation>
+    </message>
+    <message>
+        <source>Default Output format :</source>
+        <translation>Standard-Ausgabeformat :</translation>
+    </message>
+    <message>
+        <source>What a conversion in cut mode writes: the selection or everything but it</source>
+        <translation>Was eine Umwandlung im Schneidemodus schreibt: die Auswahl oder alles außer ihr</translation>
+    </message>
+    <message>
+        <source>Default cut action:</source>
+        <translation>Standard-Schnittaktion:</translation>
+    </message>
+    <message>
+        <source>Play Mode:</source>
+        <translation>Wiedergabemodus:</translation>
+    </message>
+    <message>
+        <source>The sound font used to play and convert MIDI files</source>
+        <translation>Die Soundfont zum Abspielen und Umwandeln von MIDI-Dateien</translation>
+    </message>
+    <message>
+        <source>Choose a sound font file (SF2/SF2PACK)</source>
+        <translation>Eine Soundfont-Datei wählen (SF2/SF2PACK)</translation>
+    </message>
+    <message>
+        <source>Use Custom Sound Font (SF2) for MIDI:</source>
+        <translation>Eigene Soundfont (SF2) für MIDI verwenden:</translation>
+    </message>
+    <message>
+        <source>Skin:</source>
+        <translation>Skin:</translation>
+    </message>
+    <message>
+        <source>Rotates the colours of the skin (0 to 360 degrees)</source>
+        <translation>Dreht die Farben des Skins (0 bis 360 Grad)</translation>
+    </message>
+    <message>
+        <source>Skin HUE:</source>
+        <translation>Skin-Farbton:</translation>
+    </message>
+    <message>
+        <source>Allow damaged input</source>
+        <translation>Beschädigte Eingaben zulassen</translation>
+    </message>
+    <message>
+        <source>Keep an output even when more than a second of its source was damaged and skipped; any damage is reported either way</source>
+        <translation>Eine Ausgabe behalten, auch wenn mehr als eine Sekunde ihrer Quelle beschädigt war und übersprungen wurde; jeder Schaden wird in jedem Fall gemeldet</translation>
+    </message>
+</context>
 </TS>

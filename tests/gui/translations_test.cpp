@@ -11,6 +11,7 @@
 
 #include <QAbstractItemModel>
 #include <QFile>
+#include <QGroupBox>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -66,6 +67,7 @@ QStringList DialogTexts(Tfrmmain& window) {
     for (int i = 0; i < tree->topLevelItemCount(); ++i) texts << tree->topLevelItem(i)->text(0);
     auto* tabs = window.PropertiesDialog()->findChild<QTabWidget*>();
     for (int i = 0; tabs && i < tabs->count(); ++i) texts << tabs->tabText(i);
+    for (const char* page : {"Miscsheet", "Equsheet"}) texts << window.OptionsDialog()->findChild<QWidget*>(page)->findChild<QGroupBox*>()->title();
     const QAbstractItemModel* list = window.audiolist()->model();
     for (int c = 0; c < list->columnCount(); ++c) texts << list->headerData(c, Qt::Horizontal).toString();
     return texts;
@@ -87,6 +89,7 @@ TEST_F(GermanWindow, MenusToolbarAndDialogsAreGerman) {
               QStringList({"Zeitmarke hinzufügen ", "Zeitmarke löschen ", "Zeitmarke ändern "}));
     EXPECT_EQ(Tfrmabout::VersionText(), "Version " KELVORA_VERSION);
     EXPECT_EQ(DialogTexts(*window), QStringList({"Ausgabe", "Sonstiges", "DSP", "Equalizer", "Kodierung", "Allgemein", "Tag",
+                                                 "Sonstige Einstellungen", "Equalizer",
                                                  "Dateiname", "Länge", "Größe", "Typ", "Dateiinformation"}));
     // Qt's own texts come in German too.
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
@@ -107,7 +110,7 @@ TEST_F(EnglishWindow, TheTextsAreExactlyTheProgramsOwn) {
     for (const auto& [name, text] : captions) EXPECT_EQ(A(name)->text(), text) << name;
     EXPECT_EQ(SplitButtons(*window->SplitEditor()), QStringList({"Add time-stamp ", "Del time-stamp ", "Edit time-stamp "}));
     EXPECT_EQ(window->SplitEditor()->windowTitle(), "Split Editor");
-    EXPECT_EQ(DialogTexts(*window), QStringList({"Output", "Misc", "DSP", "Equalizer", "Encoding", "General", "Tag",
+    EXPECT_EQ(DialogTexts(*window), QStringList({"Output", "Misc", "DSP", "Equalizer", "Encoding", "General", "Tag", "Misc Settings", "Equalizer",
                                                  "File Name", "Length", "Size", "Type", "File Information"}));
 }
 

@@ -17,7 +17,7 @@ namespace kelvora::options {
 
 EqualizerPage::EqualizerPage(OptionsBinder& binder, OptionsHost& host)
     : OptionsPage(OptionsPageId::Equalizer, binder, host) {
-    QGridLayout* g = NewPage("Equsheet", "Equalizer");
+    QGridLayout* g = NewPage("Equsheet", tr("Equalizer"));
     g->setColumnStretch(1, 0);
     // Column 0: the scale; 1..10 the bands; 11 a gap; 12 the gain.
     auto* top = new QLabel("+18db");
@@ -45,7 +45,7 @@ EqualizerPage::EqualizerPage(OptionsBinder& binder, OptionsHost& host)
         slider->setPageStep(10);
         slider->setMinimumHeight(150);
         slider->setToolTip(
-            QString("%1 Hz band, +18 dB at the top to -18 dB at the bottom").arg(int(EqBandCentres[band])));
+            tr("%1 Hz band, +18 dB at the top to -18 dB at the bottom").arg(int(EqBandCentres[band])));
         slider->setValue(0);
         eq_[band] = slider;
         QObject::connect(slider, &QSlider::valueChanged, Widget(), [this, band, &live](int position) {
@@ -66,17 +66,17 @@ EqualizerPage::EqualizerPage(OptionsBinder& binder, OptionsHost& host)
     gain->setInvertedAppearance(true);
     gain->setInvertedControls(true);
     gain->setPageStep(3);
-    gain->setToolTip("Gain, +12 dB at the top to -12 dB at the bottom");
+    gain->setToolTip(tr("Gain, +12 dB at the top to -12 dB at the bottom"));
     g->addWidget(gain, 0, 12, Qt::AlignHCenter);
-    auto* gainLabel = new QLabel("Gain");
+    auto* gainLabel = new QLabel(tr("Gain"));
     gainLabel->setAlignment(Qt::AlignHCenter);
     g->addWidget(gainLabel, 1, 12);
 
-    QCheckBox* on = binder_.MakeCheck("equ", "enbale", "ceq", "Enabled Equalizer");
+    QCheckBox* on = binder_.MakeCheck("equ", "enbale", "ceq", tr("Enabled Equalizer"));
     g->addWidget(on, 2, 0, 1, 6);
     QComboBox* preset = binder_.MakeList("equ", "equpreset", "equcom");
     auto* row = new QHBoxLayout;
-    row->addWidget(Caption("Preset:", preset));
+    row->addWidget(Caption(tr("Preset:"), preset));
     row->addWidget(preset, 1);
     g->addLayout(row, 3, 0, 1, 13);
     g->setRowStretch(4, 1);

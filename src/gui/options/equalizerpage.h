@@ -2,6 +2,8 @@
 // The "Equalizer" page: ten band sliders over their centre frequencies, the gain, the switch and the presets; the playing stream follows each band while the equaliser is on.
 #include "gui/options/optionspage.h"
 
+#include <QCoreApplication>
+
 #include <array>
 
 class QSlider;
@@ -9,6 +11,8 @@ class QSlider;
 namespace kelvora::options {
 
 class EqualizerPage : public OptionsPage {
+    Q_DECLARE_TR_FUNCTIONS(kelvora::options::EqualizerPage)
+
 public:
     EqualizerPage(OptionsBinder& binder, OptionsHost& host);
 

@@ -2,9 +2,13 @@
 // The "Misc" page: the default output format, the cut action, the play mode, the MIDI sound font, the skin and its hue, and damaged input.
 #include "gui/options/optionspage.h"
 
+#include <QCoreApplication>
+
 namespace kelvora::options {
 
 class MiscPage : public OptionsPage {
+    Q_DECLARE_TR_FUNCTIONS(kelvora::options::MiscPage)
+
 public:
     MiscPage(OptionsBinder& binder, OptionsHost& host);
     void Reset(const Settings& defaults) override;

@@ -88,9 +88,9 @@ QComboBox* OptionsBinder::MakeList(const char* section, const char* name, const 
     return combo;
 }
 
-QCheckBox* OptionsBinder::MakeCheck(const char* section, const char* name, const char* control, const char* caption) {
+QCheckBox* OptionsBinder::MakeCheck(const char* section, const char* name, const char* control, const QString& caption) {
     const SettingKey& key = Key(section, name);
-    auto* box = new QCheckBox(QString::fromUtf8(caption));
+    auto* box = new QCheckBox(caption);
     box->setObjectName(control);
     box->setChecked(Design().*key.flag);
     const Binding& b = Bind(key, box);
@@ -99,9 +99,9 @@ QCheckBox* OptionsBinder::MakeCheck(const char* section, const char* name, const
 }
 
 QRadioButton* OptionsBinder::MakeRadio(const char* section, const char* name, const char* control,
-                                       const char* caption) {
+                                       const QString& caption) {
     const SettingKey& key = Key(section, name);
-    auto* radio = new QRadioButton(QString::fromUtf8(caption));
+    auto* radio = new QRadioButton(caption);
     radio->setObjectName(control);
     QButtonGroup*& group = radioGroups_[key.group];
     if (!group) group = new QButtonGroup(owner_);

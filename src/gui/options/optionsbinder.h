@@ -54,8 +54,8 @@ public:
     // Control makers: the object name is the control's design name, the
     // starting value the default.
     QComboBox* MakeList(const char* section, const char* name, const char* control);
-    QCheckBox* MakeCheck(const char* section, const char* name, const char* control, const char* caption);
-    QRadioButton* MakeRadio(const char* section, const char* name, const char* control, const char* caption);
+    QCheckBox* MakeCheck(const char* section, const char* name, const char* control, const QString& caption);
+    QRadioButton* MakeRadio(const char* section, const char* name, const char* control, const QString& caption);
     QSlider* MakeSlider(const char* section, const char* name, const char* control);
     QSpinBox* MakeSpin(const char* section, const char* name, const char* control);
     QLineEdit* MakeText(const char* section, const char* name, const char* control, int maxLength);

@@ -18,18 +18,18 @@ OptionsPage::~OptionsPage() = default;
 
 void OptionsPage::Reset(const Settings& defaults) { binder_.ResetPage(id_, defaults); }
 
-QLabel* OptionsPage::Caption(const char* text, QWidget* buddy) {
-    auto* label = new QLabel(QString::fromUtf8(text));
+QLabel* OptionsPage::Caption(const QString& text, QWidget* buddy) {
+    auto* label = new QLabel(text);
     label->setBuddy(buddy);
     return label;
 }
 
-QGridLayout* OptionsPage::NewPage(const char* name, const char* caption) {
+QGridLayout* OptionsPage::NewPage(const char* name, const QString& caption) {
     widget_ = new QWidget;
     widget_->setObjectName(name);
     auto* outer = new QVBoxLayout(widget_);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* box = new QGroupBox(QString::fromUtf8(caption));
+    auto* box = new QGroupBox(caption);
     outer->addWidget(box);
     auto* grid = new QGridLayout(box);
     grid->setColumnStretch(1, 1);
@@ -40,7 +40,7 @@ int OptionsPage::ListRows(QGridLayout* g, int row, std::initializer_list<ListRow
                           int indent) {
     for (const ListRow& r : rows) {
         QComboBox* combo = binder_.MakeList(r.section, r.name, r.control);
-        QLabel* label = Caption(r.caption, combo);
+        QLabel* label = Caption(QString::fromUtf8(r.caption), combo);
         label->setIndent(indent);
         g->addWidget(label, row, 0, 1, column);
         g->addWidget(combo, row++, column, 1, span);

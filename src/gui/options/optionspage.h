@@ -45,14 +45,14 @@ protected:
     Settings& S() const { return binder_.S(); }
     // The page widget (object name `name`) holding a group box with the
     // caption, and the grid inside the box.
-    QGridLayout* NewPage(const char* name, const char* caption);
+    QGridLayout* NewPage(const char* name, const QString& caption);
     // Captioned lists, one a row from `row` on: the caption spans the
     // columns before `column`, the list `span` columns from it. The next row.
     int ListRows(QGridLayout* g, int row, std::initializer_list<ListRow> rows, int column = 1, int span = 1,
                  int indent = -1);
     // A page of captioned lists only.
     void ListPage(const char* name, const char* caption, std::initializer_list<ListRow> rows);
-    static QLabel* Caption(const char* text, QWidget* buddy);
+    static QLabel* Caption(const QString& text, QWidget* buddy);
     static QString Q(const std::string& text) { return QString::fromStdString(text); }
 
     OptionsBinder& binder_;
