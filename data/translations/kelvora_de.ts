@@ -64,6 +64,14 @@
         <source>&amp;Cancel</source>
         <translation>&amp;Abbrechen</translation>
     </message>
+    <message>
+        <source>Open &amp;log</source>
+        <translation>&amp;Protokoll öffnen</translation>
+    </message>
+    <message>
+        <source>The run&apos;s log: each file with its result and the reason of a failure</source>
+        <translation>Das Protokoll des Laufs: jede Datei mit ihrem Ergebnis und dem Grund eines Fehlers</translation>
+    </message>
 </context>
 <context>
     <name>kelvora::Tfrmmain</name>

@@ -60,10 +60,10 @@ Tfrmenc::Tfrmenc(ProgressModel& model, QWidget* parent) : QDialog(parent), model
     btncancel_->setObjectName("btncancel");
     btnok_->setAutoDefault(false);
     btncancel_->setAutoDefault(false);
-    btnlog_ = new QPushButton("Open &log", this);
+    btnlog_ = new QPushButton(tr("Open &log"), this);
     btnlog_->setObjectName("btnlog");
     btnlog_->setAutoDefault(false);
-    btnlog_->setToolTip("The run's log: each file with its result and the reason of a failure");
+    btnlog_->setToolTip(tr("The run's log: each file with its result and the reason of a failure"));
     btnlog_->setVisible(false);
 
     auto* gauges = new QVBoxLayout;
