@@ -58,6 +58,17 @@ bool TypeIs(std::string_view type, std::initializer_list<std::string_view> names
     return false;
 }
 
+// The classic type that another name of the same files stands for: MPEG
+// audio, ADTS, WavPack and MP4 audio and video under the names the desktop
+// gives them.
+std::string_view ClassicType(std::string_view type) {
+    if (type == "MPGA") return "MP3";
+    if (type == "ADTS") return "AAC";
+    if (type == "WVP") return "WV";
+    if (TypeIs(type, {"F4A", "F4B", "M4V", "F4V", "LRV"})) return "M4A";
+    return type;
+}
+
 } // namespace
 
 void SplitNumberText(std::string_view text, int& number, int& total) {
@@ -198,6 +209,7 @@ std::string FileInfoReader::ReadFileInfo(const TAudioItem& entry, std::string_vi
     }
 
     const fs::path& path = fields.Path;
+    type = ClassicType(type);
     std::string info;
     // Fills the fields for a valid file: the Tag page opens with the type's
     // default kind, which the first tag present may change.

@@ -169,3 +169,32 @@ TEST(NewInputs, ConvertToFlacWithFfmpegsSamplesAndTheSourceLength) {
         }
     }
 }
+
+// The other names of MPEG audio, WavPack and MP4 (which the desktop hands
+// over) are read as those types: their tags reach a conversion's output.
+TEST(NewInputs, OtherNamesOfClassicTypesCarryTheirTags) {
+    TempDir dir;
+    const fs::path home = dir / "home";
+    fs::create_directories(home);
+    MakeSource(dir / "src.wav", 44100LL * 4 + 1, 44100, 2, 16);
+    const std::vector<std::string> tagged{"-metadata", "title=Night Train", "-metadata", "artist=Ana Ruiz"};
+    const auto with = [&](std::vector<std::string> options) {
+        options.insert(options.end(), tagged.begin(), tagged.end());
+        return options;
+    };
+    Ffmpeg(dir / "src.wav", dir / "a.mpga", with({"-c:a", "libmp3lame", "-f", "mp3"}));
+    Ffmpeg(dir / "src.wav", dir / "b.f4a", with({"-c:a", "aac", "-f", "mp4"}));
+    Ffmpeg(dir / "src.wav", dir / "c.m4v", with({"-c:a", "aac", "-f", "mp4"}));
+    RunOk({"wavpack", "-q", "-y", "-w", "Title=Night Train", "-w", "Artist=Ana Ruiz", (dir / "src.wav").string(), "-o",
+           (dir / "d.wvp").string()});
+    const fs::path out = dir / "out";
+    const auto run = Cli(home, {"convert", "--to", "flac", "--out", out.string(), (dir / "a.mpga").string(),
+                                (dir / "b.f4a").string(), (dir / "c.m4v").string(), (dir / "d.wvp").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        SCOPED_TRACE(name);
+        const std::string tags =
+            RunOk({"metaflac", "--show-tag=TITLE", "--show-tag=ARTIST", (out / (std::string(name) + ".flac")).string()}).out;
+        EXPECT_EQ(tags, "TITLE=Night Train\nARTIST=Ana Ruiz\n");
+    }
+}
