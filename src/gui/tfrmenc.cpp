@@ -26,7 +26,8 @@ QProgressBar* Gauge(QWidget* parent) {
 
 } // namespace
 
-Tfrmenc::Tfrmenc(ProgressModel& model, QWidget* parent) : QDialog(parent), model_(model) {
+Tfrmenc::Tfrmenc(ConverterSession& session, QWidget* parent)
+    : QDialog(parent), session_(session), model_(session.Progress()) {
     setObjectName("frmenc");
     setWindowTitle(QString::fromUtf8(ProgressModel::DefaultCaption));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -90,13 +91,13 @@ Tfrmenc::Tfrmenc(ProgressModel& model, QWidget* parent) : QDialog(parent), model
 
     timer_.setInterval(TickInterval);
     connect(&timer_, &QTimer::timeout, this, &Tfrmenc::Timer1Timer);
-    connect(btnok_, &QPushButton::clicked, this, [this] { model_.OkClick(); });
-    connect(btncancel_, &QPushButton::clicked, this, [this] { model_.CancelClick(); });
-    connect(btnlog_, &QPushButton::clicked, this, [this] { model_.OpenLogClick(); });
+    connect(btnok_, &QPushButton::clicked, this, [this] { session_.ProgressOk(); });
+    connect(btncancel_, &QPushButton::clicked, this, [this] { session_.ProgressCancel(); });
+    connect(btnlog_, &QPushButton::clicked, this, [this] { session_.ProgressOpenLog(); });
     Refresh();
 }
 
-void Tfrmenc::Timer1Timer() { model_.Tick(); }
+void Tfrmenc::Timer1Timer() { session_.ProgressTick(); }
 
 void Tfrmenc::Refresh() {
     // show() and hide() below may come back here through the model.
@@ -129,10 +130,10 @@ void Tfrmenc::Refresh() {
     refreshing_ = false;
 }
 
-void Tfrmenc::reject() { model_.CloseBoxClick(); }
+void Tfrmenc::reject() { session_.ProgressClose(); }
 
 void Tfrmenc::closeEvent(QCloseEvent* event) {
-    model_.CloseBoxClick();
+    session_.ProgressClose();
     event->accept();
 }
 

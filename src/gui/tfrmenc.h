@@ -2,8 +2,8 @@
 // The progress dialog of a conversion: draws what the ProgressModel holds
 // (caption, "Convert File:" line, the two gauges, "Used time:", the effect
 // marks, OK and Cancel) and drives its one-second clock while the model's
-// timer runs. Its buttons and close box are the model's handlers.
-#include "conversion/progressmodel.h"
+// timer runs. Its buttons, close box and clock go to the session.
+#include "session/convertersession.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -20,7 +20,7 @@ class Tfrmenc : public QDialog {
 public:
     static constexpr int TickInterval = 1000; // ms
 
-    explicit Tfrmenc(ProgressModel& model, QWidget* parent = nullptr);
+    explicit Tfrmenc(ConverterSession& session, QWidget* parent = nullptr);
 
     // Redraws from the model, shows or hides the dialog and starts or
     // stops its clock as the model says.
@@ -47,7 +47,8 @@ protected:
 private:
     void Timer1Timer();
 
-    ProgressModel& model_;
+    ConverterSession& session_;
+    const ProgressModel& model_;
     QLabel* lname_;
     QLabel* ltime_;
     QLabel* lleft_;

@@ -109,7 +109,7 @@ Tfrmmain::Tfrmmain(const std::string& musicFolder, QWidget* parent)
 
     // The progress dialog is a window of its own: disabling the main window
     // during a run must leave it working.
-    enc_ = std::make_unique<Tfrmenc>(session_->Progress());
+    enc_ = std::make_unique<Tfrmenc>(*session_);
     enc_->setAttribute(Qt::WA_QuitOnClose, false);
     CreateDialogs();
 
@@ -555,7 +555,7 @@ void Tfrmmain::FirstShow() {
 void Tfrmmain::closeEvent(QCloseEvent* event) {
     // A running conversion is cancelled first; the window closes once it
     // has let go of its files.
-    session_->Progress().CloseBoxClick();
+    session_->ProgressClose();
     if (session_->Running()) {
         closePending_ = true;
         event->ignore();

@@ -294,6 +294,15 @@ void ConverterSession::Cancel() {
         progress_.Cancel();
 }
 
+void ConverterSession::SetLiveFilterValues(DspKind kind, const Settings& settings) {
+    switch (kind) {
+    case DspKind::LowPass: live_.ApplyLowPassLive(settings); break;
+    case DspKind::HighPass: live_.ApplyHighPassLive(settings); break;
+    case DspKind::BandPass: live_.ApplyBandPassLive(settings); break;
+    default: break;
+    }
+}
+
 // ---- adding files
 
 void ConverterSession::AddFiles(const std::vector<std::string>& paths) { scans_.Start(FileSources(paths)); }

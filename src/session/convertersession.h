@@ -141,6 +141,30 @@ public:
     bool Adding() const { return scans_.Running(); }
     std::string AddingText() const { return scans_.StatusText(); }
 
+    // ---- the progress dialog's buttons, close box and clock (Progress()
+    // holds what it shows)
+    void ProgressOk() { progress_.OkClick(); }
+    void ProgressCancel() { progress_.CancelClick(); }
+    void ProgressOpenLog() { progress_.OpenLogClick(); }
+    // The close box (and the main window's): Cancel while a run holds the
+    // guard, else a plain close.
+    void ProgressClose() { progress_.CloseBoxClick(); }
+    void ProgressTick() { progress_.Tick(); }
+
+    // ---- the options' effects on the entry playing (nothing while none
+    // plays), from the settings given
+    // A filter's (or the normaliser's) switch: the stage goes on or off.
+    LiveEffectResult ToggleLiveFilter(DspKind kind, const Settings& settings) {
+        return live_.ToggleFilterLive(kind, settings);
+    }
+    // A filter's sliders: the stage takes them while its switch is on.
+    void SetLiveFilterValues(DspKind kind, const Settings& settings);
+    void SetLiveNormLevel(int spinnorm) { live_.SetNormLevelLive(spinnorm); }
+    void SetLiveEqBand(int band, float gainDb) { live_.SetEqBandLive(band, gainDb); }
+    // The equaliser's switch with its bands; the gain slider.
+    void SetLiveEqualiser(const Settings& settings) { live_.ApplyEqualiserLive(settings); }
+    void SetLiveGain(const Settings& settings) { live_.ApplyGainLive(settings); }
+
     // ---- the modes
     // "Cut Audio" and "Split Audio" on the selected row (see EditModeDrivers).
     std::string CutAudio(ScanHandOver& handOver) { return modes_.CutAudio1Click(list_, handOver); }
@@ -158,6 +182,7 @@ public:
     const EffectParameters& Effects() const { return effects_; }
     const SoundFontChoice& SoundFont() const { return soundFont_; }
     const PipelineHooks& Hooks() const { return hooks_; }
+    const LiveEffects& Live() const { return live_; }
 
     // ---- the parts the window edits in place (never during a job)
     // The one settings record every part reads at the moment of use; the
@@ -166,11 +191,8 @@ public:
     // The list commands (add, move, check, delete); refused by the list
     // while a job runs.
     FileList& List() { return list_; }
-    // The progress dialog's buttons and timer.
-    ProgressModel& Progress() { return progress_; }
     // The split editor's table and the cut selection.
     EditModeDrivers& Modes() { return modes_; }
-    LiveEffects& Live() { return live_; }
     PlaybackDevice& Device() { return device_; }
     kelvora::Player& Player() { return player_; }
     // What the player runs on the audio thread when an entry ends: the
@@ -211,6 +233,8 @@ public:
     int CueFailures() const { return cueFailures_; }
 
 private:
+    friend struct SessionTestSeam; // tests: the parts a stand-in sound card drives
+
     // Starts work as a job that shows the progress dialog.
     bool StartRun(std::function<void()> work);
     // A scan's workers: one FilesReady on the job channel until it is taken.

@@ -194,7 +194,7 @@ TEST(Playback, TheLowPassSwitchedOnWhilePlayingChangesWhatFollows) {
     Settings& settings = rig.session.CurrentSettings();
     settings.clowpass = true;
     settings.barlowcut = 500; // 1102 Hz
-    ASSERT_TRUE(rig.session.Live().ToggleFilterLive(DspKind::LowPass, settings).ok);
+    ASSERT_TRUE(rig.session.ToggleLiveFilter(DspKind::LowPass, settings).ok);
     ASSERT_TRUE(rig.WaitIdle());
     rig.session.Device().Free();
 

@@ -22,6 +22,7 @@
 #include <QLayout>
 
 #include "dialogfixtures.h"
+#include "support/sessionseam.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -353,7 +354,7 @@ TEST_F(OptionsDialog, EqualiserPresetMovesSlidersAndReachesThePlayingStreamOnlyW
     ASSERT_TRUE(channel);
     Settings& s = S();
     s.cnorm = false;
-    ASSERT_TRUE(session->Live().OnFileStart(*channel, s).ok);
+    ASSERT_TRUE(SessionTestSeam::Live(*session).OnFileStart(*channel, s).ok);
     ASSERT_EQ(session->Live().EqHandle(), 0);
 
     auto* preset = Ctl<QComboBox>("equ", "equpreset");
@@ -389,7 +390,7 @@ TEST_F(OptionsDialog, EqualiserPresetMovesSlidersAndReachesThePlayingStreamOnlyW
     EXPECT_EQ(dialog->ValueLabel(K("dsp", "lowpassvalue"))->text(), "low Cut:25%");
     Ctl<QCheckBox>("dsp", "lowpass")->click();
     EXPECT_EQ(session->Live().DspHandle(DspKind::LowPass), 0);
-    session->Live().OnStop();
+    SessionTestSeam::Live(*session).OnStop();
 }
 
 TEST_F(OptionsDialog, ValueLabelsKeepTheirCaptionsUntilTheSliderMoves) {

@@ -106,7 +106,7 @@ TEST(ConverterSession, EveryRunHoldsTheGuard) {
                 r.session.List().Delete();
                 r.session.List().ClearFileList();
                 refusedAll = refusedAll && r.session.List().Count() == 3;
-                if (closeBox) r.session.Progress().CloseBoxClick();
+                if (closeBox) r.session.ProgressClose();
             });
             EXPECT_TRUE(acted) << "the run was over before its dialog showed";
             EXPECT_TRUE(refusedAll);
@@ -163,11 +163,11 @@ TEST(ConverterSession, AFailedJoinEndsTheProgressDialog) {
     EXPECT_FALSE(r.host.errors.empty());
     const ProgressModel& progress = r.session.Progress();
     EXPECT_TRUE(progress.Visible());
-    r.session.Progress().Tick();
+    r.session.ProgressTick();
     EXPECT_FALSE(progress.TimerRunning());
     EXPECT_TRUE(progress.OkEnabled());
     EXPECT_FALSE(progress.CancelEnabled());
-    r.session.Progress().OkClick();
+    r.session.ProgressOk();
     EXPECT_FALSE(progress.Visible());
     EXPECT_TRUE(r.host.mainEnabled);
     EXPECT_EQ(r.session.List().CheckedCount(), 3);

@@ -49,20 +49,20 @@ DspPage::DspPage(OptionsBinder& binder, OptionsHost& host) : OptionsPage(Options
     g->addWidget(note, 6, 0, 1, 3);
     g->setRowStretch(7, 1);
 
-    LiveEffects& live = host_.Session().Live();
-    auto toggle = [this, &live](DspKind kind) {
-        const LiveEffectResult r = live.ToggleFilterLive(kind, S());
+    ConverterSession& session = host_.Session();
+    auto toggle = [this, &session](DspKind kind) {
+        const LiveEffectResult r = session.ToggleLiveFilter(kind, S());
         if (!r.ok) host_.Prompt().Error(host_.Window(), Q(r.message));
     };
     binder_.OnChange("dsp", "normalize", [toggle] { toggle(DspKind::Normaliser); });
-    binder_.OnChange("dsp", "normvalue", [this, &live] { live.SetNormLevelLive(S().spinnorm); });
+    binder_.OnChange("dsp", "normvalue", [this, &session] { session.SetLiveNormLevel(S().spinnorm); });
     binder_.OnChange("dsp", "lowpass", [toggle] { toggle(DspKind::LowPass); });
     binder_.OnChange("dsp", "highpass", [toggle] { toggle(DspKind::HighPass); });
     binder_.OnChange("dsp", "bandpass", [toggle] { toggle(DspKind::BandPass); });
-    binder_.OnChange("dsp", "lowpassvalue", [this, &live] { live.ApplyLowPassLive(S()); });
-    binder_.OnChange("dsp", "highpassvalue", [this, &live] { live.ApplyHighPassLive(S()); });
-    binder_.OnChange("dsp", "bandlowvalue", [this, &live] { live.ApplyBandPassLive(S()); });
-    binder_.OnChange("dsp", "bandhighvalue", [this, &live] { live.ApplyBandPassLive(S()); });
+    binder_.OnChange("dsp", "lowpassvalue", [this, &session] { session.SetLiveFilterValues(DspKind::LowPass, S()); });
+    binder_.OnChange("dsp", "highpassvalue", [this, &session] { session.SetLiveFilterValues(DspKind::HighPass, S()); });
+    binder_.OnChange("dsp", "bandlowvalue", [this, &session] { session.SetLiveFilterValues(DspKind::BandPass, S()); });
+    binder_.OnChange("dsp", "bandhighvalue", [this, &session] { session.SetLiveFilterValues(DspKind::BandPass, S()); });
 }
 
 } // namespace kelvora::options

@@ -34,7 +34,7 @@ EqualizerPage::EqualizerPage(OptionsBinder& binder, OptionsHost& host)
     scale->addWidget(bottom);
     g->addLayout(scale, 0, 0);
     static constexpr const char* bands[]{"60", "170", "310", "600", "1 K", "3 K", "6 K", "12 K", "14 K", "16 K"};
-    LiveEffects& live = host_.Session().Live();
+    ConverterSession& session = host_.Session();
     for (int band = 0; band < 10; ++band) {
         auto* slider = new QSlider(Qt::Vertical);
         slider->setObjectName(QString("eq%1").arg(band + 1));
@@ -48,9 +48,9 @@ EqualizerPage::EqualizerPage(OptionsBinder& binder, OptionsHost& host)
             tr("%1 Hz band, +18 dB at the top to -18 dB at the bottom").arg(int(EqBandCentres[band])));
         slider->setValue(0);
         eq_[band] = slider;
-        QObject::connect(slider, &QSlider::valueChanged, Widget(), [this, band, &live](int position) {
+        QObject::connect(slider, &QSlider::valueChanged, Widget(), [this, band, &session](int position) {
             S().EqBand(band) = position;
-            if (S().ceq) live.SetEqBandLive(band, EqBandGain(S(), band));
+            if (S().ceq) session.SetLiveEqBand(band, EqBandGain(S(), band));
         });
         g->addWidget(slider, 0, band + 1, Qt::AlignHCenter);
         auto* label = new QLabel(bands[band]);
@@ -81,8 +81,8 @@ EqualizerPage::EqualizerPage(OptionsBinder& binder, OptionsHost& host)
     g->addLayout(row, 3, 0, 1, 13);
     g->setRowStretch(4, 1);
 
-    binder_.OnChange("equ", "enbale", [this, &live] { live.ApplyEqualiserLive(S()); });
-    binder_.OnChange("equ", "gain", [this, &live] { live.ApplyGainLive(S()); });
+    binder_.OnChange("equ", "enbale", [this, &session] { session.SetLiveEqualiser(S()); });
+    binder_.OnChange("equ", "gain", [this, &session] { session.SetLiveGain(S()); });
     binder_.OnChange("equ", "equpreset", [this] { ApplyEqPreset(); });
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+// What a test drives by hand in place of the sound card: the playback
+// device and the live effects the player would call as an entry starts and
+// stops. The window and the console reach these only through the session.
+#include "session/convertersession.h"
+
+namespace kelvora {
+
+struct SessionTestSeam {
+    static LiveEffects& Live(ConverterSession& session) { return session.live_; }
+};
+
+} // namespace kelvora
