@@ -8,6 +8,7 @@
 //   seekbar_bench [TICKS]
 #include "gui/playerpainter.h"
 #include "session/convertersession.h"
+#include "support/sessionseam.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
     session.List().SetHighlighted(0, true);
     Player& player = session.Player();
     // The device is rendered by hand here, not opened.
-    PlaybackDevice& device = session.Device();
+    PlaybackDevice& device = SessionTestSeam::Device(session);
 
     NoHandOver handOver;
     if (const std::string error = player.CutAudio1Click(handOver); !error.empty()) {

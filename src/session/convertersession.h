@@ -183,6 +183,7 @@ public:
     const SoundFontChoice& SoundFont() const { return soundFont_; }
     const PipelineHooks& Hooks() const { return hooks_; }
     const LiveEffects& Live() const { return live_; }
+    const PlaybackDevice& Device() const { return device_; }
 
     // ---- the parts the window edits in place (never during a job)
     // The one settings record every part reads at the moment of use; the
@@ -193,7 +194,6 @@ public:
     FileList& List() { return list_; }
     // The split editor's table and the cut selection.
     EditModeDrivers& Modes() { return modes_; }
-    PlaybackDevice& Device() { return device_; }
     kelvora::Player& Player() { return player_; }
     // What the player runs on the audio thread when an entry ends: the
     // owner queues a call of Player().DeliverEnd() on its own thread. Set
@@ -233,7 +233,7 @@ public:
     int CueFailures() const { return cueFailures_; }
 
 private:
-    friend struct SessionTestSeam; // tests: the parts a stand-in sound card drives
+    friend struct SessionTestSeam; // tests and benchmarks: the parts a stand-in sound card drives
 
     // Starts work as a job that shows the progress dialog.
     bool StartRun(std::function<void()> work);

@@ -50,7 +50,7 @@ TEST(Playback, TheDeviceGetsExactlyTheEntrysFrames) {
         ASSERT_GE(status.count(), 1);
         EXPECT_EQ(status.first().at(0).toString().toStdString(), rig.session.List().Row(c.row).Caption);
         ASSERT_TRUE(rig.WaitIdle());
-        rig.session.Device().Free();
+        SessionTestSeam::Device(rig.session).Free();
         EXPECT_TRUE(rig.driver->Audio() == Slice(tone, c.from, c.to))
             << rig.driver->Audio().size() << " frames against " << c.to - c.from;
     }
@@ -79,7 +79,7 @@ TEST(Playback, PauseStopsTheFrames) {
     rig.controller->PauseResume();
     EXPECT_EQ(hints.last().at(0).toString(), "Pasue Playing");
     ASSERT_TRUE(rig.WaitIdle());
-    rig.session.Device().Free();
+    SessionTestSeam::Device(rig.session).Free();
 
     EXPECT_TRUE(rig.driver->Audio() == tone);
     // The silence of the pause lies between the first and the last frame heard.
@@ -106,7 +106,7 @@ TEST(Playback, AClickSeeksToTheColumn) {
     EXPECT_EQ(target, 150 * 882);
     EXPECT_EQ(rig.player().CursorPixel(), 150);
     ASSERT_TRUE(rig.WaitIdle());
-    rig.session.Device().Free();
+    SessionTestSeam::Device(rig.session).Free();
 
     const auto heard = rig.driver->Audio();
     const int64_t rest = int64_t(tone.size()) - target;
@@ -141,7 +141,7 @@ TEST(Playback, EachPlayModesEndAction) {
             EXPECT_EQ(rig.player().State(), PlayerState::Playing);
             rig.controller->Stop();
         }
-        rig.session.Device().Free();
+        SessionTestSeam::Device(rig.session).Free();
         const auto heard = rig.driver->Audio();
         ASSERT_GE(heard.size(), last.size());
         if (mode == 0) {
@@ -196,7 +196,7 @@ TEST(Playback, TheLowPassSwitchedOnWhilePlayingChangesWhatFollows) {
     settings.barlowcut = 500; // 1102 Hz
     ASSERT_TRUE(rig.session.ToggleLiveFilter(DspKind::LowPass, settings).ok);
     ASSERT_TRUE(rig.WaitIdle());
-    rig.session.Device().Free();
+    SessionTestSeam::Device(rig.session).Free();
 
     // The filter starts each block of 8192 frames from rest, so a few
     // frames of it may be silent.

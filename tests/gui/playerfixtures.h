@@ -9,6 +9,7 @@
 #include "session/convertersession.h"
 
 #include "support/recordingui.h"
+#include "support/sessionseam.h"
 #include "support/testsupport.h"
 #include "support/tonewav.h"
 
@@ -99,7 +100,7 @@ struct Rig {
         seekBar.reset();
         analyser.reset();
         controller.reset();
-        session.Device().Free(); // the disk file is complete
+        SessionTestSeam::Device(session).Free(); // the disk file is complete
     }
     int Add(const std::filesystem::path& file) {
         EXPECT_EQ(session.List().AddAudioFile(file.string()), AddOutcome::Added) << file;

@@ -1,13 +1,14 @@
 #pragma once
-// What a test drives by hand in place of the sound card: the playback
-// device and the live effects the player would call as an entry starts and
-// stops. The window and the console reach these only through the session.
+// What a test or a benchmark drives by hand in place of the sound card: the
+// playback device (rendered, or closed to complete a disk driver's file) and
+// the live effects the player would call as an entry starts and stops. The window and the console reach these only through the session.
 #include "session/convertersession.h"
 
 namespace kelvora {
 
 struct SessionTestSeam {
     static LiveEffects& Live(ConverterSession& session) { return session.live_; }
+    static PlaybackDevice& Device(ConverterSession& session) { return session.device_; }
 };
 
 } // namespace kelvora
