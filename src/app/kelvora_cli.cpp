@@ -35,6 +35,7 @@
 #include "catalogue/fileprobe.h"
 #include "catalogue/folderscan.h"
 #include "conversion/outputnaming.h"
+#include "conversion/outputpattern.h"
 #include "conversion/spliteditor.h"
 #include "conversion/runpaths.h"
 #include "entrytags/replaygainfiles.h"
@@ -72,6 +73,8 @@ const std::string kUsage = "usage: kelvora-cli probe FILE|FOLDER...\n"
                  "       kelvora-cli convert --to FORMAT [--out DIR] [--settings FILE]\n"
                  "                   --replaygain track|album [--album] FILE...\n"
                  "       kelvora-cli convert --to FORMAT ... [--copy-companions] [--trash-sources] FILE...\n"
+                 "       kelvora-cli convert --to FORMAT ... [--name-pattern PATTERN] [--keep-folders]\n"
+                 "                   [--skip-existing] FILE...\n"
                  "       kelvora-cli replaygain [--album] FILE|FOLDER...\n"
                  "       kelvora-cli play [--settings FILE] [--track N] FILE...\n"
                  "       kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G]\n"
@@ -79,7 +82,10 @@ const std::string kUsage = "usage: kelvora-cli probe FILE|FOLDER...\n"
                  "                   [--composer C] [--cover FILE] FILE...\n"
                  "       kelvora-cli --help | --version\n"
                  "A FOLDER stands for its supported files and those of its subfolders, a CUE sheet\n"
-                 "for its tracks.\n";
+                 "for its tracks. --name-pattern names outputs by fields such as %artist%, %album%,\n"
+                 "%track% and %title%, \"/\" making folders and [ ] leaving out a part whose field is\n"
+                 "empty; --keep-folders puts a FOLDER's files into the same subfolders of --out;\n"
+                 "--skip-existing leaves an output that is newer than its source and as long as it.\n";
 
 int Usage() {
     std::fputs(kUsage.c_str(), stderr);
@@ -378,6 +384,8 @@ int Convert(int argc, char** argv) {
     std::optional<std::string> replayGain;
     bool wholeRunAlbum = false;
     bool trashSources = false, copyCompanions = false;
+    bool skipExisting = false, keepFolders = false;
+    std::optional<std::string> namePattern;
     std::vector<std::string> files;
     for (int i = 0; i < argc; ++i) {
         std::string arg = argv[i];
@@ -422,6 +430,17 @@ int Convert(int argc, char** argv) {
             trashSources = true;
         } else if (arg == "--copy-companions") {
             copyCompanions = true;
+        } else if (arg == "--skip-existing") {
+            skipExisting = true;
+        } else if (arg == "--keep-folders") {
+            keepFolders = true;
+        } else if (arg == "--name-pattern") {
+            const char* v = value();
+            if (!v || !OutputPatternError(v).empty()) {
+                if (v && *v) std::fprintf(stderr, "kelvora-cli: %s\n", OutputPatternError(v).c_str());
+                return bad(v);
+            }
+            namePattern = v;
         } else if (arg == "--") {
             for (++i; i < argc; ++i) files.emplace_back(argv[i]);
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
@@ -466,6 +485,12 @@ int Convert(int argc, char** argv) {
     settings.efolder = fs::absolute(outDir, ec).lexically_normal().string();
     if (trashSources) settings.ctrashsources = true;
     if (copyCompanions) settings.ccopycompanions = true;
+    if (skipExisting) settings.existingcom = 2;
+    if (keepFolders) settings.ckeepfolders = true;
+    if (namePattern) {
+        settings.namecom = 3;
+        settings.enamepattern = *namePattern;
+    }
     if (replayGain || wholeRunAlbum) {
         settings.creplaygain = true;
         settings.replaygainalbumcom = static_cast<int>(
@@ -473,6 +498,7 @@ int Convert(int argc, char** argv) {
             : *replayGain == "album" ? ReplayGainGrouping::FolderOrImage
                                           : ReplayGainGrouping::TrackOnly);
     }
+    NormaliseSettings(settings);
 
     ConsoleHost host(isatty(STDERR_FILENO) != 0);
     ConverterSession session(host, std::move(settings));
@@ -487,8 +513,14 @@ int Convert(int argc, char** argv) {
     const BatchResult result =
         start ? ConvertSelections(session, *target, *start, *end, invert) : ConvertBatch(session, *target);
     host.EndLine();
-    for (const BatchEntryResult& entry : result.Entries)
+    for (const BatchEntryResult& entry : result.Entries) {
         if (entry.Outcome == EntryOutcome::Finished) std::printf("%s\n", entry.Output.c_str());
+        if (entry.Outcome == EntryOutcome::Skipped)
+            std::fprintf(stderr, "kelvora-cli: skipped %s: %s%s%s\n", entry.Source.c_str(), entry.Reason.c_str(),
+                         entry.Output.empty() ? "" : ", ", entry.Output.c_str());
+    }
+    if (result.Ended != BatchResult::End::NotStarted)
+        std::fprintf(stderr, "kelvora-cli: %s\n", CountsText(result.Counts()).c_str());
     if (!result.AllFinished()) status = 1;
     // What went wrong with which file, in one place.
     if (status != 0 && !session.Progress().LogPath().empty())

@@ -117,17 +117,23 @@ bool WalkFolder(const std::string& folder, bool recursive, const AddVisitor& vis
 }
 
 bool WalkSources(const std::vector<AddSource>& sources, const AddVisitor& visit) {
+    return WalkSources(sources, [&visit](const std::string& path, const std::string&) { return visit(path); });
+}
+
+bool WalkSources(const std::vector<AddSource>& sources, const AddVisitorFrom& visitFrom) {
     for (const AddSource& source : sources) {
         bool go = true;
+        const AddVisitor inFolder = [&](const std::string& path) { return visitFrom(path, source.Path); };
+        const AddVisitor visit = [&](const std::string& path) { return visitFrom(path, {}); };
         switch (source.What) {
         case AddSource::File: go = visit(source.Path); break;
-        case AddSource::Folder: go = WalkFolder(source.Path, true, visit); break;
+        case AddSource::Folder: go = WalkFolder(source.Path, true, inFolder); break;
         case AddSource::DropName: {
             std::error_code ec;
             // A folder is only recognised by having no extension: "Live.2020"
             // counts as a file name and is ignored.
             if (ExtensionOf(source.Path).empty() && fs::is_directory(source.Path, ec))
-                go = WalkFolder(source.Path, true, visit);
+                go = WalkFolder(source.Path, true, inFolder);
             else if (IsDroppable(source.Path))
                 go = visit(source.Path);
             break;

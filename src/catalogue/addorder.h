@@ -30,8 +30,13 @@ std::vector<AddSource> DropSources(const std::vector<std::string>& names);
 // Called with each path to add, in order; false stops the walk.
 using AddVisitor = std::function<bool(const std::string& path)>;
 
+// The same with the folder each path was found in as the command named it
+// (a Folder source, a dropped folder), empty for a file named by itself.
+using AddVisitorFrom = std::function<bool(const std::string& path, const std::string& baseFolder)>;
+
 // Walks the sources in order. False when the visitor stopped it.
 bool WalkSources(const std::vector<AddSource>& sources, const AddVisitor& visit);
+bool WalkSources(const std::vector<AddSource>& sources, const AddVisitorFrom& visit);
 
 // Every supported file of a folder: the folder's own files in name order,
 // then (recursive) those of each subfolder, the subfolders in name order.

@@ -61,6 +61,7 @@ AddOutcome FileList::AddPrepared(PreparedFile prepared) {
 }
 
 AddOutcome FileList::Apply(PreparedFile prepared) {
+    const size_t before = rows_.size();
     switch (prepared.Outcome) {
     case AddOutcome::CueSheet:
         if (hooks_.ImportCueSheet) hooks_.ImportCueSheet(prepared.Path);
@@ -71,6 +72,7 @@ AddOutcome FileList::Apply(PreparedFile prepared) {
     case AddOutcome::Added: AddRow(std::move(prepared.Row)); break;
     default: break;
     }
+    MarkBaseFolder(before, prepared.BaseFolder);
     return prepared.Outcome;
 }
 
@@ -109,13 +111,30 @@ bool FileList::RemoveWholeFile(const std::string& path) {
 }
 
 void FileList::AddFolder(const std::string& folder, bool recursive) {
-    WalkFolder(folder, recursive, [this](const std::string& path) { return AddAudioFile(path), true; });
+    WalkFolder(folder, recursive, [this, &folder](const std::string& path) {
+        const size_t before = rows_.size();
+        AddAudioFile(path);
+        MarkBaseFolder(before, folder);
+        return true;
+    });
+}
+
+void FileList::MarkBaseFolder(size_t from, const std::string& base) {
+    // Every row a file added (a sheet's tracks too) was found through the folder.
+    if (base.empty()) return;
+    for (size_t i = from; i < rows_.size(); ++i)
+        if (rows_[i].Item) rows_[i].Item->BaseFolder = base;
 }
 
 void FileList::AddFiles(const std::vector<std::string>& paths) { AddSources(FileSources(paths)); }
 
 void FileList::AddSources(const std::vector<AddSource>& sources) {
-    WalkSources(sources, [this](const std::string& path) { return AddAudioFile(path), true; });
+    WalkSources(sources, [this](const std::string& path, const std::string& base) {
+        const size_t before = rows_.size();
+        AddAudioFile(path);
+        MarkBaseFolder(before, base);
+        return true;
+    });
     UpdateCommands();
 }
 

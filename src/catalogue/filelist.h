@@ -93,6 +93,7 @@ bool HasEmbeddedCueSheet(const std::filesystem::path& audio);
 // FileList::AddPrepared.
 struct PreparedFile {
     std::string Path;
+    std::string BaseFolder; // the folder it was found through (TAudioItem::BaseFolder)
     AddOutcome Outcome = AddOutcome::Missing; // Added: Row holds the row to add
     FileRow Row;
 };
@@ -186,6 +187,8 @@ public:
 
 private:
     AddOutcome Apply(PreparedFile prepared);
+    // The rows from `from` on were added through the folder `base`.
+    void MarkBaseFolder(size_t from, const std::string& base);
     void ForgetName(const FileRow& row);
     void Recount();
     void ShowCount();

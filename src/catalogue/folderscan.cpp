@@ -51,11 +51,11 @@ FolderScan::FolderScan(std::vector<AddSource> sources, unsigned workers, Prepare
 FolderScan::~FolderScan() { Cancel(); }
 
 void FolderScan::List() {
-    WalkSources(sources_, [this](const std::string& path) {
+    WalkSources(sources_, [this](const std::string& path, const std::string& base) {
         std::unique_lock lock(mutex_);
         room_.wait(lock, [this] { return cancelled_ || slots_.size() < kAheadPaths; });
         if (cancelled_) return false;
-        slots_.push_back(Slot{path, false, {}});
+        slots_.push_back(Slot{path, base, false, {}});
         work_.notify_one();
         return true;
     });
@@ -110,6 +110,7 @@ size_t FolderScan::Drain(FileList& list, size_t maxFiles) {
             std::lock_guard lock(mutex_);
             if (cancelled_ || slots_.empty() || !slots_.front().Ready) break;
             next = std::move(slots_.front().Result);
+            next.BaseFolder = std::move(slots_.front().BaseFolder);
             slots_.pop_front();
             ++base_;
         }

@@ -80,6 +80,7 @@ public:
 private:
     struct Slot {
         std::string Path;
+        std::string BaseFolder;
         bool Ready = false;
         PreparedFile Result;
     };

@@ -37,6 +37,11 @@ public:
     // for it (0 for the hidden track).
     int32_t SheetTrack = -1;
     int32_t TrackNumber = 0;
+    // The folder the entry was added through (Add Folder, a dropped folder,
+    // a folder named on the command line), as it was named; empty for a
+    // file added by itself. "Keep source folders" mirrors the folders
+    // between the two.
+    std::string BaseFolder;
 };
 
 } // namespace kelvora

@@ -43,9 +43,34 @@ double EntryAudioSeconds(const TAudioItem& entry) {
     return std::max(0.0, entry.Duration - static_cast<double>(entry.TrackStartFrames) / 75.0);
 }
 
+BatchCounts BatchResult::Counts() const {
+    BatchCounts counts;
+    for (const BatchEntryResult& e : Entries) {
+        switch (e.Outcome) {
+        case EntryOutcome::Finished: ++counts.Converted; break;
+        case EntryOutcome::Skipped: ++counts.Skipped; break;
+        case EntryOutcome::Abandoned: ++counts.Failed; break;
+        case EntryOutcome::Cancelled: ++counts.Cancelled; break;
+        }
+    }
+    const int unreached = std::max(0, Checked - static_cast<int>(Entries.size()));
+    (Ended == End::MissingFile || Ended == End::NoFolder ? counts.Failed : counts.Cancelled) += unreached;
+    return counts;
+}
+
+std::string CountsText(const BatchCounts& counts) {
+    std::string text = std::to_string(counts.Converted) + " converted, " + std::to_string(counts.Skipped) +
+                       " skipped, " + std::to_string(counts.Failed) + " failed";
+    if (counts.Cancelled > 0) text += ", " + std::to_string(counts.Cancelled) + " cancelled";
+    return text;
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The reason of an entry skipped because its output is there and done.
+constexpr const char* kUpToDate = "the output is up to date";
 
 // What a run does besides converting: its log, and what becomes of its sources.
 struct RunAftercare {
@@ -70,10 +95,11 @@ const char* ResultWord(EntryOutcome outcome) {
 class BatchRun {
 public:
     BatchRun(std::vector<SheetEntry> rows, Settings& settings, ConversionState& state, ConversionUi& progress,
-             int targetFormat, BatchWorkers& workers, JobChannel& mailbox, BatchResult& result, RunAftercare aftercare)
+             int targetFormat, BatchWorkers& workers, JobChannel& mailbox, BatchResult& result, RunAftercare aftercare,
+             const BatchDriver::PatternTags& patternTags)
         : rows_(std::move(rows)), settings_(settings), state_(state), progress_(progress), host_(progress.Host()),
           targetFormat_(targetFormat), workers_(workers), mailbox_(mailbox), result_(result),
-          aftercare_(std::move(aftercare)) {
+          patternTags_(patternTags), aftercare_(std::move(aftercare)) {
         // No output of the run may land on a file the run still has to read.
         for (const SheetEntry& row : rows_) {
             paths_.AddSource(row.Item.FileName);
@@ -116,9 +142,12 @@ private:
         double Took = 0; // seconds
         int Percent = 0;
         bool Done = false, Lowered = false, Cd = false;
+        // Skipped with an output that stands for it: it counts as finished
+        // (its share of the gauge, the track number of naming rule 1).
+        bool Kept = false;
         EntryOutcome Outcome = EntryOutcome::Abandoned;
         std::vector<JobEvent> Messages; // shown when the entry's turn comes
-        bool MayFinish() const { return !Done || Outcome == EntryOutcome::Finished; }
+        bool MayFinish() const { return !Done || Outcome == EntryOutcome::Finished || Kept; }
     };
 
     int InFlight() const {
@@ -138,14 +167,16 @@ private:
         // finished, as the names of a sequential run would.
         const int ahead = finished_ + static_cast<int>(std::count_if(slots_.begin(), slots_.end(),
                                                                      [](const Slot& s) { return s.MayFinish(); }));
-        const std::string nameBase = EntryNameBase(entry, row.Caption, settings_);
+        const EntryOutputName named = EntryOutput(entry, row.Caption, settings_, [&](PatternFields& fields) {
+            if (patternTags_) patternTags_(row, fields);
+        });
         // A CD drive reads one track at a time: its tracks wait for each other.
         const bool cd = entry.Kind == kinds::CdTrack;
         if (cd && std::any_of(slots_.begin(), slots_.end(), [](const Slot& s) { return s.Cd && !s.Done; })) return false;
         // Two entries never share an output, and none writes over a source.
         const OutputPathResult output =
-            OutputPathFor(nameBase, targetFormat_, settings_, ahead, entry.FileName,
-                          [this](const std::string& path) { return paths_.Taken(path); });
+            OutputPathFor(named.NameBase, targetFormat_, settings_, ahead, entry.FileName,
+                          [this](const std::string& path) { return paths_.Taken(path); }, named.Place);
         if (!output.error.empty()) {
             stopSource_ = entry.FileName;
             return Stop(BatchResult::End::NoFolder, output.error);
@@ -178,7 +209,7 @@ private:
         progress_.EntryStarted(id, entry.FileName);
         if (start) {
             host_.StopPlayer();
-            workers_.Start({id, entry, fs::path(output.path), targetFormat_});
+            workers_.Start({id, entry, fs::path(output.path), targetFormat_, settings_.SkipsDoneOutputs()});
         }
         return true;
     }
@@ -197,6 +228,7 @@ private:
             slot.Done = true;
             slot.Outcome = fact.Outcome;
             slot.Took = std::chrono::duration<double>(Clock::now() - slot.Began).count();
+            slot.Kept = fact.Outcome == EntryOutcome::Skipped && !fact.Text.empty();
             // Another process may have taken the name meanwhile: the file got the next number.
             if (!fact.Text.empty()) slot.Output = std::move(fact.Text);
             break;
@@ -230,7 +262,7 @@ private:
             // An entry that produced nothing gives its share back, whatever
             // the failure, so that the total gauge can still reach its maximum.
             if (slot.Outcome == EntryOutcome::Abandoned && !slot.Lowered) progress_.LowerTotalMax(100);
-            if (slot.Outcome == EntryOutcome::Finished) {
+            if (slot.Outcome == EntryOutcome::Finished || slot.Kept) {
                 ++finished_;
                 state_.DoneCount = finished_;
                 state_.ProgressBase = finished_ * 100;
@@ -247,13 +279,14 @@ private:
                 audioTotal_ -= slot.Seconds;
             }
             if (slot.Outcome == EntryOutcome::Abandoned) troubled_ = true;
+            if (slot.Kept && reason.empty()) reason = kUpToDate;
+            const bool made = slot.Outcome == EntryOutcome::Finished || slot.Kept;
             counts_[ResultWord(slot.Outcome)] += 1;
-            Log(ResultWord(slot.Outcome), slot.Source, slot.Outcome == EntryOutcome::Finished ? slot.Output : "", reason,
-                slot.Took);
+            Log(ResultWord(slot.Outcome), slot.Source, made ? slot.Output : "", reason, slot.Took);
             ended_.push_back({slot.Row, slot.Outcome});
             lastPercent_ = slot.Percent;
-            progress_.EntryEnded(firstSlot_, slot.Outcome, slot.Outcome == EntryOutcome::Finished ? slot.Output : "");
-            result_.Entries.push_back({slot.Source, slot.Output, slot.Outcome});
+            progress_.EntryEnded(firstSlot_, slot.Outcome, made ? slot.Output : "");
+            result_.Entries.push_back({slot.Source, slot.Output, slot.Outcome, std::move(reason)});
             slots_.pop_front();
             ++firstSlot_;
         }
@@ -387,6 +420,7 @@ private:
     BatchWorkers& workers_;
     JobChannel& mailbox_;
     BatchResult& result_;
+    const BatchDriver::PatternTags& patternTags_;
 
     RunPaths paths_;
     std::deque<Slot> slots_; // the entries started and not yet retired, in list order
@@ -467,6 +501,7 @@ BatchResult BatchDriver::ConvertCommand(int targetFormat) {
     progress_.SetTotalMax(100 * checked);
     progress_.SetCaption(BatchCaption(targetFormat));
     result.Ended = BatchResult::End::RanOut;
+    result.Checked = checked;
 
     if (runStarts_) runStarts_();
     const int workerCount = std::clamp(settings_.spinparallel, 1, std::max(checked, 1));
@@ -479,7 +514,7 @@ BatchResult BatchDriver::ConvertCommand(int targetFormat) {
     for (size_t i = 0; i < list_.Count(); ++i)
         if (const TAudioItem* item = list_.Row(i).Item.get()) aftercare.RowsOfFile[item->FileName] += 1;
     BatchRun(CheckedEntries(list_), settings_, state_, progress_, targetFormat, workers, mailbox, result,
-             std::move(aftercare))
+             std::move(aftercare), patternTags_)
         .Run();
     return result;
 }

@@ -13,6 +13,8 @@
 #include "conversion/batchworkers.h"
 #include "conversion/pipeline.h"
 #include "conversion/conversionui.h"
+#include "conversion/cuewriter.h"
+#include "conversion/outputpattern.h"
 #include "settings/settings.h"
 
 #include <filesystem>
@@ -29,8 +31,22 @@ double EntryAudioSeconds(const TAudioItem& entry);
 
 struct BatchEntryResult {
     std::string Source;
+    // The file made, or the name it was to have; for an entry skipped as
+    // done, the output that was already there and stands for it.
     std::string Output;
     EntryOutcome Outcome = EntryOutcome::Abandoned;
+    // Why it ended so: its messages (a failure's reason, why an empty track
+    // was skipped), or "the output is up to date" for a done output.
+    std::string Reason;
+};
+
+// How a batch's checked entries ended; together they count every checked
+// entry, those the batch never reached included.
+struct BatchCounts {
+    int Converted = 0;
+    int Skipped = 0;
+    int Failed = 0;    // abandoned, or not reached after a missing file or folder
+    int Cancelled = 0; // cancelled, or not reached after Cancel
 };
 
 struct BatchResult {
@@ -43,10 +59,15 @@ struct BatchResult {
     };
     End Ended = End::NotStarted;
     std::vector<BatchEntryResult> Entries; // the checked entries reached, in order
+    int Checked = 0;                       // the checked entries when it began
+    BatchCounts Counts() const;
     // True when the batch ran out and every entry it reached was finished
     // (or skipped as empty).
     bool AllFinished() const;
 };
+
+// "3 converted, 1 skipped, 0 failed" (and ", 2 cancelled" when any were).
+std::string CountsText(const BatchCounts& counts);
 
 class BatchDriver {
 public:
@@ -61,6 +82,11 @@ public:
 
     // "Convert to CUE" (the join or file-list sheet), run by Convert1Click.
     void SetConvertToCue(std::function<void()> convertToCue) { convertToCue_ = std::move(convertToCue); }
+    // Reads an entry's tags into the fields of the naming pattern (on the
+    // batch's thread, as each entry is named). Unset, a pattern sees only
+    // what the entry itself gives (EntryPatternFields).
+    using PatternTags = std::function<void(const SheetEntry& entry, PatternFields& fields)>;
+    void SetPatternTags(PatternTags tags) { patternTags_ = std::move(tags); }
     // Called as a run starts, once its checked entries are known, before its workers.
     void SetRunStarts(std::function<void()> runStarts) { runStarts_ = std::move(runStarts); }
     // Where each run writes its log (RunLog); empty: no log.
@@ -85,6 +111,7 @@ private:
     EditModes* modes_;
     std::function<void()> convertToCue_;
     std::function<void()> runStarts_;
+    PatternTags patternTags_;
     std::function<int(const TAudioItem&)> sheetTracks_;
     std::filesystem::path logFolder_;
     WorkerHooksMaker makeHooks_;

@@ -1,5 +1,6 @@
 #include "conversion/batchworkers.h"
 
+#include "conversion/doneoutput.h"
 #include "conversion/entryreporter.h"
 
 #include "audio_backend/ffmpegdecoder.h"
@@ -72,10 +73,15 @@ void BatchWorkers::Run(Worker& worker) {
         // Every entry's normaliser starts from rest, whichever worker ran
         // the one before: the outputs do not depend on the number of workers.
         worker.effects.NormHoldCount.store(0, std::memory_order_relaxed);
-        EntryOutcome outcome = EntryOutcome::Cancelled;
-        if (!cancel_.load(std::memory_order_relaxed))
-            outcome = worker.pipeline.ConvertEntry(job.Entry, job.Output, job.TargetFormat);
-        worker.reporter.EndEntry(outcome, outcome == EntryOutcome::Finished ? worker.pipeline.PlacedPath().string() : "");
+        if (cancel_.load(std::memory_order_relaxed)) {
+            worker.reporter.EndEntry(EntryOutcome::Cancelled);
+        } else if (job.SkipIfDone && OutputIsDone(job.Entry, job.Output)) {
+            worker.reporter.EndEntry(EntryOutcome::Skipped, job.Output.string());
+        } else {
+            const EntryOutcome outcome = worker.pipeline.ConvertEntry(job.Entry, job.Output, job.TargetFormat);
+            worker.reporter.EndEntry(outcome,
+                                     outcome == EntryOutcome::Finished ? worker.pipeline.PlacedPath().string() : "");
+        }
     }
 }
 

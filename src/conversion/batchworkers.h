@@ -31,6 +31,9 @@ struct WorkerJob {
     TAudioItem Entry; // a copy: the worker never reads the file list
     std::filesystem::path Output;
     int TargetFormat = TargetWav;
+    // "If the output exists: skip it": a done output (OutputIsDone) is left
+    // alone and the entry ends Skipped with that output.
+    bool SkipIfDone = false;
 };
 
 class BatchWorkers {

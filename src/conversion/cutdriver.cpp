@@ -118,7 +118,7 @@ BatchResult CutDriver::ConvertSelections(const SelectionRequest& request) {
                                                                 targetFormat, request.Start, request.End);
         const std::string placed = outcome == EntryOutcome::Finished ? pipeline_.PlacedPath().string() : "";
         ui_.EntryEnded(static_cast<int>(i), outcome, placed);
-        result.Entries.push_back({entry.FileName, placed.empty() ? output.path : placed, outcome});
+        result.Entries.push_back({entry.FileName, placed.empty() ? output.path : placed, outcome, {}});
         if (outcome == EntryOutcome::Cancelled) break;
     }
     return result;

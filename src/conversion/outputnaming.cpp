@@ -88,18 +88,19 @@ std::string ShortenUtf8(std::string text, size_t bytes) {
 
 OutputPathResult OutputPathFor(const std::string& nameBase, int targetFormat, Settings& settings, int doneCount,
                                const std::string& sourceFile,
-                               const std::function<bool(const std::string& path)>& taken) {
+                               const std::function<bool(const std::string& path)>& taken,
+                               const OutputPlace& place) {
     OutputPathResult result;
     // Written only when it changes: workers of a batch read the settings
     // while the next names are made.
     if (settings.efolder.empty() || settings.efolder.back() != '/') settings.efolder = IncludeTrailingSlash(settings.efolder);
-    const std::string& folder = settings.efolder;
+    const std::string folder = place.Subfolder.empty() ? settings.efolder : settings.efolder + place.Subfolder + "/";
     const std::string ext = TargetExtension(settings, targetFormat);
     if (ext.empty()) return result;
 
     const auto slash = nameBase.find_last_of('/');
     const std::string name = slash == std::string::npos ? nameBase : nameBase.substr(slash + 1);
-    const auto dot = name.rfind('.');
+    const auto dot = place.BareName ? std::string::npos : name.rfind('.');
     // The stem drops the name's own extension; a name without one keeps it
     // whole, and a name that is nothing but one (".wav") loses only its dot:
     // the output is not a hidden file.
@@ -122,7 +123,7 @@ OutputPathResult OutputPathFor(const std::string& nameBase, int targetFormat, Se
             ++n;
             continue;
         }
-        if (IsSameFile(path, nameBase) || (!sourceFile.empty() && IsSameFile(path, sourceFile)) ||
+        if ((!place.BareName && IsSameFile(path, nameBase)) || (!sourceFile.empty() && IsSameFile(path, sourceFile)) ||
             (taken && taken(path))) {
             ++n;
             continue;

@@ -21,6 +21,16 @@ struct OutputPathResult {
     bool ok() const { return error.empty() && !path.empty(); }
 };
 
+// Where under the output folder an output goes, and how its name base reads.
+struct OutputPlace {
+    // Folders under the output folder, "/" between them, none "." or ".."
+    // (a mirrored source folder, the folders a pattern names).
+    std::string Subfolder;
+    // The name base is a bare name (a pattern's): none of its dots starts
+    // an extension, and it is no path to compare with the output.
+    bool BareName = false;
+};
+
 // settings.efolder is the output folder (given a trailing "/" here);
 // doneCount is the running track number of naming rule 1. The name base is a
 // file path or a bare title; sourceFile, when given, is the file the output
@@ -29,10 +39,11 @@ struct OutputPathResult {
 // whatever the overwrite setting says (the run's other sources and the
 // outputs it has named, see RunPaths). A name longer than a file name may be
 // is shortened, keeping its numbering and extension. Creates the folder with
-// every missing level.
+// every missing level, the place's subfolder included.
 OutputPathResult OutputPathFor(const std::string& nameBase, int targetFormat, Settings& settings, int doneCount,
                                const std::string& sourceFile = {},
-                               const std::function<bool(const std::string& path)>& taken = {});
+                               const std::function<bool(const std::string& path)>& taken = {},
+                               const OutputPlace& place = {});
 
 // The longest file name the file systems take, in bytes.
 constexpr size_t kMaxFileNameBytes = 255;

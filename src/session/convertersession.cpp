@@ -85,6 +85,7 @@ ConverterSession::ConverterSession(ProgressHost& host, Settings settings, int ba
         CueCommand command = CueCommandNow();
         last_.Cue = kelvora::ConverttoCUE(command, join_, job_.Ui());
     });
+    batch_.SetPatternTags([this](const SheetEntry& entry, PatternFields& fields) { ReadPatternTags(entry, fields); });
     batch_.SetRunStarts([this] {
         std::vector<TAudioItem> entries;
         for (size_t i = 0; i < list_.Count(); ++i)
@@ -219,6 +220,37 @@ int ConverterSession::SplitAudio(size_t row) {
     only[row] = true;
     list_.SetHighlightedRows(only);
     return SplitAudio();
+}
+
+void ConverterSession::ReadPatternTags(const SheetEntry& entry, PatternFields& fields) {
+    namingTags_.ReadFileInfo(entry.Item, TypeText(ExtensionOf(entry.Item.FileName)), entry.Caption);
+    const PropertyFields& tags = namingTags_.Fields();
+    fields.Artist = tags.Artist;
+    fields.AlbumArtist = tags.AlbumArtist;
+    fields.Album = tags.Album;
+    fields.Title = tags.Title;
+    fields.Year = tags.Year;
+    fields.Genre = tags.GenreItem > 0 ? namingTags_.Genres().Item(tags.GenreItem) : std::string();
+    fields.Composer = tags.Composer;
+    if (tags.Track > 0) fields.Track = tags.Track;
+    fields.TrackTotal = tags.TrackTotal;
+    fields.Disc = tags.Disc;
+    fields.DiscTotal = tags.DiscTotal;
+}
+
+std::string ConverterSession::PreviewOutputName() {
+    if (const std::string error = OutputPatternError(settings_.enamepattern); !error.empty()) return error;
+    const std::vector<SheetEntry> checked = CheckedEntries(list_);
+    if (checked.empty()) return "Add and check a file to see the name it gets.";
+    const SheetEntry& first = checked.front();
+    const EntryOutputName named = EntryOutput(first.Item, first.Caption, settings_, [&](PatternFields& fields) {
+        ReadPatternTags(first, fields);
+    });
+    const int target = settings_.DefaultTarget() ? settings_.DefaultTarget() : static_cast<int>(TargetMp3);
+    std::string name = named.Place.Subfolder.empty() ? "" : named.Place.Subfolder + "/";
+    name += named.Place.BareName ? named.NameBase : fs::path(named.NameBase).stem().string();
+    return "\"" + fs::path(first.Item.FileName).filename().string() + "\" becomes " + name +
+           TargetExtension(settings_, target);
 }
 
 CueCommand ConverterSession::CueCommandNow() {

@@ -212,6 +212,12 @@ public:
     // The genre list's item for a text, which joins the list when it is new.
     int GenreIndex(std::string_view genre) { return tagSaver_.Genres().IndexOf(genre); }
 
+    // What the naming rule, the pattern and the mirrored folders make of
+    // the first checked entry's name, under the output folder, for the
+    // default format (the options dialog's preview); or why the pattern
+    // cannot name files.
+    std::string PreviewOutputName();
+
     // "Calculate ReplayGain": the checked files get their tags in place, as a
     // job (LastJob().ReplayGain); false when a run is going on.
     bool CalculateReplayGain();
@@ -242,6 +248,8 @@ private:
     // The owner's thread: a pass of the scans' results into the list.
     void ApplyAdds();
     CueCommand CueCommandNow();
+    // The tags of an entry into the fields of the naming pattern.
+    void ReadPatternTags(const SheetEntry& entry, PatternFields& fields);
 
     ProgressHost& host_;
     Settings settings_;
@@ -252,6 +260,7 @@ private:
     CueReader cueReader_;
     ScanQueue scans_;
     TagSaver tagSaver_;
+    TagSaver namingTags_{&cueSheets_}; // read by the batch's naming and the preview
     ReplayGainAlbums replayGain_;
     ProgressModel progress_;
     Job job_;

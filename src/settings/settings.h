@@ -16,7 +16,14 @@ struct Settings {
     // [output]
     std::string efolder;          // output folder, with a trailing "/"
     int namecom = 0;
-    bool coverwrite = true;
+    // Naming rule 3: fields between % (see OutputPattern), "/" makes folders.
+    std::string enamepattern = "%albumartist%/%album%/[%disc%-]%track% %title%";
+    // Entries added through a folder go to the same subfolder of the output folder.
+    bool ckeepfolders = false;
+    // An output of the name exists: 0 number the new one, 1 replace it, 2 skip
+    // the entry when it is done (newer than its source, of the source's length).
+    int existingcom = 1;
+    bool coverwrite = true;       // follows existingcom: off only when numbering
     bool cverifypcm = true;       // lossless outputs decoded whole and compared with what was encoded
     bool copen = true;
     bool ctag = true;
@@ -192,6 +199,10 @@ struct Settings {
     bool NamesByTrackNumber() const { return namecom == 1; }
     // Naming rule 2: a CUE track's output starts with its sheet number.
     bool NamesByCueNumberAndTitle() const { return namecom == 2; }
+    // Naming rule 3: the name comes from enamepattern.
+    bool NamesByPattern() const { return namecom == 3; }
+    // An entry whose output is already there and done is left alone.
+    bool SkipsDoneOutputs() const { return existingcom == 2; }
     // Cut mode converts the selection (the default action), not all but it.
     bool CutConvertsSelection() const { return cpartcom != 1; }
 

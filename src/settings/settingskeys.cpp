@@ -21,6 +21,7 @@ const RadioGroup kAacModes{&S::caacvbr, &S::caacabr};
 
 SettingKey Text(const char* sec, const char* name, std::string S::* f) { return {sec, name, SettingKind::Text, f}; }
 SettingKey Flag(const char* sec, const char* name, bool S::* f) { return {sec, name, SettingKind::Flag, nullptr, f}; }
+SettingKey Follows(const char* sec, const char* name, bool S::* f) { return {sec, name, SettingKind::Follows, nullptr, f}; }
 SettingKey Radio(const char* sec, const char* name, bool S::* f, const RadioGroup& g) {
     return {sec, name, SettingKind::Radio, nullptr, f, nullptr, 0, 0, nullptr, &g};
 }
@@ -48,13 +49,21 @@ void LoadWmaChoices(S& s) {
     if (s.cwmavbr && !s.wmaqualityitems.empty()) s.wmaqualitycom = ChoiceIn(quality, s.wmaqualityitems.size());
 }
 
+void ExistingFromOverwrite(S& s) { s.existingcom = s.coverwrite ? 1 : 0; }
+
 } // namespace
 
 const std::vector<SettingKey>& SettingKeys() {
     static const std::vector<SettingKey> keys{
         Text("output", "outfolder", &S::efolder),
         List("output", "namerule", &S::namecom, items::namerule),
-        Flag("output", "overwrite", &S::coverwrite),
+        Text("output", "namepattern", &S::enamepattern),
+        Flag("output", "keepfolders", &S::ckeepfolders),
+        Follows("output", "overwrite", &S::coverwrite),
+        // A file from before "existing" holds only "overwrite": its choice
+        // is the one that check box made.
+        Step(ExistingFromOverwrite),
+        List("output", "existing", &S::existingcom, items::existing),
         Flag("output", "verifypcm", &S::cverifypcm),
         Flag("output", "openfloder", &S::copen),
         Flag("output", "writetag", &S::ctag),

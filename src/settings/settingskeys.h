@@ -22,6 +22,10 @@ enum class SettingKind {
     Mp3Rate, // an MP3 bit-rate list, rebuilt for the sample rate before it is read
     Index,   // a list index kept as read until a later step checks it
     Step,    // no key: a step the loading runs at this point of the order
+    // A flag another key decides (see NormaliseSettings), kept in the file
+    // for the versions before that key: read and written as a flag, shown
+    // by no control of its own.
+    Follows,
 };
 
 using RadioGroup = std::vector<bool Settings::*>;

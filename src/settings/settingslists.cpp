@@ -11,7 +11,8 @@ namespace kelvora {
 
 namespace items {
 const ItemList namerule{"File's original name (not change file name)", "CD track's name (like track1,track2,etc)",
-                        "CUE track's number and title (like 01 - Title)"};
+                        "CUE track's number and title (like 01 - Title)", "Pattern"};
+const ItemList existing{"Number it", "Replace it", "Skip it"};
 const ItemList outformat = [] {
     // "Cue" keeps the place it had after the first nine targets.
     ItemList list;

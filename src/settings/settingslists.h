@@ -17,6 +17,7 @@ namespace items {
 // lists: the output keeps the source's format.
 inline constexpr const char* SameAsSource = "Same as source";
 extern const ItemList namerule;
+extern const ItemList existing;       // what a conversion does when an output of its name exists
 extern const ItemList cuecharset;     // the code pages of LegacyCodePages(), in its order
 extern const ItemList outformat;      // the targets (OutputFormats), then "Cue"
 extern const ItemList cutaction;

@@ -10,6 +10,11 @@ bool NormaliseSettings(Settings& s) {
     };
     if (!s.CueImageTakesSheet()) turnOff(s.ccueape2);
     if (!s.cmp3vbr) turnOff(s.cmp3abr);
+    // Only numbering keeps an existing file; skipping replaces an output
+    // that is not done.
+    const bool overwrite = s.existingcom != 0;
+    changed = changed || s.coverwrite != overwrite;
+    s.coverwrite = overwrite;
     return changed;
 }
 

@@ -11,6 +11,7 @@ namespace kelvora {
 // - The sheet of a joined image goes into the image's APE tag only where
 //   the image format can carry one; otherwise it is the .cue beside it.
 // - "Use ABR Inside of VBR:" is on only with "Use VBR:".
+// - The overwrite flag follows "If the output exists": off only when numbering.
 bool NormaliseSettings(Settings& s);
 
 } // namespace kelvora

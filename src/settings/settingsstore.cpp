@@ -27,6 +27,7 @@ Settings LoadSettings(const IniFile& ini, const Settings& defaults) {
             s.*k.text = ini.GetString(k.section, k.name, defaults.*k.text);
             break;
         case SettingKind::Flag:
+        case SettingKind::Follows:
             s.*k.flag = ini.GetBool(k.section, k.name, defaults.*k.flag);
             break;
         case SettingKind::Radio:
@@ -40,7 +41,8 @@ Settings LoadSettings(const IniFile& ini, const Settings& defaults) {
             s.*k.number = std::clamp(ini.GetInt(k.section, k.name, defaults.*k.number), k.lo, k.hi);
             break;
         case SettingKind::List:
-            s.*k.number = ChoiceIn(ini.GetInt(k.section, k.name, defaults.*k.number), k.items->size());
+            // A missing key keeps what an earlier step made of the field.
+            s.*k.number = ChoiceIn(ini.GetInt(k.section, k.name, s.*k.number), k.items->size());
             break;
         case SettingKind::Mp3Rate:
             s.*k.number = ChoiceIn(ini.GetInt(k.section, k.name, defaults.*k.number), s.mp3bitrateitems.size());
@@ -69,6 +71,7 @@ void StoreSettings(IniFile& ini, const Settings& s) {
             ini.Set(k.section, k.name, s.*k.text);
             break;
         case SettingKind::Flag:
+        case SettingKind::Follows:
         case SettingKind::Radio:
             ini.SetBool(k.section, k.name, s.*k.flag);
             break;

@@ -179,6 +179,31 @@ TEST_F(MainWindowTest, DropOfFilesAndFoldersFromAFileManager) {
     EXPECT_FALSE(refused.isAccepted());
 }
 
+// With Keep source folders, a dropped folder's files are converted into the
+// same subfolders of the output folder, a dropped loose file into the
+// output folder itself.
+TEST_F(MainWindowTest, ADroppedFolderIsMirroredUnderTheOutputFolder) {
+    ShowWindow();
+    Audio("lib/Live/2001/a.wav");
+    Audio("lib/b.wav");
+    const QStringList paths{QString::fromStdString(Path("lib").string()), QString::fromStdString(Audio("c.wav"))};
+    std::unique_ptr<QMimeData> data(UrlData(paths));
+    QWidget* viewport = window->audiolist()->viewport();
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(QPoint(20, 20), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QDropEvent drop(QPoint(20, 20), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    WaitAdded();
+    ASSERT_EQ(Captions(), (std::vector<std::string>{"b.wav", "a.wav", "c.wav"}));
+    window->Session().CurrentSettings().ckeepfolders = true;
+    Run("ConverttoFlac1");
+    for (const char* made : {"out/Live/2001/a.flac", "out/b.flac", "out/c.flac"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(Path(made))) << made;
+    EXPECT_EQ(window->Session().LastJob().Batch.Counts().Converted, 3);
+}
+
 TEST_F(MainWindowTest, SelectionCommandsCheckBoxClicksAndTheViewSelection) {
     ShowWindow();
     AddFiles({QString::fromStdString(Audio("a.wav")), QString::fromStdString(Audio("b.wav")),

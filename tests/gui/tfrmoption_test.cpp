@@ -44,6 +44,9 @@ namespace {
 
 using testsupport::TempDir;
 
+// The keys a control of the dialog holds.
+bool HasControl(const SettingKey& k) { return k.kind != SettingKind::Step && k.kind != SettingKind::Follows; }
+
 const SettingKey& K(const char* section, const char* name) {
     const SettingKey* key = FindSettingKey(section, name);
     if (!key) std::abort();
@@ -142,6 +145,7 @@ protected:
             break;
         }
         case SettingKind::Step:
+        case SettingKind::Follows:
             break;
         }
     }
@@ -302,6 +306,46 @@ TEST_F(OptionsDialog, CueFormatRenamesTheImageAndGatesTheEmbedBox) {
     EXPECT_FALSE(embed->isChecked());
     EXPECT_FALSE(S().CueSheetInsideImage());
     EXPECT_FALSE(S().ccueape2);
+}
+
+// The pattern box serves the Pattern rule only; the line under it shows
+// what the pattern makes of the first checked entry as it is typed, or
+// what is wrong with it.
+TEST_F(OptionsDialog, ThePatternPreviewFollowsTheBox) {
+    const auto song = dir / "in" / "Song.flac";
+    std::filesystem::create_directories(song.parent_path());
+    testsupport::MakeSignal(song, 0.5, 44100, 2);
+    testsupport::RunOk({"metaflac", "--set-tag=ARTIST=Ana", "--set-tag=ALBUM=Night", "--set-tag=TITLE=Slow",
+                        "--set-tag=TRACKNUMBER=4", song.string()});
+    session->AddCommandLine({song.string()});
+    session->FinishAdds();
+    ASSERT_EQ(session->List().Count(), 1u);
+    auto* rule = Ctl<QComboBox>("output", "namerule");
+    auto* pattern = Ctl<QLineEdit>("output", "namepattern");
+    auto* preview = dialog->findChild<QLabel*>("lnamepreview");
+    ASSERT_NE(preview, nullptr);
+    dialog->show();
+    EXPECT_FALSE(pattern->isEnabled());
+    EXPECT_FALSE(preview->isVisible());
+    rule->setCurrentIndex(3);
+    EXPECT_TRUE(S().NamesByPattern());
+    EXPECT_TRUE(pattern->isEnabled());
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->text(), "\"Song.flac\" becomes Ana/Night/04 Slow.mp3");
+    pattern->setText("%artist% - [%disc%-]%track% %title%");
+    EXPECT_EQ(S().enamepattern, "%artist% - [%disc%-]%track% %title%");
+    EXPECT_EQ(preview->text(), "\"Song.flac\" becomes Ana - 04 Slow.mp3");
+    Ctl<QCheckBox>("output", "keepfolders")->click();
+    EXPECT_EQ(preview->text(), "\"Song.flac\" becomes Ana - 04 Slow.mp3") << "a loose file keeps the output folder";
+    pattern->setText("%artst%");
+    EXPECT_EQ(preview->text(), "The pattern has no field %artst%.");
+    // Skipping replaces what is not done: the stored overwrite says so.
+    Ctl<QComboBox>("output", "existing")->setCurrentIndex(2);
+    EXPECT_TRUE(S().SkipsDoneOutputs());
+    EXPECT_TRUE(S().coverwrite);
+    Ctl<QComboBox>("output", "existing")->setCurrentIndex(0);
+    EXPECT_FALSE(S().coverwrite);
+    dialog->hide();
 }
 
 // An image name that names no file of the output folder keeps the dialog
@@ -495,19 +539,19 @@ TEST_F(OptionsDialog, EveryKeyRoundTripsThroughTheSettingsFile) {
     const Settings defaults = DefaultSettings(UserMusicFolder());
     std::set<std::string> changed;
     for (const SettingKey& k : SettingKeys()) {
-        if (k.kind == SettingKind::Step) continue;
+        if (!HasControl(k)) continue;
         SCOPED_TRACE(std::string(k.section) + "/" + k.name);
         ASSERT_NE(dialog->Control(k), nullptr);
         ShowPage(dialog->PageOf(k));
         Change(k);
     }
     for (const SettingKey& k : SettingKeys())
-        if (k.kind != SettingKind::Step && ValueOf(k, S()) != ValueOf(k, defaults)) changed.insert(std::string(k.section) + "/" + k.name);
+        if (HasControl(k) && ValueOf(k, S()) != ValueOf(k, defaults)) changed.insert(std::string(k.section) + "/" + k.name);
     EXPECT_TRUE(informations.isEmpty()) << informations.join("; ").toStdString();
     // Only the WMA codec and modes stay (the encoder offers nothing else), and
     // the MP3 CBR button, the middle one of its group.
     const size_t stored = std::count_if(SettingKeys().begin(), SettingKeys().end(),
-                                        [](const SettingKey& k) { return k.kind != SettingKind::Step; });
+                                        [](const SettingKey& k) { return HasControl(k); });
     EXPECT_EQ(changed.size(), stored - 4);
 
     dialog->show();
@@ -517,7 +561,7 @@ TEST_F(OptionsDialog, EveryKeyRoundTripsThroughTheSettingsFile) {
     ConverterSession second(ui2, loaded);
     Tfrmoption again(second);
     for (const SettingKey& k : SettingKeys()) {
-        if (k.kind == SettingKind::Step) continue;
+        if (!HasControl(k)) continue;
         SCOPED_TRACE(std::string(k.section) + "/" + k.name);
         EXPECT_EQ(ValueOf(k, loaded), ValueOf(k, S()));
         QWidget* w = again.Control(k);
@@ -544,12 +588,12 @@ TEST_F(OptionsDialog, DefaultRestoresEachPage) {
         SCOPED_TRACE(page);
         ShowPage(page);
         for (const SettingKey& k : SettingKeys())
-            if (k.kind != SettingKind::Step && dialog->PageOf(k) == page) Change(k);
+            if (HasControl(k) && dialog->PageOf(k) == page) Change(k);
         const Settings moved = S();
         skins.clear();
         QTest::mouseClick(dialog->DefaultButton(), Qt::LeftButton);
         for (const SettingKey& k : SettingKeys()) {
-            if (k.kind == SettingKind::Step || dialog->PageOf(k) != page) continue;
+            if (!HasControl(k) || dialog->PageOf(k) != page) continue;
             SCOPED_TRACE(std::string(k.section) + "/" + k.name);
             // The rebuilt MP3 lists keep their choices.
             // The rebuilt MP3 lists keep their choices; CBR offers no WMA quality list.

@@ -24,6 +24,9 @@ Settings Changed() {
     s.namecom = 1;
     s.coverwrite = s.copen = s.ctag = s.cverifypcm = false;
     s.ccopycompanions = s.ctrashsources = true;
+    s.existingcom = 0; // numbering: what overwrite off stands for
+    s.enamepattern = "%artist%/[%year% - ]%album%/%track% %title%";
+    s.ckeepfolders = true;
     s.cdefaultformatcom = 9;
     s.cpartcom = 1;
     s.playmodecom = 0;

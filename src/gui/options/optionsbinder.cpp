@@ -190,6 +190,7 @@ void OptionsBinder::Store(const Binding& b) {
         s.*k.number = static_cast<QComboBox*>(b.widget)->currentIndex();
         break;
     case SettingKind::Step:
+    case SettingKind::Follows:
         break;
     }
 }
@@ -223,6 +224,7 @@ void OptionsBinder::Show(const Binding& b) {
         break;
     }
     case SettingKind::Step:
+    case SettingKind::Follows:
         break;
     }
 }
@@ -278,6 +280,7 @@ void OptionsBinder::ResetControl(const Binding& b, const Settings& defaults) {
     case SettingKind::Mp3Rate: // the rebuilt lists keep their choices
     case SettingKind::Index:   // the encoder's lists are chosen by their page
     case SettingKind::Step:
+    case SettingKind::Follows:
         break;
     }
 }

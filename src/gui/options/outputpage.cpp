@@ -1,5 +1,7 @@
 #include "gui/options/outputpage.h"
 
+#include "session/convertersession.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -24,32 +26,53 @@ OutputPage::OutputPage(OptionsBinder& binder, OptionsHost& host) : OptionsPage(O
     QComboBox* name = binder_.MakeList("output", "namerule", "namecom");
     g->addWidget(Caption("Naming rule for output files", name), 2, 0, 1, 3);
     g->addWidget(name, 3, 0, 1, 3);
-    g->addWidget(binder_.MakeCheck("output", "overwrite", "coverwrite", "Always overwrite file when file exists"), 4,
-                 0, 1, 3);
+    QLineEdit* pattern = binder_.MakeText("output", "namepattern", "enamepattern", 1000);
+    pattern->setToolTip("Fields: %artist% %albumartist% %album% %title% %track% %totaltracks% %disc% %totaldiscs% "
+                        "%year% %genre% %composer% %filename% %ext% %folder%; \"/\" makes a folder; a part in [ ] is "
+                        "left out when a field in it is empty");
+    g->addWidget(Caption("Pattern:", pattern), 4, 0);
+    g->addWidget(pattern, 4, 1, 1, 2);
+    preview_ = new QLabel;
+    preview_->setObjectName("lnamepreview");
+    preview_->setTextFormat(Qt::PlainText);
+    preview_->setWordWrap(true);
+    g->addWidget(preview_, 5, 1, 1, 2);
+    g->addWidget(binder_.MakeCheck("output", "keepfolders", "ckeepfolders", "Keep source folders"), 6, 0, 1, 3);
+    QComboBox* existing = binder_.MakeList("output", "existing", "existingcom");
+    existing->setToolTip("Skip it: an output newer than its source and as long as it is left alone");
+    g->addWidget(Caption("If the output exists:", existing), 7, 0);
+    g->addWidget(existing, 7, 1, 1, 2);
     g->addWidget(binder_.MakeCheck("output", "openfloder", "copen", "Open output folder when converting completed"),
-                 5, 0, 1, 3);
+                 8, 0, 1, 3);
     g->addWidget(binder_.MakeCheck("output", "writetag", "ctag", "Write tag Information after connverting completed"),
-                 6, 0, 1, 3);
+                 9, 0, 1, 3);
     QSpinBox* parallel = binder_.MakeSpin("output", "parallel", "spinparallel");
     parallel->setToolTip("How many files a batch converts at once; 1 converts one after another");
     parallel->setMaximumWidth(90);
-    g->addWidget(Caption("Files converted at once:", parallel), 7, 0);
-    g->addWidget(parallel, 7, 1);
+    g->addWidget(Caption("Files converted at once:", parallel), 10, 0);
+    g->addWidget(parallel, 10, 1);
     QCheckBox* verify = binder_.MakeCheck("output", "verifypcm", "cverifypcm", "Check lossless outputs by decoding them");
     verify->setToolTip("Decodes each WAV, FLAC, APE and WavPack output whole and compares it with the audio encoded");
-    g->addWidget(verify, 8, 0, 1, 3);
+    g->addWidget(verify, 11, 0, 1, 3);
     QCheckBox* companions =
         binder_.MakeCheck("output", "copycompanions", "ccopycompanions", "Copy cover images and sheets beside");
     companions->setToolTip("folder.jpg, cover.* and front.* go into each output folder; .cue and .log files too when "
                            "the outputs keep the sources' names");
-    g->addWidget(companions, 9, 0, 1, 3);
+    g->addWidget(companions, 12, 0, 1, 3);
     QCheckBox* trash = binder_.MakeCheck("output", "trashsources", "ctrashsources",
                                          "Move sources to the trash after a successful conversion");
     trash->setToolTip("Only a source whose output passed its check; a CUE image once all its tracks did. "
                       "The trash keeps them until it is emptied");
-    g->addWidget(trash, 10, 0, 1, 3);
-    g->setRowStretch(11, 1);
+    g->addWidget(trash, 13, 0, 1, 3);
+    g->setRowStretch(14, 1);
     binder_.OnChange("output", "outfolder", [this] { host_.AnnounceOutputFolder(); });
+}
+
+void OutputPage::UpdateDependents() {
+    const bool byPattern = S().NamesByPattern();
+    binder_.Widget<QWidget>("output", "namepattern")->setEnabled(byPattern);
+    preview_->setVisible(byPattern);
+    if (byPattern) preview_->setText(Q(host_.Session().PreviewOutputName()));
 }
 
 void OutputPage::BrowseFolder() {
