@@ -30,41 +30,41 @@ OutputPage::OutputPage(OptionsBinder& binder, OptionsHost& host) : OptionsPage(O
     pattern->setToolTip("Fields: %artist% %albumartist% %album% %title% %track% %totaltracks% %disc% %totaldiscs% "
                         "%year% %genre% %composer% %filename% %ext% %folder%; \"/\" makes a folder; a part in [ ] is "
                         "left out when a field in it is empty");
-    g->addWidget(Caption("Pattern:", pattern), 4, 0);
-    g->addWidget(pattern, 4, 1, 1, 2);
+    g->addWidget(Caption("Pattern:", pattern), 4, 0, 1, 3);
+    g->addWidget(pattern, 5, 0, 1, 3);
     preview_ = new QLabel;
     preview_->setObjectName("lnamepreview");
     preview_->setTextFormat(Qt::PlainText);
     preview_->setWordWrap(true);
-    g->addWidget(preview_, 5, 1, 1, 2);
-    g->addWidget(binder_.MakeCheck("output", "keepfolders", "ckeepfolders", "Keep source folders"), 6, 0, 1, 3);
+    g->addWidget(preview_, 6, 0, 1, 3);
+    g->addWidget(binder_.MakeCheck("output", "keepfolders", "ckeepfolders", "Keep source folders"), 7, 0, 1, 3);
     QComboBox* existing = binder_.MakeList("output", "existing", "existingcom");
     existing->setToolTip("Skip it: an output newer than its source and as long as it is left alone");
-    g->addWidget(Caption("If the output exists:", existing), 7, 0);
-    g->addWidget(existing, 7, 1, 1, 2);
+    g->addWidget(Caption("If the output exists:", existing), 8, 0);
+    g->addWidget(existing, 8, 1, 1, 2);
     g->addWidget(binder_.MakeCheck("output", "openfloder", "copen", "Open output folder when converting completed"),
-                 8, 0, 1, 3);
-    g->addWidget(binder_.MakeCheck("output", "writetag", "ctag", "Write tag Information after connverting completed"),
                  9, 0, 1, 3);
+    g->addWidget(binder_.MakeCheck("output", "writetag", "ctag", "Write tag Information after connverting completed"),
+                 10, 0, 1, 3);
     QSpinBox* parallel = binder_.MakeSpin("output", "parallel", "spinparallel");
     parallel->setToolTip("How many files a batch converts at once; 1 converts one after another");
     parallel->setMaximumWidth(90);
-    g->addWidget(Caption("Files converted at once:", parallel), 10, 0);
-    g->addWidget(parallel, 10, 1);
+    g->addWidget(Caption("Files converted at once:", parallel), 11, 0);
+    g->addWidget(parallel, 11, 1);
     QCheckBox* verify = binder_.MakeCheck("output", "verifypcm", "cverifypcm", "Check lossless outputs by decoding them");
     verify->setToolTip("Decodes each WAV, FLAC, APE and WavPack output whole and compares it with the audio encoded");
-    g->addWidget(verify, 11, 0, 1, 3);
+    g->addWidget(verify, 12, 0, 1, 3);
     QCheckBox* companions =
         binder_.MakeCheck("output", "copycompanions", "ccopycompanions", "Copy cover images and sheets beside");
     companions->setToolTip("folder.jpg, cover.* and front.* go into each output folder; .cue and .log files too when "
                            "the outputs keep the sources' names");
-    g->addWidget(companions, 12, 0, 1, 3);
+    g->addWidget(companions, 13, 0, 1, 3);
     QCheckBox* trash = binder_.MakeCheck("output", "trashsources", "ctrashsources",
                                          "Move sources to the trash after a successful conversion");
     trash->setToolTip("Only a source whose output passed its check; a CUE image once all its tracks did. "
                       "The trash keeps them until it is emptied");
-    g->addWidget(trash, 13, 0, 1, 3);
-    g->setRowStretch(14, 1);
+    g->addWidget(trash, 14, 0, 1, 3);
+    g->setRowStretch(15, 1);
     binder_.OnChange("output", "outfolder", [this] { host_.AnnounceOutputFolder(); });
 }
 
