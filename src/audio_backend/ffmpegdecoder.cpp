@@ -677,6 +677,7 @@ thread_local int tFrameThreads = 3;
 } // namespace
 
 void SetDecoderFrameThreads(int threads) { tFrameThreads = std::max(threads, 1); }
+int DecoderFrameThreads() { return tFrameThreads; }
 
 std::unique_ptr<FFmpegDecoder> FFmpegDecoder::Open(FFmpegFamily family, const std::filesystem::path& path,
                                                    bool factsOnly) {

@@ -130,5 +130,6 @@ private:
 // source; where several conversions already keep every core busy they only
 // add hand-offs, so a batch's workers share the cores out.
 void SetDecoderFrameThreads(int threads);
+int DecoderFrameThreads();
 
 } // namespace kelvora

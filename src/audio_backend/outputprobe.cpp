@@ -1,5 +1,6 @@
 #include "audio_backend/outputprobe.h"
 
+#include "audio_backend/ffmpegdecoder.h"
 #include "audio_backend/ffmpegpointers.h"
 
 extern "C" {
@@ -76,14 +77,17 @@ InputPtr OpenWritten(const std::filesystem::path& file) {
 // Decodes the stream at `index` whole, handing each frame to `take`; the
 // samples a packet's side data trims (encoder delay, padding) are left out
 // by the decoder itself. A damaged packet is left out, so the frames fall
-// short. False when no decoder opens.
+// short. False when no decoder opens. `threads`: the frame threads of a
+// codec that has them (FLAC, WavPack, ALAC).
 template <typename Take>
-bool DecodeStream(AVFormatContext* input, int index, const AVCodec* codec, Take take) {
+bool DecodeStream(AVFormatContext* input, int index, const AVCodec* codec, Take take, int threads = 1) {
     PacketPtr packet(av_packet_alloc());
     CodecContextPtr decoder(avcodec_alloc_context3(codec));
     if (!packet || !decoder || avcodec_parameters_to_context(decoder.get(), input->streams[index]->codecpar) < 0)
         return false;
     decoder->pkt_timebase = input->streams[index]->time_base;
+    decoder->thread_count = std::max(threads, 1);
+    decoder->thread_type = FF_THREAD_FRAME;
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return false;
     FramePtr frame(av_frame_alloc());
     if (!frame) return false;
@@ -352,7 +356,7 @@ bool DigestDecodedPcm(const std::filesystem::path& file, int bits, PcmDigest& di
             if (AsEncoded(frame, bits, bytes)) digest.AddBytes(bytes.data(), bytes.size());
             else unusable = true;
             if (frames) *frames += frame.nb_samples;
-        }))
+        }, DecoderFrameThreads()))
         return fail("it holds no audio that can be decoded");
     if (unusable) return fail("its samples are not integers");
     return true;

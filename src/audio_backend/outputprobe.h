@@ -43,7 +43,9 @@ private:
 
 // Decodes the file's audio stream whole into the digest as interleaved
 // little-endian integers of `bits` bits (8: unsigned), counting its frames;
-// false with the reason when it cannot be decoded as integer PCM.
+// false with the reason when it cannot be decoded as integer PCM. Codecs
+// with frame threads decode with the calling thread's decoder threads (see
+// SetDecoderFrameThreads).
 bool DigestDecodedPcm(const std::filesystem::path& file, int bits, PcmDigest& digest, std::string* error,
                       int64_t* frames = nullptr);
 

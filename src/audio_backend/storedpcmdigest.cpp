@@ -8,6 +8,7 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 namespace kelvora {
 
@@ -70,6 +71,61 @@ std::optional<StoredPcmFacts> FlacStoredFacts(const std::filesystem::path& file)
                    static_cast<int64_t>(info[15]) << 16 | static_cast<int64_t>(info[16]) << 8 | info[17];
     std::memcpy(facts.md5.data(), info + 18, 16);
     if (facts.frames <= 0 || Unset(facts.md5)) return std::nullopt;
+    return facts;
+}
+
+std::optional<StoredPcmFacts> WavPackStoredFacts(const std::filesystem::path& file) {
+    // Every block: "wvpk", its size less 8, version, the upper bytes of the
+    // block index and of the total, the total samples, the block index, the
+    // block's samples, flags and a CRC (32 bytes), then its metadata. The
+    // MD5 comes in a block of no samples after the audio, before any tag.
+    constexpr uint32_t kHybrid = 0x8;
+    constexpr int kMd5Id = 0x26, kIdMask = 0x3F, kIdLarge = 0x80;
+    std::ifstream in(file, std::ios::binary);
+    auto u32 = [](const uint8_t* p) {
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+               static_cast<uint32_t>(p[3]) << 24;
+    };
+    StoredPcmFacts facts;
+    bool md5Found = false;
+    uint8_t h[32];
+    for (int64_t at = 0; in.seekg(at) && in.read(reinterpret_cast<char*>(h), sizeof h);) {
+        if (std::memcmp(h, "wvpk", 4) != 0) break;
+        const uint32_t size = u32(h + 4);
+        if (size < 24 || size > (1u << 25)) return std::nullopt;
+        if (at == 0) {
+            const uint32_t total = u32(h + 12);
+            if (total == 0xFFFFFFFFu && h[11] == 0) return std::nullopt; // the length was never written in
+            facts.frames = static_cast<int64_t>(h[11]) << 32 | total;
+        }
+        if (u32(h + 24) & kHybrid) return std::nullopt;
+        if (u32(h + 20) == 0) {
+            std::vector<uint8_t> meta(size - 24);
+            if (!in.read(reinterpret_cast<char*>(meta.data()), static_cast<std::streamsize>(meta.size())))
+                return std::nullopt;
+            for (size_t p = 0; p + 2 <= meta.size();) {
+                const int id = meta[p];
+                size_t bytes = 0;
+                if (id & kIdLarge) {
+                    if (p + 4 > meta.size()) break;
+                    bytes = (static_cast<size_t>(meta[p + 1]) | static_cast<size_t>(meta[p + 2]) << 8 |
+                             static_cast<size_t>(meta[p + 3]) << 16) * 2;
+                    p += 4;
+                } else {
+                    bytes = static_cast<size_t>(meta[p + 1]) * 2;
+                    p += 2;
+                }
+                if (p + bytes > meta.size()) break;
+                if ((id & kIdMask) == kMd5Id && bytes >= 16) {
+                    std::memcpy(facts.md5.data(), meta.data() + p, 16);
+                    md5Found = true;
+                }
+                p += bytes;
+            }
+        }
+        at += static_cast<int64_t>(size) + 8;
+    }
+    if (facts.frames <= 0 || !md5Found || Unset(facts.md5)) return std::nullopt;
     return facts;
 }
 

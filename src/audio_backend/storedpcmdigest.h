@@ -1,9 +1,10 @@
 #pragma once
-// What a FLAC file says of its own samples: STREAMINFO holds the MD5 of the
-// PCM its encoder was given and its length. Checked against the MD5 of what
-// was sent, with the encoder's own verification of every frame as it wrote
-// it (flac --verify), they prove the file decodes to exactly those samples
-// without decoding it again.
+// What a lossless file says of its own samples: FLAC's STREAMINFO and a
+// WavPack file's MD5 block hold the MD5 of the PCM its encoder was given,
+// and its length. Checked against the MD5 of what was sent, with flac's
+// own verification of every frame as it wrote it (flac --verify), they
+// prove the file decodes to exactly those samples without decoding it
+// again.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -45,5 +46,11 @@ struct StoredPcmFacts {
 // From a FLAC file's STREAMINFO block; nothing when the file has none, or
 // leaves the length or the MD5 unset (zero).
 std::optional<StoredPcmFacts> FlacStoredFacts(const std::filesystem::path& file);
+
+// From a WavPack file: the length its first block gives and the MD5 of its
+// encoder's input (wavpack -m), found by walking the block headers.
+// Nothing when either is missing, or when the file is hybrid (lossy: its
+// MD5 is of the input, not of what it decodes to).
+std::optional<StoredPcmFacts> WavPackStoredFacts(const std::filesystem::path& file);
 
 } // namespace kelvora

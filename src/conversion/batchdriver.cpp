@@ -145,13 +145,15 @@ private:
         // Skipped with an output that stands for it: it counts as finished
         // (its share of the gauge, the track number of naming rule 1).
         bool Kept = false;
+        bool Converted = false; // its worker is free; its output is still being checked and named
         EntryOutcome Outcome = EntryOutcome::Abandoned;
         std::vector<JobEvent> Messages; // shown when the entry's turn comes
         bool MayFinish() const { return !Done || Outcome == EntryOutcome::Finished || Kept; }
     };
 
     int InFlight() const {
-        return static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.Done; }));
+        return static_cast<int>(
+            std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.Done && !s.Converted; }));
     }
     // Starts the next checked row; false when none can start now.
     bool Dispatch() {
@@ -224,6 +226,7 @@ private:
         Slot& slot = slots_[static_cast<size_t>(fact.Slot - firstSlot_)];
         switch (fact.What) {
         case JobEvent::Kind::EntryPercent: slot.Percent = fact.Value; break;
+        case JobEvent::Kind::EntryConverted: slot.Converted = true; break;
         case JobEvent::Kind::EntryEnded:
             slot.Done = true;
             slot.Outcome = fact.Outcome;
@@ -299,7 +302,8 @@ private:
         auto oldest = std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.Done; });
         if (oldest == slots_.end() && !always) return;
         if (oldest == slots_.end()) oldest = std::prev(slots_.end());
-        const int more = InFlight() - (oldest->Done ? 0 : 1);
+        const int under = static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.Done; }));
+        const int more = under - (oldest->Done ? 0 : 1);
         std::string text = "Convert File:" + oldest->Name;
         if (more > 0) text += " +" + std::to_string(more) + " more";
         if (text != fileText_) progress_.SetFileCaption(fileText_ = text);

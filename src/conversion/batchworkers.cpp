@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 namespace kelvora {
 
@@ -23,6 +24,15 @@ struct BatchWorkers::Worker {
     ConversionState state;
     Pipeline pipeline;
     std::thread thread;
+
+    // The finishing thread's one entry: its slot and the rest of its end.
+    std::mutex finishLock;
+    std::condition_variable finishMoved;
+    int finishSlot = 0;
+    Pipeline::DeferredEnd finishing;
+    bool finisherBusy = false; // from the hand-over until the entry has ended
+    bool finisherClosing = false;
+    std::thread finisher;
 };
 
 BatchWorkers::BatchWorkers(int count, const WorkerHooksMaker& makeHooks, const ConversionState& seed,
@@ -31,6 +41,7 @@ BatchWorkers::BatchWorkers(int count, const WorkerHooksMaker& makeHooks, const C
     for (int i = 0; i < std::max(count, 1); ++i) {
         workers_.push_back(std::make_unique<Worker>(makeHooks, seed, mailbox));
         workers_.back()->pipeline.SetCancelFlag(&cancel_);
+        workers_.back()->pipeline.SetDeferredEnd(true);
     }
     // The cores left to each worker's decoder beside the other workers.
     const int frameThreads =
@@ -39,6 +50,11 @@ BatchWorkers::BatchWorkers(int count, const WorkerHooksMaker& makeHooks, const C
         worker->thread = std::thread([this, frameThreads, w = worker.get()] {
             SetDecoderFrameThreads(frameThreads);
             Run(*w);
+        });
+    for (auto& worker : workers_)
+        worker->finisher = std::thread([frameThreads, w = worker.get()] {
+            SetDecoderFrameThreads(frameThreads);
+            RunFinisher(*w);
         });
 }
 
@@ -49,6 +65,35 @@ BatchWorkers::~BatchWorkers() {
     }
     queued_.notify_all();
     for (auto& worker : workers_) worker->thread.join();
+    // The entries still finishing end first.
+    for (auto& worker : workers_) {
+        {
+            std::lock_guard guard(worker->finishLock);
+            worker->finisherClosing = true;
+        }
+        worker->finishMoved.notify_all();
+        worker->finisher.join();
+    }
+}
+
+void BatchWorkers::RunFinisher(Worker& worker) {
+    std::unique_lock guard(worker.finishLock);
+    for (;;) {
+        worker.finishMoved.wait(guard, [&] { return worker.finisherClosing || worker.finishing; });
+        if (!worker.finishing) return;
+        const int slot = worker.finishSlot;
+        Pipeline::DeferredEnd rest = std::exchange(worker.finishing, {});
+        guard.unlock();
+        worker.reporter.ReportEnd(slot);
+        std::string placed;
+        const EntryOutcome outcome = rest(placed);
+        // Reported only now: the file is checked, on disk and under its name.
+        worker.reporter.EndEntry(outcome, outcome == EntryOutcome::Finished ? placed : "");
+        rest = {};
+        guard.lock();
+        worker.finisherBusy = false;
+        worker.finishMoved.notify_all();
+    }
 }
 
 void BatchWorkers::Start(WorkerJob job) {
@@ -75,13 +120,28 @@ void BatchWorkers::Run(Worker& worker) {
         worker.effects.NormHoldCount.store(0, std::memory_order_relaxed);
         if (cancel_.load(std::memory_order_relaxed)) {
             worker.reporter.EndEntry(EntryOutcome::Cancelled);
-        } else if (job.SkipIfDone && OutputIsDone(job.Entry, job.Output)) {
+            continue;
+        }
+        if (job.SkipIfDone && OutputIsDone(job.Entry, job.Output)) {
             worker.reporter.EndEntry(EntryOutcome::Skipped, job.Output.string());
-        } else {
-            const EntryOutcome outcome = worker.pipeline.ConvertEntry(job.Entry, job.Output, job.TargetFormat);
+            continue;
+        }
+        const EntryOutcome outcome = worker.pipeline.ConvertEntry(job.Entry, job.Output, job.TargetFormat);
+        Pipeline::DeferredEnd rest = worker.pipeline.TakeDeferredEnd();
+        if (!rest) {
             worker.reporter.EndEntry(outcome,
                                      outcome == EntryOutcome::Finished ? worker.pipeline.PlacedPath().string() : "");
+            continue;
         }
+        std::unique_lock guard(worker.finishLock);
+        worker.finishMoved.wait(guard, [&] { return !worker.finisherBusy; });
+        worker.finisherBusy = true;
+        // Said before the finisher has it, so that it comes before the end.
+        worker.reporter.EntryConverted();
+        worker.finishSlot = job.Slot;
+        worker.finishing = std::move(rest);
+        guard.unlock();
+        worker.finishMoved.notify_all();
     }
 }
 

@@ -2,7 +2,11 @@
 // The worker threads of a batch. Each has a pipeline of its own, with its
 // own conversion state, effect state and reporter, and converts the entries
 // handed to it one after another, posting their progress, messages and
-// outcomes to the batch's channel. The settings and the effect parameters
+// outcomes to the batch's channel. Once an entry's encoder has finished,
+// the rest of its output's check, its flush to disk and its name are left
+// to the worker's finishing thread while the worker converts the next one
+// (one entry at a time finishes so: a worker whose finisher is still busy
+// waits for it). The settings and the effect parameters
 // that come from them stay shared; nothing here touches the progress dialog,
 // the file list or the main window.
 #include "catalogue/taudioitem.h"
@@ -48,12 +52,14 @@ public:
     BatchWorkers& operator=(const BatchWorkers&) = delete;
 
     int Count() const { return static_cast<int>(workers_.size()); }
-    // Queues a job for the next free worker; it posts Done when it is over.
+    // Queues a job for the next free worker; it posts EntryConverted when
+    // the worker is free again and EntryEnded when the entry is over.
     void Start(WorkerJob job);
 
 private:
     struct Worker;
     void Run(Worker& worker);
+    static void RunFinisher(Worker& worker);
 
     std::mutex lock_;
     std::condition_variable queued_;

@@ -6,14 +6,22 @@ namespace kelvora {
 
 using Kind = JobEvent::Kind;
 
+namespace {
+// Every thread reports for one reporter at a time.
+thread_local int tSlot = 0;
+} // namespace
+
 void EntryReporter::BeginEntry(int slot) {
-    slot_ = slot;
+    tSlot = slot;
     percent_ = -1;
 }
 
+void EntryReporter::EntryConverted() { Post(Kind::EntryConverted, 0); }
+void EntryReporter::ReportEnd(int slot) { tSlot = slot; }
+
 void EntryReporter::EndEntry(EntryOutcome outcome, std::string output) {
     JobEvent event;
-    event.Slot = slot_;
+    event.Slot = tSlot;
     event.What = Kind::EntryEnded;
     event.Outcome = outcome;
     event.Text = std::move(output);
@@ -22,7 +30,7 @@ void EntryReporter::EndEntry(EntryOutcome outcome, std::string output) {
 
 void EntryReporter::Post(Kind what, int value, std::string text) {
     JobEvent event;
-    event.Slot = slot_;
+    event.Slot = tSlot;
     event.What = what;
     event.Value = value;
     event.Text = std::move(text);

@@ -13,8 +13,14 @@ class EntryReporter : public ConversionUi, public HeadlessHost {
 public:
     explicit EntryReporter(JobChannel& channel) : channel_(channel) {}
 
-    // The entry the following reports are about.
+    // The entry the following reports from the calling thread are about.
     void BeginEntry(int slot);
+    // The entry's conversion is over: the rest of its end comes from
+    // another thread, which first says so with ReportEnd. (The slot of the
+    // reports is the calling thread's: a worker's finishing thread reports
+    // the end of one entry while the worker reports the next.)
+    void EntryConverted();
+    void ReportEnd(int slot);
     // The entry is over; output is the name a finished entry's file was given.
     void EndEntry(EntryOutcome outcome, std::string output = {});
 
@@ -40,8 +46,7 @@ private:
     void Post(JobEvent::Kind what, int value, std::string text = {});
 
     JobChannel& channel_;
-    int slot_ = 0;
-    int percent_ = -1;
+    int percent_ = -1; // the worker's thread's alone
 };
 
 } // namespace kelvora

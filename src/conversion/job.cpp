@@ -102,6 +102,7 @@ void Job::Apply(const JobEvent& event) {
     case Kind::EntryStarted:
     case Kind::EntryPercent:
     case Kind::EntryLowered:
+    case Kind::EntryConverted:
     case Kind::EntryEnded: break;
     case Kind::AudioProgress: target_.SetAudioProgress(event.Done, event.Total); break;
     case Kind::RunLogged: target_.RunLogged(event.Text, event.Value != 0); break;

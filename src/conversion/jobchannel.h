@@ -35,6 +35,7 @@ struct JobEvent {
         EntryStarted,  // text: the source
         EntryPercent,  // value: the entry's own gauge, 0..100
         EntryLowered,  // value: the entry gave its share of the total gauge back
+        EntryConverted, // the entry's worker is free: its output's check and name finish beside the next entry
         EntryEnded, // outcome: the entry is over; text: the output's name when finished
         // The run as a whole
         AudioProgress, // done, total: audio seconds

@@ -241,6 +241,8 @@ std::string OutsideMessage(const std::string& what, double from, double to, cons
 
 EntryOutcome Pipeline::ConvertEntry(const TAudioItem& entry, const fs::path& output, int targetFormat) {
     const EntryOutcome outcome = ConvertWholeEntry(entry, output, targetFormat);
+    // The rest calls it once the entry has its name.
+    if (deferred_) return outcome;
     if (hooks_.EntryEnded)
         hooks_.EntryEnded(entry, outcome, outcome == EntryOutcome::Finished ? staged_.Final() : fs::path());
     return outcome;
@@ -331,6 +333,7 @@ EntryOutcome Pipeline::ConvertSelection(const TAudioItem& entry, const fs::path&
 EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, int targetFormat,
                                const std::function<Refusal(Run&)>& setUpRange) {
     ui_.Host().StopPlayer();
+    deferred_ = {};
     if (clearsCancel_) state_.CancelRequested = false;
     state_.RangeEndReached = false;
     state_.IsCueTrack = entry.EntryKind == EntryCueTrack;
@@ -418,19 +421,50 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
             return !hooks_.LoudnessMeasured || !meter_ ||
                    hooks_.LoudnessMeasured(entry, *meter_, staged_.Work(), staged_.Final());
         };
-    if (std::string reason; !CompleteOutput(profile, reason, tagStaged)) {
-        if (CancelSeen()) {
-            Abandon();
-            return EntryOutcome::Cancelled;
-        }
-        // No reason: the tag transfer failed and told why itself.
+    // A failed completion: no reason when a Cancel stopped it or the tag
+    // transfer failed and told why itself.
+    auto refused = [this](StagedOutput& staged, const std::string& reason, bool cancelled) {
+        staged.Discard();
+        if (cancelled) return EntryOutcome::Cancelled;
         if (!reason.empty()) ui_.Host().ShowError(WithReason("Encoder Write Data Error", reason));
-        Abandon();
         return EntryOutcome::Abandoned;
+    };
+    auto placed = [this, entry, targetFormat, info = damage.message](const StagedOutput& staged) {
+        if (!info.empty()) ui_.Host().ShowInformation(info);
+        if (hooks_.TransferTags) hooks_.TransferTags(targetFormat, entry, staged.Final());
+    };
+    if (!defers_) {
+        if (std::string reason; !CompleteOutput(profile, reason, tagStaged)) {
+            state_.ReleaseEntry();
+            return refused(staged_, reason, CancelSeen());
+        }
+        Finish(run);
+        placed(staged_);
+        return outcome;
     }
-    if (!damage.message.empty()) ui_.Host().ShowInformation(damage.message);
+    auto check = std::make_shared<OutputCheck>();
+    if (std::string reason; !BeginCompletion(profile, reason, tagStaged, *check)) {
+        state_.ReleaseEntry();
+        return refused(staged_, reason, CancelSeen());
+    }
+    auto staged = std::make_shared<StagedOutput>();
+    staged_.HandOver(*staged);
     Finish(run);
-    if (hooks_.TransferTags) hooks_.TransferTags(targetFormat, entry, staged_.Final());
+    deferred_ = [this, check, staged, refused, placed, entry](std::string& name) {
+        // Only the batch's own Cancel is read here: this pipeline's state
+        // belongs to the thread converting the next entry.
+        auto cancelled = [this] { return cancelFlag_ && cancelFlag_->load(std::memory_order_relaxed); };
+        EntryOutcome ended = EntryOutcome::Finished;
+        if (std::string reason; !ConcludeOutput(*staged, *check, reason, cancelled)) {
+            ended = refused(*staged, reason, cancelled());
+        } else {
+            placed(*staged);
+            name = staged->Final().string();
+        }
+        if (hooks_.EntryEnded)
+            hooks_.EntryEnded(entry, ended, ended == EntryOutcome::Finished ? staged->Final() : fs::path());
+        return ended;
+    };
     return outcome;
 }
 
@@ -462,8 +496,18 @@ std::string SecondsOf(int64_t frames, int rate) {
 
 } // namespace
 
-bool Pipeline::CompleteOutput(const TargetProfile& profile, std::string& reason,
-                              const std::function<bool()>& beforePlacing) {
+struct Pipeline::OutputCheck {
+    std::optional<StoredPcmFacts> stored; // what the encoder stored of its input, when it did
+    bool decoded = false;                 // else: decoded whole and compared with fedHex
+    std::string fedHex;
+    Md5Sum fedMd5{};
+    int64_t sentFrames = 0;
+    int rate = 0, bits = 0, targetFormat = 0;
+    bool overwrite = true;
+};
+
+bool Pipeline::BeginCompletion(const TargetProfile& profile, std::string& reason,
+                               const std::function<bool()>& beforePlacing, OutputCheck& check) {
     const fs::path& final = staged_.Final();
     std::error_code ec;
     if (!fs::is_regular_file(staged_.Work(), ec) || fs::file_size(staged_.Work(), ec) == 0) {
@@ -475,55 +519,78 @@ bool Pipeline::CompleteOutput(const TargetProfile& profile, std::string& reason,
         reason = "\"" + final.string() + "\": " + why + ".";
         return false;
     }
-    // The tags go in first, so that the check below reads the file as it
-    // will be placed; the disk starts writing it while the check runs.
+    // The tags go in first, so that the check reads the file as it will be
+    // placed; the disk starts writing it while the check runs.
     if (beforePlacing && !beforePlacing()) return false;
     staged_.StartFlush();
-    const int rate = state_.OutRate;
+    check.stored = stored_ == StoredCheck::Flac      ? FlacStoredFacts(staged_.Work())
+                   : stored_ == StoredCheck::WavPack ? WavPackStoredFacts(staged_.Work())
+                                                     : std::nullopt;
+    check.decoded = digestFed_ && !check.stored;
+    if (check.decoded) check.fedHex = fedDigest_.Hex();
+    check.fedMd5 = fedMd5_.Sum();
+    check.sentFrames = sentFrames_;
+    check.rate = state_.OutRate;
+    check.bits = state_.OutBits;
+    check.targetFormat = profile.TargetFormat;
+    check.overwrite = profile.Overwrite;
+    return true;
+}
+
+bool Pipeline::ConcludeOutput(StagedOutput& staged, const OutputCheck& check, std::string& reason,
+                              const std::function<bool()>& cancelled) {
+    const fs::path& final = staged.Final();
+    const int rate = check.rate;
     auto holds = [&](int64_t frames) {
         reason = "\"" + final.string() + "\" holds " + SecondsOf(frames, rate) + " of the " +
-                 SecondsOf(sentFrames_, rate) + " given to the encoder.";
+                 SecondsOf(check.sentFrames, rate) + " given to the encoder.";
         return false;
     };
     auto differs = [&] {
         reason = "\"" + final.string() + "\" does not decode to the audio given to the encoder.";
         return false;
     };
-    const std::optional<StoredPcmFacts> stored =
-        stored_ == StoredCheck::Flac ? FlacStoredFacts(staged_.Work()) : std::nullopt;
-    if (stored) {
-        // The encoder decoded what it wrote and found its input, whose MD5
-        // it stored: that input must be what it was given. Its frames must
-        // still all be there (the packets' count below).
-        if (stored->frames != sentFrames_) return holds(stored->frames);
-        if (stored->md5 != fedMd5_.Sum()) return differs();
-    } else if (digestFed_) {
+    if (check.stored) {
+        // The encoder stored the MD5 of its input (flac after decoding
+        // every frame it wrote and finding that input): it must be what it
+        // was given. Its frames must still all be there (the packets' count
+        // below).
+        if (check.stored->frames != check.sentFrames) return holds(check.stored->frames);
+        if (check.stored->md5 != check.fedMd5) return differs();
+    } else if (check.decoded) {
         // A lossless output decodes to exactly what it was given: the
         // samples, and so their number.
         PcmDigest decoded;
         std::string why;
         int64_t frames = 0;
-        if (!DigestDecodedPcm(staged_.Work(), state_.OutBits, decoded, &why, &frames)) {
+        if (!DigestDecodedPcm(staged.Work(), check.bits, decoded, &why, &frames)) {
             reason = "\"" + final.string() + "\": " + why + ".";
             return false;
         }
-        if (frames != sentFrames_) return holds(frames);
-        if (decoded.Hex() != fedDigest_.Hex()) return differs();
+        if (frames != check.sentFrames) return holds(frames);
+        if (decoded.Hex() != check.fedHex) return differs();
     }
-    if (stored || !digestFed_) {
-        const OutputLength length = ProbeOutputLength(staged_.Work(), rate);
+    if (!check.decoded) {
+        const OutputLength length = ProbeOutputLength(staged.Work(), rate);
         if (!length.ok()) {
             reason = "\"" + final.string() + "\": " + length.error + ".";
             return false;
         }
         // Lossy containers know their length only to a packet (MPC: 1.7 s).
-        const int64_t slack = PaddingFrames(profile.TargetFormat, rate) +
-                              (PaddingFrames(profile.TargetFormat, rate) > 64 ? length.packetFrames : 0);
-        if (std::llabs(length.frames - sentFrames_) > slack) return holds(length.frames);
+        const int64_t padding = PaddingFrames(check.targetFormat, rate);
+        const int64_t slack = padding + (padding > 64 ? length.packetFrames : 0);
+        if (std::llabs(length.frames - check.sentFrames) > slack) return holds(length.frames);
     }
     // A Cancel pressed while the file was being checked still stops it.
-    if (CancelSeen()) return false;
-    return staged_.Place(profile.Overwrite, &reason);
+    if (cancelled && cancelled()) return false;
+    return staged.Place(check.overwrite, &reason);
+}
+
+bool Pipeline::CompleteOutput(const TargetProfile& profile, std::string& reason,
+                              const std::function<bool()>& beforePlacing) {
+    OutputCheck check;
+    return BeginCompletion(profile, reason, beforePlacing, check) &&
+           ConcludeOutput(staged_, check, reason, [this] { return CancelSeen(); });
 }
 
 int64_t FramesWithSlack(double frames, int rate) {

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace kelvora {
 
@@ -102,6 +103,19 @@ public:
                         const std::function<bool()>& beforePlacing = {});
     // The name the last completed output was given.
     const std::filesystem::path& PlacedPath() const { return staged_.Final(); }
+
+    // What is left of a batch entry once its encoder has finished and its
+    // tags are in: the rest of its check, the flush to disk and its name,
+    // then the post-placing hooks (TransferTags, EntryEnded). It gives the
+    // entry's outcome and sets `placed` to the name a finished output got.
+    using DeferredEnd = std::function<EntryOutcome(std::string& placed)>;
+    // On: ConvertEntry leaves that rest to be run (by a thread beside this
+    // pipeline's, which meanwhile converts the next entry) instead of doing
+    // it; an entry whose output got that far then answers Finished, for now,
+    // and TakeDeferredEnd has its rest.
+    void SetDeferredEnd(bool on) { defers_ = on; }
+    // The rest of the last ConvertEntry; empty when it ended whole.
+    DeferredEnd TakeDeferredEnd() { return std::exchange(deferred_, {}); }
     // Ends the entry without an output: the temporary goes.
     void Abandon();
 
@@ -149,6 +163,16 @@ private:
         std::string message; // empty: the stretch converts
         bool skipped = false; // an empty CUE track: the run goes on without it
     };
+    struct OutputCheck;
+    // CompleteOutput's part on this thread: the file is there, its seek
+    // table trimmed, its tags in (beforePlacing), its disk writes started;
+    // `check` gets what the rest needs.
+    bool BeginCompletion(const TargetProfile& profile, std::string& reason, const std::function<bool()>& beforePlacing,
+                         OutputCheck& check);
+    // The rest: the check of what BeginCompletion found, then the flush
+    // and the name (not when cancelled() says so by then).
+    static bool ConcludeOutput(StagedOutput& staged, const OutputCheck& check, std::string& reason,
+                               const std::function<bool()>& cancelled);
     EntryOutcome ConvertWholeEntry(const TAudioItem& entry, const std::filesystem::path& output, int targetFormat);
     // setUpRange settles the stretch before anything is made for it.
     EntryOutcome Convert(const TAudioItem& entry, const std::filesystem::path& output, int targetFormat,
@@ -178,6 +202,8 @@ private:
     std::string startError_; // see StartError
     const std::atomic<bool>* cancelFlag_ = nullptr;
     bool clearsCancel_ = true;
+    bool defers_ = false;
+    DeferredEnd deferred_;
 };
 
 // The most frames `frames` may come to where they are not counted exactly:

@@ -261,6 +261,17 @@ bool StagedOutput::Place(bool overwrite, std::string* error) {
     return true;
 }
 
+void StagedOutput::HandOver(StagedOutput& other) {
+    other.Discard();
+    other.final_ = final_;
+    other.work_ = std::move(work_);
+    other.folder_ = std::move(folder_);
+    other.lock_ = lock_;
+    lock_ = -1;
+    work_.clear();
+    folder_.clear();
+}
+
 void StagedOutput::Discard() {
     if (!Active()) return;
     if (const int folder = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); folder >= 0) {

@@ -46,6 +46,11 @@ public:
     bool Place(bool overwrite, std::string* error);
     // Removes the work folder with everything in it (nothing after Place).
     void Discard();
+    // Hands the work file, its folder and their lock over to `other` (which
+    // has none); this one then has none either, and keeps the folders it
+    // swept. For placing the file on another thread while this one begins
+    // the next.
+    void HandOver(StagedOutput& other);
 
 private:
     std::filesystem::path final_, work_, folder_;

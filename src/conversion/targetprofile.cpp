@@ -124,13 +124,20 @@ namespace {
 // flac --verify decodes every frame as it encodes it, in the same process,
 // and STREAMINFO holds the MD5 of its input: with the MD5 of the samples
 // sent they prove what a second decode would, at a fraction of its cost.
-// WavPack's own check (-v reads the file back, -m stores the MD5) costs
-// more than the decode it would save, and APE's MD5 covers its file's
-// bytes, not the samples: those are decoded.
+// wavpack -m stores the MD5 of its input as well (its -v reads the whole
+// file back, dearer than the decode it would save): the MD5 and the length
+// then show that wavpack got every sample sent and its file holds all of
+// them, for the price of hashing the input once. APE's MD5 covers the
+// file's bytes, not its samples: APE outputs are decoded.
 void AskForStoredCheck(TargetProfile& p) {
-    if (!p.VerifyPcm || p.TargetFormat != TargetFlac) return;
-    p.Command.args.insert(p.Command.args.begin(), "--verify");
-    p.Stored = StoredCheck::Flac;
+    if (!p.VerifyPcm) return;
+    if (p.TargetFormat == TargetFlac) {
+        p.Command.args.insert(p.Command.args.begin(), "--verify");
+        p.Stored = StoredCheck::Flac;
+    } else if (p.TargetFormat == TargetWavPack) {
+        p.Command.args.insert(p.Command.args.begin(), "-m");
+        p.Stored = StoredCheck::WavPack;
+    }
 }
 
 } // namespace
@@ -141,7 +148,9 @@ bool ResolveTarget(const Settings& s, int targetFormat, const std::filesystem::p
     p.Label = TargetLabel(targetFormat);
     p.Overwrite = s.coverwrite;
     const OutputFormat& format = *FindOutputFormat(targetFormat);
-    p.VerifyPcm = s.cverifypcm && format.Lossless;
+    // WavPack's hybrid mode without its correction file is lossy: its
+    // length is checked as a lossy output's.
+    p.VerifyPcm = s.cverifypcm && format.Lossless && !(targetFormat == TargetWavPack && s.cwpcompress && (s.cwpbs || s.cwpks));
     if (format.CommandLineFor) {
         p.Command = format.CommandLineFor(s, output);
         AskForStoredCheck(p);

@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <unistd.h>
 #include <sys/wait.h>
+#include <csignal>
 
 using testsupport::TempDir;
 namespace fs = std::filesystem;
@@ -279,8 +280,8 @@ exit 0
 } // namespace
 
 // The check of a lossless output refuses an output of other samples, and
-// nothing gets the final name: for FLAC from the checksum and length flac
-// stores and its own verification of every frame (--verify).
+// nothing gets the final name: from the checksum and length flac and
+// wavpack store, with flac's own verification of every frame (--verify).
 TEST(OutputSafety, TheStoredChecksumRefusesAWrongLosslessOutput) {
     TempDir dir;
     const fs::path fake = dir / "fake";
@@ -292,9 +293,9 @@ TEST(OutputSafety, TheStoredChecksumRefusesAWrongLosslessOutput) {
     testsupport::MakeSignal(dir / "song.wav", 4.0, 44100, 2);
     testsupport::MakeSignal(dir / "song24.wav", 4.0, 48000, 2, 24);
     const fs::path args = dir / "args";
-    // WavPack's outputs are decoded: the same faults, the other check.
+    // WavPack's from the MD5 of its input it stores (-m) and its length.
     for (const auto& [target, flags] : std::vector<std::pair<std::string, std::string>>{{"flac", "--verify"},
-                                                                                       {"wavpack", ""}})
+                                                                                       {"wavpack", "-m "}})
         for (const char* source : {"song.wav", "song24.wav"})
             for (const auto& [fault, reason] : std::vector<std::pair<std::string, std::string>>{
                      {"flip", "does not decode to the audio given"}, {"droplast", " of the 4.00 s given"},
@@ -362,5 +363,83 @@ TEST(OutputSafety, TwoProcessesIntoOneFolderLoseNothing) {
         ASSERT_EQ(FilesIn(out), want);
         for (const std::string& name : want)
             EXPECT_EQ(testsupport::DecodeS16(out / name, 2, 44100).size(), 88200u) << name;
+    }
+}
+
+namespace {
+
+// Starts kelvora-cli with its standard output on a pipe, waits `delayMs`
+// (-1: until it prints its first line, the first output it reports done),
+// kills it outright and waits for it.
+void KillRunAfter(const std::vector<std::string>& args, int delayMs) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    if (delayMs < 0) {
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') {
+        }
+    } else {
+        usleep(static_cast<useconds_t>(delayMs) * 1000);
+    }
+    kill(child, SIGKILL);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+} // namespace
+
+// A run killed at any moment, also right after it reported its outputs
+// done: every final name holds either the older file of that name or the
+// whole new output, never a part of either.
+TEST(OutputSafety, AKilledRunLeavesTheOldOrTheWholeFileUnderEveryName) {
+    TempDir dir;
+    std::vector<std::string> sources;
+    for (int i = 0; i < 6; ++i) {
+        sources.push_back((dir / ("song" + std::to_string(i) + ".wav")).string());
+        testsupport::MakeSignal(sources.back(), 15.0 + i, 44100, 2);
+    }
+    testsupport::WriteFile(dir / "kelv.ini", "[output]\noverwrite=1\nparallel=2\n");
+    for (const auto& [target, ext] : std::vector<std::pair<std::string, std::string>>{{"wav", ".wav"}, {"flac", ".flac"}}) {
+        auto args = [&](const fs::path& out) {
+            std::vector<std::string> a{Cli(), "convert", "--to", target, "--settings", (dir / "kelv.ini").string(),
+                                       "--out", out.string()};
+            a.insert(a.end(), sources.begin(), sources.end());
+            return a;
+        };
+        const fs::path whole = dir / ("whole-" + target);
+        ASSERT_EQ(testsupport::Run(args(whole)).exitCode, 0);
+        for (const int delayMs : {-1, 60, 250, 600, 1200}) {
+            SCOPED_TRACE(target + ", killed after " + (delayMs < 0 ? "the first output line" : std::to_string(delayMs) + " ms"));
+            const fs::path out = dir / "out";
+            fs::remove_all(out);
+            fs::create_directories(out);
+            for (int i = 0; i < 6; ++i)
+                testsupport::WriteFile(out / ("song" + std::to_string(i) + ext), "older file " + std::to_string(i));
+            KillRunAfter(args(out), delayMs);
+            int replaced = 0;
+            for (int i = 0; i < 6; ++i) {
+                const std::string name = "song" + std::to_string(i) + ext;
+                const std::string now = testsupport::ReadFile(out / name);
+                const bool old = now == "older file " + std::to_string(i);
+                EXPECT_TRUE(old || now == testsupport::ReadFile(whole / name)) << name << ": " << now.size() << " bytes";
+                replaced += old ? 0 : 1;
+            }
+            // Reported done: everything is in place.
+            if (delayMs < 0) EXPECT_EQ(replaced, 6);
+        }
     }
 }
