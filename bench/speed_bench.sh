@@ -7,6 +7,14 @@
 #  - a 10-minute FLAC -> FLAC with the check of the output (flac --verify and
 #    STREAMINFO's MD5) against `flac -dc | flac` without a check, and the
 #    same conversion with the check off;
+#  - the same source to WavPack (its check: the MD5 wavpack -m stores and the
+#    length) against `flac -dc | wavpack`, and to APE (decoded whole: APE
+#    keeps no MD5 of its samples) with its check on and off against
+#    `flac -dc | mac`;
+#  - a 10-minute FLAC -> WAV alone (the flush to disk before the rename is
+#    paid once) and batches of ten 3-minute FLAC -> WAV (each entry's flush
+#    runs beside the next entry) against ffmpeg writing the same files, one
+#    after another and all at once;
 #  - one small WAV -> FLAC (start-up: no sound font, no synthesizer threads)
 #    against `flac` alone.
 #   bench/speed_bench.sh [RUNS]      (default 5)
@@ -59,6 +67,8 @@ PY
 effects_off_ini "$work/effects.ini"
 printf '[output]\noverwrite=1\n' | cat "$work/effects.ini" - > "$work/kelv.ini"
 printf '[output]\noverwrite=1\nverifypcm=0\n' | cat "$work/effects.ini" - > "$work/nocheck.ini"
+printf '[output]\noverwrite=1\n[ape]\nverify=0\n' | cat "$work/effects.ini" - > "$work/noape.ini"
+printf '[output]\noverwrite=1\nparallel=1\n' | cat "$work/effects.ini" - > "$work/one.ini"
 sox -r 44100 -c 2 -n -b 16 "$work/in10.flac" synth 600 pinknoise sine 220-880 vol 0.4
 sox -r 44100 -c 2 -n -b 16 "$work/small.wav" synth 5 sine 440 vol 0.4
 
@@ -74,6 +84,34 @@ row "10 min FLAC -> FLAC, check on" "wall <= 1.05, cpu <= 1.15" "$a" "$b" "$c" "
 read -r a b c d < <(pair "$cli" convert --to flac --out "$work/out" --settings "$work/nocheck.ini" "$work/in10.flac" -- \
                          bash -c "$flacpipe")
 row "10 min FLAC -> FLAC, check off" "-" "$a" "$b" "$c" "$d"
+wvpipe="flac -s -dc '$work/in10.flac' | wavpack -q -y -i - -o '$work/ref/r.wv'"
+read -r a b c d < <(pair "$cli" convert --to wavpack --out "$work/out" --settings "$work/kelv.ini" "$work/in10.flac" -- \
+                         bash -c "$wvpipe")
+row "10 min FLAC -> WavPack, check on" "wall <= 1.05, cpu <= 1.15" "$a" "$b" "$c" "$d"
+# Kelvora runs the mac built beside it: the reference runs the same one.
+mac=$(dirname "$cli")/bin/mac
+[ -x "$mac" ] || mac=mac
+apepipe="flac -s -dc '$work/in10.flac' | '$mac' - '$work/ref/r.ape' -c3000 >/dev/null"
+read -r a b c d < <(pair "$cli" convert --to ape --out "$work/out" --settings "$work/kelv.ini" "$work/in10.flac" -- \
+                         bash -c "$apepipe")
+row "10 min FLAC -> APE, check on" "cpu <= 1.3" "$a" "$b" "$c" "$d"
+read -r a b c d < <(pair "$cli" convert --to ape --out "$work/out" --settings "$work/noape.ini" "$work/in10.flac" -- \
+                         bash -c "$apepipe")
+row "10 min FLAC -> APE, APE check off" "cpu <= 1.3" "$a" "$b" "$c" "$d"
+read -r a b c d < <(pair "$cli" convert --to wav --out "$work/out" --settings "$work/kelv.ini" "$work/in10.flac" -- \
+                         ffmpeg -v error -y -i "$work/in10.flac" "$work/ref/in10.wav")
+row "10 min FLAC -> WAV, one file" "-" "$a" "$b" "$c" "$d"
+make_flac_copies 180 10
+# ffmpeg writes its files as they are (no flush): the same ten, one after
+# another and all at once.
+ffone="for f in ${files[*]}; do ffmpeg -v error -y -i \$f '$work/ref/'\$(basename \$f .flac).wav; done"
+ffall="for f in ${files[*]}; do ffmpeg -v error -y -i \$f '$work/ref/'\$(basename \$f .flac).wav & done; wait"
+read -r a b c d < <(pair "$cli" convert --to wav --out "$work/out" --settings "$work/one.ini" "${files[@]}" -- \
+                         bash -c "$ffone")
+row "10 x 3 min FLAC -> WAV, one at a time" "wall <= 1.05" "$a" "$b" "$c" "$d"
+read -r a b c d < <(pair "$cli" convert --to wav --out "$work/out" --settings "$work/kelv.ini" "${files[@]}" -- \
+                         bash -c "$ffall")
+row "10 x 3 min FLAC -> WAV, all at once" "wall <= 1.05" "$a" "$b" "$c" "$d"
 read -r a b c d < <(pair "$cli" convert --to flac --out "$work/out" --settings "$work/kelv.ini" "$work/small.wav" -- \
                          flac -s -f -o "$work/ref/s.flac" "$work/small.wav")
 row "5 s WAV -> FLAC (start-up)" "-" "$a" "$b" "$c" "$d"

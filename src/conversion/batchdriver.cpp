@@ -151,10 +151,9 @@ private:
         bool MayFinish() const { return !Done || Outcome == EntryOutcome::Finished || Kept; }
     };
 
-    int InFlight() const {
-        return static_cast<int>(
-            std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.Done && !s.Converted; }));
-    }
+    static bool Converting(const Slot& s) { return !s.Done && !s.Converted; }
+    // The entries that keep a worker busy.
+    int InFlight() const { return static_cast<int>(std::count_if(slots_.begin(), slots_.end(), Converting)); }
     // Starts the next checked row; false when none can start now.
     bool Dispatch() {
         if (row_ >= rows_.size()) return dispatching_ = false;
@@ -295,15 +294,15 @@ private:
         }
     }
 
-    // The oldest entry under way, and how many more run beside it.
+    // The oldest entry being converted (not one whose output is only being
+    // checked and named), and how many more are converted beside it.
     void ShowFileCaption(bool always) {
         // Once cancelled the line keeps saying so while the workers stop.
         if (state_.CancelRequested) return;
-        auto oldest = std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.Done; });
+        auto oldest = std::find_if(slots_.begin(), slots_.end(), Converting);
         if (oldest == slots_.end() && !always) return;
         if (oldest == slots_.end()) oldest = std::prev(slots_.end());
-        const int under = static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.Done; }));
-        const int more = under - (oldest->Done ? 0 : 1);
+        const int more = InFlight() - (Converting(*oldest) ? 1 : 0);
         std::string text = "Convert File:" + oldest->Name;
         if (more > 0) text += " +" + std::to_string(more) + " more";
         if (text != fileText_) progress_.SetFileCaption(fileText_ = text);
@@ -315,8 +314,8 @@ private:
         int total = finished_ * 100;
         for (const Slot& s : slots_)
             if (s.MayFinish()) total += std::min(s.Percent, 99);
-        // The oldest entry under way; between entries, the last one's end.
-        const auto oldest = std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.Done; });
+        // The oldest entry being converted; between entries, the last one's end.
+        const auto oldest = std::find_if(slots_.begin(), slots_.end(), Converting);
         const int one = oldest != slots_.end() ? oldest->Percent : lastPercent_;
         if (one != oneBar_) progress_.SetOneBar(oneBar_ = one);
         if (total != shownTotal_) {

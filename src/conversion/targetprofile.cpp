@@ -150,7 +150,10 @@ bool ResolveTarget(const Settings& s, int targetFormat, const std::filesystem::p
     const OutputFormat& format = *FindOutputFormat(targetFormat);
     // WavPack's hybrid mode without its correction file is lossy: its
     // length is checked as a lossy output's.
-    p.VerifyPcm = s.cverifypcm && format.Lossless && !(targetFormat == TargetWavPack && s.cwpcompress && (s.cwpbs || s.cwpks));
+    // APE's check is a whole decode (as slow as the encoding): it has an
+    // option of its own.
+    p.VerifyPcm = s.cverifypcm && format.Lossless && !(targetFormat == TargetWavPack && s.cwpcompress && (s.cwpbs || s.cwpks)) &&
+                  !(targetFormat == TargetApe && !s.capeverify);
     if (format.CommandLineFor) {
         p.Command = format.CommandLineFor(s, output);
         AskForStoredCheck(p);

@@ -117,6 +117,7 @@ struct Settings {
     int apebitcom = 2;
     int apechannelcom = 2;
     int apelevelcom = 2;
+    bool capeverify = true;       // APE outputs decoded whole for the lossless check (APE stores no MD5 of its samples)
 
     // [flac] sample rate and depth; [falc] channels and level
     int flacsamplecom = 8;

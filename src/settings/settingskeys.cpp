@@ -141,6 +141,7 @@ const std::vector<SettingKey>& SettingKeys() {
         List("ape", "bit", &S::apebitcom, items::apebit),
         List("ape", "channel", &S::apechannelcom, items::apechannel),
         List("ape", "level", &S::apelevelcom, items::apelevel),
+        Flag("ape", "verify", &S::capeverify),
 
         List("flac", "sample", &S::flacsamplecom, items::flacsample),
         List("flac", "bit", &S::flacbitcom, items::flacbit),

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -61,6 +64,42 @@ const SettingKey* KeyOf(int Settings::* field) {
 int ItemValue(const std::string& item) { return std::atoi(item.c_str()); }
 
 } // namespace
+
+// How each lossless output is checked: FLAC and WavPack from the MD5 their
+// encoders store of their input (asked for on their command lines), APE by a
+// decode its own option can leave out, hybrid WavPack (lossy) not at all.
+TEST(OutputFormats, EachLosslessTargetGetsTheCheckItsFormatAllows) {
+    struct Case {
+        const char* name;
+        int target;
+        std::function<void(Settings&)> change;
+        bool verified;
+        StoredCheck stored;
+        const char* flag; // on the command line, or nullptr
+    };
+    const std::vector<Case> cases{
+        {"flac", TargetFlac, [](Settings&) {}, true, StoredCheck::Flac, "--verify"},
+        {"flac, check off", TargetFlac, [](Settings& s) { s.cverifypcm = false; }, false, StoredCheck::None, nullptr},
+        {"wavpack", TargetWavPack, [](Settings&) {}, true, StoredCheck::WavPack, "-m"},
+        {"wavpack hybrid", TargetWavPack, [](Settings& s) { s.cwpcompress = s.cwpbs = true; }, false,
+         StoredCheck::None, nullptr},
+        {"ape", TargetApe, [](Settings&) {}, true, StoredCheck::None, nullptr},
+        {"ape, its check off", TargetApe, [](Settings& s) { s.capeverify = false; }, false, StoredCheck::None, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s = DefaultSettings("/tmp/");
+        c.change(s);
+        TargetProfile profile;
+        ASSERT_TRUE(ResolveTarget(s, c.target, "/tmp/x", profile));
+        EXPECT_EQ(profile.VerifyPcm, c.verified);
+        EXPECT_EQ(profile.Stored, c.stored);
+        const auto& args = profile.Command.args;
+        for (const char* flag : {"--verify", "-m"})
+            EXPECT_EQ(std::find(args.begin(), args.end(), flag) != args.end(), c.flag && std::string(c.flag) == flag)
+                << flag;
+    }
+}
 
 TEST(OutputFormats, EveryTargetsFactsComeFromItsRow) {
     ASSERT_EQ(OutputFormats().size(), AllFacts().size());

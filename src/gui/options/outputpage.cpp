@@ -52,7 +52,8 @@ OutputPage::OutputPage(OptionsBinder& binder, OptionsHost& host) : OptionsPage(O
     g->addWidget(Caption("Files converted at once:", parallel), 11, 0);
     g->addWidget(parallel, 11, 1);
     QCheckBox* verify = binder_.MakeCheck("output", "verifypcm", "cverifypcm", "Check lossless outputs by decoding them");
-    verify->setToolTip("Decodes each WAV, FLAC, APE and WavPack output whole and compares it with the audio encoded");
+    verify->setToolTip("Checks that each lossless output holds exactly the audio encoded: FLAC and WavPack by the "
+                       "checksums their encoders store, WAV, APE and ALAC by decoding them whole");
     g->addWidget(verify, 12, 0, 1, 3);
     QCheckBox* companions =
         binder_.MakeCheck("output", "copycompanions", "ccopycompanions", "Copy cover images and sheets beside");
