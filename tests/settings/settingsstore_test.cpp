@@ -22,7 +22,7 @@ Settings Changed() {
     Settings s = DefaultSettings(kMusic);
     s.efolder = "/data/out put/Ünïcödé 音楽/";
     s.namecom = 1;
-    s.coverwrite = s.copen = s.ctag = s.cverifypcm = false;
+    s.coverwrite = s.copen = s.ctag = s.cverifypcm = s.capeverify = false;
     s.ccopycompanions = s.ctrashsources = true;
     s.existingcom = 0; // numbering: what overwrite off stands for
     s.enamepattern = "%artist%/[%year% - ]%album%/%track% %title%";
