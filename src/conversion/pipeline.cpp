@@ -451,12 +451,11 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
     staged_.HandOver(*staged);
     Finish(run);
     deferred_ = [this, check, staged, refused, placed, entry](std::string& name) {
-        // Only the batch's own Cancel is read here: this pipeline's state
-        // belongs to the thread converting the next entry.
-        auto cancelled = [this] { return cancelFlag_ && cancelFlag_->load(std::memory_order_relaxed); };
+        // A Cancel stops the entries being converted: one converted whole
+        // before it still gets its check and its name.
         EntryOutcome ended = EntryOutcome::Finished;
-        if (std::string reason; !ConcludeOutput(*staged, *check, reason, cancelled)) {
-            ended = refused(*staged, reason, cancelled());
+        if (std::string reason; !ConcludeOutput(*staged, *check, reason, {})) {
+            ended = refused(*staged, reason, false);
         } else {
             placed(*staged);
             name = staged->Final().string();

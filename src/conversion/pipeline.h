@@ -108,6 +108,7 @@ public:
     // tags are in: the rest of its check, the flush to disk and its name,
     // then the post-placing hooks (TransferTags, EntryEnded). It gives the
     // entry's outcome and sets `placed` to the name a finished output got.
+    // A Cancel does not stop it: the entry was converted whole before.
     using DeferredEnd = std::function<EntryOutcome(std::string& placed)>;
     // On: ConvertEntry leaves that rest to be run (by a thread beside this
     // pipeline's, which meanwhile converts the next entry) instead of doing
@@ -170,7 +171,7 @@ private:
     bool BeginCompletion(const TargetProfile& profile, std::string& reason, const std::function<bool()>& beforePlacing,
                          OutputCheck& check);
     // The rest: the check of what BeginCompletion found, then the flush
-    // and the name (not when cancelled() says so by then).
+    // and the name (not when cancelled, if given, says so by then).
     static bool ConcludeOutput(StagedOutput& staged, const OutputCheck& check, std::string& reason,
                                const std::function<bool()>& cancelled);
     EntryOutcome ConvertWholeEntry(const TAudioItem& entry, const std::filesystem::path& output, int targetFormat);
