@@ -19,6 +19,8 @@
 //     are kept, go beside the outputs; --trash-sources: each source whose
 //     outputs all passed their checks goes to the desktop's trash; every
 //     run's log is in the working folder's logs/)
+//                       [--dither none|triangular|shaped]
+//     (the dither where samples are rounded to fewer bits than they carry)
 //   kelvora-cli replaygain [--album] FILE|FOLDER...
 //     (ReplayGain tags written into the files themselves; the audio stays)
 //   kelvora-cli play [--settings FILE] [--track N] FILE...
@@ -76,6 +78,8 @@ const std::string kUsage = "usage: kelvora-cli probe FILE|FOLDER...\n"
                  "       kelvora-cli convert --to FORMAT ... [--name-pattern PATTERN] [--keep-folders]\n"
                  "                   [--skip-existing] FILE...\n"
                  "       kelvora-cli replaygain [--album] FILE|FOLDER...\n"
+                 "  convert also takes --dither none|triangular|shaped (where samples lose bits;\n"
+                 "  the settings' choice, triangular for a new user, when not given)\n"
                  "       kelvora-cli play [--settings FILE] [--track N] FILE...\n"
                  "       kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G]\n"
                  "                   [--comment C] [--track N[/T]] [--disc N[/T]] [--album-artist A]\n"
@@ -386,6 +390,7 @@ int Convert(int argc, char** argv) {
     bool trashSources = false, copyCompanions = false;
     bool skipExisting = false, keepFolders = false;
     std::optional<std::string> namePattern;
+    std::optional<int> dither;
     std::vector<std::string> files;
     for (int i = 0; i < argc; ++i) {
         std::string arg = argv[i];
@@ -441,6 +446,13 @@ int Convert(int argc, char** argv) {
                 return bad(v);
             }
             namePattern = v;
+        } else if (arg == "--dither") {
+            const char* v = value();
+            const std::string kind = v ? v : "";
+            if (kind == "none") dither = 0;
+            else if (kind == "triangular") dither = 1;
+            else if (kind == "shaped") dither = 2;
+            else return bad(v);
         } else if (arg == "--") {
             for (++i; i < argc; ++i) files.emplace_back(argv[i]);
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
@@ -491,6 +503,7 @@ int Convert(int argc, char** argv) {
         settings.namecom = 3;
         settings.enamepattern = *namePattern;
     }
+    if (dither) settings.dithercom = *dither;
     if (replayGain || wholeRunAlbum) {
         settings.creplaygain = true;
         settings.replaygainalbumcom = static_cast<int>(

@@ -426,6 +426,11 @@ int Channel::SetFX(std::unique_ptr<Effect> effect, int priority) {
     return InsertStage(stages_, Stage{nextHandle_++, priority, nullptr, std::move(effect)});
 }
 
+bool Channel::HasStages() const {
+    std::lock_guard guard(lock_);
+    return !stages_.empty();
+}
+
 Effect* Channel::GetFX(int handle) {
     std::lock_guard guard(lock_);
     auto it = FindStage(stages_, handle, true);

@@ -92,6 +92,8 @@ public:
     bool RemoveDSP(int handle);
     // FX stages run in the same chain as DSPs, in the order they were added.
     int SetFX(std::unique_ptr<Effect> effect, int priority = 0);
+    // True while any DSP or FX stage is set.
+    bool HasStages() const;
     Effect* GetFX(int handle);
     bool RemoveFX(int handle);
 

@@ -19,6 +19,17 @@ namespace kelvora {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Stages of the output stream run in falling priority: the effects at 0,
+// the dither after them all.
+constexpr int kDitherPriority = -100;
+
+// The encoders that are given float samples round nothing themselves.
+bool TakesIntegers(EncoderKind kind) { return kind != EncoderKind::WmaLibrary && kind != EncoderKind::OpusLibrary; }
+
+} // namespace
+
 void ConversionState::ReleaseEntry() {
     if (Output) Output->StopEncoders();
     encoder = nullptr;
@@ -108,7 +119,12 @@ bool Pipeline::MakeOutputStream(std::unique_ptr<Channel> source, const TAudioIte
         return true;
     }
     uint32_t mixerFlags = flags::StreamDecode | flags::MixerEnd;
-    if (state_.OutBits == 8) {
+    // A resampled or mixed stream is dithered to the output's bits: the
+    // mixer then hands on its float samples, and the dither rounds them.
+    const bool dithered = DitherChoice() != DitherKind::None && TakesIntegers(format.Encoder);
+    if (dithered) {
+        mixerFlags |= flags::SampleFloat;
+    } else if (state_.OutBits == 8) {
         mixerFlags |= flags::Sample8Bits;
         state_.EffectBits = 8;
     } else if (state_.OutBits == 16) {
@@ -135,6 +151,7 @@ bool Pipeline::StartEncoder(const fs::path& output, const TargetProfile& profile
         meter_ = std::make_unique<LoudnessMeter>(measured.chans, measured.freq, 0, false);
     }
     const EncoderKind kind = FindOutputFormat(profile.TargetFormat)->Encoder;
+    integerEncoder_ = TakesIntegers(kind);
     digestFed_ = profile.VerifyPcm && kind != EncoderKind::WmaLibrary;
     fedDigest_.Restart();
     // 8-bit samples the programs' checksums do not take alike: decoded.
@@ -192,7 +209,29 @@ std::string Pipeline::EncoderError(const fs::path& output) const {
 }
 
 void Pipeline::AttachEffects() {
-    if (hooks_.AttachEffects && state_.OutputStream) hooks_.AttachEffects(*state_.OutputStream, state_.Effects());
+    if (!state_.OutputStream) return;
+    if (hooks_.AttachEffects) hooks_.AttachEffects(*state_.OutputStream, state_.Effects());
+    AttachDither();
+}
+
+void Pipeline::AttachDither() {
+    const DitherKind kind = DitherChoice();
+    Channel& output = *state_.OutputStream;
+    const ChannelInfo info = output.GetInfo();
+    // Integer samples out of a mixer were rounded there, with dither off.
+    if (kind == DitherKind::None || info.format != SampleFormat::Float32) return;
+    DitherCase c;
+    c.outBits = state_.OutBits;
+    c.integerEncoder = integerEncoder_;
+    const ChannelInfo source = state_.SourceStream ? state_.SourceStream->GetInfo() : info;
+    c.sourceBits = source.origres;
+    c.formatChanged = source.freq != state_.OutRate || source.chans != state_.OutChans;
+    c.processed = output.HasStages();
+    if (!DitherNeeded(c)) return;
+    output.SetDSP([ditherer = Ditherer(kind, state_.OutBits, info.chans)](void* buffer, uint32_t bytes) mutable {
+        ditherer.Process(static_cast<float*>(buffer), bytes / sizeof(float));
+    },
+                  kDitherPriority);
 }
 
 void Pipeline::CueTrackBounds(const TAudioItem& entry, const Channel& stream, int64_t& start, int64_t& end) {

@@ -13,6 +13,7 @@
 #include "audio_backend/storedpcmdigest.h"
 #include "conversion/stagedoutput.h"
 #include "audio_backend/loudnessmeter.h"
+#include "conversion/dither.h"
 
 #include <atomic>
 #include <filesystem>
@@ -28,6 +29,10 @@ struct PipelineHooks {
     std::function<bool(int targetFormat, const std::filesystem::path& output, TargetProfile& profile)> ResolveTarget;
     // Adds the effects chain to the output stream (nothing when unset).
     std::function<void(Channel& output, const EffectFormat& format)> AttachEffects;
+    // The dither for samples rounded to fewer bits than they carry (unset:
+    // none). It is added after the effects, where it finds they change the
+    // samples or the source has more bits than the output.
+    std::function<DitherKind()> Dither;
     // Carries the source's tags into the finished output (nothing when unset).
     std::function<void(int targetFormat, const TAudioItem& entry, const std::filesystem::path& output)> TransferTags;
     // Instead of TransferTags (set one of them): carries the tags into the
@@ -185,6 +190,9 @@ private:
     EntryOutcome Pump(Run& run);
     void Finish(const Run& run);
     void SetRangeEndSync(Channel& stream, int64_t position, SyncType type);
+    DitherKind DitherChoice() const { return hooks_.Dither ? hooks_.Dither() : DitherKind::None; }
+    // The dither stage at the end of the output stream's chain, when its rounding loses bits.
+    void AttachDither();
     bool CancelSeen() const {
         return state_.CancelRequested || (cancelFlag_ && cancelFlag_->load(std::memory_order_relaxed));
     }
@@ -195,6 +203,7 @@ private:
     std::vector<char> buffer_;
     StagedOutput staged_;
     int64_t sentFrames_ = 0; // frames given to the encoder of the output under way
+    bool integerEncoder_ = true; // the encoder under way rounds the samples to integers
     bool digestFed_ = false;  // a lossless output: its input is hashed for the decode check
     PcmDigest fedDigest_;
     std::unique_ptr<LoudnessMeter> meter_; // the output under way's loudness, when LoudnessMeasured is set

@@ -27,6 +27,7 @@ PipelineHooks SessionHooks(Settings& settings, EffectParameters& effects) {
         return ResolveTarget(settings, format, out, profile);
     };
     hooks.AttachEffects = EffectsHook(settings, effects);
+    hooks.Dither = [&settings] { return static_cast<DitherKind>(std::clamp(settings.dithercom, 0, 2)); };
     hooks.AllowDamagedInput = [&settings] { return settings.callowdamaged; };
     return hooks;
 }

@@ -52,6 +52,7 @@ struct Settings {
     int barbandhighcut = 8000;    // 0..10000 Hz
     bool creplaygain = false;     // outputs get ReplayGain tags measured on the audio given to the encoder
     int replaygainalbumcom = 1;   // items::replaygainalbum: none, by folder or CUE image, the whole run
+    int dithercom = 1;            // items::dither (DitherKind): where samples are rounded to fewer bits
 
     // [equ]
     bool ceq = false;

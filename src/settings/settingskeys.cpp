@@ -90,6 +90,7 @@ const std::vector<SettingKey>& SettingKeys() {
         Range("dsp", "bandhighvalue", &S::barbandhighcut, ranges::barbandhighcut),
         Flag("dsp", "replaygain", &S::creplaygain),
         List("dsp", "replaygainalbum", &S::replaygainalbumcom, items::replaygainalbum),
+        List("dsp", "dither", &S::dithercom, items::dither),
 
         Flag("equ", "enbale", &S::ceq),
         List("equ", "equpreset", &S::equcom, items::equpresets),

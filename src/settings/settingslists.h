@@ -22,6 +22,7 @@ extern const ItemList cuecharset;     // the code pages of LegacyCodePages(), in
 extern const ItemList outformat;      // the targets (OutputFormats), then "Cue"
 extern const ItemList cutaction;
 extern const ItemList replaygainalbum; // what an album is for the ReplayGain tags (ReplayGainGrouping order)
+extern const ItemList dither;         // DitherKind order
 extern const ItemList playmode;
 extern const ItemList skins;          // the built-in skins in skin-index order, then the desktop's own look
 extern const ItemList equpresets;     // names of EqPresets

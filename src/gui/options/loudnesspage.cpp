@@ -21,7 +21,14 @@ LoudnessPage::LoudnessPage(OptionsBinder& binder, OptionsHost& host)
     auto* note = new QLabel("Reference level -18 LUFS (ReplayGain 2.0). Album values are written\n"
                             "once the album's last file is done.");
     g->addWidget(note, 2, 0, 1, 2);
-    g->setRowStretch(3, 1);
+    QComboBox* dither = binder_.MakeList("dsp", "dither", "dithercom");
+    dither->setToolTip("Noise added where samples are rounded to fewer bits than they carry (24 to 16 bits, "
+                       "float to 16, any effect or gain on a 16-bit output), so that quiet passages keep a "
+                       "noise floor instead of distortion; noise-shaped moves most of it above 15 kHz. "
+                       "A lossless copy at the same depth stays bit-exact");
+    g->addWidget(Caption("Dither:", dither), 3, 0);
+    g->addWidget(dither, 3, 1);
+    g->setRowStretch(4, 1);
 }
 
 } // namespace kelvora::options
