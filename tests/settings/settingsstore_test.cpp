@@ -43,6 +43,7 @@ Settings Changed() {
     s.barbandhighcut = 9999;
     s.creplaygain = true;
     s.replaygainalbumcom = 2;
+    s.dithercom = 2;
     s.ceq = true;
     s.equcom = 18;
     s.bargain = -12;
