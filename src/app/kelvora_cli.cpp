@@ -21,6 +21,9 @@
 //     run's log is in the working folder's logs/)
 //                       [--dither none|triangular|shaped]
 //     (the dither where samples are rounded to fewer bits than they carry)
+//                       [--loudness-target LUFS [--loudness-gain track|album [--album]]]
+//     (one fixed gain per file, or per album, to that integrated loudness,
+//     lowered where the true peak would pass -1 dBTP; a first pass measures)
 //   kelvora-cli replaygain [--album] FILE|FOLDER...
 //     (ReplayGain tags written into the files themselves; the audio stays)
 //   kelvora-cli play [--settings FILE] [--track N] FILE...
@@ -45,6 +48,7 @@
 #include "session/stopsignals.h"
 #include "settings/outputformats.h"
 #include "settings/settingsnormaliser.h"
+#include "settings/settingslists.h"
 #include "settings/settingsstore.h"
 #include "settings/userfolders.h"
 
@@ -79,7 +83,9 @@ const std::string kUsage = "usage: kelvora-cli probe FILE|FOLDER...\n"
                  "                   [--skip-existing] FILE...\n"
                  "       kelvora-cli replaygain [--album] FILE|FOLDER...\n"
                  "  convert also takes --dither none|triangular|shaped (where samples lose bits;\n"
-                 "  the settings' choice, triangular for a new user, when not given)\n"
+                 "  the settings' choice, triangular for a new user, when not given), and\n"
+                 "  --loudness-target LUFS [--loudness-gain track|album [--album]]: one gain per\n"
+                 "  file or album to that loudness, kept under -1 dBTP true peak\n"
                  "       kelvora-cli play [--settings FILE] [--track N] FILE...\n"
                  "       kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G]\n"
                  "                   [--comment C] [--track N[/T]] [--disc N[/T]] [--album-artist A]\n"
@@ -391,6 +397,8 @@ int Convert(int argc, char** argv) {
     bool skipExisting = false, keepFolders = false;
     std::optional<std::string> namePattern;
     std::optional<int> dither;
+    std::optional<int> loudnessTarget;
+    std::optional<std::string> loudnessGain;
     std::vector<std::string> files;
     for (int i = 0; i < argc; ++i) {
         std::string arg = argv[i];
@@ -446,6 +454,17 @@ int Convert(int argc, char** argv) {
                 return bad(v);
             }
             namePattern = v;
+        } else if (arg == "--loudness-target") {
+            const char* v = value();
+            char* end = nullptr;
+            const long lufs = v ? std::strtol(v, &end, 10) : 0;
+            if (!v || end == v || *end || lufs < ranges::spinloudtarget.lo || lufs > ranges::spinloudtarget.hi)
+                return bad(v);
+            loudnessTarget = static_cast<int>(lufs);
+        } else if (arg == "--loudness-gain") {
+            const char* v = value();
+            if (!v || (std::string(v) != "track" && std::string(v) != "album")) return bad(v);
+            loudnessGain = v;
         } else if (arg == "--dither") {
             const char* v = value();
             const std::string kind = v ? v : "";
@@ -461,6 +480,13 @@ int Convert(int argc, char** argv) {
             files.push_back(arg);
         }
     }
+    if (loudnessGain && !loudnessTarget) return UsageError("--loudness-gain goes with --loudness-target");
+    if (loudnessTarget && (joinImage || start || splitPoints))
+        return UsageError("--loudness-target goes with whole-file conversions");
+    if (replayGain && loudnessGain && *replayGain != *loudnessGain)
+        return UsageError("--replaygain and --loudness-gain take one grouping: both track or both album");
+    if (wholeRunAlbum && loudnessGain && *loudnessGain == "track")
+        return UsageError("--album makes one album of the run: it goes with --loudness-gain album");
     if (wholeRunAlbum && replayGain && *replayGain == "track")
         return UsageError("--album makes one album of the run: it goes with --replaygain album");
     if ((replayGain || wholeRunAlbum) && (joinImage || start || splitPoints))
@@ -504,7 +530,18 @@ int Convert(int argc, char** argv) {
         settings.enamepattern = *namePattern;
     }
     if (dither) settings.dithercom = *dither;
-    if (replayGain || wholeRunAlbum) {
+    if (loudnessTarget) {
+        settings.cnorm = true;
+        settings.normmodecom = 1;
+        settings.loudtargetcom = static_cast<int>(items::loudtarget.size()) - 1;
+        settings.spinloudtarget = *loudnessTarget;
+        // One gain per track unless asked for albums.
+        const std::string grouping = loudnessGain ? *loudnessGain : replayGain ? *replayGain : "track";
+        settings.replaygainalbumcom = static_cast<int>(wholeRunAlbum        ? ReplayGainGrouping::WholeRun
+                                                       : grouping == "album" ? ReplayGainGrouping::FolderOrImage
+                                                                             : ReplayGainGrouping::TrackOnly);
+    }
+    if (replayGain || (wholeRunAlbum && !loudnessTarget)) {
         settings.creplaygain = true;
         settings.replaygainalbumcom = static_cast<int>(
             wholeRunAlbum                 ? ReplayGainGrouping::WholeRun

@@ -506,7 +506,11 @@ BatchResult BatchDriver::ConvertCommand(int targetFormat) {
     result.Ended = BatchResult::End::RanOut;
     result.Checked = checked;
 
-    if (runStarts_) runStarts_();
+    if (runStarts_) {
+        runStarts_(targetFormat);
+        // A first pass may have shown its own caption.
+        progress_.SetCaption(BatchCaption(targetFormat));
+    }
     const int workerCount = std::clamp(settings_.spinparallel, 1, std::max(checked, 1));
     const WorkerHooksMaker ownHooks = [this](EffectParameters&, ProgressHost&) { return pipeline_.Hooks(); };
     JobChannel mailbox;

@@ -88,7 +88,8 @@ public:
     using PatternTags = std::function<void(const SheetEntry& entry, PatternFields& fields)>;
     void SetPatternTags(PatternTags tags) { patternTags_ = std::move(tags); }
     // Called as a run starts, once its checked entries are known, before its workers.
-    void SetRunStarts(std::function<void()> runStarts) { runStarts_ = std::move(runStarts); }
+    // It may stop the run before it starts by setting the state's CancelRequested.
+    void SetRunStarts(std::function<void(int targetFormat)> runStarts) { runStarts_ = std::move(runStarts); }
     // Where each run writes its log (RunLog); empty: no log.
     void SetLogFolder(std::filesystem::path folder) { logFolder_ = std::move(folder); }
     // The number of tracks a CUE track's sheet has in the track's file: an
@@ -110,7 +111,7 @@ private:
     ConversionUi& progress_;
     EditModes* modes_;
     std::function<void()> convertToCue_;
-    std::function<void()> runStarts_;
+    std::function<void(int targetFormat)> runStarts_;
     PatternTags patternTags_;
     std::function<int(const TAudioItem&)> sheetTracks_;
     std::filesystem::path logFolder_;

@@ -64,7 +64,7 @@ void AttachEffects(Channel& output, const EffectFormat& format, const Settings& 
     if (s.cbandpass) add(DspKind::BandPass);
     if (s.ceq) output.SetFX(MakeEqualiser(s, params), 0);
     if (s.bargain != 0) add(DspKind::Gain);
-    if (s.cnorm) add(DspKind::Normaliser);
+    if (s.AdaptiveNormaliserOn()) add(DspKind::Normaliser);
 }
 
 std::function<void(Channel&, const EffectFormat&)> EffectsHook(const Settings& settings, EffectParameters& params) {

@@ -57,7 +57,7 @@ void LiveEffects::ApplyGainLive(const Settings& s) {
 
 LiveEffectResult LiveEffects::ApplyNormaliserLive(const Settings& s) {
     if (!channel_) return {};
-    if (!Put(DspKind::Normaliser, s.cnorm, s)) return {false, "Cannot set dsp!"};
+    if (!Put(DspKind::Normaliser, s.AdaptiveNormaliserOn(), s)) return {false, "Cannot set dsp!"};
     return {};
 }
 

@@ -28,6 +28,32 @@ constexpr int kDitherPriority = -100;
 // The encoders that are given float samples round nothing themselves.
 bool TakesIntegers(EncoderKind kind) { return kind != EncoderKind::WmaLibrary && kind != EncoderKind::OpusLibrary; }
 
+// The loudness target's gain runs after the effects and before the dither.
+constexpr int kFixedGainPriority = -50;
+
+// A block times `factor`, integers rounded and clipped.
+void ApplyFixedGain(void* buffer, uint32_t bytes, SampleFormat format, float factor) {
+    switch (format) {
+    case SampleFormat::Float32: {
+        auto* s = static_cast<float*>(buffer);
+        for (uint32_t i = 0; i < bytes / 4; ++i) s[i] *= factor;
+        return;
+    }
+    case SampleFormat::Int16: {
+        auto* s = static_cast<int16_t*>(buffer);
+        for (uint32_t i = 0; i < bytes / 2; ++i)
+            s[i] = static_cast<int16_t>(std::clamp(std::lrint(s[i] * factor), -32768L, 32767L));
+        return;
+    }
+    case SampleFormat::Int8: {
+        auto* s = static_cast<uint8_t*>(buffer);
+        for (uint32_t i = 0; i < bytes; ++i)
+            s[i] = static_cast<uint8_t>(std::clamp(std::lrint((s[i] - 128) * factor), -128L, 127L) + 128);
+        return;
+    }
+    }
+}
+
 } // namespace
 
 void ConversionState::ReleaseEntry() {
@@ -62,7 +88,7 @@ std::unique_ptr<Channel> Pipeline::OpenSource(const TAudioItem& entry) {
     return OpenChannel(entry.Kind, fs::path(entry.FileName), ChannelPurpose::Decode);
 }
 
-bool Pipeline::PrepareTarget(int targetFormat, const fs::path& output, TargetProfile& profile) {
+bool Pipeline::ResolveProfile(int targetFormat, const fs::path& output, TargetProfile& profile) {
     profile = TargetProfile{};
     profile.TargetFormat = targetFormat;
     profile.OutRate = state_.OutRate;
@@ -72,6 +98,11 @@ bool Pipeline::PrepareTarget(int targetFormat, const fs::path& output, TargetPro
     state_.OutRate = profile.OutRate;
     state_.OutBits = profile.OutBits;
     state_.OutChans = profile.OutChans;
+    return true;
+}
+
+bool Pipeline::PrepareTarget(int targetFormat, const fs::path& output, TargetProfile& profile) {
+    if (!ResolveProfile(targetFormat, output, profile)) return false;
     if (FindOutputFormat(targetFormat)->Encoder == EncoderKind::WmaLibrary) {
         std::string error;
         state_.WmaEncoder = WmaEncodeOpenFile(profile.OutRate, profile.OutChans, profile.WmaFlags, profile.WmaBitrate,
@@ -208,10 +239,49 @@ std::string Pipeline::EncoderError(const fs::path& output) const {
     return WithReason("Encoder Write Data Error", reason);
 }
 
-void Pipeline::AttachEffects() {
+void Pipeline::AttachEffects(const TAudioItem* entry) {
     if (!state_.OutputStream) return;
     if (hooks_.AttachEffects) hooks_.AttachEffects(*state_.OutputStream, state_.Effects());
+    if (entry && hooks_.EntryGain)
+        if (const double db = hooks_.EntryGain(*entry); db != 0 && std::isfinite(db)) {
+            const auto factor = static_cast<float>(std::pow(10.0, db / 20));
+            const SampleFormat format = state_.OutputStream->GetInfo().format;
+            state_.OutputStream->SetDSP(
+                [factor, format](void* buffer, uint32_t bytes) { ApplyFixedGain(buffer, bytes, format, factor); },
+                kFixedGainPriority);
+        }
     AttachDither();
+}
+
+std::unique_ptr<LoudnessMeter> Pipeline::MeasureEntry(const TAudioItem& entry, int targetFormat) {
+    state_.RangeEndReached = false;
+    state_.IsCueTrack = entry.EntryKind == EntryCueTrack;
+    state_.ReleaseEntry();
+    std::unique_ptr<Channel> source = OpenSource(entry);
+    if (!source) return nullptr;
+    Run run;
+    run.length = source->GetLength();
+    state_.SourceStream = source.get();
+    TargetProfile profile;
+    if (!WholeEntryRange(entry, run).message.empty() || !ResolveProfile(targetFormat, fs::path(), profile) ||
+        !MakeOutputStream(std::move(source), entry, profile, false)) {
+        state_.ReleaseEntry();
+        return nullptr;
+    }
+    Channel& output = *state_.OutputStream;
+    if (hooks_.AttachEffects) hooks_.AttachEffects(output, state_.Effects());
+    const ChannelInfo info = output.GetInfo();
+    auto meter = std::make_unique<LoudnessMeter>(info.chans, info.freq, 0, true);
+    while (output.IsActive() != ActiveState::Stopped) {
+        const int64_t n = output.GetData(buffer_.data(), BlockBytes);
+        if (n < 0 || CancelSeen()) {
+            meter.reset();
+            break;
+        }
+        if (n > 0) meter->AddSamples(buffer_.data(), static_cast<size_t>(n), info.format);
+    }
+    state_.ReleaseEntry();
+    return meter;
 }
 
 void Pipeline::AttachDither() {
@@ -288,31 +358,37 @@ EntryOutcome Pipeline::ConvertEntry(const TAudioItem& entry, const fs::path& out
 }
 
 EntryOutcome Pipeline::ConvertWholeEntry(const TAudioItem& entry, const fs::path& output, int targetFormat) {
-    return Convert(entry, output, targetFormat, [&](Run& run) -> Refusal {
-        Channel& source = *state_.SourceStream;
-        if (!state_.IsCueTrack) {
-            if (run.length == 0) return {"\"" + fs::path(entry.FileName).filename().string() + "\" holds no audio"};
-            return {};
-        }
-        CueTrackBounds(entry, source, state_.RangeStart, state_.RangeEnd);
-        if (run.length > 0 && state_.RangeStart >= run.length)
-            return {OutsideMessage("The CUE track starting at", static_cast<double>(entry.TrackStartFrames) / 75.0,
-                                   -1, entry, source)};
-        // A track that ends where it starts (two indexes on one frame) has
-        // nothing to convert; the sheet's other tracks go on.
-        if (state_.RangeEnd <= state_.RangeStart)
-            return {"Track " + std::to_string(entry.TrackNumber) + " of \"" +
-                        fs::path(entry.FileName).filename().string() + "\" at " +
-                        SecondsText(static_cast<double>(entry.TrackStartFrames) / 75.0) +
-                        " has no length: it was skipped",
-                    true};
-        run.mode = RangeMode::Range;
-        run.selStart = state_.RangeStart;
-        run.selEnd = state_.RangeEnd;
-        source.SetPosition(state_.RangeStart);
-        SetRangeEndSync(source, state_.RangeEnd, SyncType::Pos);
+    return Convert(entry, output, targetFormat, [&](Run& run) { return WholeEntryRange(entry, run); });
+}
+
+Pipeline::Refusal Pipeline::WholeEntryRange(const TAudioItem& entry, Run& run) {
+    Channel& source = *state_.SourceStream;
+    if (!state_.IsCueTrack) {
+        if (run.length == 0) return {"\"" + fs::path(entry.FileName).filename().string() + "\" holds no audio"};
         return {};
-    });
+    }
+    CueTrackBounds(entry, source, state_.RangeStart, state_.RangeEnd);
+    if (run.length > 0 && state_.RangeStart >= run.length)
+        return {OutsideMessage("The CUE track starting at", static_cast<double>(entry.TrackStartFrames) / 75.0,
+                               -1, entry, source)};
+    // A track that ends where it starts (two indexes on one frame) has
+    // nothing to convert; the sheet's other tracks go on.
+    if (state_.RangeEnd <= state_.RangeStart)
+        return {"Track " + std::to_string(entry.TrackNumber) + " of \"" +
+                    fs::path(entry.FileName).filename().string() + "\" at " +
+                    SecondsText(static_cast<double>(entry.TrackStartFrames) / 75.0) +
+                    " has no length: it was skipped",
+                true};
+    StartRange(run);
+    return {};
+}
+
+void Pipeline::StartRange(Run& run) {
+    run.mode = RangeMode::Range;
+    run.selStart = state_.RangeStart;
+    run.selEnd = state_.RangeEnd;
+    state_.SourceStream->SetPosition(state_.RangeStart);
+    SetRangeEndSync(*state_.SourceStream, state_.RangeEnd, SyncType::Pos);
 }
 
 EntryOutcome Pipeline::ConvertSegment(const TAudioItem& entry, const fs::path& output, int targetFormat,
@@ -323,11 +399,7 @@ EntryOutcome Pipeline::ConvertSegment(const TAudioItem& entry, const fs::path& o
         state_.RangeEnd = endSeconds < 0 ? run.length : std::min(run.length, source.Seconds2Bytes(endSeconds));
         if (state_.RangeEnd <= state_.RangeStart)
             return {OutsideMessage("The segment from", startSeconds, endSeconds, entry, source)};
-        run.mode = RangeMode::Range;
-        run.selStart = state_.RangeStart;
-        run.selEnd = state_.RangeEnd;
-        source.SetPosition(state_.RangeStart);
-        SetRangeEndSync(source, state_.RangeEnd, SyncType::Pos);
+        StartRange(run);
         return {};
     });
 }
@@ -428,7 +500,7 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
         ui_.Host().ShowError(WithReason("Couldn't use" + profile.Label + " Encoder", startError_));
         return EntryOutcome::Abandoned;
     }
-    AttachEffects();
+    AttachEffects(&entry);
     const EntryOutcome outcome = Pump(run);
     if (outcome == EntryOutcome::Finished && !CloseOutput()) {
         // The program failed at the end, or the file could not be completed

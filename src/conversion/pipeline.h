@@ -33,6 +33,9 @@ struct PipelineHooks {
     // none). It is added after the effects, where it finds they change the
     // samples or the source has more bits than the output.
     std::function<DitherKind()> Dither;
+    // The fixed gain in dB of an entry's conversion (the loudness target),
+    // after the effects and before the dither; 0 or unset: none.
+    std::function<double(const TAudioItem& entry)> EntryGain;
     // Carries the source's tags into the finished output (nothing when unset).
     std::function<void(int targetFormat, const TAudioItem& entry, const std::filesystem::path& output)> TransferTags;
     // Instead of TransferTags (set one of them): carries the tags into the
@@ -89,7 +92,13 @@ public:
     // unknown; flac sizes its seek table and padding by it, and the encoder
     // refuses more.
     bool StartEncoder(const std::filesystem::path& output, const TargetProfile& profile, int64_t framesAtMost);
-    void AttachEffects();
+    // entry: the entry converted, for its fixed gain (none without one).
+    void AttachEffects(const TAudioItem* entry = nullptr);
+    // The loudness of what the conversion of an entry to a target would give
+    // the encoder (the same stream: its range, mixer and effects, no fixed
+    // gain, no dither), read to its end without an encoder; the true peak
+    // is measured. Null when it cannot be opened or read, or after Cancel.
+    std::unique_ptr<LoudnessMeter> MeasureEntry(const TAudioItem& entry, int targetFormat);
     // Closes the encoder's output; false when it was not finished whole.
     bool CloseOutput();
     // Reserves the temporary the encoder writes (WorkPath) beside `final`;
@@ -180,6 +189,12 @@ private:
     static bool ConcludeOutput(StagedOutput& staged, const OutputCheck& check, std::string& reason,
                                const std::function<bool()>& cancelled);
     EntryOutcome ConvertWholeEntry(const TAudioItem& entry, const std::filesystem::path& output, int targetFormat);
+    // The stretch of a batch entry: the whole file or its CUE track.
+    Refusal WholeEntryRange(const TAudioItem& entry, Run& run);
+    // The source plays [RangeStart, RangeEnd) of the state and ends there.
+    void StartRange(Run& run);
+    // The profile of a target from the settings, into the state's output format.
+    bool ResolveProfile(int targetFormat, const std::filesystem::path& output, TargetProfile& profile);
     // setUpRange settles the stretch before anything is made for it.
     EntryOutcome Convert(const TAudioItem& entry, const std::filesystem::path& output, int targetFormat,
                          const std::function<Refusal(Run&)>& setUpRange);

@@ -37,14 +37,15 @@ public:
     // The album an entry belongs to ("" for the whole run).
     static std::string AlbumKey(ReplayGainGrouping grouping, const TAudioItem& entry);
 
+    // What tells one entry from another: its file and its track's bounds.
+    static std::string EntryId(const TAudioItem& entry);
+
 private:
     struct Album {
         int remaining = 0;
         std::vector<std::unique_ptr<LoudnessMeter>> meters;
         std::vector<std::filesystem::path> outputs;
     };
-    static std::string EntryId(const TAudioItem& entry);
-
     std::mutex lock_;
     ReplayGainGrouping grouping_ = ReplayGainGrouping::TrackOnly;
     std::map<std::string, Album> albums_;

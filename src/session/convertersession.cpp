@@ -87,11 +87,19 @@ ConverterSession::ConverterSession(ProgressHost& host, Settings settings, int ba
         last_.Cue = kelvora::ConverttoCUE(command, join_, job_.Ui());
     });
     batch_.SetPatternTags([this](const SheetEntry& entry, PatternFields& fields) { ReadPatternTags(entry, fields); });
-    batch_.SetRunStarts([this] {
+    batch_.SetRunStarts([this](int targetFormat) {
         std::vector<TAudioItem> entries;
         for (size_t i = 0; i < list_.Count(); ++i)
             if (list_.Row(i).Checked && list_.Row(i).Item) entries.push_back(*list_.Row(i).Item);
-        replayGain_.Begin(static_cast<ReplayGainGrouping>(settings_.replaygainalbumcom), entries);
+        const auto grouping = static_cast<ReplayGainGrouping>(settings_.replaygainalbumcom);
+        replayGain_.Begin(grouping, entries);
+        if (!settings_.LoudnessTargetOn()) {
+            loudness_.Stop();
+            return;
+        }
+        // The first pass: every entry measured, as many at once as the batch converts.
+        loudness_.Begin(settings_.LoudnessTargetLufs(), grouping);
+        loudness_.Measure(entries, targetFormat, settings_.spinparallel, workerHooks_, state_, job_.Ui());
     });
     batch_.SetLogFolder(fs::path(WorkFolder()) / "logs");
     batch_.SetSheetTracks([this](const TAudioItem& entry) {
@@ -108,8 +116,14 @@ ConverterSession::ConverterSession(ProgressHost& host, Settings settings, int ba
     });
     // A batch worker has its own effect state and its own tag saver (the
     // saver keeps the tag objects of the file it works on).
-    batch_.SetWorkerHooks([this](EffectParameters& effects, ProgressHost& host) {
+    workerHooks_ = [this](EffectParameters& effects, ProgressHost& host) {
         PipelineHooks hooks = SessionHooks(settings_, effects);
+        hooks.EntryGain = [this, &host](const TAudioItem& entry) {
+            if (!loudness_.Active()) return 0.0;
+            host.SetStatus(loudness_.Note(entry));
+            const TargetGain gain = loudness_.GainOf(entry);
+            return gain.known ? gain.gainDb : 0.0;
+        };
         // The tags go into the output before it gets its name: it appears
         // whole, and is written once rather than copied again for them.
         auto saver = std::make_shared<TagSaver>(&cueSheets_);
@@ -149,7 +163,8 @@ ConverterSession::ConverterSession(ProgressHost& host, Settings settings, int ba
             };
         }
         return hooks;
-    });
+    };
+    batch_.SetWorkerHooks(workerHooks_);
 }
 
 ConverterSession::~ConverterSession() {

@@ -31,6 +31,7 @@
 #include "conversion/liveeffects.h"
 #include "conversion/pipeline.h"
 #include "conversion/progressmodel.h"
+#include "conversion/loudnesstarget.h"
 #include "conversion/replaygainalbums.h"
 #include "session/replaygaincommand.h"
 #include "entrytags/tagsaver.h"
@@ -262,6 +263,8 @@ private:
     TagSaver tagSaver_;
     TagSaver namingTags_{&cueSheets_}; // read by the batch's naming and the preview
     ReplayGainAlbums replayGain_;
+    LoudnessTarget loudness_;
+    WorkerHooksMaker workerHooks_; // the hooks of a batch worker's pipeline
     ProgressModel progress_;
     Job job_;
     PipelineHooks hooks_;

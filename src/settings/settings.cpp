@@ -34,6 +34,13 @@ int Settings::DefaultTarget() const {
 
 bool Settings::DefaultIsConvertToCue() const { return cdefaultformatcom == kDefaultCueItem; }
 
+double Settings::LoudnessTargetLufs() const {
+    constexpr std::array<double, 4> kTargets{-14, -16, -18, -23};
+    if (loudtargetcom >= 0 && loudtargetcom < static_cast<int>(kTargets.size()))
+        return kTargets[static_cast<size_t>(loudtargetcom)];
+    return spinloudtarget;
+}
+
 int DefaultParallelCount() {
     const auto cores = static_cast<int>(std::thread::hardware_concurrency());
     return std::clamp(cores, ranges::spinparallel.lo, ranges::spinparallel.hi);

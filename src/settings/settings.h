@@ -13,6 +13,13 @@ namespace kelvora {
 inline constexpr int kDefaultCueItem = 9;
 
 struct Settings {
+    // The loudness a conversion's fixed gain aims at when the normaliser
+    // is switched on in its loudness-target mode; nothing otherwise.
+    bool LoudnessTargetOn() const { return cnorm && normmodecom == 1; }
+    // The normaliser in its adaptive mode, the peak follower of the effects chain.
+    bool AdaptiveNormaliserOn() const { return cnorm && normmodecom != 1; }
+    double LoudnessTargetLufs() const;
+
     // [output]
     std::string efolder;          // output folder, with a trailing "/"
     int namecom = 0;
@@ -43,6 +50,9 @@ struct Settings {
     // [dsp]
     bool cnorm = false;           // off for a new user: a conversion keeps the samples unless asked
     int spinnorm = 94;            // 0..100 percent of full scale
+    int normmodecom = 0;          // items::normmode: the adaptive peak follower, or one gain to a loudness target
+    int loudtargetcom = 2;        // items::loudtarget: -14, -16, -18, -23 LUFS, or spinloudtarget
+    int spinloudtarget = -20;     // LUFS, the target of loudtargetcom's last item
     bool clowpass = false;
     int barlowcut = 5000;         // 0..10000, hundredths of a percent
     bool chighpass = false;

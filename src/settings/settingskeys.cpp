@@ -81,6 +81,9 @@ const std::vector<SettingKey>& SettingKeys() {
 
         Flag("dsp", "normalize", &S::cnorm),
         Range("dsp", "normvalue", &S::spinnorm, ranges::spinnorm),
+        List("dsp", "normmode", &S::normmodecom, items::normmode),
+        List("dsp", "loudtarget", &S::loudtargetcom, items::loudtarget),
+        Range("dsp", "loudtargetvalue", &S::spinloudtarget, ranges::spinloudtarget),
         Flag("dsp", "lowpass", &S::clowpass),
         Range("dsp", "lowpassvalue", &S::barlowcut, ranges::barlowcut),
         Flag("dsp", "highpass", &S::chighpass),

@@ -25,6 +25,8 @@ const ItemList outformat = [] {
 const ItemList cutaction{"Convert Select Part", "Convert Invert Select Part"};
 const ItemList replaygainalbum{"No album gain (track gain only)", "The files of one folder or the tracks of one CUE image",
                                "All files of the run as one album"};
+const ItemList normmode{"Adaptive (peak follower)", "To loudness target"};
+const ItemList loudtarget{"-14 LUFS", "-16 LUFS", "-18 LUFS", "-23 LUFS", "Other (LUFS):"};
 const ItemList dither{"None", "Triangular (TPDF)", "Noise-shaped TPDF"};
 const ItemList playmode{"Just stop after end playing", "RePlay after end playing", "Play next song after end playing"};
 const ItemList skins{"beijing", "darkglass", "macos2", "pulsar", "tv-b", "vista", "System"};

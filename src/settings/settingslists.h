@@ -22,6 +22,8 @@ extern const ItemList cuecharset;     // the code pages of LegacyCodePages(), in
 extern const ItemList outformat;      // the targets (OutputFormats), then "Cue"
 extern const ItemList cutaction;
 extern const ItemList replaygainalbum; // what an album is for the ReplayGain tags (ReplayGainGrouping order)
+extern const ItemList normmode;       // the normaliser's modes
+extern const ItemList loudtarget;     // the targets of LoudnessTargetLufs, then "Other"
 extern const ItemList dither;         // DitherKind order
 extern const ItemList playmode;
 extern const ItemList skins;          // the built-in skins in skin-index order, then the desktop's own look
@@ -48,6 +50,7 @@ struct IntRange {
 namespace ranges {
 inline constexpr IntRange barskinhue{0, 360};
 inline constexpr IntRange spinnorm{0, 100};
+inline constexpr IntRange spinloudtarget{-40, -5};
 inline constexpr IntRange spinparallel{1, 64};
 inline constexpr IntRange barlowcut{0, 10000};
 inline constexpr IntRange barhighcut{0, 10000};

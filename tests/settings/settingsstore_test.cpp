@@ -43,6 +43,9 @@ Settings Changed() {
     s.barbandhighcut = 9999;
     s.creplaygain = true;
     s.replaygainalbumcom = 2;
+    s.normmodecom = 1;
+    s.loudtargetcom = 4;
+    s.spinloudtarget = -31;
     s.dithercom = 2;
     s.ceq = true;
     s.equcom = 18;

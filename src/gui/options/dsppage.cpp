@@ -4,6 +4,8 @@
 #include "session/convertersession.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,8 +22,16 @@ DspPage::DspPage(OptionsBinder& binder, OptionsHost& host) : OptionsPage(Options
     QSpinBox* level = binder_.MakeSpin("dsp", "normvalue", "spinnorm");
     level->findChild<QLineEdit*>()->setReadOnly(true);
     level->setToolTip("Target level of the normaliser, percent of full scale");
+    QComboBox* mode = binder_.MakeList("dsp", "normmode", "normmodecom");
+    mode->setToolTip("Adaptive: the gain follows each block's peak (it changes the dynamics). To loudness "
+                     "target: one fixed gain per track or album to the target of the Loudness page, measured "
+                     "in a first pass; lowered where the true peak would pass -1 dBTP, never limited");
+    auto* row = new QHBoxLayout;
+    row->addWidget(level);
+    row->addWidget(mode);
+    row->addStretch(1);
     g->addWidget(norm, 1, 0);
-    g->addWidget(level, 1, 1, Qt::AlignLeft);
+    g->addLayout(row, 1, 1, 1, 2);
 
     auto filterRow = [&](int row, const char* flag, const char* control, const char* caption, const char* value,
                          const char* slider, QLabel* label, const char* tip) {
@@ -55,6 +65,7 @@ DspPage::DspPage(OptionsBinder& binder, OptionsHost& host) : OptionsPage(Options
         if (!r.ok) host_.Prompt().Error(host_.Window(), Q(r.message));
     };
     binder_.OnChange("dsp", "normalize", [toggle] { toggle(DspKind::Normaliser); });
+    binder_.OnChange("dsp", "normmode", [toggle] { toggle(DspKind::Normaliser); });
     binder_.OnChange("dsp", "normvalue", [this, &session] { session.SetLiveNormLevel(S().spinnorm); });
     binder_.OnChange("dsp", "lowpass", [toggle] { toggle(DspKind::LowPass); });
     binder_.OnChange("dsp", "highpass", [toggle] { toggle(DspKind::HighPass); });

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QSpinBox>
 #include <QLabel>
 
 namespace kelvora::options {
@@ -28,7 +30,18 @@ LoudnessPage::LoudnessPage(OptionsBinder& binder, OptionsHost& host)
                        "A lossless copy at the same depth stays bit-exact");
     g->addWidget(Caption("Dither:", dither), 3, 0);
     g->addWidget(dither, 3, 1);
-    g->setRowStretch(4, 1);
+    QComboBox* target = binder_.MakeList("dsp", "loudtarget", "loudtargetcom");
+    target->setToolTip("The loudness of the outputs when Normalize is set to \"To loudness target\" on the DSP "
+                       "page: one gain per file, or per album as the Album choice groups them");
+    QSpinBox* other = binder_.MakeSpin("dsp", "loudtargetvalue", "spinloudtarget");
+    other->setToolTip("The target of \"Other\", in LUFS");
+    auto* row = new QHBoxLayout;
+    row->addWidget(target);
+    row->addWidget(other);
+    row->addStretch(1);
+    g->addWidget(Caption("Loudness target:", target), 4, 0);
+    g->addLayout(row, 4, 1);
+    g->setRowStretch(5, 1);
 }
 
 } // namespace kelvora::options
