@@ -137,6 +137,40 @@ bool WithTag(const fs::path& file, const fs::path& named, bool forWriting, std::
         use(access);
         return true;
     };
+    // Opus keeps its gains as R128_TRACK_GAIN and R128_ALBUM_GAIN (RFC
+    // 7845): whole numbers of 1/256 dB to -23 LUFS, on top of the header's
+    // output gain (which stays 0). It has no peak fields.
+    auto r128 = [&](TagLib::File& f, TagLib::Ogg::XiphComment* tag) {
+        if (!f.isValid() || !tag) return fail("\"" + named.string() + "\" cannot be read as its kind");
+        auto key = [](const Field& field) -> const char* {
+            return field.value == &ReplayGainValues::TrackGain   ? "R128_TRACK_GAIN"
+                   : field.value == &ReplayGainValues::AlbumGain ? "R128_ALBUM_GAIN"
+                                                                 : nullptr;
+        };
+        constexpr double kShift = kReplayGainReferenceLufs - kR128ReferenceLufs;
+        TagAccess access{
+            [tag, key](const Field& field) {
+                const char* name = key(field);
+                const auto& map = tag->fieldListMap();
+                const auto it = name ? map.find(name) : map.end();
+                if (it == map.end() || it->second.isEmpty()) return std::string();
+                const std::string text = it->second.front().to8Bit(true);
+                char* end = nullptr;
+                const long q78 = std::strtol(text.c_str(), &end, 10);
+                if (end == text.c_str() || *end) return std::string();
+                return GainText(static_cast<double>(q78) / 256.0 + kShift);
+            },
+            [tag, key](const Field& field, const std::string& text) {
+                const char* name = key(field);
+                const std::optional<double> dB = NumberOf(text);
+                if (!name || !dB) return;
+                const long q78 = std::clamp(std::lround((*dB - kShift) * 256.0), -32768L, 32767L);
+                tag->addField(name, TagLib::String(std::to_string(q78), TagLib::String::UTF8), true);
+            },
+            [&f] { return f.save(); }};
+        use(access);
+        return true;
+    };
     auto ape = [&](TagLib::File& f, TagLib::APE::Tag* tag) {
         if (!f.isValid() || !tag) return fail("\"" + named.string() + "\" cannot be read as its kind");
         TagAccess access{
@@ -165,7 +199,7 @@ bool WithTag(const fs::path& file, const fs::path& named, bool forWriting, std::
             if (flac.isValid()) return xiph(flac, flac.tag());
         }
         TagLib::Ogg::Opus::File opus(name, false);
-        if (opus.isValid()) return xiph(opus, opus.tag());
+        if (opus.isValid()) return r128(opus, opus.tag());
         TagLib::Ogg::Speex::File speex(name, false);
         return xiph(speex, speex.isValid() ? speex.tag() : nullptr);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // ReplayGain 2.0 values (reference -18 LUFS) in a file's own tag: Vorbis
-// comments (FLAC, Ogg), APEv2 (Monkey's Audio, WavPack, Musepack), ID3v2
+// comments (FLAC, Ogg Vorbis, Speex), R128_TRACK_GAIN and R128_ALBUM_GAIN
+// for Opus (reference -23 LUFS, no peaks), APEv2 (Monkey's Audio, WavPack, Musepack), ID3v2
 // TXXX frames (MP3), MP4 freeform atoms under com.apple.iTunes, and WMA
 // attributes. Other tags and the audio stay as they are. A file under its
 // final name is changed through a safe rewrite (a copy that replaces it
@@ -19,6 +20,8 @@ struct ReplayGainValues {
 };
 
 inline constexpr double kReplayGainReferenceLufs = -18.0;
+// The reference of Opus's R128 gains.
+inline constexpr double kR128ReferenceLufs = -23.0;
 
 // The gain that brings a loudness to the reference, in dB.
 double ReplayGainOf(double integratedLufs);

@@ -222,3 +222,50 @@ TEST(ReplayGainCli, InPlaceChangesOnlyTheTagsAndProbeShowsThem) {
     EXPECT_EQ(wav.exitCode, 1);
     EXPECT_NE(wav.err.find("plain.wav"), std::string::npos) << wav.err;
 }
+
+// Opus: R128_TRACK_GAIN and R128_ALBUM_GAIN in 1/256 dB to -23 LUFS, no
+// REPLAYGAIN_ fields, the header's output gain left at 0; in place as well.
+TEST(ReplayGainCli, OpusGetsR128GainsAndKeepsItsOutputGain) {
+    TempDir dir;
+    const fs::path quiet = Song(dir / "in/quiet.flac", 0.1), loud = Song(dir / "in/loud.flac", 0.6);
+    testsupport::WriteFile(dir / "kelv.ini", "");
+    const std::string script = R"(
+import struct
+f = mutagen.File(sys.argv[1])
+head = open(sys.argv[1], 'rb').read()
+at = head.find(b'OpusHead')
+gain = struct.unpack('<h', head[at + 16:at + 18])[0]
+def value(k):
+    return f[k][0] if k in f else ''
+print('|'.join([value('R128_TRACK_GAIN'), value('R128_ALBUM_GAIN'), value('REPLAYGAIN_TRACK_GAIN'), str(gain)]))
+)";
+    auto r128 = [&](const fs::path& file) { return Split(tagfixtures::Mutagen(script, file)); };
+    auto q78 = [](double lufs) { return (-23 - lufs) * 256; };
+    const double quietLufs = testsupport::FfmpegLoudness(quiet).integratedLufs;
+    const double loudLufs = testsupport::FfmpegLoudness(loud).integratedLufs;
+    const double albumLufs = ConcatenationLufs(dir, {loud, quiet});
+    RunOk({Cli(), "convert", "--to", "opus", "--out", (dir / "out").string(), "--settings", (dir / "kelv.ini").string(),
+           "--replaygain", "album", (dir / "in").string()});
+    const auto q = r128(dir / "out/quiet.opus"), l = r128(dir / "out/loud.opus");
+    for (const auto& v : {q, l}) {
+        EXPECT_TRUE(std::regex_match(v[0], std::regex(R"(^-?\d+$)"))) << v[0];
+        EXPECT_EQ(v[2], "");
+        EXPECT_EQ(v[3], "0");
+    }
+    // Lossy: within 0.3 dB of the source's loudness.
+    EXPECT_NEAR(std::stod(q[0]), q78(quietLufs), 0.3 * 256);
+    EXPECT_NEAR(std::stod(l[0]), q78(loudLufs), 0.3 * 256);
+    EXPECT_EQ(q[1], l[1]);
+    EXPECT_NEAR(std::stod(q[1]), q78(albumLufs), 0.3 * 256);
+    // Probe reads them back in ReplayGain terms (-18 LUFS).
+    const auto probe = RunOk({Cli(), "probe", (dir / "out/quiet.opus").string()}).out;
+    EXPECT_NE(probe.find("Track gain"), std::string::npos) << probe;
+
+    // In place, on an Opus file without them.
+    RunOk({Cli(), "convert", "--to", "opus", "--out", (dir / "plain").string(), "--settings",
+           (dir / "kelv.ini").string(), quiet.string()});
+    RunOk({Cli(), "replaygain", (dir / "plain/quiet.opus").string()});
+    const auto p = r128(dir / "plain/quiet.opus");
+    EXPECT_NEAR(std::stod(p[0]), q78(quietLufs), 0.3 * 256);
+    EXPECT_EQ(p[3], "0");
+}

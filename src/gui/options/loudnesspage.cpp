@@ -17,7 +17,8 @@ LoudnessPage::LoudnessPage(OptionsBinder& binder, OptionsHost& host)
                       "ReplayGain values; players apply them, the audio stays as it is");
     g->addWidget(write, 0, 0, 1, 2);
     QComboBox* album = binder_.MakeList("dsp", "replaygainalbum", "replaygainalbumcom");
-    album->setToolTip("Which outputs share one album gain (also for Calculate ReplayGain)");
+    album->setToolTip("Which outputs share one album gain: for the ReplayGain tags, the loudness target's "
+                      "gain (no album gain: one per file) and Calculate ReplayGain");
     g->addWidget(Caption("Album:", album), 1, 0);
     g->addWidget(album, 1, 1);
     auto* note = new QLabel("Reference level -18 LUFS (ReplayGain 2.0). Album values are written\n"
@@ -35,6 +36,11 @@ LoudnessPage::LoudnessPage(OptionsBinder& binder, OptionsHost& host)
                        "page: one gain per file, or per album as the Album choice groups them");
     QSpinBox* other = binder_.MakeSpin("dsp", "loudtargetvalue", "spinloudtarget");
     other->setToolTip("The target of \"Other\", in LUFS");
+    other->setSuffix(" LUFS");
+    const int otherItem = target->count() - 1;
+    auto showOther = [this, other, otherItem] { other->setEnabled(S().loudtargetcom == otherItem); };
+    showOther();
+    binder_.OnChange("dsp", "loudtarget", showOther);
     auto* row = new QHBoxLayout;
     row->addWidget(target);
     row->addWidget(other);
