@@ -251,7 +251,9 @@ private:
             if (tells && fileText_ != "Convert File:" + slot.Name) progress_.SetFileCaption(fileText_ = "Convert File:" + slot.Name);
             std::string reason;
             for (const JobEvent& m : slot.Messages) {
-                if (m.IsMessage()) reason += (reason.empty() ? "" : "; ") + m.Text;
+                // What the entry said goes into its line of the log, its notes
+                // (a downmix, the loudness target's gain) as well.
+                if (m.IsMessage() || m.What == JobEvent::Kind::Status) reason += (reason.empty() ? "" : "; ") + m.Text;
                 if (m.What == JobEvent::Kind::Error) troubled_ = true;
                 switch (m.What) {
                 case JobEvent::Kind::EntryLowered: progress_.LowerTotalMax(m.Value); break;
