@@ -43,8 +43,22 @@ double Ditherer::Tpdf() {
     return a - next();
 }
 
+bool Ditherer::OnGrid(const float* samples, int64_t count) const {
+    for (int64_t i = 0; i < count; ++i) {
+        const double v = samples[i] * scale_;
+        if (v != std::nearbyint(v) || v < low_ || v > high_) return false;
+    }
+    return true;
+}
+
 void Ditherer::Process(float* samples, int64_t count) {
     if (kind_ == DitherKind::None) return;
+    // A block the rounding leaves as it is (digital silence, or a float
+    // stream that holds integers of the output's width) stays exact.
+    if (OnGrid(samples, count)) {
+        for (auto& e : errors_) e.fill(0.0);
+        return;
+    }
     const bool shaped = kind_ == DitherKind::NoiseShaped;
     for (int64_t i = 0; i < count; ++i) {
         const double v = samples[i] * scale_;

@@ -31,8 +31,9 @@ bool DitherNeeded(const DitherCase& c);
 
 // Rounds interleaved float samples in place to the grid of `bits`-bit
 // integers (value / 2^(bits-1)), with dither, so that the encoder's own
-// rounding then finds exact values. One per stream: the noise shaper keeps
-// each channel's recent errors.
+// rounding then finds exact values. A block whose samples all are such
+// values already is left alone. One per stream: the noise shaper keeps each
+// channel's recent errors.
 class Ditherer {
 public:
     Ditherer(DitherKind kind, int bits, int channels, uint64_t seed = 0x9E3779B97F4A7C15ull);
@@ -41,6 +42,8 @@ public:
 
 private:
     double Tpdf();
+    // Whether every sample is already a value of the output's integers.
+    bool OnGrid(const float* samples, int64_t count) const;
 
     static constexpr int kTaps = 5;
     DitherKind kind_;

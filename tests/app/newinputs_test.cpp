@@ -127,7 +127,8 @@ TEST(NewInputs, ConvertToFlacWithFfmpegsSamplesAndTheSourceLength) {
     ASSERT_EQ(lines.size(), std::size(cases)) << probe.out;
 
     const fs::path out = dir / "out";
-    std::vector<std::string> convert{"convert", "--to", "flac", "--out", out.string()};
+    // Without dither: the lossy sources' samples as FFmpeg rounds them.
+    std::vector<std::string> convert{"convert", "--to", "flac", "--out", out.string(), "--dither", "none"};
     convert.insert(convert.end(), sources.begin(), sources.end());
     const auto run = Cli(home, convert);
     ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -224,7 +224,7 @@ TEST(ReplayGainCli, InPlaceChangesOnlyTheTagsAndProbeShowsThem) {
 }
 
 // Opus: R128_TRACK_GAIN and R128_ALBUM_GAIN in 1/256 dB to -23 LUFS, no
-// REPLAYGAIN_ fields, the header's output gain left at 0.
+// REPLAYGAIN_ fields, the header's output gain left at 0; in place as well.
 TEST(ReplayGainCli, OpusGetsR128GainsAndKeepsItsOutputGain) {
     TempDir dir;
     const fs::path quiet = Song(dir / "in/quiet.flac", 0.1), loud = Song(dir / "in/loud.flac", 0.6);
@@ -257,4 +257,17 @@ print('|'.join([value('R128_TRACK_GAIN'), value('R128_ALBUM_GAIN'), value('REPLA
     EXPECT_NEAR(std::stod(l[0]), q78(loudLufs), 0.3 * 256);
     EXPECT_EQ(q[1], l[1]);
     EXPECT_NEAR(std::stod(q[1]), q78(albumLufs), 0.3 * 256);
+    // Probe reads them back in ReplayGain terms (-18 LUFS, no peaks).
+    const std::string probe = RunOk({Cli(), "probe", (dir / "out/quiet.opus").string()}).out;
+    EXPECT_NE(probe.find("ReplayGain: Track gain"), std::string::npos) << probe;
+
+    // In place, on an Opus file without them: only the tags change.
+    RunOk({Cli(), "convert", "--to", "opus", "--out", (dir / "plain").string(), "--settings",
+           (dir / "kelv.ini").string(), quiet.string()});
+    const std::string audio = AudioMd5(dir / "plain/quiet.opus");
+    RunOk({Cli(), "replaygain", (dir / "plain/quiet.opus").string()});
+    const auto p = r128(dir / "plain/quiet.opus");
+    EXPECT_NEAR(std::stod(p[0]), q78(quietLufs), 0.3 * 256);
+    EXPECT_EQ(p[3], "0");
+    EXPECT_EQ(AudioMd5(dir / "plain/quiet.opus"), audio);
 }

@@ -151,14 +151,18 @@ TEST(Dither, SameDepthLosslessCopiesStayBitExact) {
     fs::create_directories(dir / "in24");
     testsupport::MakeSignal(dir / "in16/song.flac", 200, 44100, 2, 16);
     testsupport::MakeSignal(dir / "in24/song.flac", 30, 96000, 2, 24);
+    // A float WAV that holds the 24-bit values exactly: its 24-bit FLAC loses nothing either.
+    fs::create_directories(dir / "infloat");
+    RunOk({"sox", (dir / "in24/song.flac").string(), "-e", "floating-point", "-b", "32",
+           (dir / "infloat/song.wav").string()});
     testsupport::WriteFile(dir / "kelv.ini", "");
-    for (const char* in : {"in16", "in24"}) {
+    for (const char* in : {"in16/song.flac", "in24/song.flac", "infloat/song.wav"}) {
         SCOPED_TRACE(in);
         for (const char* dither : {"triangular", "shaped"}) {
-            const fs::path out = dir / (std::string("out-") + in + dither);
+            const fs::path out = dir / (std::string("out-") + dither + std::to_string(in[2]));
             RunOk({testsupport::CliProgram(), "convert", "--to", "flac", "--out", out.string(), "--settings",
-                   (dir / "kelv.ini").string(), "--dither", dither, (dir / in / "song.flac").string()});
-            EXPECT_EQ(testsupport::DecodeS32(out / "song.flac"), testsupport::DecodeS32(dir / in / "song.flac"));
+                   (dir / "kelv.ini").string(), "--dither", dither, (dir / in).string()});
+            EXPECT_EQ(testsupport::DecodeS32(out / "song.flac"), testsupport::DecodeS32(dir / in));
         }
     }
 }
