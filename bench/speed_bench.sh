@@ -30,7 +30,7 @@ one=$(python3 -c 'import os; print(min(os.sched_getaffinity(0)))')
 # "wall cpu" seconds of one run (CPU: user + system of the whole process tree).
 measure() {
   /usr/bin/time -f '%e %U %S' -o "$work/time" "$@" >/dev/null 2>&1 || true
-  awk '{print $1, $2 + $3}' "$work/time"
+  awk 'END {print $1, $2 + $3}' "$work/time"
 }
 # Interleaves the two commands (split by a lone --) $runs times and prints
 # the medians "kwall kcpu rwall rcpu".
