@@ -66,6 +66,8 @@ std::string_view ClassicType(std::string_view type) {
     if (type == "ADTS") return "AAC";
     if (type == "WVP") return "WV";
     if (TypeIs(type, {"F4A", "F4B", "M4V", "F4V", "LRV"})) return "M4A";
+    // Ogg by content: Vorbis, Opus and FLAC or Speex in Ogg share one reader.
+    if (TypeIs(type, {"OPUS", "OGA"})) return "OGG";
     return type;
 }
 

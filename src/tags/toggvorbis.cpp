@@ -21,8 +21,22 @@ constexpr std::string_view kCommentStart("\x03vorbis", 7);
 constexpr std::string_view kOpusIdentification("OpusHead", 8);
 constexpr std::string_view kOpusCommentStart("OpusTags", 8);
 
+// FLAC in Ogg: the first packet maps the stream ("\x7f" "FLAC", version,
+// header count, "fLaC") and holds STREAMINFO; each further header packet is
+// one metadata block, the Vorbis comment block normally first. Speex: an
+// 80-byte header, then a bare comment packet. These two are read only.
+constexpr std::string_view kFlacIdentification("\x7f" "FLAC", 5);
+constexpr std::string_view kSpeexIdentification("Speex   ", 8);
+constexpr size_t kFlacIdentificationSize = 13 + 4 + 34;
+constexpr size_t kSpeexIdentificationSize = 80;
+constexpr uint8_t kFlacCommentBlock = 4;
+
 bool IsOpus(const TOggVorbis::FileInfo& info) { return info.Identification.starts_with(kOpusIdentification); }
+bool IsFlac(const TOggVorbis::FileInfo& info) { return info.Identification.starts_with(kFlacIdentification); }
+bool IsSpeex(const TOggVorbis::FileInfo& info) { return info.Identification.starts_with(kSpeexIdentification); }
 std::string_view CommentStartOf(const TOggVorbis::FileInfo& info) {
+    if (IsFlac(info)) return std::string_view(info.CommentPacket).substr(0, 4); // the block header
+    if (IsSpeex(info)) return {};
     return IsOpus(info) ? kOpusCommentStart : kCommentStart;
 }
 enum Name { kTitle, kArtist, kAlbum, kTrackNumber, kDate, kGenre, kComment, kPerformer, kDescription };
@@ -78,6 +92,7 @@ void TOggVorbis::ParseCommentPacket(std::string_view packet, FileInfo& info) {
     const std::string_view start = CommentStartOf(info);
     info.CommentStart.assign(packet.substr(0, start.size()));
     if (info.CommentStart != start) return;
+    if (IsFlac(info) && (start.size() < 4 || (ByteAt(start, 0) & 0x7F) != kFlacCommentBlock)) return;
     TVorbisComment list;
     info.CommentsComplete = list.Parse(packet.substr(start.size()));
     info.CommentEnd = start.size() + list.End();
@@ -96,15 +111,23 @@ bool TOggVorbis::ReadInfo(TTntFileStream& stream, FileInfo& info) {
     info.FileSize = stream.Size();
     info.ID3v2Size = TID3v2::ParseHeader(ReadAt(stream, 0, 10), info.FileSize).Size;
     if (!OggPage::Read(stream, info.ID3v2Size, info.FirstPage)) return false;
-    info.Identification = ReadAt(stream, info.ID3v2Size + info.FirstPage.HeaderLength(), 30);
+    info.Identification =
+        ReadAt(stream, info.ID3v2Size + info.FirstPage.HeaderLength(), static_cast<int64_t>(kSpeexIdentificationSize));
     if (info.Identification.starts_with(kOpusIdentification) && info.Identification.size() >= 19)
         info.Identification.resize(19);
-    else if (info.Identification.size() < 30 || info.Identification.compare(0, 7, kIdentification) != 0)
-        return false;
+    else if (info.Identification.starts_with(kFlacIdentification) &&
+             info.Identification.size() >= kFlacIdentificationSize)
+        info.Identification.resize(kFlacIdentificationSize);
+    else if (!info.Identification.starts_with(kSpeexIdentification) ||
+             info.Identification.size() < kSpeexIdentificationSize) {
+        if (info.Identification.size() < 30 || info.Identification.compare(0, 7, kIdentification) != 0) return false;
+        info.Identification.resize(30);
+    }
     info.P2 = info.ID3v2Size + info.FirstPage.TotalLength();
     if (OggPage::Read(stream, info.P2, info.SecondPage)) {
         OggPacket packet = OggPage::ReadPacket(stream, info.P2, kMaxHeaderBytes);
         info.CommentPacket = std::move(packet.Bytes);
+        if (IsFlac(info) && !packet.Complete) info.CommentPacket.clear();
         ParseCommentPacket(info.CommentPacket, info);
         if (!packet.Complete) info.CommentsComplete = false;
     }
@@ -146,6 +169,25 @@ bool TOggVorbis::ReadFromFile(const std::filesystem::path& path) {
         SampleRate = 48000;
         const uint32_t preSkip = ByteAt(id, 10) | (ByteAt(id, 11) << 8);
         Samples = static_cast<int32_t>(info.LastGranule > preSkip ? info.LastGranule - preSkip : 0);
+        TakeFields(info);
+        return true;
+    }
+    if (IsFlac(info)) {
+        // STREAMINFO after the 13-byte mapping header and its block header;
+        // the granule counts samples.
+        constexpr size_t info0 = 17;
+        SampleRate = static_cast<int32_t>((ByteAt(id, info0 + 10) << 12) | (ByteAt(id, info0 + 11) << 4) |
+                                          (ByteAt(id, info0 + 12) >> 4));
+        Channels = static_cast<uint8_t>(((ByteAt(id, info0 + 12) >> 1) & 7) + 1);
+        Samples = static_cast<int32_t>(info.LastGranule);
+        TakeFields(info);
+        return true;
+    }
+    if (IsSpeex(info)) {
+        SampleRate = static_cast<int32_t>(LE32(id, 36));
+        Channels = static_cast<uint8_t>(LE32(id, 48));
+        BitRateNominal = static_cast<uint16_t>(static_cast<int32_t>(LE32(id, 52)) / 1000);
+        Samples = static_cast<int32_t>(info.LastGranule);
         TakeFields(info);
         return true;
     }
@@ -234,7 +276,12 @@ bool TOggVorbis::SaveToFile(const std::filesystem::path& path) {
         return false;
     }
     FileInfo info;
-    if (!ReadInfo(source, info) || info.CommentStart != CommentStartOf(info) ||
+    const bool read = ReadInfo(source, info);
+    if (read && (IsFlac(info) || IsSpeex(info))) {
+        Error_ = "comments of FLAC and Speex streams in Ogg are not written";
+        return false;
+    }
+    if (!read || info.CommentStart != CommentStartOf(info) ||
         (info.SecondPage.HeaderType & OggPage::kContinued)) {
         Error_ = "the file has no Ogg Vorbis or Opus comment header on its second page";
         return false;

@@ -1,5 +1,5 @@
 #pragma once
-// Ogg Vorbis and Ogg Opus: the identification and comment headers and the sample count
+// Ogg Vorbis and Ogg Opus (and, for reading, FLAC and Speex in Ogg): the identification and comment headers and the sample count
 // of the last page. A save writes a new comment header and lays the header
 // pages out again; comments it does not write itself are kept after its own.
 #include <array>
@@ -26,7 +26,7 @@ public:
     // What a read of the file finds; a save reads it afresh.
     struct FileInfo {
         OggPage FirstPage;
-        std::string Identification; // the 30-byte identification header
+        std::string Identification; // the identification header (Vorbis 30, Opus 19, FLAC 51, Speex 80 bytes)
         OggPage SecondPage;
         std::string CommentStart;   // 7 bytes: 3, "vorbis"
         uint32_t CommentCount = 0;
