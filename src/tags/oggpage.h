@@ -55,7 +55,8 @@ public:
                                        uint32_t maxSequence = ~uint32_t{0});
 
     // The low 32 bits of the granule position of the last page: "OggS" is
-    // searched backwards in 50 windows of 251 bytes, window k starting at
+    // searched backwards in windows of 251 bytes (as far back as one whole
+    // page reaches), window k starting at
     // fileSize - 241k - 10, offsets 241 down to 0; 0 when none is found.
     static uint32_t LastGranule(TTntFileStream& stream, int64_t fileSize);
 };

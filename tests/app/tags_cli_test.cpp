@@ -298,3 +298,75 @@ TEST(TagsCli, WmaAtAnyRateIsReadEditedAndCarried) {
                   std::string(c.carried) + "\n");
     }
 }
+
+// Opus, and FLAC, Vorbis and Speex in Ogg, written by FFmpeg with a cover
+// added by mutagen: the tags command shows their values, and a conversion
+// to FLAC and MP3 keeps title, artist, album, track and the cover.
+TEST(TagsCli, OggStreamsOfEveryCodecCarryTheirTagsAndCover) {
+    TempDir dir;
+    auto wav = dir / "src.wav";
+    testsupport::MakeSignal(wav, 3.0, 48000, 2);
+    const std::string jpeg = "\xFF\xD8\xFF\xE0" + std::string(600, '\x5A') + "\xFF\xD9";
+    testsupport::WriteFile(dir / "cover.jpg", jpeg);
+    struct Case {
+        const char* name;
+        std::vector<std::string> codec;
+    };
+    const Case cases[] = {
+        {"opus.opus", {"-c:a", "libopus", "-b:a", "96k"}},
+        {"flac.oga", {"-c:a", "flac", "-f", "ogg"}},
+        {"opus.oga", {"-c:a", "libopus", "-f", "ogg"}},
+        {"vorbis.oga", {"-c:a", "libvorbis", "-f", "ogg"}},
+        {"flac.ogg", {"-c:a", "flac"}},
+        {"speex.ogg", {"-ar", "16000", "-ac", "1", "-c:a", "libspeex"}},
+    };
+    const char* addCover = R"(
+import base64
+from mutagen.flac import Picture
+f = mutagen.File(sys.argv[1])
+p = Picture()
+p.type = 3
+p.mime = 'image/jpeg'
+p.data = open(sys.argv[1] + '.jpg', 'rb').read()
+f['METADATA_BLOCK_PICTURE'] = [base64.b64encode(p.write()).decode('ascii')]
+f.save()
+)";
+    const char* readBack = R"(
+f = mutagen.File(sys.argv[1])
+t = f.tags
+if hasattr(t, 'getall'):  # ID3
+    pics = t.getall('APIC')
+    vals = [str(t['TIT2']), str(t['TPE1']), str(t['TALB']), str(t['TRCK'])]
+else:
+    pics = f.pictures
+    vals = [t['title'][0], t['artist'][0], t['album'][0], t['tracknumber'][0]]
+print('|'.join(vals) + '|' + str(len(pics[0].data) if pics else 0))
+)";
+    testsupport::WriteFile(dir / "kelv.ini", "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto source = dir / c.name;
+        std::vector<std::string> args{"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", wav.string()};
+        args.insert(args.end(), c.codec.begin(), c.codec.end());
+        args.insert(args.end(), {"-metadata", "title=Caf\xC3\xA9 Noir", "-metadata", "artist=Ana Ruiz", "-metadata",
+                                 "album=Nights", "-metadata", "track=7", source.string()});
+        testsupport::RunOk(args);
+        std::filesystem::copy_file(dir / "cover.jpg", source.string() + ".jpg");
+        tagfixtures::Mutagen(addCover, source);
+
+        const auto shown = testsupport::Run({Cli(), "tags", source.string()});
+        EXPECT_EQ(shown.exitCode, 0) << shown.err;
+        EXPECT_NE(shown.out.find("\tCaf\xC3\xA9 Noir\tAna Ruiz\tNights\t"), std::string::npos) << shown.out;
+
+        for (const char* target : {"flac", "mp3"}) {
+            const auto out = dir / (std::string(c.name) + "-out");
+            auto r = testsupport::Run({Cli(), "convert", "--to", target, "--out", out.string(), "--settings",
+                                       (dir / "kelv.ini").string(), source.string()});
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            const auto file = out / (std::filesystem::path(c.name).stem().string() + "." + target);
+            EXPECT_EQ(tagfixtures::Mutagen(readBack, file),
+                      "Caf\xC3\xA9 Noir|Ana Ruiz|Nights|7|" + std::to_string(jpeg.size()) + "\n")
+                << target;
+        }
+    }
+}
