@@ -116,11 +116,8 @@ OggPacket OggPage::ReadPacket(TTntFileStream& stream, int64_t pagePosition, int6
     }
 }
 
-uint32_t OggPage::LastGranule(TTntFileStream& stream, int64_t fileSize) {
-    // A page is at most 27 + 255 + 255 * 255 bytes long (FLAC in Ogg fills
-    // them), so the search reaches back that far.
-    constexpr int kWindows = (27 + 255 + 255 * 255) / 241 + 2;
-    for (int k = 1; k <= kWindows; ++k) {
+uint32_t OggPage::LastGranule(TTntFileStream& stream, int64_t fileSize, int windows) {
+    for (int k = 1; k <= windows; ++k) {
         int64_t start = fileSize - 241LL * k - 10;
         int64_t shift = 0;
         if (start < 0) {

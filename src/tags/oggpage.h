@@ -55,10 +55,12 @@ public:
                                        uint32_t maxSequence = ~uint32_t{0});
 
     // The low 32 bits of the granule position of the last page: "OggS" is
-    // searched backwards in windows of 251 bytes (as far back as one whole
-    // page reaches), window k starting at
-    // fileSize - 241k - 10, offsets 241 down to 0; 0 when none is found.
-    static uint32_t LastGranule(TTntFileStream& stream, int64_t fileSize);
+    // searched backwards in `windows` windows of 251 bytes, window k starting
+    // at fileSize - 241k - 10, offsets 241 down to 0; 0 when none is found.
+    // kWholePageWindows reach back over the longest page (FLAC in Ogg fills
+    // its pages far beyond what Vorbis does).
+    static constexpr int kWholePageWindows = (27 + 255 + 255 * 255) / 241 + 2;
+    static uint32_t LastGranule(TTntFileStream& stream, int64_t fileSize, int windows = 50);
 };
 
 struct OggPacket {

@@ -131,7 +131,7 @@ bool TOggVorbis::ReadInfo(TTntFileStream& stream, FileInfo& info) {
         ParseCommentPacket(info.CommentPacket, info);
         if (!packet.Complete) info.CommentsComplete = false;
     }
-    info.LastGranule = OggPage::LastGranule(stream, info.FileSize);
+    info.LastGranule = OggPage::LastGranule(stream, info.FileSize, IsFlac(info) ? OggPage::kWholePageWindows : 50);
     return true;
 }
 
