@@ -43,11 +43,13 @@ public:
         Stop();
         return *std::max_element(gaps_.begin(), gaps_.end());
     }
-    // Nineteen gaps in twenty are at most this long.
+    // Nineteen gaps in twenty are at most this long. A run too short for
+    // twenty gaps has no such figure: its longest gap is what it shows.
     qint64 UsualGapMs() {
         Stop();
         std::vector<qint64> sorted = gaps_;
         std::sort(sorted.begin(), sorted.end());
+        if (sorted.size() < 20) return 0;
         return sorted[sorted.size() * 19 / 20];
     }
     size_t Ticks() const { return gaps_.size(); }
