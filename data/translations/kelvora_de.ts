@@ -558,6 +558,155 @@ Das Tag trotzdem schreiben?</translation>
     </message>
 </context>
 <context>
+    <name>kelvora::options::AacPage</name>
+    <message>
+        <source>AAC Settings</source>
+        <translation>AAC-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Bits Per Sample:</source>
+        <translation>Bits pro Sample:</translation>
+    </message>
+    <message>
+        <source>Channel:</source>
+        <translation>Kanäle:</translation>
+    </message>
+    <message>
+        <source>SampleRate:</source>
+        <translation>Abtastrate:</translation>
+    </message>
+    <message>
+        <source>Format Type:</source>
+        <translation>Formattyp:</translation>
+    </message>
+    <message>
+        <source>Mpeg Version:</source>
+        <translation>MPEG-Version:</translation>
+    </message>
+    <message>
+        <source>VBR</source>
+        <translation>VBR</translation>
+    </message>
+    <message>
+        <source>Quality:100</source>
+        <translation>Qualität:100</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>Qualität:</translation>
+    </message>
+    <message>
+        <source>Quality, 10 to 500</source>
+        <translation>Qualität, 10 bis 500</translation>
+    </message>
+    <message>
+        <source>ABR</source>
+        <translation>ABR</translation>
+    </message>
+    <message>
+        <source>Bitrate:128kbps</source>
+        <translation>Bitrate:128kbps</translation>
+    </message>
+    <message>
+        <source>Bitrate:</source>
+        <translation>Bitrate:</translation>
+    </message>
+    <message>
+        <source>Average bit rate, 8 to 256 kbit/s</source>
+        <translation>Mittlere Bitrate, 8 bis 256 kbit/s</translation>
+    </message>
+    <message>
+        <source>Value:16000hz</source>
+        <translation>Wert:16000hz</translation>
+    </message>
+    <message>
+        <source>Value:</source>
+        <translation>Wert:</translation>
+    </message>
+    <message>
+        <source>Maximun bandwith</source>
+        <translation>Maximale Bandbreite</translation>
+    </message>
+    <message>
+        <source>Highest frequency kept, 10000 to 48000 Hz</source>
+        <translation>Höchste erhaltene Frequenz, 10000 bis 48000 Hz</translation>
+    </message>
+</context>
+<context>
+    <name>kelvora::options::AlacPage</name>
+    <message>
+        <source>ALAC Settings</source>
+        <translation>ALAC-Einstellungen</translation>
+    </message>
+    <message>
+        <source>SampleRate:</source>
+        <translation>Abtastrate:</translation>
+    </message>
+    <message>
+        <source>Bits Per Sample:</source>
+        <translation>Bits pro Sample:</translation>
+    </message>
+    <message>
+        <source>Channel:</source>
+        <translation>Kanäle:</translation>
+    </message>
+</context>
+<context>
+    <name>kelvora::options::CuePage</name>
+    <message>
+        <source>CueSheet Settings</source>
+        <translation>CueSheet-Einstellungen</translation>
+    </message>
+    <message>
+        <source>The format of the image that joins the checked files</source>
+        <translation>Das Format des Abbilds, das die markierten Dateien zusammenfügt</translation>
+    </message>
+    <message>
+        <source>Output format for CUE:</source>
+        <translation>Ausgabeformat für CUE:</translation>
+    </message>
+    <message>
+        <source>Inside gap </source>
+        <translation>Pause einfügen </translation>
+    </message>
+    <message>
+        <source>Silence put between the joined tracks</source>
+        <translation>Stille zwischen den zusammengefügten Titeln</translation>
+    </message>
+    <message>
+        <source>seconds between tracks</source>
+        <translation>Sekunden zwischen den Titeln</translation>
+    </message>
+    <message>
+        <source>Inside CueSheet into files if can use ape tag v2 </source>
+        <translation>CueSheet in die Dateien einbetten, wenn APE-Tag v2 möglich ist </translation>
+    </message>
+    <message>
+        <source>Write the sheet into the image&apos;s APE tag instead of a .cue file beside it</source>
+        <translation>Das Sheet in den APE-Tag des Abbilds schreiben statt in eine .cue-Datei daneben</translation>
+    </message>
+    <message>
+        <source>Output multi track for CUE</source>
+        <translation>Mehrere Titel für CUE ausgeben</translation>
+    </message>
+    <message>
+        <source>Convert the checked files one by one and list them in one sheet</source>
+        <translation>Die markierten Dateien einzeln umwandeln und in einem Sheet auflisten</translation>
+    </message>
+    <message>
+        <source>Out name for CUE:</source>
+        <translation>Ausgabename für CUE:</translation>
+    </message>
+    <message>
+        <source>The code page of sheets that are not Unicode; Detect guesses it from the text</source>
+        <translation>Die Codepage von Sheets, die nicht Unicode sind; „Detect“ erkennt sie am Text</translation>
+    </message>
+    <message>
+        <source>Sheet code page:</source>
+        <translation>Codepage des Sheets:</translation>
+    </message>
+</context>
+<context>
     <name>kelvora::options::EqualizerPage</name>
     <message>
         <source>Equalizer</source>
@@ -582,6 +731,29 @@ Das Tag trotzdem schreiben?</translation>
     <message>
         <source>Preset:</source>
         <translation>Voreinstellung:</translation>
+    </message>
+</context>
+<context>
+    <name>kelvora::options::FlacPage</name>
+    <message>
+        <source>FLAC Settings</source>
+        <translation>FLAC-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Channel:</source>
+        <translation>Kanäle:</translation>
+    </message>
+    <message>
+        <source>Bits Per Sample:</source>
+        <translation>Bits pro Sample:</translation>
+    </message>
+    <message>
+        <source>Compres level:</source>
+        <translation>Kompressionsstufe:</translation>
+    </message>
+    <message>
+        <source>SampleRate:</source>
+        <translation>Abtastrate:</translation>
     </message>
 </context>
 <context>
@@ -641,6 +813,450 @@ Das Tag trotzdem schreiben?</translation>
     <message>
         <source>Keep an output even when more than a second of its source was damaged and skipped; any damage is reported either way</source>
         <translation>Eine Ausgabe behalten, auch wenn mehr als eine Sekunde ihrer Quelle beschädigt war und übersprungen wurde; jeder Schaden wird in jedem Fall gemeldet</translation>
+    </message>
+</context>
+<context>
+    <name>kelvora::options::Mp3Page</name>
+    <message>
+        <source>MP3 Settings</source>
+        <translation>MP3-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Channel:</source>
+        <translation>Kanäle:</translation>
+    </message>
+    <message>
+        <source>SampleRate:</source>
+        <translation>Abtastrate:</translation>
+    </message>
+    <message>
+        <source>Bits Per Sample:</source>
+        <translation>Bits pro Sample:</translation>
+    </message>
+    <message>
+        <source>Use Preset:</source>
+        <translation>Voreinstellung verwenden:</translation>
+    </message>
+    <message>
+        <source>Use CBR:</source>
+        <translation>CBR verwenden:</translation>
+    </message>
+    <message>
+        <source>Use VBR:</source>
+        <translation>VBR verwenden:</translation>
+    </message>
+    <message>
+        <source>Min:</source>
+        <translation>Min.:</translation>
+    </message>
+    <message>
+        <source>Max:</source>
+        <translation>Max.:</translation>
+    </message>
+    <message>
+        <source>VBR quality: 0 is the highest, 9 the lowest</source>
+        <translation>VBR-Qualität: 0 ist die höchste, 9 die niedrigste</translation>
+    </message>
+    <message>
+        <source>Quailty:</source>
+        <translation>Qualität:</translation>
+    </message>
+    <message>
+        <source>Use ABR Inside of VBR:</source>
+        <translation>ABR innerhalb von VBR verwenden:</translation>
+    </message>
+    <message>
+        <source>Aim at an average bit rate instead of a quality level</source>
+        <translation>Eine mittlere Bitrate statt einer Qualitätsstufe anstreben</translation>
+    </message>
+    <message>
+        <source>Average bit rate, 4 to 320 kbit/s</source>
+        <translation>Mittlere Bitrate, 4 bis 320 kbit/s</translation>
+    </message>
+    <message>
+        <source>Kbps</source>
+        <translation>kbit/s</translation>
+    </message>
+    <message>
+        <source>Header Options</source>
+        <translation>Header-Optionen</translation>
+    </message>
+    <message>
+        <source>CRC</source>
+        <translation>CRC</translation>
+    </message>
+    <message>
+        <source>Copyright</source>
+        <translation>Copyright</translation>
+    </message>
+    <message>
+        <source>non-Original</source>
+        <translation>Kein Original</translation>
+    </message>
+</context>
+<context>
+    <name>kelvora::options::MpcPage</name>
+    <message>
+        <source>MPC Settings</source>
+        <translation>MPC-Einstellungen</translation>
+    </message>
+    <message>
+        <source>SampleRate:</source>
+        <translation>Abtastrate:</translation>
+    </message>
+    <message>
+        <source>Channel:</source>
+        <translation>Kanäle:</translation>
+    </message>
+    <message>
+        <source>Bits Per Sample:</source>
+        <translation>Bits pro Sample:</translation>
+    </message>
+    <message>
+        <source>Channel Mode:</source>
+        <translation>Kanalmodus:</translation>
+    </message>
+    <message>
+        <source>Format type:</source>
+        <translation>Formattyp:</translation>
+    </message>
+    <message>
+        <source>Quality</source>
+        <translation>Qualität</translation>
+    </message>
+    <message>
+        <source>PreSet:</source>
+        <translation>Voreinstellung:</translation>
+    </message>
+    <message>
+        <source>Custom Set:</source>
+        <translation>Eigene Einstellung:</translation>
+    </message>
+    <message>
+        <source>Quality, 0 to 10</source>
+        <translation>Qualität, 0 bis 10</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>Niedrig</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>Hoch</translation>
+    </message>
+    <message>
+        <source>Quality:50</source>
+        <translation>Qualität:50</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>Qualität:</translation>
+    </message>
+</context>
+<context>
+    <name>kelvora::options::OggPage</name>
+    <message>
+        <source>OGG Settings</source>
+        <translation>OGG-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Channel:</source>
+        <translation>Kanäle:</translation>
+    </message>
+    <message>
+        <source>Bits Per Sample:</source>
+        <translation>Bits pro Sample:</translation>
+    </message>
+    <message>
+        <source>SampleRate:</source>
+        <translation>Abtastrate:</translation>
+    </message>
+    <message>
+        <source>Quality based:</source>
+        <translation>Qualitätsbasiert:</translation>
+    </message>
+    <message>
+        <source>Vorbis quality, -2 to 10</source>
+        <translation>Vorbis-Qualität, -2 bis 10</translation>
+    </message>
+    <message>
+        <source>Value:2.75</source>
+        <translation>Wert:2.75</translation>
+    </message>
+    <message>
+        <source>Value:</source>
+        <translation>Wert:</translation>
+    </message>
+    <message>
+        <source>Average Bitrate</source>
+        <translation>Mittlere Bitrate</translation>
+    </message>
+    <message>
+        <source>Normal Bitrate:</source>
+        <translation>Normale Bitrate:</translation>
+    </message>
+    <message>
+        <source>Min Bitrate:</source>
+        <translation>Min. Bitrate:</translation>
+    </message>
+    <message>
+        <source>Max Bitrate:</source>
+        <translation>Max. Bitrate:</translation>
+    </message>
+</context>
+<context>
+    <name>kelvora::options::OpusPage</name>
+    <message>
+        <source>OPUS Settings</source>
+        <translation>OPUS-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Channel:</source>
+        <translation>Kanäle:</translation>
+    </message>
+    <message>
+        <source>Bitrate Mode:</source>
+        <translation>Bitratenmodus:</translation>
+    </message>
+    <message>
+        <source>Application:</source>
+        <translation>Anwendung:</translation>
+    </message>
+    <message>
+        <source>Bitrate:128kbps</source>
+        <translation>Bitrate:128kbps</translation>
+    </message>
+    <message>
+        <source>Bitrate:</source>
+        <translation>Bitrate:</translation>
+    </message>
+    <message>
+        <source>Bit rate of the whole file, 6 to 510 kbit/s</source>
+        <translation>Bitrate der ganzen Datei, 6 bis 510 kbit/s</translation>
+    </message>
+    <message>
+        <source>Complexity:</source>
+        <translation>Komplexität:</translation>
+    </message>
+    <message>
+        <source>Complexity:10</source>
+        <translation>Komplexität:10</translation>
+    </message>
+    <message>
+        <source>Encoder effort, 0 (fastest) to 10 (best)</source>
+        <translation>Aufwand des Encoders, 0 (am schnellsten) bis 10 (am besten)</translation>
+    </message>
+    <message>
+        <source>Opus files are always written at 48000 Hz.</source>
+        <translation>Opus-Dateien werden immer mit 48000 Hz geschrieben.</translation>
+    </message>
+</context>
+<context>
+    <name>kelvora::options::OutputPage</name>
+    <message>
+        <source>Output Settings</source>
+        <translation>Ausgabeeinstellungen</translation>
+    </message>
+    <message>
+        <source>Choose the output folder</source>
+        <translation>Den Ausgabeordner wählen</translation>
+    </message>
+    <message>
+        <source>Select a directory to store output files</source>
+        <translation>Einen Ordner für die Ausgabedateien wählen</translation>
+    </message>
+    <message>
+        <source>Naming rule for output files</source>
+        <translation>Benennungsregel für Ausgabedateien</translation>
+    </message>
+    <message>
+        <source>Fields: %artist% %albumartist% %album% %title% %track% %totaltracks% %disc% %totaldiscs% %year% %genre% %composer% %filename% %ext% %folder%; &quot;/&quot; makes a folder; a part in [ ] is left out when a field in it is empty</source>
+        <translation>Felder: %artist% %albumartist% %album% %title% %track% %totaltracks% %disc% %totaldiscs% %year% %genre% %composer% %filename% %ext% %folder%; „/“ legt einen Ordner an; ein Teil in [ ] entfällt, wenn ein Feld darin leer ist</translation>
+    </message>
+    <message>
+        <source>Pattern:</source>
+        <translation>Muster:</translation>
+    </message>
+    <message>
+        <source>Keep source folders</source>
+        <translation>Quellordner beibehalten</translation>
+    </message>
+    <message>
+        <source>Skip it: an output newer than its source and as long as it is left alone</source>
+        <translation>Skip it: Eine Ausgabe, die neuer als ihre Quelle und genauso lang ist, bleibt unangetastet</translation>
+    </message>
+    <message>
+        <source>If the output exists:</source>
+        <translation>Falls die Ausgabe existiert:</translation>
+    </message>
+    <message>
+        <source>Open output folder when converting completed</source>
+        <translation>Ausgabeordner nach dem Umwandeln öffnen</translation>
+    </message>
+    <message>
+        <source>Write tag Information after connverting completed</source>
+        <translation>Tag-Informationen nach dem Umwandeln schreiben</translation>
+    </message>
+    <message>
+        <source>How many files a batch converts at once; 1 converts one after another</source>
+        <translation>Wie viele Dateien ein Stapel gleichzeitig umwandelt; bei 1 eine nach der anderen</translation>
+    </message>
+    <message>
+        <source>Files converted at once:</source>
+        <translation>Gleichzeitig umgewandelte Dateien:</translation>
+    </message>
+    <message>
+        <source>Check lossless outputs by decoding them</source>
+        <translation>Verlustfreie Ausgaben durch Dekodieren prüfen</translation>
+    </message>
+    <message>
+        <source>Copy cover images and sheets beside</source>
+        <translation>Coverbilder und Sheets daneben kopieren</translation>
+    </message>
+    <message>
+        <source>folder.jpg, cover.* and front.* go into each output folder; .cue and .log files too when the outputs keep the sources&apos; names</source>
+        <translation>folder.jpg, cover.* und front.* kommen in jeden Ausgabeordner; .cue- und .log-Dateien auch, wenn die Ausgaben die Namen der Quellen behalten</translation>
+    </message>
+    <message>
+        <source>Move sources to the trash after a successful conversion</source>
+        <translation>Quellen nach erfolgreicher Umwandlung in den Papierkorb verschieben</translation>
+    </message>
+    <message>
+        <source>Only a source whose output passed its check; a CUE image once all its tracks did. The trash keeps them until it is emptied</source>
+        <translation>Nur eine Quelle, deren Ausgabe die Prüfung bestanden hat; ein CUE-Abbild, sobald alle seine Titel sie bestanden haben. Der Papierkorb behält sie, bis er geleert wird</translation>
+    </message>
+    <message>
+        <source>Checks that each lossless output holds exactly the audio encoded: FLAC and WavPack by the checksums their encoders store, WAV, APE and ALAC by decoding them whole</source>
+        <translation>Prüft, ob jede verlustfreie Ausgabe genau das kodierte Audio enthält: FLAC und WavPack über die Prüfsummen, die ihre Encoder speichern, WAV, APE und ALAC durch vollständiges Dekodieren</translation>
+    </message>
+</context>
+<context>
+    <name>kelvora::options::WavPackPage</name>
+    <message>
+        <source>WAVPACK Settings</source>
+        <translation>WAVPACK-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Channel:</source>
+        <translation>Kanäle:</translation>
+    </message>
+    <message>
+        <source>Bits Per Sample:</source>
+        <translation>Bits pro Sample:</translation>
+    </message>
+    <message>
+        <source>SampleRate:</source>
+        <translation>Abtastrate:</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Modus:</translation>
+    </message>
+    <message>
+        <source>Hybrid Compression</source>
+        <translation>Hybride Kompression</translation>
+    </message>
+    <message>
+        <source>Lossy hybrid mode at the bit rate chosen below</source>
+        <translation>Verlustbehafteter Hybridmodus mit der unten gewählten Bitrate</translation>
+    </message>
+    <message>
+        <source>Compression type</source>
+        <translation>Kompressionsart</translation>
+    </message>
+    <message>
+        <source>Bit/Sample</source>
+        <translation>Bit/Sample</translation>
+    </message>
+    <message>
+        <source>Bits per sample, 0.0 to 23.9</source>
+        <translation>Bits pro Sample, 0.0 bis 23.9</translation>
+    </message>
+    <message>
+        <source>Value:23.9</source>
+        <translation>Wert:23.9</translation>
+    </message>
+    <message>
+        <source>Value:</source>
+        <translation>Wert:</translation>
+    </message>
+    <message>
+        <source>Kbits/Second</source>
+        <translation>kbit/s</translation>
+    </message>
+    <message>
+        <source>Bit rate, 24 to 9600 kbit/s</source>
+        <translation>Bitrate, 24 bis 9600 kbit/s</translation>
+    </message>
+    <message>
+        <source>Value:9600</source>
+        <translation>Wert:9600</translation>
+    </message>
+</context>
+<context>
+    <name>kelvora::options::WavPage</name>
+    <message>
+        <source>WAVE PCM Settings</source>
+        <translation>WAVE-PCM-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Channel:</source>
+        <translation>Kanäle:</translation>
+    </message>
+    <message>
+        <source>SampleRate:</source>
+        <translation>Abtastrate:</translation>
+    </message>
+    <message>
+        <source>Bits Per Sample:</source>
+        <translation>Bits pro Sample:</translation>
+    </message>
+</context>
+<context>
+    <name>kelvora::options::WmaPage</name>
+    <message>
+        <source>WMA Settings</source>
+        <translation>WMA-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Bits Per Sample:</source>
+        <translation>Bits pro Sample:</translation>
+    </message>
+    <message>
+        <source>Channel:</source>
+        <translation>Kanäle:</translation>
+    </message>
+    <message>
+        <source>SampleRate:</source>
+        <translation>Abtastrate:</translation>
+    </message>
+    <message>
+        <source>WMA Codec:</source>
+        <translation>WMA-Codec:</translation>
+    </message>
+    <message>
+        <source>CBR</source>
+        <translation>CBR</translation>
+    </message>
+    <message>
+        <source>The bit rates the WMA encoder offers for this format</source>
+        <translation>Die Bitraten, die der WMA-Encoder für dieses Format anbietet</translation>
+    </message>
+    <message>
+        <source>BitRate(kbps):</source>
+        <translation>Bitrate (kbit/s):</translation>
+    </message>
+    <message>
+        <source>VBR</source>
+        <translation>VBR</translation>
+    </message>
+    <message>
+        <source>The quality levels the WMA encoder offers for this format</source>
+        <translation>Die Qualitätsstufen, die der WMA-Encoder für dieses Format anbietet</translation>
+    </message>
+    <message>
+        <source>Quality:</source>
+        <translation>Qualität:</translation>
     </message>
 </context>
 </TS>

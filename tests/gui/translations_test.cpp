@@ -67,7 +67,9 @@ QStringList DialogTexts(Tfrmmain& window) {
     for (int i = 0; i < tree->topLevelItemCount(); ++i) texts << tree->topLevelItem(i)->text(0);
     auto* tabs = window.PropertiesDialog()->findChild<QTabWidget*>();
     for (int i = 0; tabs && i < tabs->count(); ++i) texts << tabs->tabText(i);
-    for (const char* page : {"Miscsheet", "Equsheet"}) texts << window.OptionsDialog()->findChild<QWidget*>(page)->findChild<QGroupBox*>()->title();
+    for (const char* page : {"Miscsheet", "Equsheet", "outsheet", "cuesheet", "wavsheet", "mp3sheet", "wmasheet", "oggsheet",
+                             "flacsheet", "wavpacksheet", "mpcsheet", "aacsheet", "opussheet", "alacsheet"})
+        texts << window.OptionsDialog()->findChild<QWidget*>(page)->findChild<QGroupBox*>()->title();
     const QAbstractItemModel* list = window.audiolist()->model();
     for (int c = 0; c < list->columnCount(); ++c) texts << list->headerData(c, Qt::Horizontal).toString();
     return texts;
@@ -89,7 +91,11 @@ TEST_F(GermanWindow, MenusToolbarAndDialogsAreGerman) {
               QStringList({"Zeitmarke hinzufügen ", "Zeitmarke löschen ", "Zeitmarke ändern "}));
     EXPECT_EQ(Tfrmabout::VersionText(), "Version " KELVORA_VERSION);
     EXPECT_EQ(DialogTexts(*window), QStringList({"Ausgabe", "Sonstiges", "DSP", "Equalizer", "Kodierung", "Allgemein", "Tag",
-                                                 "Sonstige Einstellungen", "Equalizer",
+                                                 "Sonstige Einstellungen", "Equalizer", "Ausgabeeinstellungen",
+                                                 "CueSheet-Einstellungen", "WAVE-PCM-Einstellungen", "MP3-Einstellungen",
+                                                 "WMA-Einstellungen", "OGG-Einstellungen", "FLAC-Einstellungen",
+                                                 "WAVPACK-Einstellungen", "MPC-Einstellungen", "AAC-Einstellungen",
+                                                 "OPUS-Einstellungen", "ALAC-Einstellungen",
                                                  "Dateiname", "Länge", "Größe", "Typ", "Dateiinformation"}));
     // Qt's own texts come in German too.
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
@@ -111,6 +117,9 @@ TEST_F(EnglishWindow, TheTextsAreExactlyTheProgramsOwn) {
     EXPECT_EQ(SplitButtons(*window->SplitEditor()), QStringList({"Add time-stamp ", "Del time-stamp ", "Edit time-stamp "}));
     EXPECT_EQ(window->SplitEditor()->windowTitle(), "Split Editor");
     EXPECT_EQ(DialogTexts(*window), QStringList({"Output", "Misc", "DSP", "Equalizer", "Encoding", "General", "Tag", "Misc Settings", "Equalizer",
+                                                 "Output Settings", "CueSheet Settings", "WAVE PCM Settings", "MP3 Settings",
+                                                 "WMA Settings", "OGG Settings", "FLAC Settings", "WAVPACK Settings",
+                                                 "MPC Settings", "AAC Settings", "OPUS Settings", "ALAC Settings",
                                                  "File Name", "Length", "Size", "Type", "File Information"}));
 }
 

@@ -3,10 +3,10 @@
 namespace kelvora::options {
 
 AlacPage::AlacPage(OptionsBinder& binder, OptionsHost& host) : OptionsPage(OptionsPageId::Alac, binder, host) {
-    ListPage("alacsheet", "ALAC Settings",
-             {{"alac", "sample", "alacsamplecom", "SampleRate:"},
-              {"alac", "bit", "alacbitcom", "Bits Per Sample:"},
-              {"alac", "channel", "alacchannelcom", "Channel:"}});
+    ListPage("alacsheet", tr("ALAC Settings"),
+             {{"alac", "sample", "alacsamplecom", tr("SampleRate:")},
+              {"alac", "bit", "alacbitcom", tr("Bits Per Sample:")},
+              {"alac", "channel", "alacchannelcom", tr("Channel:")}});
 }
 
 } // namespace kelvora::options

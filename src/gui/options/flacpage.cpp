@@ -3,11 +3,11 @@
 namespace kelvora::options {
 
 FlacPage::FlacPage(OptionsBinder& binder, OptionsHost& host) : OptionsPage(OptionsPageId::Flac, binder, host) {
-    ListPage("flacsheet", "FLAC Settings",
-             {{"falc", "channel", "flacchannelcom", "Channel:"},
-              {"flac", "bit", "flacbitcom", "Bits Per Sample:"},
-              {"falc", "level", "flaclevelcom", "Compres level:"},
-              {"flac", "sample", "flacsamplecom", "SampleRate:"}});
+    ListPage("flacsheet", tr("FLAC Settings"),
+             {{"falc", "channel", "flacchannelcom", tr("Channel:")},
+              {"flac", "bit", "flacbitcom", tr("Bits Per Sample:")},
+              {"falc", "level", "flaclevelcom", tr("Compres level:")},
+              {"flac", "sample", "flacsamplecom", tr("SampleRate:")}});
 }
 
 } // namespace kelvora::options

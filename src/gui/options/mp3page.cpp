@@ -16,50 +16,50 @@
 namespace kelvora::options {
 
 Mp3Page::Mp3Page(OptionsBinder& binder, OptionsHost& host) : OptionsPage(OptionsPageId::Mp3, binder, host) {
-    QGridLayout* g = NewPage("mp3sheet", "MP3 Settings");
+    QGridLayout* g = NewPage("mp3sheet", tr("MP3 Settings"));
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
     int row = ListRows(g, 0,
-                       {{"mp3", "channel", "mp3channelcom", "Channel:"},
-                        {"mp3", "sample", "mp3samplecom", "SampleRate:"},
-                        {"mp3", "bit", "mp3bitcom", "Bits Per Sample:"}},
+                       {{"mp3", "channel", "mp3channelcom", tr("Channel:")},
+                        {"mp3", "sample", "mp3samplecom", tr("SampleRate:")},
+                        {"mp3", "bit", "mp3bitcom", tr("Bits Per Sample:")}},
                        1, 3);
-    g->addWidget(binder_.MakeRadio("mp3", "preset", "cmp3preset", "Use Preset:"), row, 0);
+    g->addWidget(binder_.MakeRadio("mp3", "preset", "cmp3preset", tr("Use Preset:")), row, 0);
     g->addWidget(binder_.MakeList("mp3", "presetvalue", "mp3presetcom"), row++, 1, 1, 3);
-    g->addWidget(binder_.MakeRadio("mp3", "cbr", "cmp3cbr", "Use CBR:"), row, 0);
+    g->addWidget(binder_.MakeRadio("mp3", "cbr", "cmp3cbr", tr("Use CBR:")), row, 0);
     g->addWidget(binder_.MakeList("mp3", "cbrvalue", "mp3cbrbitratecom"), row++, 1, 1, 3);
-    g->addWidget(binder_.MakeRadio("mp3", "vbr", "cmp3vbr", "Use VBR:"), row++, 0);
+    g->addWidget(binder_.MakeRadio("mp3", "vbr", "cmp3vbr", tr("Use VBR:")), row++, 0);
     QComboBox* min = binder_.MakeList("mp3", "minvbr", "mp3minbitratecom");
     QComboBox* max = binder_.MakeList("mp3", "maxvbr", "mp3maxbitratecom");
-    auto* minLabel = Caption("Min:", min);
+    auto* minLabel = Caption(tr("Min:"), min);
     minLabel->setIndent(20);
     g->addWidget(minLabel, row, 0);
     g->addWidget(min, row, 1);
-    g->addWidget(Caption("Max:", max), row, 2);
+    g->addWidget(Caption(tr("Max:"), max), row, 2);
     g->addWidget(max, row++, 3);
     QComboBox* quality = binder_.MakeList("mp3", "quality", "mp3qualitycom");
     quality->setEditable(true);
     quality->setInsertPolicy(QComboBox::NoInsert);
-    quality->setToolTip("VBR quality: 0 is the highest, 9 the lowest");
-    auto* qualityLabel = Caption("Quailty:", quality);
+    quality->setToolTip(tr("VBR quality: 0 is the highest, 9 the lowest"));
+    auto* qualityLabel = Caption(tr("Quailty:"), quality);
     qualityLabel->setIndent(20);
     g->addWidget(qualityLabel, row, 0);
     g->addWidget(quality, row++, 1);
-    QCheckBox* abr = binder_.MakeCheck("mp3", "abr", "cmp3abr", "Use ABR Inside of VBR:");
-    abr->setToolTip("Aim at an average bit rate instead of a quality level");
+    QCheckBox* abr = binder_.MakeCheck("mp3", "abr", "cmp3abr", tr("Use ABR Inside of VBR:"));
+    abr->setToolTip(tr("Aim at an average bit rate instead of a quality level"));
     QSpinBox* abrValue = binder_.MakeSpin("mp3", "abrvalue", "emp3abr");
-    abrValue->setToolTip("Average bit rate, 4 to 320 kbit/s");
+    abrValue->setToolTip(tr("Average bit rate, 4 to 320 kbit/s"));
     g->addWidget(abr, row, 0);
     auto* abrRow = new QHBoxLayout;
     abrRow->addWidget(abrValue);
-    abrRow->addWidget(new QLabel("Kbps"));
+    abrRow->addWidget(new QLabel(tr("Kbps")));
     abrRow->addStretch();
     g->addLayout(abrRow, row++, 1, 1, 3);
-    auto* header = new QGroupBox("Header Options");
+    auto* header = new QGroupBox(tr("Header Options"));
     auto* h = new QHBoxLayout(header);
-    h->addWidget(binder_.MakeCheck("mp3", "crc", "cmp3crc", "CRC"));
-    h->addWidget(binder_.MakeCheck("mp3", "copy", "cmp3copy", "Copyright"));
-    h->addWidget(binder_.MakeCheck("mp3", "original", "cmp3non", "non-Original"));
+    h->addWidget(binder_.MakeCheck("mp3", "crc", "cmp3crc", tr("CRC")));
+    h->addWidget(binder_.MakeCheck("mp3", "copy", "cmp3copy", tr("Copyright")));
+    h->addWidget(binder_.MakeCheck("mp3", "original", "cmp3non", tr("non-Original")));
     h->addStretch();
     g->addWidget(header, row++, 0, 1, 4);
     g->setRowStretch(row, 1);

@@ -2,9 +2,13 @@
 // The "MP3" page: the output format, the preset, CBR, VBR and ABR modes, and the header flags of lame. The three bit-rate lists follow the sample rate.
 #include "gui/options/optionspage.h"
 
+#include <QCoreApplication>
+
 namespace kelvora::options {
 
 class Mp3Page : public OptionsPage {
+    Q_DECLARE_TR_FUNCTIONS(kelvora::options::Mp3Page)
+
 public:
     Mp3Page(OptionsBinder& binder, OptionsHost& host);
 

@@ -8,22 +8,22 @@
 namespace kelvora::options {
 
 OggPage::OggPage(OptionsBinder& binder, OptionsHost& host) : OptionsPage(OptionsPageId::Ogg, binder, host) {
-    QGridLayout* g = NewPage("oggsheet", "OGG Settings");
+    QGridLayout* g = NewPage("oggsheet", tr("OGG Settings"));
     int row = ListRows(g, 0,
-                       {{"ogg", "channel", "oggchannelcom", "Channel:"},
-                        {"ogg", "bit", "oggbitcom", "Bits Per Sample:"},
-                        {"ogg", "sample", "oggsamplecom", "SampleRate:"}},
+                       {{"ogg", "channel", "oggchannelcom", tr("Channel:")},
+                        {"ogg", "bit", "oggbitcom", tr("Bits Per Sample:")},
+                        {"ogg", "sample", "oggsamplecom", tr("SampleRate:")}},
                        1, 2);
-    g->addWidget(binder_.MakeRadio("ogg", "vbr", "coggquality", "Quality based:"), row, 0);
+    g->addWidget(binder_.MakeRadio("ogg", "vbr", "coggquality", tr("Quality based:")), row, 0);
     QSlider* quality = binder_.MakeSlider("ogg", "quality", "baroggquality");
-    quality->setToolTip("Vorbis quality, -2 to 10");
+    quality->setToolTip(tr("Vorbis quality, -2 to 10"));
     g->addWidget(quality, row, 1);
-    g->addWidget(binder_.MakeValueLabel("ogg", "quality", "loggquality", "Value:2.75", "Value:", 100, ""), row++, 2);
-    g->addWidget(binder_.MakeRadio("ogg", "abr", "coggaverage", "Average Bitrate"), row++, 0, 1, 3);
+    g->addWidget(binder_.MakeValueLabel("ogg", "quality", "loggquality", tr("Value:2.75"), tr("Value:"), 100, ""), row++, 2);
+    g->addWidget(binder_.MakeRadio("ogg", "abr", "coggaverage", tr("Average Bitrate")), row++, 0, 1, 3);
     row = ListRows(g, row,
-                   {{"ogg", "normalbitrate", "oggnorbitratecom", "Normal Bitrate:"},
-                    {"ogg", "ninbitrate", "oggminbitratecom", "Min Bitrate:"},
-                    {"ogg", "maxbitrate", "oggmaxbitratecom", "Max Bitrate:"}},
+                   {{"ogg", "normalbitrate", "oggnorbitratecom", tr("Normal Bitrate:")},
+                    {"ogg", "ninbitrate", "oggminbitratecom", tr("Min Bitrate:")},
+                    {"ogg", "maxbitrate", "oggmaxbitratecom", tr("Max Bitrate:")}},
                    1, 2, 20);
     g->setRowStretch(row, 1);
     for (const char* mode : {"vbr", "abr"}) binder_.OnChange("ogg", mode, [this] { UpdateOggControls(); });

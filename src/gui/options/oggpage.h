@@ -2,9 +2,13 @@
 // The "OGG" page: the output format, and quality-based or average bit-rate encoding of oggenc.
 #include "gui/options/optionspage.h"
 
+#include <QCoreApplication>
+
 namespace kelvora::options {
 
 class OggPage : public OptionsPage {
+    Q_DECLARE_TR_FUNCTIONS(kelvora::options::OggPage)
+
 public:
     OggPage(OptionsBinder& binder, OptionsHost& host);
 

@@ -148,13 +148,13 @@ QLineEdit* OptionsBinder::MakeText(const char* section, const char* name, const 
 }
 
 QLabel* OptionsBinder::MakeValueLabel(const char* section, const char* name, const char* control,
-                                      const char* caption, const char* prefix, int divisor, const char* suffix) {
+                                      const QString& caption, const QString& prefix, int divisor, const char* suffix) {
     const SettingKey& key = Key(section, name);
-    auto* label = new QLabel(QString::fromUtf8(caption));
+    auto* label = new QLabel(caption);
     label->setObjectName(control);
     valueLabels_[&key] = label;
     actions_[&key].insert(actions_[&key].begin(), [this, &key, label, prefix, divisor, suffix] {
-        label->setText(QString::fromUtf8(prefix) + Q(FormatFraction(S().*key.number, divisor)) +
+        label->setText(prefix + Q(FormatFraction(S().*key.number, divisor)) +
                        QString::fromUtf8(suffix));
     });
     return label;

@@ -61,8 +61,8 @@ public:
     QLineEdit* MakeText(const char* section, const char* name, const char* control, int maxLength);
     // The label of a slider: its design caption, then prefix + position /
     // divisor + suffix after every change.
-    QLabel* MakeValueLabel(const char* section, const char* name, const char* control, const char* caption,
-                           const char* prefix, int divisor, const char* suffix);
+    QLabel* MakeValueLabel(const char* section, const char* name, const char* control, const QString& caption,
+                           const QString& prefix, int divisor, const char* suffix);
     // Runs `action` after the record took the key's new value (for a radio
     // button: when it was turned on).
     void OnChange(const char* section, const char* name, std::function<void()> action);

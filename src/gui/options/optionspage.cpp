@@ -40,7 +40,7 @@ int OptionsPage::ListRows(QGridLayout* g, int row, std::initializer_list<ListRow
                           int indent) {
     for (const ListRow& r : rows) {
         QComboBox* combo = binder_.MakeList(r.section, r.name, r.control);
-        QLabel* label = Caption(QString::fromUtf8(r.caption), combo);
+        QLabel* label = Caption(r.caption, combo);
         label->setIndent(indent);
         g->addWidget(label, row, 0, 1, column);
         g->addWidget(combo, row++, column, 1, span);
@@ -48,7 +48,7 @@ int OptionsPage::ListRows(QGridLayout* g, int row, std::initializer_list<ListRow
     return row;
 }
 
-void OptionsPage::ListPage(const char* name, const char* caption, std::initializer_list<ListRow> rows) {
+void OptionsPage::ListPage(const char* name, const QString& caption, std::initializer_list<ListRow> rows) {
     QGridLayout* g = NewPage(name, caption);
     g->setRowStretch(ListRows(g, 0, rows), 1);
 }

@@ -39,7 +39,7 @@ protected:
         const char* section;
         const char* name;
         const char* control;
-        const char* caption;
+        QString caption;
     };
 
     Settings& S() const { return binder_.S(); }
@@ -51,7 +51,7 @@ protected:
     int ListRows(QGridLayout* g, int row, std::initializer_list<ListRow> rows, int column = 1, int span = 1,
                  int indent = -1);
     // A page of captioned lists only.
-    void ListPage(const char* name, const char* caption, std::initializer_list<ListRow> rows);
+    void ListPage(const char* name, const QString& caption, std::initializer_list<ListRow> rows);
     static QLabel* Caption(const QString& text, QWidget* buddy);
     static QString Q(const std::string& text) { return QString::fromStdString(text); }
 

@@ -5,11 +5,15 @@
 // of lossless outputs, the companion files and the sources' trash.
 #include "gui/options/optionspage.h"
 
+#include <QCoreApplication>
+
 class QLabel;
 
 namespace kelvora::options {
 
 class OutputPage : public OptionsPage {
+    Q_DECLARE_TR_FUNCTIONS(kelvora::options::OutputPage)
+
 public:
     OutputPage(OptionsBinder& binder, OptionsHost& host);
     void UpdateDependents() override;

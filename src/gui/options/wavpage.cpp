@@ -3,10 +3,10 @@
 namespace kelvora::options {
 
 WavPage::WavPage(OptionsBinder& binder, OptionsHost& host) : OptionsPage(OptionsPageId::Wav, binder, host) {
-    ListPage("wavsheet", "WAVE PCM Settings",
-             {{"wave", "channel", "wavchannelcom", "Channel:"},
-              {"wave", "sample", "wavsamplecom", "SampleRate:"},
-              {"wave", "bit", "wavbitcom", "Bits Per Sample:"}});
+    ListPage("wavsheet", tr("WAVE PCM Settings"),
+             {{"wave", "channel", "wavchannelcom", tr("Channel:")},
+              {"wave", "sample", "wavsamplecom", tr("SampleRate:")},
+              {"wave", "bit", "wavbitcom", tr("Bits Per Sample:")}});
 }
 
 } // namespace kelvora::options

@@ -14,27 +14,27 @@
 namespace kelvora::options {
 
 WmaPage::WmaPage(OptionsBinder& binder, OptionsHost& host) : OptionsPage(OptionsPageId::Wma, binder, host) {
-    QGridLayout* g = NewPage("wmasheet", "WMA Settings");
+    QGridLayout* g = NewPage("wmasheet", tr("WMA Settings"));
     int row = ListRows(g, 0,
-                       {{"wma", "bit", "wmabitcom", "Bits Per Sample:"},
-                        {"wma", "channel", "wmachannelcom", "Channel:"},
-                        {"wma", "sample", "wmasamplecom", "SampleRate:"},
-                        {"wma", "Codec", "wmacodeccom", "WMA Codec:"}},
+                       {{"wma", "bit", "wmabitcom", tr("Bits Per Sample:")},
+                        {"wma", "channel", "wmachannelcom", tr("Channel:")},
+                        {"wma", "sample", "wmasamplecom", tr("SampleRate:")},
+                        {"wma", "Codec", "wmacodeccom", tr("WMA Codec:")}},
                        2, 1);
     for (const char* name : {"bit", "channel", "sample", "Codec"})
         binder_.OnChange("wma", name, [this] { FillWmaRateLists(); });
     g->setColumnStretch(1, 0);
     g->setColumnStretch(2, 1);
-    g->addWidget(binder_.MakeRadio("wma", "cbr", "cwmacbr", "CBR"), row++, 0, 1, 3);
+    g->addWidget(binder_.MakeRadio("wma", "cbr", "cwmacbr", tr("CBR")), row++, 0, 1, 3);
     QComboBox* rate = binder_.MakeList("wma", "bitrate", "wmacbrbitratecom");
-    rate->setToolTip("The bit rates the WMA encoder offers for this format");
+    rate->setToolTip(tr("The bit rates the WMA encoder offers for this format"));
     g->setColumnMinimumWidth(0, 20);
-    g->addWidget(Caption("BitRate(kbps):", rate), row, 1);
+    g->addWidget(Caption(tr("BitRate(kbps):"), rate), row, 1);
     g->addWidget(rate, row++, 2);
-    g->addWidget(binder_.MakeRadio("wma", "vbr", "cwmavbr", "VBR"), row++, 0, 1, 3);
+    g->addWidget(binder_.MakeRadio("wma", "vbr", "cwmavbr", tr("VBR")), row++, 0, 1, 3);
     QComboBox* quality = binder_.MakeList("wma", "quality", "wmaqualitycom");
-    quality->setToolTip("The quality levels the WMA encoder offers for this format");
-    g->addWidget(Caption("Quality:", quality), row, 1);
+    quality->setToolTip(tr("The quality levels the WMA encoder offers for this format"));
+    g->addWidget(Caption(tr("Quality:"), quality), row, 1);
     g->addWidget(quality, row++, 2);
     g->setRowStretch(row, 1);
     for (const char* mode : {"cbr", "vbr"}) binder_.OnChange("wma", mode, [this] { FillWmaRateLists(); });

@@ -2,9 +2,13 @@
 // The "WMA" page: the output format and codec, and CBR or VBR with the rates the WMA encoder offers for them.
 #include "gui/options/optionspage.h"
 
+#include <QCoreApplication>
+
 namespace kelvora::options {
 
 class WmaPage : public OptionsPage {
+    Q_DECLARE_TR_FUNCTIONS(kelvora::options::WmaPage)
+
 public:
     WmaPage(OptionsBinder& binder, OptionsHost& host);
 
