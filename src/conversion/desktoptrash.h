@@ -1,6 +1,6 @@
 #pragma once
-// Moving a file to the desktop's trash as the freedesktop.org trash
-// specification lays it out, so that file managers list it and can put it
+// Moving a file to the desktop's trash in the freedesktop.org trash
+// layout, so that file managers list it and can put it
 // back: the home trash ($XDG_DATA_HOME/Trash, else ~/.local/share/Trash) for
 // files on the home trash's file system, else the trash at the top of the
 // file's own mount ($topdir/.Trash/$uid when the administrator made a sticky
