@@ -25,6 +25,19 @@ INI
 # The median of the numbers given.
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
+# The median wall-clock seconds of a command run $runs times.
+median_time() {
+  local times=()
+  for _ in $(seq "$runs"); do
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s.%N)
+    times+=("$(echo "$end - $start" | bc -l)")
+  done
+  median "${times[@]}"
+}
+
 # Makes $2 copies of a FLAC file of $1 seconds (stereo noise and a sweep) as
 # $work/in/trackNN.flac and lists them in the array `files`.
 make_flac_copies() {

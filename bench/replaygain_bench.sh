@@ -19,18 +19,6 @@ for n in 1 2 3; do
   sox -n -r 44100 -c 2 -b 16 "$work/album/$n.flac" synth 200 pinknoise sine 220-880 vol 0.$((n + 2))
 done
 
-median_time() {
-  local times=()
-  for _ in $(seq "$runs"); do
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    times+=("$(echo "$end - $start" | bc -l)")
-  done
-  median "${times[@]}"
-}
-
 for target in flac mp3; do
   plain=$(median_time "$cli" convert --to "$target" --out "$work/plain" --settings "$work/kelv.ini" "$work/album")
   tagged=$(median_time "$cli" convert --to "$target" --out "$work/tagged" --settings "$work/kelv.ini" \

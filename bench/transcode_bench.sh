@@ -18,19 +18,6 @@ echo "making inputs..."
 sox -n -r 44100 -c 2 -b 16 "$work/in10.flac" synth 600 pinknoise sine 220-880 vol 0.4
 sox -n -r 48000 -c 2 -b 16 "$work/in48.wav" synth 600 pinknoise sine 220-880 vol 0.4
 
-# median wall-clock seconds of a command run $runs times
-median_time() {
-  local times=()
-  for _ in $(seq "$runs"); do
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    times+=("$(echo "$end - $start" | bc -l)")
-  done
-  median "${times[@]}"
-}
-
 report() { # name kelvora reference target
   printf '%-38s kelvora %7.3fs  reference %7.3fs  ratio %5.2f  (target <= %s)\n' \
     "$1" "$2" "$3" "$(echo "$2 / $3" | bc -l)" "$4"
