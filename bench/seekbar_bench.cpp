@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    session.Modes().Cut().Scan()->Wait();
+    SessionTestSeam::Cut(session).Scan()->Wait();
     player.SetRequireOpenDevice(false);
     if (!player.ScanFinished().started) return 1;
     player.MouseDown(MouseButton::Left, 200);
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
                 Player::AnalyserWidth, Player::AnalyserHeight, ticks);
     Print("cut mode (waveform, selection)", Measure(player, device, ticks));
 
-    session.Modes().LeaveCutMode();
+    session.LeaveCutMode();
     if (!player.PlayEntry(0).started) return 1;
     Print("plain playback (cursor only)", Measure(player, device, ticks));
     player.StopPlayback();

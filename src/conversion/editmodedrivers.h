@@ -25,7 +25,9 @@ public:
     int SplitAudio1Click(FileList& list);
 
     CutDriver& Cut() { return cut_; }
+    const CutDriver& Cut() const { return cut_; }
     SplitDriver& Split() { return split_; }
+    const SplitDriver& Split() const { return split_; }
 
     bool CutModeOn() const override { return cut_.CutMode(); }
     const TAudioItem* CutEntry() const override { return cut_.WaveEntry(); }

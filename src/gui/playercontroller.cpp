@@ -36,7 +36,7 @@ PlayerController::~PlayerController() {
     // Once playback has stopped the audio thread posts nothing more, and a
     // scan still filling the waveform is stopped before its mailbox goes.
     player_.StopPlayback();
-    if (player_.RedrawTimerOn()) session_.Modes().LeaveCutMode();
+    if (player_.RedrawTimerOn()) session_.LeaveCutMode();
     session_.SetPlayerWake({});
 }
 

@@ -35,9 +35,9 @@ Tfrmsplit::Tfrmsplit(ConverterSession& session, QWidget* parent) : QDialog(paren
     hedit = spin("hedit", 24, tr("Hours from the start of the file"));
     medit = spin("medit", 59, tr("Minutes"));
     sedit = spin("sedit", 59, tr("Seconds"));
-    connect(hedit, &QSpinBox::valueChanged, this, [this](int v) { Editor().hedit = v; });
-    connect(medit, &QSpinBox::valueChanged, this, [this](int v) { Editor().medit = v; });
-    connect(sedit, &QSpinBox::valueChanged, this, [this](int v) { Editor().sedit = v; });
+    for (QSpinBox* box : {hedit, medit, sedit})
+        connect(box, &QSpinBox::valueChanged, this,
+                [this] { session_.SetSplitTime(hedit->value(), medit->value(), sedit->value()); });
 
     splitlist = new QListWidget(this);
     splitlist->setObjectName(QStringLiteral("splitlist"));
@@ -98,13 +98,13 @@ Tfrmsplit::Tfrmsplit(ConverterSession& session, QWidget* parent) : QDialog(paren
     Rebuild();
 }
 
-SplitEditor& Tfrmsplit::Editor() { return session_.Modes().Split().Editor(); }
+const SplitEditor& Tfrmsplit::Editor() const { return session_.SplitTable(); }
 
 bool Tfrmsplit::OpenFor(size_t row) {
-    const SplitDriver& split = session_.Modes().Split();
-    FileList& list = session_.List();
-    if (!split.SplitMode() || row >= list.Count() || list.Row(row).Item.get() != split.SplitEntry()) return false;
-    Editor().Show();
+    const EditModeDrivers& modes = session_.Modes();
+    const FileList& list = session_.List();
+    if (!modes.SplitModeOn() || row >= list.Count() || list.Row(row).Item.get() != modes.SplitEntry()) return false;
+    session_.ShowSplitEditor();
     Rebuild();
     hedit->setFocus();
     show();
@@ -121,10 +121,8 @@ void Tfrmsplit::CloseEditor() {
 }
 
 void Tfrmsplit::btnaddClick() {
-    const TAudioItem* entry = session_.Modes().Split().SplitEntry();
-    if (!entry) return;
     const int before = Editor().RowCount();
-    const std::string message = Editor().Add(entry->Duration);
+    const std::string message = session_.AddSplitPoint();
     if (!message.empty()) {
         if (ShowError) ShowError(QString::fromStdString(message));
         return;
@@ -137,21 +135,21 @@ void Tfrmsplit::btnaddClick() {
 void Tfrmsplit::btndelClick() {
     const int row = SelectedRow();
     if (row < 0) return;
-    Editor().Delete(row);
+    session_.DeleteSplitPoint(row);
     Rebuild();
     emit pointsChanged();
 }
 
 void Tfrmsplit::btneditClick() {
     if (Editor().RememberedRow() < 0) return;
-    Editor().Edit();
+    session_.EditSplitPoint();
     Rebuild();
     emit pointsChanged();
 }
 
 void Tfrmsplit::splitlistClick() {
     if (rebuilding_) return;
-    Editor().ClickRow(SelectedRow());
+    session_.SelectSplitPoint(SelectedRow());
     ShowSpins();
     btnedit->setEnabled(Editor().EditEnabled());
 }
@@ -161,7 +159,7 @@ void Tfrmsplit::splitlistItemChanged(QListWidgetItem* item) {
     const int row = splitlist->row(item);
     const bool checked = item->checkState() == Qt::Checked;
     if (Editor().IsChecked(row) == checked) return;
-    Editor().SetChecked(row, checked);
+    session_.CheckSplitPoint(row, checked);
     emit pointsChanged();
 }
 

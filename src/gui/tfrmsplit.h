@@ -1,8 +1,8 @@
 #pragma once
 // The split editor: the time stamps at which split mode cuts its entry. The
-// three spin boxes and the check list are bound to the session's
-// SplitEditor, which keeps the points, the rows and their check marks; the
-// dialog shows them and forwards its user's clicks. It stays above the main
+// three spin boxes and the check list show the session's split table, which
+// keeps the points, the rows and their check marks; the dialog forwards its
+// user's clicks to the session's split commands. It stays above the main
 // window while the user plays and listens for the places to cut.
 #include <QDialog>
 
@@ -52,7 +52,7 @@ signals:
     void pointsChanged();
 
 private:
-    SplitEditor& Editor();
+    const SplitEditor& Editor() const;
     void splitlistClick();
     void splitlistItemChanged(QListWidgetItem* item);
     // The spin boxes, the rows and the Edit button from the editor.

@@ -238,6 +238,18 @@ int ConverterSession::SplitAudio(size_t row) {
     return SplitAudio();
 }
 
+void ConverterSession::SetSplitTime(int hours, int minutes, int seconds) {
+    SplitEditor& table = SplitEditing();
+    table.hedit = hours;
+    table.medit = minutes;
+    table.sedit = seconds;
+}
+
+std::string ConverterSession::AddSplitPoint() {
+    const TAudioItem* entry = modes_.SplitEntry();
+    return entry ? SplitEditing().Add(entry->Duration) : std::string();
+}
+
 void ConverterSession::ReadPatternTags(const SheetEntry& entry, PatternFields& fields) {
     namingTags_.ReadFileInfo(entry.Item, TypeText(ExtensionOf(entry.Item.FileName)), entry.Caption);
     const PropertyFields& tags = namingTags_.Fields();

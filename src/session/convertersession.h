@@ -172,6 +172,29 @@ public:
     int SplitAudio() { return modes_.SplitAudio1Click(list_); }
     // Split Audio on a row: it becomes the selected one first.
     int SplitAudio(size_t row);
+    // Each mode ends: cut mode's waveform and selection go, split mode's
+    // entry and table go (and the split editor closes).
+    void LeaveCutMode() { modes_.LeaveCutMode(); }
+    void LeaveSplitMode() { modes_.LeaveSplitMode(); }
+
+    // ---- the split editor's commands on split mode's table (see
+    // SplitEditor; SplitTable() reads it)
+    // On show: Edit disabled, the spin boxes at 0.
+    void ShowSplitEditor() { SplitEditing().Show(); }
+    // The spin boxes' time.
+    void SetSplitTime(int hours, int minutes, int seconds);
+    // Add: the spin boxes' time becomes a point of the split entry. The
+    // message to show when it cannot; empty when it was added, the time is 0
+    // or there is no split entry.
+    std::string AddSplitPoint();
+    // Edit: the remembered row takes the spin boxes' time.
+    void EditSplitPoint() { SplitEditing().Edit(); }
+    // Delete of the selected row (-1: none).
+    void DeleteSplitPoint(int row) { SplitEditing().Delete(row); }
+    // A click on a row (-1: one that selects nothing).
+    void SelectSplitPoint(int row) { SplitEditing().ClickRow(row); }
+    void CheckSplitPoint(int row, bool checked) { SplitEditing().SetChecked(row, checked); }
+    const SplitEditor& SplitTable() const { return modes_.Split().Editor(); }
 
     // ---- the parts, to read
     const Settings& CurrentSettings() const { return settings_; }
@@ -193,8 +216,6 @@ public:
     // The list commands (add, move, check, delete); refused by the list
     // while a job runs.
     FileList& List() { return list_; }
-    // The split editor's table and the cut selection.
-    EditModeDrivers& Modes() { return modes_; }
     kelvora::Player& Player() { return player_; }
     // What the player runs on the audio thread when an entry ends: the
     // owner queues a call of Player().DeliverEnd() on its own thread. Set
@@ -249,6 +270,7 @@ private:
     // The owner's thread: a pass of the scans' results into the list.
     void ApplyAdds();
     CueCommand CueCommandNow();
+    SplitEditor& SplitEditing() { return modes_.Split().Editor(); }
     // The tags of an entry into the fields of the naming pattern.
     void ReadPatternTags(const SheetEntry& entry, PatternFields& fields);
 

@@ -91,7 +91,7 @@ TEST(CutMode, DraggedSelectionIsWhatTheConvertCommandsCut) {
     EXPECT_EQ(At(shown, 250, mid + 1), seekcolours::SelectionBack);
     Mouse(rig.seekBar.get(), QEvent::MouseMove, 400);
     Mouse(rig.seekBar.get(), QEvent::MouseButtonRelease, 400);
-    CutDriver& cut = rig.session.Modes().Cut();
+    const CutDriver& cut = rig.session.Modes().Cut();
     EXPECT_EQ(cut.SelectionStart, 300);
     EXPECT_EQ(cut.SelectionEnd, 400);
     EXPECT_TRUE(cut.HasSelection());

@@ -4,6 +4,7 @@
 #include "mainwindowfixture.h"
 
 #include "settings/settingsstore.h"
+#include "support/sessionseam.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -71,7 +72,7 @@ TEST_F(FrontEndsTest, ConvertSelectionWritesTheSameFile) {
     ClickRow(0);
     A("CutAudio1")->trigger();
     ASSERT_TRUE(scanned.count() > 0 || scanned.wait(20000));
-    CutDriver& cut = window->Session().Modes().Cut();
+    CutDriver& cut = SessionTestSeam::Cut(window->Session());
     cut.SetSelection(100, 400);
     const std::optional<SelectionRequest> selection = cut.Selection(TargetWav);
     ASSERT_TRUE(selection);
@@ -85,11 +86,10 @@ TEST_F(FrontEndsTest, SplitWritesTheSameFiles) {
     AddFiles({QString::fromStdString(a)});
     ClickRow(0);
     A("SplitAudio1")->trigger();
-    SplitEditor& editor = window->Session().Modes().Split().Editor();
-    editor.sedit = 1;
-    ASSERT_EQ(editor.Add(4.0), "");
-    editor.sedit = 3;
-    ASSERT_EQ(editor.Add(4.0), "");
+    for (int seconds : {1, 3}) {
+        window->Session().SetSplitTime(0, 0, seconds);
+        ASSERT_EQ(window->Session().AddSplitPoint(), "");
+    }
     Run("ConverttoWAVE2");
     Finish();
     Cli({"--to", "wav", "--split", "1,3", a});

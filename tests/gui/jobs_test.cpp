@@ -7,6 +7,7 @@
 
 #include "gui/tfrmprop.h"
 #include "gui/tfrmsplit.h"
+#include "support/sessionseam.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -121,15 +122,14 @@ protected:
         ClickRow(0);
         A("CutAudio1")->trigger();
         ASSERT_TRUE(scanned.count() > 0 || scanned.wait(20000));
-        window->Session().Modes().Cut().SetSelection(5, 600);
+        SessionTestSeam::Cut(window->Session()).SetSelection(5, 600);
     }
     // Split mode on the first row with one point after `seconds`.
     void EnterSplitMode(int seconds) {
         ClickRow(0);
         A("SplitAudio1")->trigger();
-        SplitEditor& editor = window->Session().Modes().Split().Editor();
-        editor.sedit = seconds;
-        ASSERT_EQ(editor.Add(window->Session().List().Row(0).Item->Duration), "");
+        window->Session().SetSplitTime(0, 0, seconds);
+        ASSERT_EQ(window->Session().AddSplitPoint(), "");
     }
     // The first row's properties dialog with a title that makes the tag
     // grow: Apply rewrites the file whole.
@@ -143,8 +143,8 @@ protected:
     }
     // An empty list, no files in the scratch folder, and neither mode on.
     void StartAfresh() {
-        window->Session().Modes().LeaveCutMode();
-        window->Session().Modes().LeaveSplitMode();
+        window->Session().LeaveCutMode();
+        window->Session().LeaveSplitMode();
         A("ClearFileList1")->trigger();
         for (const auto& entry : fs::directory_iterator(Path(""))) fs::remove_all(entry.path());
     }

@@ -37,7 +37,7 @@ struct SplitRig {
         std::vector<bool> highlighted(list.Count());
         highlighted[row] = true;
         list.SetHighlightedRows(highlighted);
-        EXPECT_EQ(session.Modes().SplitAudio1Click(list), int(row));
+        EXPECT_EQ(session.SplitAudio(), int(row));
         EXPECT_TRUE(dialog.OpenFor(row));
         return row;
     }
@@ -137,7 +137,7 @@ TEST(SplitEditorDialog, StampsAndTheSplitConversion) {
     QTest::keyClick(rig.List(), Qt::Key_Space);
     EXPECT_EQ(rig.Rows(), (Rows{"Audio Track 1 Stamp:00:00:01", "[ ] Audio Track 2 Stamp:00:00:02",
                                 "Audio Track 3 Stamp:00:00:03"}));
-    EXPECT_EQ(rig.session.Modes().Split().Editor().CheckedPoints(), (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(rig.session.SplitTable().CheckedPoints(), (std::vector<int32_t>{1, 3}));
     EXPECT_EQ(points.count(), 7); // three adds, edit, delete, add, the check mark
 
     // Convert to WAV in split mode: one file per segment between the
@@ -156,9 +156,9 @@ TEST(SplitEditorDialog, StampsAndTheSplitConversion) {
     // Split mode holds on; the points are still there when the editor opens
     // again through "Split Audio", which starts a fresh table.
     EXPECT_TRUE(rig.session.Modes().SplitModeOn());
-    EXPECT_EQ(rig.session.Modes().Split().Editor().CheckedPoints(), (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(rig.session.SplitTable().CheckedPoints(), (std::vector<int32_t>{1, 3}));
     EXPECT_EQ(rig.Rows().size(), 3u);
-    EXPECT_EQ(rig.session.Modes().SplitAudio1Click(rig.session.List()), int(row));
+    EXPECT_EQ(rig.session.SplitAudio(), int(row));
     EXPECT_TRUE(rig.dialog.OpenFor(row));
     EXPECT_EQ(rig.List()->count(), 0);
 }
@@ -181,7 +181,7 @@ TEST(SplitEditorDialog, LeavingSplitModeClosesTheEditor) {
              s.List().Delete();
          }},
         {"list cleared", [](ConverterSession& s) { s.List().ClearFileList(); }},
-        {"another row played", [](ConverterSession& s) { s.Modes().LeaveSplitMode(); }},
+        {"another row played", [](ConverterSession& s) { s.LeaveSplitMode(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,7 +197,7 @@ TEST(SplitEditorDialog, LeavingSplitModeClosesTheEditor) {
         EXPECT_FALSE(rig.dialog.isVisible());
         EXPECT_EQ(rig.List()->count(), 0);
         EXPECT_EQ(points.count(), 1);
-        EXPECT_TRUE(rig.session.Modes().Split().Editor().CheckedPoints().empty());
+        EXPECT_TRUE(rig.session.SplitTable().CheckedPoints().empty());
         EXPECT_FALSE(rig.dialog.OpenFor(row));
     }
 }

@@ -3,6 +3,7 @@
 #include "conversion/scanhandover.h"
 
 #include "support/recordingui.h"
+#include "support/sessionseam.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -70,10 +71,8 @@ TEST(ConverterSession, EveryRunHoldsTheGuard) {
          [](Rig& r) {
              r.session.List().SetHighlighted(0, true);
              ASSERT_EQ(r.session.SplitAudio(), 0);
-             SplitEditor& editor = r.session.Modes().Split().Editor();
-             editor.medit = 0;
-             editor.sedit = 55;
-             ASSERT_EQ(editor.Add(60.0), "");
+             r.session.SetSplitTime(0, 0, 55);
+             ASSERT_EQ(r.session.AddSplitPoint(), "");
          },
          [](Rig& r) { EXPECT_TRUE(r.session.Convert(TargetWav)); }, {"Track1.wav", "Track2.wav"}},
         {"cut",
@@ -81,7 +80,7 @@ TEST(ConverterSession, EveryRunHoldsTheGuard) {
              r.session.List().SetHighlighted(0, true);
              static NoHandOver handOver;
              ASSERT_EQ(r.session.CutAudio(handOver), "");
-             r.session.Modes().Cut().SetSelection(10, 600);
+             SessionTestSeam::Cut(r.session).SetSelection(10, 600);
          },
          [](Rig& r) { EXPECT_TRUE(r.session.Convert(TargetWav)); }, {"a.wav"}},
     };

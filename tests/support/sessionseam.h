@@ -1,7 +1,8 @@
 #pragma once
 // What a test or a benchmark drives by hand in place of the sound card: the
 // playback device (rendered, or closed to complete a disk driver's file) and
-// the live effects the player would call as an entry starts and stops. The window and the console reach these only through the session.
+// the live effects the player would call as an entry starts and stops, and
+// cut mode's selection and waveform scan. The window and the console reach these only through the session.
 #include "session/convertersession.h"
 
 namespace kelvora {
@@ -9,6 +10,8 @@ namespace kelvora {
 struct SessionTestSeam {
     static LiveEffects& Live(ConverterSession& session) { return session.live_; }
     static PlaybackDevice& Device(ConverterSession& session) { return session.device_; }
+    // The cut selection the seek bar's drag would make, the waveform scan.
+    static CutDriver& Cut(ConverterSession& session) { return session.modes_.Cut(); }
 };
 
 } // namespace kelvora
