@@ -556,6 +556,18 @@ Das Tag trotzdem schreiben?</translation>
         <source>Give the selected time-stamp the time above</source>
         <translation>Der ausgewählten Zeitmarke die Zeit oben geben</translation>
     </message>
+    <message>
+        <source>Hour</source>
+        <translation>Std.</translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <translation>Min.</translation>
+    </message>
+    <message>
+        <source>Sec</source>
+        <translation>Sek.</translation>
+    </message>
 </context>
 <context>
     <name>kelvora::options::AacPage</name>
@@ -652,6 +664,37 @@ Das Tag trotzdem schreiben?</translation>
     </message>
 </context>
 <context>
+    <name>kelvora::options::ApePage</name>
+    <message>
+        <source>APE Settings</source>
+        <translation>APE-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Bits Per Sample:</source>
+        <translation>Bits pro Sample:</translation>
+    </message>
+    <message>
+        <source>Channel:</source>
+        <translation>Kanäle:</translation>
+    </message>
+    <message>
+        <source>SampleRate:</source>
+        <translation>Abtastrate:</translation>
+    </message>
+    <message>
+        <source>Compres level:</source>
+        <translation>Kompressionsstufe:</translation>
+    </message>
+    <message>
+        <source>Check APE outputs by decoding them</source>
+        <translation>APE-Ausgaben durch Dekodieren prüfen</translation>
+    </message>
+    <message>
+        <source>APE keeps no checksum of its samples, only of its bytes: the check decodes every output whole, which takes about as long again as encoding it. Applies when lossless outputs are checked (Output page)</source>
+        <translation>APE speichert keine Prüfsumme seiner Samples, nur seiner Bytes: Die Prüfung dekodiert jede Ausgabe vollständig und dauert noch einmal etwa so lange wie das Kodieren. Gilt, wenn verlustfreie Ausgaben geprüft werden (Seite „Ausgabe“)</translation>
+    </message>
+</context>
+<context>
     <name>kelvora::options::CuePage</name>
     <message>
         <source>CueSheet Settings</source>
@@ -707,6 +750,97 @@ Das Tag trotzdem schreiben?</translation>
     </message>
 </context>
 <context>
+    <name>kelvora::options::DspPage</name>
+    <message>
+        <source>DSP Settings</source>
+        <translation>DSP-Einstellungen</translation>
+    </message>
+    <message>
+        <source>When Converting</source>
+        <translation>Beim Umwandeln</translation>
+    </message>
+    <message>
+        <source>Normalize</source>
+        <translation>Normalisieren</translation>
+    </message>
+    <message>
+        <source>Raise or lower the level adaptively towards the target level</source>
+        <translation>Den Pegel adaptiv zum Zielpegel hin anheben oder absenken</translation>
+    </message>
+    <message>
+        <source>Target level of the normaliser, percent of full scale</source>
+        <translation>Zielpegel des Normalisierers in Prozent der Vollaussteuerung</translation>
+    </message>
+    <message>
+        <source>Adaptive: the gain follows each block&apos;s peak (it changes the dynamics). To loudness target: one fixed gain per track or album to the target of the Loudness page, measured in a first pass; lowered where the true peak would pass -1 dBTP, never limited</source>
+        <translation>Adaptiv: Die Verstärkung folgt der Spitze jedes Blocks (das verändert die Dynamik). Auf Lautheitsziel: eine feste Verstärkung je Titel oder Album auf das Ziel der Seite „Lautheit“, in einem ersten Durchgang gemessen; verringert, wo der True Peak -1 dBTP überschreiten würde, nie begrenzt</translation>
+    </message>
+    <message>
+        <source>low Cut:</source>
+        <comment>low pass</comment>
+        <translation>Grenzfrequenz:</translation>
+    </message>
+    <message>
+        <source>HighCut:</source>
+        <translation>Grenzfrequenz:</translation>
+    </message>
+    <message>
+        <source>low Cut:</source>
+        <comment>band pass</comment>
+        <translation>Untere Grenze:</translation>
+    </message>
+    <message>
+        <source>High Cut:</source>
+        <translation>Obere Grenze:</translation>
+    </message>
+    <message>
+        <source>Cut-off as a share of half the source&apos;s sample rate</source>
+        <translation>Grenzfrequenz als Anteil der halben Abtastrate der Quelle</translation>
+    </message>
+    <message>
+        <source>Low Pass:</source>
+        <translation>Tiefpass:</translation>
+    </message>
+    <message>
+        <source>Low Cut:50%</source>
+        <translation>Grenzfrequenz:50%</translation>
+    </message>
+    <message>
+        <source>High Pass:</source>
+        <translation>Hochpass:</translation>
+    </message>
+    <message>
+        <source>HighCut:50%</source>
+        <translation>Grenzfrequenz:50%</translation>
+    </message>
+    <message>
+        <source>Band Pass</source>
+        <translation>Bandpass</translation>
+    </message>
+    <message>
+        <source>Low Cut:2000 hz</source>
+        <translation>Untere Grenze:2000 hz</translation>
+    </message>
+    <message>
+        <source>Lower edge of the band, in Hz</source>
+        <translation>Untere Grenze des Bands in Hz</translation>
+    </message>
+    <message>
+        <source>High Cut:8000 hz</source>
+        <translation>Obere Grenze:8000 hz</translation>
+    </message>
+    <message>
+        <source>Upper edge of the band, in Hz</source>
+        <translation>Obere Grenze des Bands in Hz</translation>
+    </message>
+    <message>
+        <source>Note:low/high pass max value is half source&apos;s sample 
+(eg source is 44100hz then max value:22050hz)</source>
+        <translation>Hinweis: Tief- und Hochpass reichen höchstens bis zur halben
+Abtastrate der Quelle (z. B. bei 44100 Hz bis 22050 Hz)</translation>
+    </message>
+</context>
+<context>
     <name>kelvora::options::EqualizerPage</name>
     <message>
         <source>Equalizer</source>
@@ -754,6 +888,55 @@ Das Tag trotzdem schreiben?</translation>
     <message>
         <source>SampleRate:</source>
         <translation>Abtastrate:</translation>
+    </message>
+</context>
+<context>
+    <name>kelvora::options::LoudnessPage</name>
+    <message>
+        <source>Loudness</source>
+        <translation>Lautheit</translation>
+    </message>
+    <message>
+        <source>Write ReplayGain tags</source>
+        <translation>ReplayGain-Tags schreiben</translation>
+    </message>
+    <message>
+        <source>Measure each output&apos;s loudness (EBU R128) while it is encoded and tag it with its ReplayGain values; players apply them, the audio stays as it is</source>
+        <translation>Die Lautheit jeder Ausgabe (EBU R128) beim Kodieren messen und ihre ReplayGain-Werte als Tags schreiben; Player wenden sie an, der Ton selbst bleibt unverändert</translation>
+    </message>
+    <message>
+        <source>Which outputs share one album gain: for the ReplayGain tags, the loudness target&apos;s gain (no album gain: one per file) and Calculate ReplayGain</source>
+        <translation>Welche Ausgaben sich eine Album-Verstärkung teilen: für die ReplayGain-Tags, die Verstärkung zum Lautheitsziel (ohne Album-Verstärkung: eine je Datei) und „ReplayGain berechnen“</translation>
+    </message>
+    <message>
+        <source>Album:</source>
+        <translation>Album:</translation>
+    </message>
+    <message>
+        <source>Reference level -18 LUFS (ReplayGain 2.0). Album values are written
+once the album&apos;s last file is done.</source>
+        <translation>Referenzpegel -18 LUFS (ReplayGain 2.0). Die Albumwerte werden
+geschrieben, sobald die letzte Datei des Albums fertig ist.</translation>
+    </message>
+    <message>
+        <source>Noise added where samples are rounded to fewer bits than they carry (24 to 16 bits, float to 16, any effect or gain on a 16-bit output), so that quiet passages keep a noise floor instead of distortion; noise-shaped moves most of it above 15 kHz. A lossless copy at the same depth stays bit-exact</source>
+        <translation>Rauschen, das beim Runden der Samples auf weniger Bits hinzugefügt wird (24 auf 16 Bit, Gleitkomma auf 16, jeder Effekt und jede Verstärkung bei einer 16-Bit-Ausgabe), damit leise Passagen ein Grundrauschen statt Verzerrungen behalten; rauschgeformtes Dithering verschiebt das meiste davon über 15 kHz. Eine verlustfreie Kopie in gleicher Bittiefe bleibt bitgenau</translation>
+    </message>
+    <message>
+        <source>Dither:</source>
+        <translation>Dithering:</translation>
+    </message>
+    <message>
+        <source>The loudness of the outputs when Normalize is set to &quot;To loudness target&quot; on the DSP page: one gain per file, or per album as the Album choice groups them</source>
+        <translation>Die Lautheit der Ausgaben, wenn „Normalisieren“ auf der Seite „DSP“ auf „Auf Lautheitsziel“ steht: eine Verstärkung je Datei oder je Album, so wie die Auswahl „Album“ sie gruppiert</translation>
+    </message>
+    <message>
+        <source>The target of &quot;Other&quot;, in LUFS</source>
+        <translation>Das Ziel von „Anderes“ in LUFS</translation>
+    </message>
+    <message>
+        <source>Loudness target:</source>
+        <translation>Lautheitsziel:</translation>
     </message>
 </context>
 <context>

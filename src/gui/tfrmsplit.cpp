@@ -71,10 +71,10 @@ Tfrmsplit::Tfrmsplit(ConverterSession& session, QWidget* parent) : QDialog(paren
     splitlist->addAction(remove);
 
     auto* time = new QGridLayout;
-    const std::pair<const char*, QSpinBox*> spins[] = {{"Hour", hedit}, {"Min", medit}, {"Sec", sedit}};
+    const std::pair<const char*, QSpinBox*> spins[] = {{QT_TR_NOOP("Hour"), hedit}, {QT_TR_NOOP("Min"), medit}, {QT_TR_NOOP("Sec"), sedit}};
     int column = 0;
     for (const auto& [caption, box] : spins) {
-        auto* label = new QLabel(QString::fromLatin1(caption), this);
+        auto* label = new QLabel(tr(caption), this);
         label->setBuddy(box);
         time->addWidget(label, 0, column);
         time->addWidget(box, 1, column);

@@ -12,11 +12,14 @@
 #include <QAbstractItemModel>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTranslator>
 
 using namespace kelvora;
@@ -30,9 +33,12 @@ QStringList MenuTitles(Tfrmmain& window) {
     return titles;
 }
 
-QStringList SplitButtons(Tfrmsplit& editor) {
+// The split editor's buttons and the captions of its time boxes.
+QStringList SplitTexts(Tfrmsplit& editor) {
     QStringList texts;
     for (const char* name : {"btnadd", "btndel", "btnedit"}) texts << editor.findChild<QPushButton*>(name)->text();
+    for (const QLabel* label : editor.findChildren<QLabel*>())
+        if (qobject_cast<QSpinBox*>(label->buddy())) texts << label->text();
     return texts;
 }
 
@@ -68,7 +74,8 @@ QStringList DialogTexts(Tfrmmain& window) {
     auto* tabs = window.PropertiesDialog()->findChild<QTabWidget*>();
     for (int i = 0; tabs && i < tabs->count(); ++i) texts << tabs->tabText(i);
     for (const char* page : {"Miscsheet", "Equsheet", "outsheet", "cuesheet", "wavsheet", "mp3sheet", "wmasheet", "oggsheet",
-                             "flacsheet", "wavpacksheet", "mpcsheet", "aacsheet", "opussheet", "alacsheet"})
+                             "flacsheet", "wavpacksheet", "mpcsheet", "aacsheet", "opussheet", "alacsheet", "apesheet",
+                             "Dspsheet", "Loudnesssheet"})
         texts << window.OptionsDialog()->findChild<QWidget*>(page)->findChild<QGroupBox*>()->title();
     const QAbstractItemModel* list = window.audiolist()->model();
     for (int c = 0; c < list->columnCount(); ++c) texts << list->headerData(c, Qt::Horizontal).toString();
@@ -87,16 +94,24 @@ TEST_F(GermanWindow, MenusToolbarAndDialogsAreGerman) {
     EXPECT_EQ(A("Converttomp32")->text(), "In MP3 umwandeln");
     EXPECT_EQ(A("ConverttoWavPack2")->text(), "In WavPack umwandeln");
     EXPECT_EQ(window->SplitEditor()->windowTitle(), "Teilen");
-    EXPECT_EQ(SplitButtons(*window->SplitEditor()),
-              QStringList({"Zeitmarke hinzufügen ", "Zeitmarke löschen ", "Zeitmarke ändern "}));
+    EXPECT_EQ(SplitTexts(*window->SplitEditor()),
+              QStringList({"Zeitmarke hinzufügen ", "Zeitmarke löschen ", "Zeitmarke ändern ", "Std.", "Min.", "Sek."}));
     EXPECT_EQ(Tfrmabout::VersionText(), "Version " KELVORA_VERSION);
     EXPECT_EQ(DialogTexts(*window), QStringList({"Ausgabe", "Sonstiges", "DSP", "Equalizer", "Kodierung", "Allgemein", "Tag",
                                                  "Sonstige Einstellungen", "Equalizer", "Ausgabeeinstellungen",
                                                  "CueSheet-Einstellungen", "WAVE-PCM-Einstellungen", "MP3-Einstellungen",
                                                  "WMA-Einstellungen", "OGG-Einstellungen", "FLAC-Einstellungen",
                                                  "WAVPACK-Einstellungen", "MPC-Einstellungen", "AAC-Einstellungen",
-                                                 "OPUS-Einstellungen", "ALAC-Einstellungen",
+                                                 "OPUS-Einstellungen", "ALAC-Einstellungen", "APE-Einstellungen",
+                                                 "DSP-Einstellungen", "Lautheit",
                                                  "Dateiname", "Länge", "Größe", "Typ", "Dateiinformation"}));
+    // The slider value labels put their values after German captions.
+    Tfrmoption* options = window->OptionsDialog();
+    options->findChild<QSlider*>("barlowcut")->setValue(2500);
+    options->findChild<QSlider*>("barbandhighcut")->setValue(9000);
+    EXPECT_EQ(options->findChild<QLabel*>("llowcut")->text(), "Grenzfrequenz:25%");
+    EXPECT_EQ(options->findChild<QLabel*>("lbandlow")->text(), "Untere Grenze:2000 hz");
+    EXPECT_EQ(options->findChild<QLabel*>("lbandhigh")->text(), "Obere Grenze:9000 hz");
     // Qt's own texts come in German too.
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
 }
@@ -114,12 +129,14 @@ TEST_F(EnglishWindow, TheTextsAreExactlyTheProgramsOwn) {
         {"GotoOutPutFolder1", "Go to Output Folder"},
     };
     for (const auto& [name, text] : captions) EXPECT_EQ(A(name)->text(), text) << name;
-    EXPECT_EQ(SplitButtons(*window->SplitEditor()), QStringList({"Add time-stamp ", "Del time-stamp ", "Edit time-stamp "}));
+    EXPECT_EQ(SplitTexts(*window->SplitEditor()),
+              QStringList({"Add time-stamp ", "Del time-stamp ", "Edit time-stamp ", "Hour", "Min", "Sec"}));
     EXPECT_EQ(window->SplitEditor()->windowTitle(), "Split Editor");
     EXPECT_EQ(DialogTexts(*window), QStringList({"Output", "Misc", "DSP", "Equalizer", "Encoding", "General", "Tag", "Misc Settings", "Equalizer",
                                                  "Output Settings", "CueSheet Settings", "WAVE PCM Settings", "MP3 Settings",
                                                  "WMA Settings", "OGG Settings", "FLAC Settings", "WAVPACK Settings",
                                                  "MPC Settings", "AAC Settings", "OPUS Settings", "ALAC Settings",
+                                                 "APE Settings", "DSP Settings", "Loudness",
                                                  "File Name", "Length", "Size", "Type", "File Information"}));
 }
 
@@ -133,14 +150,19 @@ TEST(GermanTranslation, IsCompleteAndKeepsAcceleratorsAndSpaces) {
     ASSERT_TRUE(german.load(":/translations/kelvora_de.qm"));
     static const QRegularExpression contextPattern(R"(<context>\s*<name>([^<]*)</name>(.*?)</context>)",
                                                    QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression sourcePattern("<source>([^<]*)</source>");
+    static const QRegularExpression messagePattern("<source>([^<]*)</source>\\s*(?:<comment>([^<]*)</comment>)?");
     int count = 0;
     for (auto c = contextPattern.globalMatch(text); c.hasNext();) {
         const auto context = c.next();
-        for (auto m = sourcePattern.globalMatch(context.captured(2)); m.hasNext();) {
-            QString source = m.next().captured(1);
-            source.replace("&amp;", "&").replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'");
-            const QString translated = german.translate(context.captured(1).toUtf8(), source.toUtf8());
+        for (auto m = messagePattern.globalMatch(context.captured(2)); m.hasNext();) {
+            const auto message = m.next();
+            auto unescape = [](QString text) {
+                return text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'").replace("&amp;", "&");
+            };
+            const QString source = unescape(message.captured(1));
+            const QByteArray comment = unescape(message.captured(2)).toUtf8();
+            const QString translated = german.translate(context.captured(1).toUtf8(), source.toUtf8(),
+                                                        comment.isEmpty() ? nullptr : comment.constData());
             ++count;
             EXPECT_FALSE(translated.isEmpty()) << source.toStdString();
             EXPECT_EQ(source.contains('&'), translated.contains('&')) << source.toStdString();
