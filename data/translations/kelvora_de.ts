@@ -25,6 +25,437 @@
     </message>
 </context>
 <context>
+    <name>kelvora::ListItems</name>
+    <message>
+        <source>File&apos;s original name (not change file name)</source>
+        <translation>Ursprünglicher Dateiname (Dateiname nicht ändern)</translation>
+    </message>
+    <message>
+        <source>CD track&apos;s name (like track1,track2,etc)</source>
+        <translation>Name des CD-Titels (wie track1, track2 usw.)</translation>
+    </message>
+    <message>
+        <source>CUE track&apos;s number and title (like 01 - Title)</source>
+        <translation>Nummer und Titel des CUE-Titels (wie 01 - Titel)</translation>
+    </message>
+    <message>
+        <source>Pattern</source>
+        <translation>Muster</translation>
+    </message>
+    <message>
+        <source>Number it</source>
+        <translation>Nummerieren</translation>
+    </message>
+    <message>
+        <source>Replace it</source>
+        <translation>Ersetzen</translation>
+    </message>
+    <message>
+        <source>Skip it</source>
+        <translation>Überspringen</translation>
+    </message>
+    <message>
+        <source>Convert Select Part</source>
+        <translation>Auswahl umwandeln</translation>
+    </message>
+    <message>
+        <source>Convert Invert Select Part</source>
+        <translation>Alles außer der Auswahl umwandeln</translation>
+    </message>
+    <message>
+        <source>Just stop after end playing</source>
+        <translation>Am Ende anhalten</translation>
+    </message>
+    <message>
+        <source>RePlay after end playing</source>
+        <translation>Am Ende von vorn abspielen</translation>
+    </message>
+    <message>
+        <source>Play next song after end playing</source>
+        <translation>Am Ende den nächsten Titel abspielen</translation>
+    </message>
+    <message>
+        <source>Adaptive (peak follower)</source>
+        <translation>Adaptiv (folgt den Spitzen)</translation>
+    </message>
+    <message>
+        <source>To loudness target</source>
+        <translation>Auf Lautheitsziel</translation>
+    </message>
+    <message>
+        <source>Other (LUFS):</source>
+        <translation>Anderes (LUFS):</translation>
+    </message>
+    <message>
+        <source>No album gain (track gain only)</source>
+        <translation>Keine Album-Verstärkung (nur je Titel)</translation>
+    </message>
+    <message>
+        <source>The files of one folder or the tracks of one CUE image</source>
+        <translation>Die Dateien eines Ordners oder die Titel eines CUE-Abbilds</translation>
+    </message>
+    <message>
+        <source>All files of the run as one album</source>
+        <translation>Alle Dateien des Durchlaufs als ein Album</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Ohne</translation>
+    </message>
+    <message>
+        <source>Triangular (TPDF)</source>
+        <translation>Dreieckig (TPDF)</translation>
+    </message>
+    <message>
+        <source>Noise-shaped TPDF</source>
+        <translation>Rauschgeformtes TPDF</translation>
+    </message>
+    <message>
+        <source>(Default)</source>
+        <translation>(Standard)</translation>
+    </message>
+    <message>
+        <source>Classical</source>
+        <translation>Klassik</translation>
+    </message>
+    <message>
+        <source>Club</source>
+        <translation>Club</translation>
+    </message>
+    <message>
+        <source>Dance</source>
+        <translation>Dance</translation>
+    </message>
+    <message>
+        <source>Full Bass</source>
+        <translation>Volle Bässe</translation>
+    </message>
+    <message>
+        <source>Full Bass &amp; Treble</source>
+        <translation>Volle Bässe &amp; Höhen</translation>
+    </message>
+    <message>
+        <source>Full Treble</source>
+        <translation>Volle Höhen</translation>
+    </message>
+    <message>
+        <source>Labtop</source>
+        <translation>Laptop</translation>
+    </message>
+    <message>
+        <source>Large Hall</source>
+        <translation>Großer Saal</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Live</translation>
+    </message>
+    <message>
+        <source>Loudness</source>
+        <translation>Loudness</translation>
+    </message>
+    <message>
+        <source>Party</source>
+        <translation>Party</translation>
+    </message>
+    <message>
+        <source>Pop</source>
+        <translation>Pop</translation>
+    </message>
+    <message>
+        <source>Reggae</source>
+        <translation>Reggae</translation>
+    </message>
+    <message>
+        <source>Rock</source>
+        <translation>Rock</translation>
+    </message>
+    <message>
+        <source>Ska</source>
+        <translation>Ska</translation>
+    </message>
+    <message>
+        <source>Soft</source>
+        <translation>Sanft</translation>
+    </message>
+    <message>
+        <source>Soft Rock</source>
+        <translation>Soft Rock</translation>
+    </message>
+    <message>
+        <source>Techno</source>
+        <translation>Techno</translation>
+    </message>
+    <message>
+        <source>Same as source</source>
+        <translation>Wie die Quelle</translation>
+    </message>
+    <message>
+        <source>mono</source>
+        <translation>mono</translation>
+    </message>
+    <message>
+        <source>stereo</source>
+        <translation>stereo</translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>Stereo</source>
+        <translation>Stereo</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Joint Stereo</source>
+        <translation>Joint Stereo</translation>
+    </message>
+    <message>
+        <source>Forced Joint Stereo</source>
+        <translation>Erzwungenes Joint Stereo</translation>
+    </message>
+    <message>
+        <source>Joint stereo mid/side</source>
+        <translation>Joint Stereo Mitte/Seite</translation>
+    </message>
+    <message>
+        <source>Joint stereo left/right</source>
+        <translation>Joint Stereo links/rechts</translation>
+    </message>
+    <message>
+        <source>medium (VBR)</source>
+        <translation>medium (VBR)</translation>
+    </message>
+    <message>
+        <source>standard (VBR)</source>
+        <translation>standard (VBR)</translation>
+    </message>
+    <message>
+        <source>fast standard (VBR)</source>
+        <translation>fast standard (VBR)</translation>
+    </message>
+    <message>
+        <source>extreme (VBR)</source>
+        <translation>extreme (VBR)</translation>
+    </message>
+    <message>
+        <source>fast extreme (VBR)</source>
+        <translation>fast extreme (VBR)</translation>
+    </message>
+    <message>
+        <source>insane (CBR)</source>
+        <translation>insane (CBR)</translation>
+    </message>
+    <message>
+        <source>0 high</source>
+        <translation>0 hoch</translation>
+    </message>
+    <message>
+        <source>4 default</source>
+        <translation>4 Standard</translation>
+    </message>
+    <message>
+        <source>9 low</source>
+        <translation>9 niedrig</translation>
+    </message>
+    <message>
+        <source>Don&apos;t Care</source>
+        <translation>Beliebig</translation>
+    </message>
+    <message>
+        <source>fast</source>
+        <translation>schnell</translation>
+    </message>
+    <message>
+        <source>normal</source>
+        <translation>normal</translation>
+    </message>
+    <message>
+        <source>high</source>
+        <translation>hoch</translation>
+    </message>
+    <message>
+        <source>extra_high</source>
+        <translation>sehr hoch</translation>
+    </message>
+    <message>
+        <source>insane</source>
+        <translation>maximal</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Geschwindigkeit</translation>
+    </message>
+    <message>
+        <source>Quality</source>
+        <translation>Qualität</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>aus</translation>
+    </message>
+    <message>
+        <source>reduced</source>
+        <translation>reduziert</translation>
+    </message>
+    <message>
+        <source>on</source>
+        <translation>an</translation>
+    </message>
+    <message>
+        <source>decoupled</source>
+        <translation>entkoppelt</translation>
+    </message>
+    <message>
+        <source>enhanced 1.5/3 db</source>
+        <translation>erweitert 1.5/3 db</translation>
+    </message>
+    <message>
+        <source>telephone lowest quality (32~48 kbps)</source>
+        <translation>telephone, am niedrigsten (32~48 kbps)</translation>
+    </message>
+    <message>
+        <source>thumb Low quality/internet (58~86 kbps)</source>
+        <translation>thumb, niedrig, Internet (58~86 kbps)</translation>
+    </message>
+    <message>
+        <source>radio medium &lt;MP3&gt; quality (112~152 kbps)</source>
+        <translation>radio, mittel, wie MP3 (112~152 kbps)</translation>
+    </message>
+    <message>
+        <source>standard high quality&lt;delfault&gt; (142~184 kbps)</source>
+        <translation>standard, hoch, Vorgabe (142~184 kbps)</translation>
+    </message>
+    <message>
+        <source>streme extreme high quality (168~212 kbps)</source>
+        <translation>xtreme, sehr hoch (168~212 kbps)</translation>
+    </message>
+    <message>
+        <source>insane extreme high quality (232~268 kbps)</source>
+        <translation>insane, äußerst hoch (232~268 kbps)</translation>
+    </message>
+    <message>
+        <source>braindead extreme high quality (232~278 kps)</source>
+        <translation>braindead, äußerst hoch (232~278 kbps)</translation>
+    </message>
+    <message>
+        <source>Mpeg 2</source>
+        <translation>MPEG 2</translation>
+    </message>
+    <message>
+        <source>Mpeg 4</source>
+        <translation>MPEG 4</translation>
+    </message>
+    <message>
+        <source>Detect</source>
+        <translation>Erkennen</translation>
+    </message>
+    <message>
+        <source>Western (Windows-1252)</source>
+        <translation>Westeuropäisch (Windows-1252)</translation>
+    </message>
+    <message>
+        <source>Japanese (Shift-JIS)</source>
+        <translation>Japanisch (Shift-JIS)</translation>
+    </message>
+    <message>
+        <source>Chinese Simplified (GBK)</source>
+        <translation>Chinesisch vereinfacht (GBK)</translation>
+    </message>
+    <message>
+        <source>Chinese Traditional (Big5)</source>
+        <translation>Chinesisch traditionell (Big5)</translation>
+    </message>
+    <message>
+        <source>Korean (EUC-KR)</source>
+        <translation>Koreanisch (EUC-KR)</translation>
+    </message>
+    <message>
+        <source>Cyrillic (Windows-1251)</source>
+        <translation>Kyrillisch (Windows-1251)</translation>
+    </message>
+    <message>
+        <source>Unicode (UTF-8)</source>
+        <translation>Unicode (UTF-8)</translation>
+    </message>
+    <message>
+        <source>Cyrillic (ISO-8859-5)</source>
+        <translation>Kyrillisch (ISO-8859-5)</translation>
+    </message>
+    <message>
+        <source>Cyrillic (KOI8-R)</source>
+        <translation>Kyrillisch (KOI8-R)</translation>
+    </message>
+    <message>
+        <source>Cyrillic (DOS 866)</source>
+        <translation>Kyrillisch (DOS 866)</translation>
+    </message>
+    <message>
+        <source>Central European (Windows-1250)</source>
+        <translation>Mitteleuropäisch (Windows-1250)</translation>
+    </message>
+    <message>
+        <source>Central European (ISO-8859-2)</source>
+        <translation>Mitteleuropäisch (ISO-8859-2)</translation>
+    </message>
+    <message>
+        <source>Greek (Windows-1253)</source>
+        <translation>Griechisch (Windows-1253)</translation>
+    </message>
+    <message>
+        <source>Turkish (Windows-1254)</source>
+        <translation>Türkisch (Windows-1254)</translation>
+    </message>
+    <message>
+        <source>Hebrew (Windows-1255)</source>
+        <translation>Hebräisch (Windows-1255)</translation>
+    </message>
+    <message>
+        <source>Arabic (Windows-1256)</source>
+        <translation>Arabisch (Windows-1256)</translation>
+    </message>
+    <message>
+        <source>Baltic (Windows-1257)</source>
+        <translation>Baltisch (Windows-1257)</translation>
+    </message>
+    <message>
+        <source>Thai (Windows-874)</source>
+        <translation>Thailändisch (Windows-874)</translation>
+    </message>
+    <message>
+        <source>Japanese (EUC-JP)</source>
+        <translation>Japanisch (EUC-JP)</translation>
+    </message>
+    <message>
+        <source>VBR</source>
+        <translation>VBR</translation>
+    </message>
+    <message>
+        <source>Constrained VBR</source>
+        <translation>Eingeschränktes VBR</translation>
+    </message>
+    <message>
+        <source>CBR</source>
+        <translation>CBR</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>VoIP</source>
+        <translation>VoIP</translation>
+    </message>
+    <message>
+        <source>Low delay</source>
+        <translation>Geringe Verzögerung</translation>
+    </message>
+</context>
+<context>
     <name>kelvora::PlayerController</name>
     <message>
         <source>Pause</source>
@@ -742,7 +1173,7 @@ Das Tag trotzdem schreiben?</translation>
     </message>
     <message>
         <source>The code page of sheets that are not Unicode; Detect guesses it from the text</source>
-        <translation>Die Codepage von Sheets, die nicht Unicode sind; „Detect“ erkennt sie am Text</translation>
+        <translation>Die Codepage von Sheets, die nicht Unicode sind; „Erkennen“ bestimmt sie am Text</translation>
     </message>
     <message>
         <source>Sheet code page:</source>
@@ -1266,7 +1697,7 @@ geschrieben, sobald die letzte Datei des Albums fertig ist.</translation>
     </message>
     <message>
         <source>Skip it: an output newer than its source and as long as it is left alone</source>
-        <translation>Skip it: Eine Ausgabe, die neuer als ihre Quelle und genauso lang ist, bleibt unangetastet</translation>
+        <translation>Überspringen: Eine Ausgabe, die neuer als ihre Quelle und genauso lang ist, bleibt unangetastet</translation>
     </message>
     <message>
         <source>If the output exists:</source>

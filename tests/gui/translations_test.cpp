@@ -8,8 +8,10 @@
 #include "gui/tfrmprop.h"
 #include "gui/tfrmsplit.h"
 #include "gui/translations.h"
+#include "settings/settingskeys.h"
 
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,6 +23,10 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTranslator>
+
+#include <functional>
+#include <set>
+#include <string>
 
 using namespace kelvora;
 using guitest::MainWindowTest;
@@ -82,6 +88,25 @@ QStringList DialogTexts(Tfrmmain& window) {
     return texts;
 }
 
+// Every list of the options dialog shows its items as `shown` gives them.
+void ExpectListItems(Tfrmoption& options, const std::function<QString(const SettingKey&, const std::string&)>& shown) {
+    for (const SettingKey& key : SettingKeys()) {
+        if (key.kind != SettingKind::List || !key.items) continue;
+        auto* combo = qobject_cast<QComboBox*>(options.Control(key));
+        ASSERT_NE(combo, nullptr) << key.section << "/" << key.name;
+        ASSERT_EQ(combo->count(), int(key.items->size())) << key.section << "/" << key.name;
+        for (int i = 0; i < combo->count(); ++i)
+            EXPECT_EQ(combo->itemText(i), shown(key, (*key.items)[i])) << key.section << "/" << key.name;
+    }
+}
+
+QStringList Items(Tfrmoption& options, const char* section, const char* name) {
+    auto* combo = qobject_cast<QComboBox*>(options.Control(*FindSettingKey(section, name)));
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+    return items;
+}
+
 } // namespace
 
 TEST_F(GermanWindow, MenusToolbarAndDialogsAreGerman) {
@@ -116,6 +141,28 @@ TEST_F(GermanWindow, MenusToolbarAndDialogsAreGerman) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
 }
 
+// The words of the lists come in German; numbers with their units and the
+// names of formats and skins stay as they are.
+TEST_F(GermanWindow, ListItemsShowTheirWordsInGerman) {
+    QTranslator german;
+    ASSERT_TRUE(german.load(":/translations/kelvora_de.qm"));
+    static const QRegularExpression numberWithUnit(R"(^(?:[-0-9.,/~ ]|oo)+ ?(Hz|hz|bit|kbps|kpbs|LUFS|db)?$)");
+    const std::set<std::string> names{"outformat", "skin", "format", "Codec"};
+    ExpectListItems(*window->OptionsDialog(), [&](const SettingKey& key, const std::string& item) {
+        const QString text = QString::fromStdString(item);
+        if (names.contains(key.name) || numberWithUnit.match(text).hasMatch()) return text;
+        const QString translated = german.translate("kelvora::ListItems", item.c_str());
+        EXPECT_FALSE(translated.isEmpty()) << "no German for " << item;
+        return translated;
+    });
+    Tfrmoption& options = *window->OptionsDialog();
+    EXPECT_EQ(Items(options, "output", "existing"), QStringList({"Nummerieren", "Ersetzen", "Überspringen"}));
+    EXPECT_EQ(Items(options, "wave", "channel"), QStringList({"mono", "stereo", "Wie die Quelle"}));
+    EXPECT_EQ(Items(options, "dsp", "loudtarget"),
+              QStringList({"-14 LUFS", "-16 LUFS", "-18 LUFS", "-23 LUFS", "Anderes (LUFS):"}));
+    EXPECT_EQ(Items(options, "misc", "skin").last(), "System");
+}
+
 TEST_F(EnglishWindow, TheTextsAreExactlyTheProgramsOwn) {
     EXPECT_EQ(language, "");
     EXPECT_EQ(InstallTranslations(QLocale::c()), "");
@@ -138,6 +185,8 @@ TEST_F(EnglishWindow, TheTextsAreExactlyTheProgramsOwn) {
                                                  "MPC Settings", "AAC Settings", "OPUS Settings", "ALAC Settings",
                                                  "APE Settings", "DSP Settings", "Loudness",
                                                  "File Name", "Length", "Size", "Type", "File Information"}));
+    ExpectListItems(*window->OptionsDialog(),
+                    [](const SettingKey&, const std::string& item) { return QString::fromStdString(item); });
 }
 
 // Every text the German file lists has its translation, and each keeps

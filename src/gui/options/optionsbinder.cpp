@@ -1,5 +1,6 @@
 #include "gui/options/optionsbinder.h"
 
+#include "gui/options/listitemtexts.h"
 #include "settings/settingslists.h"
 #include "settings/settingsnormaliser.h"
 
@@ -80,7 +81,7 @@ QComboBox* OptionsBinder::MakeList(const char* section, const char* name, const 
     auto* combo = new QComboBox;
     combo->setObjectName(control);
     if (key.items) {
-        for (const std::string& item : *key.items) combo->addItem(Q(item));
+        for (const std::string& item : *key.items) combo->addItem(ListItemText(item));
         combo->setCurrentIndex(Design().*key.number);
     }
     const Binding& b = Bind(key, combo);
