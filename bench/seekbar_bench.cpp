@@ -65,14 +65,15 @@ struct Stats {
     double mean, median, p99, max;
 };
 
-Stats Measure(Player& player, PlaybackDevice& device, int ticks) {
+Stats Measure(ConverterSession& session, PlaybackDevice& device, int ticks) {
+    const Player& player = session.Player();
     const QFont font = SeekBarFont(QApplication::font());
     const QSize bar(Player::DefaultBarWidth, Player::DefaultBarHeight);
     QImage screenBar(bar, QImage::Format_ARGB32_Premultiplied);
     QImage screenAnalyser(Player::AnalyserWidth, Player::AnalyserHeight, QImage::Format_ARGB32_Premultiplied);
     QImage background(Player::AnalyserWidth, Player::AnalyserHeight, QImage::Format_RGB32);
     background.fill(QColor(60, 70, 90));
-    player.Spectrum().SetBackground(true);
+    session.SetAnalyserBackground();
     QImage frame;
     std::vector<uint8_t> block(1470 * 4); // 33 ms at 44100 Hz
     std::vector<double> ms;
@@ -80,8 +81,8 @@ Stats Measure(Player& player, PlaybackDevice& device, int ticks) {
     for (int i = 0; i < ticks; ++i) {
         device.Render(block.data(), static_cast<int>(block.size()));
         const auto start = std::chrono::steady_clock::now();
-        (void)player.DeliverEnd();
-        player.Tick();
+        (void)session.DeliverPlayerEnd();
+        session.PlayerTick();
         const QImage image = PaintSeekBar(player.SeekBar(), bar, font);
         PaintFrame(player.Spectrum(), frame, background);
         {
@@ -121,30 +122,29 @@ int main(int argc, char** argv) {
     ConverterSession session(host, settings);
     session.List().AddAudioFile(file.string());
     session.List().SetHighlighted(0, true);
-    Player& player = session.Player();
     // The device is rendered by hand here, not opened.
     PlaybackDevice& device = SessionTestSeam::Device(session);
 
     NoHandOver handOver;
-    if (const std::string error = player.CutAudio1Click(handOver); !error.empty()) {
+    if (const std::string error = session.CutAudio(handOver); !error.empty()) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     SessionTestSeam::Cut(session).Scan()->Wait();
-    player.SetRequireOpenDevice(false);
-    if (!player.ScanFinished().started) return 1;
-    player.MouseDown(MouseButton::Left, 200);
-    player.MouseMove(450);
-    player.MouseUp();
-    player.PauseResume(); // the drag paused it
+    SessionTestSeam::PlayUnopenedDevice(session);
+    if (!session.CutScanFinished().started) return 1;
+    session.SeekBarMouseDown(MouseButton::Left, 200);
+    session.SeekBarMouseMove(450);
+    session.SeekBarMouseUp();
+    session.PauseResume(); // the drag paused it
     std::printf("seek bar %d x %d, analyser %d x %d, %d ticks\n", Player::DefaultBarWidth, Player::DefaultBarHeight,
                 Player::AnalyserWidth, Player::AnalyserHeight, ticks);
-    Print("cut mode (waveform, selection)", Measure(player, device, ticks));
+    Print("cut mode (waveform, selection)", Measure(session, device, ticks));
 
     session.LeaveCutMode();
-    if (!player.PlayEntry(0).started) return 1;
-    Print("plain playback (cursor only)", Measure(player, device, ticks));
-    player.StopPlayback();
+    if (!session.PlayRow(0).started) return 1;
+    Print("plain playback (cursor only)", Measure(session, device, ticks));
+    session.StopPlayback();
     fs::remove_all(dir);
     return 0;
 }

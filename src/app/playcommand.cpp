@@ -111,9 +111,9 @@ int RunPlayCommand(const std::vector<std::string>& args) {
         return 1;
     }
 
-    Player& player = session.Player();
+    const Player& player = session.Player();
     for (size_t i = 0; i < list.Count(); ++i) list.SetHighlighted(i, static_cast<int>(i) == track - 1);
-    if (!Report(player.PlayCommand(), console)) return 1;
+    if (!Report(session.Play(), console)) return 1;
 
     interrupted = false;
     struct sigaction action {};
@@ -126,16 +126,16 @@ int RunPlayCommand(const std::vector<std::string>& args) {
     // The owner's loop: the end notice (or the 33 ms frame), then the
     // position, until the play mode stops or the user does.
     while (!interrupted && player.HasChannel()) {
-        player.Mailbox().WaitForEnd(std::chrono::milliseconds(33));
-        if (!Report(player.DeliverEnd(), console)) status = 1;
-        player.Tick();
+        session.WaitForPlayerEnd(std::chrono::milliseconds(33));
+        if (!Report(session.DeliverPlayerEnd(), console)) status = 1;
+        session.PlayerTick();
         if (!player.HasChannel()) break;
         const SeekScale& scale = player.Scale();
         console.Position(CursorLabel(player.CursorSeconds()) + " / " +
                          CursorLabel(scale.SecondsAt(scale.EndBytes())) +
                          (player.State() == PlayerState::Paused ? " paused" : ""));
     }
-    player.StopPlayback();
+    session.StopPlayback();
     console.EndLine();
     sigaction(SIGINT, &previousInt, nullptr);
     sigaction(SIGTERM, &previousTerm, nullptr);

@@ -1,27 +1,27 @@
 #include "gui/analyserwidget.h"
 
 #include "gui/playerpainter.h"
-#include "playback/player.h"
+#include "session/convertersession.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace kelvora {
 
-AnalyserWidget::AnalyserWidget(Player& player, QWidget* parent) : QWidget(parent), player_(&player) {
+AnalyserWidget::AnalyserWidget(ConverterSession& session, QWidget* parent) : QWidget(parent), session_(&session) {
     setObjectName("analyser");
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The picture has the spectrum's size.
-    setFixedSize(player_->Spectrum().Width(), player_->Spectrum().Height());
+    setFixedSize(session_->Player().Spectrum().Width(), session_->Player().Spectrum().Height());
 }
 
 QSize AnalyserWidget::sizeHint() const { return {Player::AnalyserWidth, Player::AnalyserHeight}; }
 
 void AnalyserWidget::CaptureBackground(const QImage& image) {
-    const QSize size(player_->Spectrum().Width(), player_->Spectrum().Height());
+    const QSize size(session_->Player().Spectrum().Width(), session_->Player().Spectrum().Height());
     background_ = image.size() == size ? image.convertToFormat(QImage::Format_RGB32)
                                        : image.scaled(size).convertToFormat(QImage::Format_RGB32);
-    player_->Spectrum().SetBackground(true);
+    session_->SetAnalyserBackground();
     update();
 }
 
@@ -38,13 +38,13 @@ void AnalyserWidget::RecaptureBackground() {
 }
 
 void AnalyserWidget::paintEvent(QPaintEvent*) {
-    PaintFrame(player_->Spectrum(), frame_, background_);
+    PaintFrame(session_->Player().Spectrum(), frame_, background_);
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), frame_);
 }
 
 void AnalyserWidget::mousePressEvent(QMouseEvent*) {
-    player_->AnalyserClick();
+    session_->AnalyserClick();
     update();
 }
 

@@ -7,12 +7,12 @@
 
 namespace kelvora {
 
-class Player;
+class ConverterSession;
 
 class AnalyserWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit AnalyserWidget(Player& player, QWidget* parent = nullptr);
+    explicit AnalyserWidget(ConverterSession& session, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     const QImage& Background() const { return background_; }
 
@@ -29,7 +29,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    Player* player_;
+    ConverterSession* session_;
     QImage background_;
     QImage frame_;
 };

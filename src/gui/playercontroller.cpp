@@ -35,7 +35,7 @@ PlayerController::PlayerController(ConverterSession& session, QObject* parent)
 PlayerController::~PlayerController() {
     // Once playback has stopped the audio thread posts nothing more, and a
     // scan still filling the waveform is stopped before its mailbox goes.
-    player_.StopPlayback();
+    session_.StopPlayback();
     if (player_.RedrawTimerOn()) session_.LeaveCutMode();
     session_.SetPlayerWake({});
 }
@@ -70,21 +70,21 @@ void PlayerController::SelectRow(int row) {
 
 void PlayerController::Play(int row) {
     if (row < 0) {
-        Apply(player_.PlayCommand());
+        Apply(session_.Play());
         return;
     }
-    const PlayerResult result = player_.PlayEntry(row);
+    const PlayerResult result = session_.PlayRow(row);
     session_.List().UpdateCommands();
     Apply(result);
 }
 
 void PlayerController::PauseResume() {
-    player_.PauseResume();
+    session_.PauseResume();
     emit pauseHintChanged(QString::fromStdString(player_.PauseHint()));
 }
 
 void PlayerController::Stop() {
-    player_.StopPlayback();
+    session_.StopPlayback();
     session_.List().UpdateCommands();
     emit pauseHintChanged(QString::fromStdString(player_.PauseHint()));
     emit commandsChanged();
@@ -93,7 +93,7 @@ void PlayerController::Stop() {
 
 void PlayerController::CutAudio(int row) {
     SelectRow(row);
-    const std::string message = player_.CutAudio1Click(scanMailbox_);
+    const std::string message = session_.CutAudio(scanMailbox_);
     if (player_.RedrawTimerOn()) drawtimer_.start();
     session_.List().UpdateCommands();
     emit commandsChanged();
@@ -103,7 +103,7 @@ void PlayerController::CutAudio(int row) {
 
 void PlayerController::SplitAudio(int row) {
     SelectRow(row);
-    Apply(player_.SplitAudio1Click());
+    Apply(session_.SplitAudioAndPlay());
 }
 
 bool PlayerController::SetSoundFont(const QString& path) {
@@ -114,13 +114,13 @@ void PlayerController::DeliverEnd() {
     const bool had = player_.HasChannel();
     // Nothing waiting, or the last audio still playing (the timer asks
     // again), or a replay: nothing to show.
-    const PlayerResult result = player_.DeliverEnd();
+    const PlayerResult result = session_.DeliverPlayerEnd();
     if (result.started || !result.error.empty() || had != player_.HasChannel()) Apply(result);
 }
 
 void PlayerController::FFTTimerTimer() {
     DeliverEnd();
-    if (player_.Tick()) emit frameReady();
+    if (session_.PlayerTick()) emit frameReady();
     // Idle: nothing to draw until the next start (a start the controller did
     // not see is picked up by the one-second tick).
     if (!player_.HasChannel()) FFTTimer_.stop();
@@ -139,7 +139,7 @@ void PlayerController::ScanStatus(const std::string& text) { emit statusText(QSt
 void PlayerController::ScanFinished() {
     drawtimer_.stop();
     emit scanFinished();
-    Apply(player_.ScanFinished());
+    Apply(session_.CutScanFinished());
 }
 
 } // namespace kelvora

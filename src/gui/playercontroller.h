@@ -33,7 +33,6 @@ public:
     explicit PlayerController(ConverterSession& session, QObject* parent = nullptr);
     ~PlayerController() override;
 
-    Player& PlayerModel() { return player_; }
     // Repaints the two widgets when the player changes.
     void ConnectWidgets(SeekBarWidget* seekBar, AnalyserWidget* analyser);
     // The space bar's pause toggle, for the window to add.
@@ -79,7 +78,7 @@ private:
     void SelectRow(int row);
 
     ConverterSession& session_;
-    Player& player_;
+    const Player& player_;
     ScanMailbox scanMailbox_;
     QTimer FFTTimer_, Timer1_, drawtimer_;
     QAction* pauseAction_ = nullptr;

@@ -1,24 +1,23 @@
 #include "gui/seekbarwidget.h"
 
 #include "gui/playerpainter.h"
-#include "playback/player.h"
+#include "session/convertersession.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace kelvora {
 
-SeekBarWidget::SeekBarWidget(Player& player, QWidget* parent) : QWidget(parent), player_(&player) {
+SeekBarWidget::SeekBarWidget(ConverterSession& session, QWidget* parent) : QWidget(parent), session_(&session) {
     setObjectName("PB");
     setFont(SeekBarFont(font()));
-    player_->SetBarWidth(width());
-    player_->SetBarHeight(height());
+    session_->SetSeekBarSize(width(), height());
 }
 
 QSize SeekBarWidget::sizeHint() const { return {Player::DefaultBarWidth, Player::DefaultBarHeight}; }
 
 void SeekBarWidget::paintEvent(QPaintEvent*) {
-    QImage image = PaintSeekBar(player_->SeekBar(), size(), font());
+    QImage image = PaintSeekBar(session_->Player().SeekBar(), size(), font());
     // Without a channel or cut mode the bar shows its idle scale.
     if (image.isNull()) image = PaintIdleSeekBar(size());
     if (image.isNull()) return;
@@ -27,8 +26,7 @@ void SeekBarWidget::paintEvent(QPaintEvent*) {
 }
 
 void SeekBarWidget::resizeEvent(QResizeEvent*) {
-    player_->SetBarWidth(width());
-    player_->SetBarHeight(height());
+    session_->SetSeekBarSize(width(), height());
 }
 
 namespace {
@@ -46,23 +44,23 @@ int64_t ColumnOf(const QMouseEvent* event) { return static_cast<int64_t>(event->
 } // namespace
 
 void SeekBarWidget::mousePressEvent(QMouseEvent* event) {
-    if (player_->MouseDown(ButtonOf(event->button()), ColumnOf(event))) update();
+    if (session_->SeekBarMouseDown(ButtonOf(event->button()), ColumnOf(event))) update();
 }
 
 void SeekBarWidget::mouseMoveEvent(QMouseEvent* event) {
-    bool changed = player_->MouseMove(ColumnOf(event));
+    bool changed = session_->SeekBarMouseMove(ColumnOf(event));
     // The bar keeps the mouse while a button is held, so Qt reports no
     // leave: a drag that goes off the bar ends there, reaching the edge.
-    if (!rect().contains(event->position().toPoint())) changed = player_->MouseLeave() || changed;
+    if (!rect().contains(event->position().toPoint())) changed = session_->SeekBarMouseLeave() || changed;
     if (changed) update();
 }
 
 void SeekBarWidget::mouseReleaseEvent(QMouseEvent*) {
-    if (player_->MouseUp()) update();
+    if (session_->SeekBarMouseUp()) update();
 }
 
 void SeekBarWidget::leaveEvent(QEvent*) {
-    if (player_->MouseLeave()) update();
+    if (session_->SeekBarMouseLeave()) update();
 }
 
 } // namespace kelvora

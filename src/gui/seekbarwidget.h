@@ -1,16 +1,17 @@
 #pragma once
 // The seek bar `PB`: paints the player's seek-bar scene in one step and
-// hands mouse and size changes to the player. Holds nothing but the player.
+// hands mouse and size changes to the session's player. Holds nothing but
+// the session.
 #include <QWidget>
 
 namespace kelvora {
 
-class Player;
+class ConverterSession;
 
 class SeekBarWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit SeekBarWidget(Player& player, QWidget* parent = nullptr);
+    explicit SeekBarWidget(ConverterSession& session, QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
 protected:
@@ -22,7 +23,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    Player* player_;
+    ConverterSession* session_;
 };
 
 } // namespace kelvora

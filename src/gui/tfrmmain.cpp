@@ -343,7 +343,7 @@ void Tfrmmain::CreateToolbar() {
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar_->addWidget(spacer);
     // The analyser paints over a picture of the toolbar behind it.
-    analyserWidget_ = new AnalyserWidget(session_->Player(), toolbar_);
+    analyserWidget_ = new AnalyserWidget(*session_, toolbar_);
     analyser_ = analyserWidget_;
     analyser_->setToolTip(tr("Spectrum of what is playing; click to switch its style"));
     toolbar_->addWidget(analyser_);
@@ -356,7 +356,7 @@ void Tfrmmain::CreateCentralArea() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    seekBar_ = new SeekBarWidget(session_->Player(), central);
+    seekBar_ = new SeekBarWidget(*session_, central);
     seekPanel_ = seekBar_;
     seekPanel_->setFixedHeight(30);
     seekPanel_->setCursor(Qt::PointingHandCursor);

@@ -238,6 +238,11 @@ int ConverterSession::SplitAudio(size_t row) {
     return SplitAudio();
 }
 
+void ConverterSession::SetSeekBarSize(int width, int height) {
+    player_.SetBarWidth(width);
+    player_.SetBarHeight(height);
+}
+
 void ConverterSession::SetSplitTime(int hours, int minutes, int seconds) {
     SplitEditor& table = SplitEditing();
     table.hedit = hours;

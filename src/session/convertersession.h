@@ -39,6 +39,7 @@
 #include "settings/settings.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -168,7 +169,9 @@ public:
 
     // ---- the modes
     // "Cut Audio" and "Split Audio" on the selected row (see EditModeDrivers).
-    std::string CutAudio(ScanHandOver& handOver) { return modes_.CutAudio1Click(list_, handOver); }
+    // The player stops; the waveform scan reports to handOver (and its finish
+    // goes to CutScanFinished).
+    std::string CutAudio(ScanHandOver& handOver) { return player_.CutAudio1Click(handOver); }
     int SplitAudio() { return modes_.SplitAudio1Click(list_); }
     // Split Audio on a row: it becomes the selected one first.
     int SplitAudio(size_t row);
@@ -176,6 +179,35 @@ public:
     // entry and table go (and the split editor closes).
     void LeaveCutMode() { modes_.LeaveCutMode(); }
     void LeaveSplitMode() { modes_.LeaveSplitMode(); }
+
+    // ---- the player (see Player; Player() reads what it shows): the Play,
+    // Pause and Stop commands, the seek bar's mouse and size, the analyser,
+    // the 33 ms tick and the end of an entry
+    // The list's selected row; a row.
+    PlayerResult Play() { return player_.PlayCommand(); }
+    PlayerResult PlayRow(int row) { return player_.PlayEntry(row); }
+    void PauseResume() { player_.PauseResume(); }
+    void StopPlayback() { player_.StopPlayback(); }
+    // "Split Audio" with the split entry playing; the result opens the editor.
+    PlayerResult SplitAudioAndPlay() { return player_.SplitAudio1Click(); }
+    // Cut mode's waveform scan has finished: its entry plays.
+    PlayerResult CutScanFinished() { return player_.ScanFinished(); }
+    // The end notice the audio thread posted, if any: the play mode's action.
+    PlayerResult DeliverPlayerEnd() { return player_.DeliverEnd(); }
+    // The console: waits at most timeout for the end notice; true when one came.
+    bool WaitForPlayerEnd(std::chrono::milliseconds timeout) { return player_.Mailbox().WaitForEnd(timeout); }
+    // One analyser frame and the play cursor; true when they need repainting.
+    bool PlayerTick() { return player_.Tick(); }
+    void SetSeekBarSize(int width, int height);
+    // Mouse on the seek bar at pixel column x; true when it needs repainting.
+    bool SeekBarMouseDown(MouseButton button, int64_t x) { return player_.MouseDown(button, x); }
+    bool SeekBarMouseMove(int64_t x) { return player_.MouseMove(x); }
+    bool SeekBarMouseUp() { return player_.MouseUp(); }
+    bool SeekBarMouseLeave() { return player_.MouseLeave(); }
+    // A click on the analyser switches its style.
+    void AnalyserClick() { player_.AnalyserClick(); }
+    // The analyser paints over the background its widget captured.
+    void SetAnalyserBackground() { player_.Spectrum().SetBackground(true); }
 
     // ---- the split editor's commands on split mode's table (see
     // SplitEditor; SplitTable() reads it)
@@ -216,9 +248,8 @@ public:
     // The list commands (add, move, check, delete); refused by the list
     // while a job runs.
     FileList& List() { return list_; }
-    kelvora::Player& Player() { return player_; }
     // What the player runs on the audio thread when an entry ends: the
-    // owner queues a call of Player().DeliverEnd() on its own thread. Set
+    // owner queues a call of DeliverPlayerEnd() on its own thread. Set
     // before anything plays.
     void SetPlayerWake(std::function<void()> wake) { playerWake_ = std::move(wake); }
 

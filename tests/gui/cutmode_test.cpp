@@ -72,7 +72,7 @@ TEST(CutMode, DraggedSelectionIsWhatTheConvertCommandsCut) {
     Mouse(rig.seekBar.get(), QEvent::MouseButtonPress, 330, Qt::RightButton);
     Mouse(rig.seekBar.get(), QEvent::MouseButtonRelease, 330, Qt::RightButton);
     EXPECT_EQ(rig.player().CursorPixel(), 330);
-    rig.player().PauseResume(); // the cursor stays put for the picture
+    rig.session.PauseResume(); // the cursor stays put for the picture
     QImage shown = Shown(rig.seekBar.get(), "cutmode-playing");
     const int mid = H / 2;
     EXPECT_EQ(At(shown, 320, mid), seekcolours::WavePlayed);
@@ -80,7 +80,7 @@ TEST(CutMode, DraggedSelectionIsWhatTheConvertCommandsCut) {
     EXPECT_EQ(At(shown, 340, mid), seekcolours::WaveUpper);
     EXPECT_EQ(At(shown, 340, mid + 2), seekcolours::WaveLower);
     EXPECT_EQ(At(shown, 330, H - 1), seekcolours::PlayCursor);
-    rig.player().PauseResume();
+    rig.session.PauseResume();
 
     // Down at 300, left of the anchor to 200, back right to 400, up: the
     // selection runs from the anchor to the pointer. The drag pauses.
@@ -160,7 +160,7 @@ TEST(CutMode, AShortFileFillsOnlyTheLeftPart) {
     const auto source = rig.dir / "short.wav";
     WriteWav(source, Tone(5.0, 220));
     ASSERT_TRUE(LoadCutMode(rig, source));
-    rig.player().PauseResume();
+    rig.session.PauseResume();
     const QImage shown = Shown(rig.seekBar.get(), "cutmode-short");
     const int mid = H / 2;
     const int cursor = static_cast<int>(rig.player().CursorPixel());

@@ -274,7 +274,7 @@ TEST(Playback, TheAnalyserDrawsOverTheToolbarBehindIt) {
     palette.setColor(QPalette::Window, QColor(0x20, 0x40, 0x80));
     toolbar.setPalette(palette);
     toolbar.setAutoFillBackground(true);
-    AnalyserWidget analyser(rig.player(), &toolbar);
+    AnalyserWidget analyser(rig.session, &toolbar);
     analyser.move(250, 10);
     rig.controller->ConnectWidgets(nullptr, &analyser);
     toolbar.show();

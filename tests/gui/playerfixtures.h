@@ -90,8 +90,8 @@ struct Rig {
           session(host, QuietSettings(playMode)) {
         deviceError = session.InitPlayback();
         controller = std::make_unique<PlayerController>(session);
-        seekBar = std::make_unique<SeekBarWidget>(session.Player());
-        analyser = std::make_unique<AnalyserWidget>(session.Player());
+        seekBar = std::make_unique<SeekBarWidget>(session);
+        analyser = std::make_unique<AnalyserWidget>(session);
         seekBar->resize(Player::DefaultBarWidth, Player::DefaultBarHeight);
         seekBar->show();
         controller->ConnectWidgets(seekBar.get(), analyser.get());
@@ -106,7 +106,7 @@ struct Rig {
         EXPECT_EQ(session.List().AddAudioFile(file.string()), AddOutcome::Added) << file;
         return static_cast<int>(session.List().Count()) - 1;
     }
-    Player& player() { return session.Player(); }
+    const Player& player() { return session.Player(); }
     // Waits (events running) until the condition holds.
     template <class F>
     bool WaitFor(F&& condition, int ms = 20000) {

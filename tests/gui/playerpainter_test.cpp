@@ -3,6 +3,8 @@
 #include "gui/analyserwidget.h"
 #include "gui/playerpainter.h"
 #include "playback/player.h"
+#include "support/recordingui.h"
+#include "support/sessionseam.h"
 
 #include <QApplication>
 #include <QTest>
@@ -285,27 +287,26 @@ TEST(PlayerPainter, AnalyserOverItsBackground) {
 
 // A click on the analyser switches bars and lines; the heights stay.
 TEST(PlayerPainter, AnalyserClickSwitchesTheStyle) {
-    // A player on a device that never opens: only its spectrum is used.
-    PlaybackDevice device;
-    FileList list;
-    const Settings settings = DefaultSettings();
-    Player player(device, list, settings);
+    // A session whose device never opens: only its player's spectrum is used.
+    testsupport::RecordingUi host;
+    ConverterSession session(host);
+    const TSpectrum& spectrum = session.Player().Spectrum();
     Fft fft{};
     fft[TSpectrum::FirstBin + 3] = 0.05f; // band 3: 25 pixels
-    player.Spectrum().NextFrame(fft.data(), fft.size());
-    AnalyserWidget widget(player);
+    SessionTestSeam::Spectrum(session).NextFrame(fft.data(), fft.size());
+    AnalyserWidget widget(session);
     widget.show();
-    const uint32_t bar = player.Spectrum().BarColor;
+    const uint32_t bar = spectrum.BarColor;
     QImage shown = widget.grab().toImage();
     EXPECT_EQ(At(shown, 18, 42), bar); // bars: band 3 at 18..22
     EXPECT_EQ(At(shown, 3, 42), 0x000000u);
     QTest::mouseClick(&widget, Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_EQ(player.Spectrum().Style, TSpectrum::StyleLines);
+    EXPECT_EQ(spectrum.Style, TSpectrum::StyleLines);
     shown = widget.grab().toImage();
     EXPECT_EQ(At(shown, 3, 42), bar); // lines: band 3 at x 3
     EXPECT_EQ(At(shown, 3, 42 - 24), bar);
     EXPECT_EQ(At(shown, 18, 42), 0x000000u);
     QTest::mouseClick(&widget, Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_EQ(player.Spectrum().Style, TSpectrum::StyleBars);
-    EXPECT_EQ(player.Spectrum().Bars[3], 25);
+    EXPECT_EQ(spectrum.Style, TSpectrum::StyleBars);
+    EXPECT_EQ(spectrum.Bars[3], 25);
 }

@@ -12,6 +12,10 @@ struct SessionTestSeam {
     static PlaybackDevice& Device(ConverterSession& session) { return session.device_; }
     // The cut selection the seek bar's drag would make, the waveform scan.
     static CutDriver& Cut(ConverterSession& session) { return session.modes_.Cut(); }
+    // The analyser's frames fed by hand.
+    static TSpectrum& Spectrum(ConverterSession& session) { return session.player_.Spectrum(); }
+    // Playback into a device rendered by hand, which is never opened.
+    static void PlayUnopenedDevice(ConverterSession& session) { session.player_.SetRequireOpenDevice(false); }
 };
 
 } // namespace kelvora
