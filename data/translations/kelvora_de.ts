@@ -104,7 +104,7 @@
     </message>
     <message>
         <source>Triangular (TPDF)</source>
-        <translation>Dreieckig (TPDF)</translation>
+        <translation>Dreiecksverteilt (TPDF)</translation>
     </message>
     <message>
         <source>Noise-shaped TPDF</source>
@@ -288,11 +288,11 @@
     </message>
     <message>
         <source>Speed</source>
-        <translation>Geschwindigkeit</translation>
+        <translation>Schnell</translation>
     </message>
     <message>
         <source>Quality</source>
-        <translation>Qualität</translation>
+        <translation>Hohe Qualität</translation>
     </message>
     <message>
         <source>off</source>
