@@ -121,6 +121,12 @@ public:
             if (state_.CancelRequested) dispatching_ = false;
             Retire();
             while (dispatching_ && InFlight() < workers_.Count() && !state_.CancelRequested && Dispatch()) Retire();
+            // The rows the run stopped before end now, as far as the hooks
+            // care (an album waiting for them is over).
+            if (!dispatching_ && !unreachedTold_) {
+                unreachedTold_ = true;
+                for (size_t row = row_; row < rows_.size(); ++row) workers_.Unreached(rows_[row].Item);
+            }
             ShowProgress();
             if (slots_.empty() && !dispatching_) break;
         }
@@ -197,6 +203,7 @@ private:
         if (output.path.empty()) {
             // An MPC or AAC extension choice outside its list names no file.
             slot.Done = true;
+            workers_.Unreached(entry);
             JobEvent message;
             message.What = JobEvent::Kind::Error;
             message.Slot = id;
@@ -435,6 +442,7 @@ private:
     int shownTotal_ = 0, lastPercent_ = 0, oneBar_ = -1;
     std::string fileText_; // what the dialog's file line shows
     bool dispatching_ = true;
+    bool unreachedTold_ = false; // the rows after row_ have been given to workers_.Unreached
     BatchResult::End end_ = BatchResult::End::RanOut;
     std::string endMessage_;
     std::string stopSource_; // the entry the run stopped at

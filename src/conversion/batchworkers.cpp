@@ -85,15 +85,28 @@ void BatchWorkers::RunFinisher(Worker& worker) {
         Pipeline::DeferredEnd rest = std::exchange(worker.finishing, {});
         guard.unlock();
         worker.reporter.ReportEnd(slot);
-        std::string placed;
-        const EntryOutcome outcome = rest(placed);
-        // Reported only now: the file is checked, on disk and under its name.
-        worker.reporter.EndEntry(outcome, outcome == EntryOutcome::Finished ? placed : "");
+        // An output held for its album ends later, on the thread that ends the album.
+        rest([&reporter = worker.reporter, slot](const Pipeline::EntryEnd& end) {
+            const int was = reporter.ReportEnd(slot);
+            std::string placed;
+            const EntryOutcome outcome = end(placed);
+            // Reported only now: the file is checked, on disk and under its name.
+            reporter.EndEntry(outcome, outcome == EntryOutcome::Finished ? placed : "");
+            reporter.ReportEnd(was);
+        });
         rest = {};
         guard.lock();
         worker.finisherBusy = false;
         worker.finishMoved.notify_all();
     }
+}
+
+void BatchWorkers::EndUnconverted(const PipelineHooks& hooks, const TAudioItem& entry, EntryOutcome outcome) {
+    if (hooks.EntryEnded) hooks.EntryEnded(entry, outcome, {});
+}
+
+void BatchWorkers::Unreached(const TAudioItem& entry) {
+    EndUnconverted(workers_.front()->pipeline.Hooks(), entry, EntryOutcome::Cancelled);
 }
 
 void BatchWorkers::Start(WorkerJob job) {
@@ -119,10 +132,12 @@ void BatchWorkers::Run(Worker& worker) {
         // the one before: the outputs do not depend on the number of workers.
         worker.effects.NormHoldCount.store(0, std::memory_order_relaxed);
         if (cancel_.load(std::memory_order_relaxed)) {
+            EndUnconverted(worker.pipeline.Hooks(), job.Entry, EntryOutcome::Cancelled);
             worker.reporter.EndEntry(EntryOutcome::Cancelled);
             continue;
         }
         if (job.SkipIfDone && OutputIsDone(job.Entry, job.Output)) {
+            EndUnconverted(worker.pipeline.Hooks(), job.Entry, EntryOutcome::Skipped);
             worker.reporter.EndEntry(EntryOutcome::Skipped, job.Output.string());
             continue;
         }

@@ -55,9 +55,14 @@ public:
     // Queues a job for the next free worker; it posts EntryConverted when
     // the worker is free again and EntryEnded when the entry is over.
     void Start(WorkerJob job);
+    // An entry of the run that no worker converts (the run stopped before
+    // it, or it names no output): its end, as the hooks' EntryEnded takes it.
+    void Unreached(const TAudioItem& entry);
 
 private:
     struct Worker;
+    // The end of an entry that was not converted (EntryEnded, no output).
+    static void EndUnconverted(const PipelineHooks& hooks, const TAudioItem& entry, EntryOutcome outcome);
     void Run(Worker& worker);
     static void RunFinisher(Worker& worker);
 

@@ -1,6 +1,7 @@
 #include "conversion/entryreporter.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kelvora {
 
@@ -17,7 +18,7 @@ void EntryReporter::BeginEntry(int slot) {
 }
 
 void EntryReporter::EntryConverted() { Post(Kind::EntryConverted, 0); }
-void EntryReporter::ReportEnd(int slot) { tSlot = slot; }
+int EntryReporter::ReportEnd(int slot) { return std::exchange(tSlot, slot); }
 
 void EntryReporter::EndEntry(EntryOutcome outcome, std::string output) {
     JobEvent event;

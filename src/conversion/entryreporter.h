@@ -20,7 +20,9 @@ public:
     // reports is the calling thread's: a worker's finishing thread reports
     // the end of one entry while the worker reports the next.)
     void EntryConverted();
-    void ReportEnd(int slot);
+    // The reports from the calling thread are about `slot` from now on; the
+    // slot they were about before.
+    int ReportEnd(int slot);
     // The entry is over; output is the name a finished entry's file was given.
     void EndEntry(EntryOutcome outcome, std::string output = {});
 

@@ -561,19 +561,31 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
     auto staged = std::make_shared<StagedOutput>();
     staged_.HandOver(*staged);
     Finish(run);
-    deferred_ = [this, check, staged, refused, placed, entry](std::string& name) {
-        // A Cancel stops the entries being converted: one converted whole
-        // before it still gets its check and its name.
-        EntryOutcome ended = EntryOutcome::Finished;
-        if (std::string reason; !ConcludeOutput(*staged, *check, reason, {})) {
-            ended = refused(*staged, reason, false);
-        } else {
-            placed(*staged);
-            name = staged->Final().string();
+    // A Cancel stops the entries being converted: one converted whole
+    // before it still gets its check and its name. A held output first gets
+    // what its holder gives it (beforePlacing).
+    auto end = [this, check, staged, refused, placed](const std::function<bool()>& beforePlacing, std::string& name) {
+        std::string reason;
+        if ((beforePlacing && !Retag(*staged, *check, beforePlacing, reason)) ||
+            !ConcludeOutput(*staged, *check, reason, {}))
+            return refused(*staged, reason, false);
+        placed(*staged);
+        name = staged->Final().string();
+        return EntryOutcome::Finished;
+    };
+    deferred_ = [this, end, staged, entry](const EndRunner& run) {
+        if (hooks_.HoldOutput) {
+            auto place = [run, end](const std::function<bool()>& beforePlacing) {
+                run([&](std::string& name) { return end(beforePlacing, name); });
+            };
+            if (hooks_.HoldOutput(entry, staged->Work(), staged->Final(), place)) return;
         }
-        if (hooks_.EntryEnded)
-            hooks_.EntryEnded(entry, ended, ended == EntryOutcome::Finished ? staged->Final() : fs::path());
-        return ended;
+        run([&](std::string& name) {
+            const EntryOutcome ended = end({}, name);
+            if (hooks_.EntryEnded)
+                hooks_.EntryEnded(entry, ended, ended == EntryOutcome::Finished ? staged->Final() : fs::path());
+            return ended;
+        });
     };
     return outcome;
 }
@@ -606,7 +618,18 @@ std::string SecondsOf(int64_t frames, int rate) {
 
 } // namespace
 
+namespace {
+
+std::optional<StoredPcmFacts> StoredFacts(StoredCheck kind, const fs::path& file) {
+    return kind == StoredCheck::Flac      ? FlacStoredFacts(file)
+           : kind == StoredCheck::WavPack ? WavPackStoredFacts(file)
+                                          : std::nullopt;
+}
+
+} // namespace
+
 struct Pipeline::OutputCheck {
+    StoredCheck storedKind = StoredCheck::None;
     std::optional<StoredPcmFacts> stored; // what the encoder stored of its input, when it did
     bool decoded = false;                 // else: decoded whole and compared with fedHex
     std::string fedHex;
@@ -633,9 +656,8 @@ bool Pipeline::BeginCompletion(const TargetProfile& profile, std::string& reason
     // placed; the disk starts writing it while the check runs.
     if (beforePlacing && !beforePlacing()) return false;
     staged_.StartFlush();
-    check.stored = stored_ == StoredCheck::Flac      ? FlacStoredFacts(staged_.Work())
-                   : stored_ == StoredCheck::WavPack ? WavPackStoredFacts(staged_.Work())
-                                                     : std::nullopt;
+    check.storedKind = stored_;
+    check.stored = StoredFacts(stored_, staged_.Work());
     check.decoded = digestFed_ && !check.stored;
     if (check.decoded) check.fedHex = fedDigest_.Hex();
     check.fedMd5 = fedMd5_.Sum();
@@ -644,6 +666,20 @@ bool Pipeline::BeginCompletion(const TargetProfile& profile, std::string& reason
     check.bits = state_.OutBits;
     check.targetFormat = profile.TargetFormat;
     check.overwrite = profile.Overwrite;
+    return true;
+}
+
+bool Pipeline::Retag(StagedOutput& staged, const OutputCheck& check, const std::function<bool()>& retag,
+                     std::string& reason) {
+    if (!retag()) return false;
+    staged.StartFlush();
+    // The encoder's record of its input is still the one the check began
+    // with, so that the check that follows reads the file as it is now.
+    const std::optional<StoredPcmFacts> now = StoredFacts(check.storedKind, staged.Work());
+    if (check.stored && (!now || now->frames != check.stored->frames || now->md5 != check.stored->md5)) {
+        reason = "\"" + staged.Final().string() + "\" does not decode to the audio given to the encoder.";
+        return false;
+    }
     return true;
 }
 

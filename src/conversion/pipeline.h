@@ -59,6 +59,18 @@ struct PipelineHooks {
     // name when it was finished, else empty.
     std::function<void(const TAudioItem& entry, EntryOutcome outcome, const std::filesystem::path& placed)>
         EntryEnded;
+    // When set, a batch entry's output that is converted whole and has its
+    // tags under its hidden name `work` is offered here before its check
+    // and its name (on the finishing thread). True: the hook keeps `place`
+    // and calls it once, now or later, on any thread; `place` runs its
+    // argument on the file (a tag write: false keeps the file from its name),
+    // then checks the file as it is then and names it, and ends the entry
+    // (such an entry gets no EntryEnded: its holder knows its end). False:
+    // the output is checked and named at once.
+    using PlaceHeld = std::function<void(const std::function<bool()>& beforePlacing)>;
+    std::function<bool(const TAudioItem& entry, const std::filesystem::path& work, const std::filesystem::path& final,
+                       PlaceHeld place)>
+        HoldOutput;
 };
 
 // How the pull loop measures progress.
@@ -123,7 +135,13 @@ public:
     // then the post-placing hooks (TransferTags, EntryEnded). It gives the
     // entry's outcome and sets `placed` to the name a finished output got.
     // A Cancel does not stop it: the entry was converted whole before.
-    using DeferredEnd = std::function<EntryOutcome(std::string& placed)>;
+    using EntryEnd = std::function<EntryOutcome(std::string& placed)>;
+    // Runs an entry's end and reports it, for that entry, on whichever
+    // thread calls it.
+    using EndRunner = std::function<void(const EntryEnd& end)>;
+    // The rest is given the runner of its entry: it calls it once, at once
+    // or, when HoldOutput keeps the output, later.
+    using DeferredEnd = std::function<void(const EndRunner& run)>;
     // On: ConvertEntry leaves that rest to be run (by a thread beside this
     // pipeline's, which meanwhile converts the next entry) instead of doing
     // it; an entry whose output got that far then answers Finished, for now,
@@ -188,6 +206,11 @@ private:
     // and the name (not when cancelled, if given, says so by then).
     static bool ConcludeOutput(StagedOutput& staged, const OutputCheck& check, std::string& reason,
                                const std::function<bool()>& cancelled);
+    // A held output's change (`retag`, its tags) after BeginCompletion,
+    // before ConcludeOutput; false with the reason, or without one when
+    // retag said no.
+    static bool Retag(StagedOutput& staged, const OutputCheck& check, const std::function<bool()>& retag,
+                      std::string& reason);
     EntryOutcome ConvertWholeEntry(const TAudioItem& entry, const std::filesystem::path& output, int targetFormat);
     // The stretch of a batch entry: the whole file or its CUE track.
     Refusal WholeEntryRange(const TAudioItem& entry, Run& run);

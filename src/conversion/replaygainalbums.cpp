@@ -1,8 +1,17 @@
 #include "conversion/replaygainalbums.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 namespace kelvora {
 
 namespace fs = std::filesystem;
+
+namespace {
+// The most outputs of an album checked and placed at once.
+constexpr size_t kPlacingThreads = 4;
+} // namespace
 
 std::string ReplayGainAlbums::AlbumKey(ReplayGainGrouping grouping, const TAudioItem& entry) {
     if (grouping == ReplayGainGrouping::WholeRun) return {};
@@ -17,9 +26,10 @@ std::string ReplayGainAlbums::EntryId(const TAudioItem& entry) {
 }
 
 void ReplayGainAlbums::Begin(ReplayGainGrouping grouping, const std::vector<TAudioItem>& entries) {
+    std::map<std::string, Album> dropped;
     const std::lock_guard guard(lock_);
     grouping_ = grouping;
-    albums_.clear();
+    dropped.swap(albums_);
     pending_.clear();
     if (grouping == ReplayGainGrouping::TrackOnly) return;
     for (const TAudioItem& entry : entries) ++albums_[AlbumKey(grouping, entry)].remaining;
@@ -30,44 +40,84 @@ ReplayGainValues ReplayGainAlbums::Track(const TAudioItem& entry, LoudnessMeter&
     SetTrackValues(values, meter.Result());
     const std::lock_guard guard(lock_);
     if (grouping_ != ReplayGainGrouping::TrackOnly)
-        pending_[EntryId(entry)] = std::make_unique<LoudnessMeter>(std::move(meter));
+        pending_.emplace(EntryId(entry), Measured{std::make_unique<LoudnessMeter>(std::move(meter)), values});
     return values;
 }
 
-std::vector<std::string> ReplayGainAlbums::Ended(const TAudioItem& entry, const fs::path& placed) {
-    std::vector<std::unique_ptr<LoudnessMeter>> meters;
-    std::vector<fs::path> outputs;
+bool ReplayGainAlbums::Holds(const fs::path& final) const {
+    const std::lock_guard guard(lock_);
+    return grouping_ != ReplayGainGrouping::TrackOnly && TakesReplayGain(final);
+}
+
+ReplayGainAlbums::Measured ReplayGainAlbums::TakeMeasured(const TAudioItem& entry) {
+    Measured measured;
+    // Entries of one file and range measure alike: any of their measurements will do.
+    if (auto it = pending_.find(EntryId(entry)); it != pending_.end()) {
+        measured = std::move(it->second);
+        pending_.erase(it);
+    }
+    return measured;
+}
+
+std::vector<ReplayGainAlbums::Waiting> ReplayGainAlbums::CountDown(std::map<std::string, Album>::iterator album) {
+    if (--album->second.remaining > 0) return {};
+    std::vector<Waiting> outputs = std::move(album->second.waiting);
+    albums_.erase(album);
+    return outputs;
+}
+
+void ReplayGainAlbums::Hold(const TAudioItem& entry, Place place) {
+    std::vector<Waiting> outputs;
     {
         const std::lock_guard guard(lock_);
-        if (grouping_ == ReplayGainGrouping::TrackOnly) return {};
-        std::unique_ptr<LoudnessMeter> meter;
-        if (auto it = pending_.find(EntryId(entry)); it != pending_.end()) {
-            meter = std::move(it->second);
-            pending_.erase(it);
-        }
+        Waiting waiting{TakeMeasured(entry), std::move(place)};
         auto album = albums_.find(AlbumKey(grouping_, entry));
-        if (album == albums_.end()) return {};
-        if (meter && !placed.empty() && TakesReplayGain(placed)) {
-            album->second.meters.push_back(std::move(meter));
-            album->second.outputs.push_back(placed);
+        if (album == albums_.end()) {
+            // Not one of the run's entries: an album of its own.
+            outputs.push_back(std::move(waiting));
+        } else {
+            album->second.waiting.push_back(std::move(waiting));
+            outputs = CountDown(album);
         }
-        if (--album->second.remaining > 0) return {};
-        meters = std::move(album->second.meters);
-        outputs = std::move(album->second.outputs);
-        albums_.erase(album);
     }
-    // The album's last entry: its values go into every output it made.
+    PlaceAlbum(std::move(outputs));
+}
+
+void ReplayGainAlbums::Ended(const TAudioItem& entry) {
+    std::vector<Waiting> outputs;
+    {
+        const std::lock_guard guard(lock_);
+        if (grouping_ == ReplayGainGrouping::TrackOnly) return;
+        TakeMeasured(entry);
+        auto album = albums_.find(AlbumKey(grouping_, entry));
+        if (album == albums_.end()) return;
+        outputs = CountDown(album);
+    }
+    PlaceAlbum(std::move(outputs));
+}
+
+void ReplayGainAlbums::PlaceAlbum(std::vector<Waiting> outputs) {
+    if (outputs.empty()) return;
+    // The album is the audio of the outputs that came this far.
     std::vector<const LoudnessMeter*> all;
-    for (const auto& meter : meters) all.push_back(meter.get());
-    ReplayGainValues values;
-    SetAlbumValues(values, LoudnessMeter::Combined(all));
-    std::vector<std::string> failures;
-    if (values.Empty()) return failures;
-    for (const fs::path& output : outputs)
-        if (std::string error; !WriteReplayGain(output, values, &error))
-            failures.push_back("Cannot write the album's ReplayGain tags into \"" + output.string() + "\"" +
-                               (error.empty() ? "" : "\n" + error));
-    return failures;
+    for (const Waiting& output : outputs) all.push_back(output.measured.meter.get());
+    ReplayGainValues album;
+    SetAlbumValues(album, LoudnessMeter::Combined(all));
+    // Each output is checked and flushed as it would be on its own
+    // finishing thread: a few at once.
+    std::atomic<size_t> next{0};
+    auto placeRest = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < outputs.size();) {
+            ReplayGainValues values = outputs[i].measured.track;
+            values.AlbumGain = album.AlbumGain;
+            values.AlbumPeak = album.AlbumPeak;
+            outputs[i].place(values);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < std::min(outputs.size(), kPlacingThreads); ++i) helpers.emplace_back(placeRest);
+    placeRest();
+    for (std::thread& helper : helpers) helper.join();
 }
 
 } // namespace kelvora

@@ -8,6 +8,7 @@
 #include "settings/outputformats.h"
 #include "settings/settingsnormaliser.h"
 #include "settings/userfolders.h"
+#include "tags/saferewrite.h"
 #include "tags/ttntfilestream.h"
 
 #include <algorithm>
@@ -137,17 +138,9 @@ ConverterSession::ConverterSession(ProgressHost& host, Settings settings, int ba
             return saved.Ok;
         };
         if (settings_.creplaygain) {
-            // The track values go in with the other tags; the album values
-            // into the placed files once the album's last entry is over.
-            hooks.LoudnessMeasured = [this, &host](const TAudioItem& entry, LoudnessMeter& meter, const fs::path& work,
-                                                   const fs::path& final) {
-                const ReplayGainValues values = replayGain_.Track(entry, meter);
-                if (!TakesReplayGain(final)) return true; // WAV, raw AAC: no tag to hold them
-                if (values.Empty()) {
-                    host.ShowInformation("\"" + final.filename().string() +
-                                         "\" is silent throughout: it has no ReplayGain track gain");
-                    return true;
-                }
+            // Into an output under its hidden name, directly: it is checked after.
+            auto write = [this, &host](const fs::path& work, const fs::path& final, const ReplayGainValues& values) {
+                const SafeRewrite::WorkingCopyScope direct(work);
                 if (std::string error; !WriteReplayGain(work, values, &error, final)) {
                     ++tagFailures_;
                     host.ShowError(WithReason("Cannot write the ReplayGain tags of \"" + final.string() + "\"", error));
@@ -155,11 +148,27 @@ ConverterSession::ConverterSession(ProgressHost& host, Settings settings, int ba
                 }
                 return true;
             };
-            hooks.EntryEnded = [this, &host](const TAudioItem& entry, EntryOutcome, const fs::path& placed) {
-                for (const std::string& failure : replayGain_.Ended(entry, placed)) {
-                    ++tagFailures_;
-                    host.ShowError(failure);
-                }
+            // The track values go in with the other tags; with albums an
+            // output waits for its album's values and gets both at once.
+            hooks.LoudnessMeasured = [this, &host, write](const TAudioItem& entry, LoudnessMeter& meter,
+                                                          const fs::path& work, const fs::path& final) {
+                const ReplayGainValues values = replayGain_.Track(entry, meter);
+                if (!TakesReplayGain(final)) return true; // WAV, raw AAC: no tag to hold them
+                if (values.Empty())
+                    host.ShowInformation("\"" + final.filename().string() +
+                                         "\" is silent throughout: it has no ReplayGain track gain");
+                return replayGain_.Holds(final) || values.Empty() || write(work, final, values);
+            };
+            hooks.HoldOutput = [this, write](const TAudioItem& entry, const fs::path& work, const fs::path& final,
+                                             const PipelineHooks::PlaceHeld& place) {
+                if (!replayGain_.Holds(final)) return false;
+                replayGain_.Hold(entry, [write, work, final, place](const ReplayGainValues& values) {
+                    place([&] { return write(work, final, values); });
+                });
+                return true;
+            };
+            hooks.EntryEnded = [this](const TAudioItem& entry, EntryOutcome, const fs::path&) {
+                replayGain_.Ended(entry);
             };
         }
         return hooks;
