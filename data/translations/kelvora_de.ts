@@ -999,6 +999,10 @@ Das Tag trotzdem schreiben?</translation>
         <source>Sec</source>
         <translation>Sek.</translation>
     </message>
+    <message>
+        <source>Audio Track %1 Stamp:%2</source>
+        <translation>Titel %1 Zeitmarke:%2</translation>
+    </message>
 </context>
 <context>
     <name>kelvora::options::AacPage</name>
@@ -1477,7 +1481,7 @@ geschrieben, sobald die letzte Datei des Albums fertig ist.</translation>
     </message>
     <message>
         <source>Use ABR Inside of VBR:</source>
-        <translation>ABR innerhalb von VBR verwenden:</translation>
+        <translation>ABR in VBR verwenden:</translation>
     </message>
     <message>
         <source>Aim at an average bit rate instead of a quality level</source>

@@ -186,7 +186,9 @@ void Tfrmsplit::Rebuild() {
     rebuilding_ = true;
     splitlist->clear();
     for (int row = 0; row < editor.RowCount(); ++row) {
-        auto* item = new QListWidgetItem(QString::fromStdString(editor.RowText(row)), splitlist);
+        // The editor's row text, in the language shown.
+        const QString stamp = QString::fromStdString(StampText(editor.SplitPoints[row]));
+        auto* item = new QListWidgetItem(tr("Audio Track %1 Stamp:%2").arg(row + 1).arg(stamp), splitlist);
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(editor.IsChecked(row) ? Qt::Checked : Qt::Unchecked);
     }

@@ -2,6 +2,7 @@
 // Shared by the dialog tests: a main-window stand-in for the session, the
 // layout check of a dialog's controls, and grabbing a dialog to a PNG.
 #include "gui/skinmanager.h"
+#include "gui/translations.h"
 
 #include <QApplication>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTabBar>
 #include <QWidget>
 
@@ -58,6 +60,22 @@ inline std::string NameOf(const QWidget* w) {
     if (const auto* label = qobject_cast<const QLabel*>(w)) name += " \"" + label->text().toStdString() + "\"";
     if (const auto* button = qobject_cast<const QAbstractButton*>(w)) name += " \"" + button->text().toStdString() + "\"";
     return name;
+}
+
+// The window texts in a language for the life of the object; English again
+// after it.
+class InLanguage {
+public:
+    explicit InLanguage(const QLocale& locale) { kelvora::InstallTranslations(locale); }
+    ~InLanguage() { kelvora::InstallTranslations(QLocale::c()); }
+    InLanguage(const InLanguage&) = delete;
+    InLanguage& operator=(const InLanguage&) = delete;
+};
+
+// English and German, whose texts are longer: the layout checks run in both.
+inline const std::vector<QLocale>& LayoutLanguages() {
+    static const std::vector<QLocale> languages{QLocale::c(), QLocale(QLocale::German, QLocale::Germany)};
+    return languages;
 }
 
 // Every visible control of the window lies within the window and its

@@ -61,6 +61,19 @@ std::string ValueOf(const SettingKey& k, const Settings& s) {
     return {};
 }
 
+// Shows a page by choosing its node in the tree.
+void ShowOptionsPage(Tfrmoption& dialog, int page) {
+    // The tree: Output, Misc, DSP with Loudness under it, Equalizer, Encoding and its formats.
+    const int loudness = static_cast<int>(OptionsPageId::Loudness);
+    // The pages after Loudness (Opus, ALAC) are one node further on than
+    // their page numbers say, the others between Equalizer and them two.
+    int index = page == loudness ? 3 : page < 3 ? page : page == 3 ? 4 : page > loudness ? page + 1 : page + 2;
+    QTreeWidgetItemIterator it(dialog.Tree());
+    while (index--) ++it;
+    dialog.Tree()->setCurrentItem(*it);
+    ASSERT_EQ(dialog.PageIndex(), page);
+}
+
 class OptionsDialog : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -91,17 +104,7 @@ protected:
             if ((*it)->text(0) == text) return *it;
         return nullptr;
     }
-    void ShowPage(int page) {
-        // The tree: Output, Misc, DSP with Loudness under it, Equalizer, Encoding and its formats.
-        const int loudness = static_cast<int>(OptionsPageId::Loudness);
-        // The pages after Loudness (Opus, ALAC) are one node further on than
-        // their page numbers say, the others between Equalizer and them two.
-        int index = page == loudness ? 3 : page < 3 ? page : page == 3 ? 4 : page > loudness ? page + 1 : page + 2;
-        QTreeWidgetItemIterator it(dialog->Tree());
-        while (index--) ++it;
-        dialog->Tree()->setCurrentItem(*it);
-        ASSERT_EQ(dialog->PageIndex(), page);
-    }
+    void ShowPage(int page) { ShowOptionsPage(*dialog, page); }
     QStringList ComboTexts(QComboBox* combo) {
         QStringList texts;
         for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
@@ -753,12 +756,12 @@ TEST_F(OptionsDialog, KeyboardDrivesTheDialog) {
     EXPECT_FALSE(std::filesystem::exists(ini()));
 }
 
-// Each page at the designed size: no control outside its parent, none on
-// top of a sibling, none smaller than it needs to show its text. With
-// KELVORA_GRAB_DIR set, the pages are saved there as PNG files.
-TEST_F(OptionsDialog, PagesFitTheDesignedSize) {
+// Each page at the designed size, under every skin: no control outside its
+// parent, none on top of a sibling, none smaller than it needs to show its
+// text. With KELVORA_GRAB_DIR set, the pages are saved there as PNG files.
+void ExpectPagesFit(Tfrmoption* dialog, const char* language) {
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     EXPECT_EQ(dialog->size(), QSize(Tfrmoption::DesignWidth, Tfrmoption::DesignHeight));
     EXPECT_LE(dialog->layout()->minimumSize().width(), Tfrmoption::DesignWidth);
     EXPECT_LE(dialog->layout()->minimumSize().height(), Tfrmoption::DesignHeight);
@@ -767,11 +770,11 @@ TEST_F(OptionsDialog, PagesFitTheDesignedSize) {
         SCOPED_TRACE(skin.toStdString());
         for (int page = 0; page < Tfrmoption::PageCount; ++page) {
             SCOPED_TRACE(page);
-            ShowPage(page);
+            ShowOptionsPage(*dialog, page);
             QApplication::processEvents();
             const QImage image = dialog->grab().toImage();
             EXPECT_EQ(image.size(), dialog->size() * image.devicePixelRatio());
-            if (grabDir) image.save(QString("%1/options-%3-page%2.png").arg(grabDir).arg(page, 2, 10, QChar('0')).arg(skin));
+            if (grabDir) image.save(QString("%1/options-%3%4-page%2.png").arg(grabDir).arg(page, 2, 10, QChar('0')).arg(skin, language));
             std::vector<QWidget*> widgets{dialog->Tree(), dialog->Pages()};
             for (QWidget* w : dialog->Pages()->currentWidget()->findChildren<QWidget*>()) widgets.push_back(w);
             for (QPushButton* b : {dialog->DefaultButton(), dialog->ApplyButton(), dialog->OkButton()}) widgets.push_back(b);
@@ -795,6 +798,16 @@ TEST_F(OptionsDialog, PagesFitTheDesignedSize) {
         }
     });
     dialog->hide();
+}
+
+TEST_F(OptionsDialog, PagesFitTheDesignedSize) { ExpectPagesFit(dialog.get(), ""); }
+
+// The same with the German texts, which are longer.
+TEST_F(OptionsDialog, PagesFitTheDesignedSizeInGerman) {
+    dialogfixtures::InLanguage german(QLocale(QLocale::German, QLocale::Germany));
+    auto inGerman = std::make_unique<Tfrmoption>(*session);
+    ASSERT_EQ(inGerman->windowTitle(), "Optionen");
+    ExpectPagesFit(inGerman.get(), "-de");
 }
 
 } // namespace

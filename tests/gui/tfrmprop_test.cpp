@@ -425,24 +425,30 @@ TEST(PropertiesDialog, ControlsFitAtTheDesignedSize) {
     testsupport::MakeSignal(flac, 0.3, 44100, 2);
     testsupport::RunOk({"metaflac", "--set-tag=TITLE=" + kUnicode[0], "--set-tag=GENRE=A genre name far longer than any in the table",
                         flac.string()});
-    PropRig rig;
-    ASSERT_TRUE(rig.dialog.FillFor(rig.Add(flac)));
-    rig.dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.dialog));
-    EXPECT_EQ(rig.dialog.size(), QSize(Tfrmprop::DesignWidth, Tfrmprop::DesignHeight));
-    QTabWidget* pages = rig.Find<QTabWidget>("sPageControl1");
-    dialogfixtures::UnderEverySkin([&](const QString& skin) {
-        SCOPED_TRACE(skin.toStdString());
-        for (int page = 0; page < 2; ++page) {
-            SCOPED_TRACE(page);
-            pages->setCurrentIndex(page);
-            dialogfixtures::ExpectLaidOut(&rig.dialog);
-            dialogfixtures::SaveGrab(&rig.dialog, (page == 0 ? "tfrmprop-general-" : "tfrmprop-tag-") + skin.toStdString());
-        }
-    });
-    // The long folder is shortened, its whole text in the tooltip.
-    ElidedLabel* folder = rig.Find<ElidedLabel>("lpath");
-    EXPECT_NE(folder->text(), folder->FullText());
-    EXPECT_EQ(folder->toolTip(), folder->FullText());
-    EXPECT_EQ(folder->FullText().toStdString(), deep.string() + "/");
+    for (const QLocale& locale : dialogfixtures::LayoutLanguages()) {
+        SCOPED_TRACE(locale.name().toStdString());
+        dialogfixtures::InLanguage language(locale);
+        const std::string tag = locale.language() == QLocale::C ? "" : locale.name().left(2).toStdString() + "-";
+        PropRig rig;
+        ASSERT_TRUE(rig.dialog.FillFor(rig.Add(flac)));
+        rig.dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.dialog));
+        EXPECT_EQ(rig.dialog.size(), QSize(Tfrmprop::DesignWidth, Tfrmprop::DesignHeight));
+        QTabWidget* pages = rig.Find<QTabWidget>("sPageControl1");
+        dialogfixtures::UnderEverySkin([&](const QString& skin) {
+            SCOPED_TRACE(skin.toStdString());
+            for (int page = 0; page < 2; ++page) {
+                SCOPED_TRACE(page);
+                pages->setCurrentIndex(page);
+                dialogfixtures::ExpectLaidOut(&rig.dialog);
+                dialogfixtures::SaveGrab(&rig.dialog,
+                                         (page == 0 ? "tfrmprop-general-" : "tfrmprop-tag-") + tag + skin.toStdString());
+            }
+        });
+        // The long folder is shortened, its whole text in the tooltip.
+        ElidedLabel* folder = rig.Find<ElidedLabel>("lpath");
+        EXPECT_NE(folder->text(), folder->FullText());
+        EXPECT_EQ(folder->toolTip(), folder->FullText());
+        EXPECT_EQ(folder->FullText().toStdString(), deep.string() + "/");
+    }
 }

@@ -248,15 +248,21 @@ TEST(SplitEditorDialog, ControlsFitAtTheDesignedSize) {
     TempDir dir;
     const fs::path source = dir / "long.wav";
     testsupport::MakeSignal(source, 30.0, 2000, 1);
-    SplitRig rig(dir / "out");
-    rig.Enter(source);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.dialog));
-    for (int t : {5, 12, 20}) rig.Stamp(0, 0, t);
-    rig.ClickRow(1);
-    EXPECT_EQ(rig.dialog.size(), QSize(Tfrmsplit::DesignWidth, Tfrmsplit::DesignHeight));
-    dialogfixtures::UnderEverySkin([&](const QString& skin) {
-        SCOPED_TRACE(skin.toStdString());
-        dialogfixtures::ExpectLaidOut(&rig.dialog);
-        dialogfixtures::SaveGrab(&rig.dialog, "tfrmsplit-" + skin.toStdString());
-    });
+    for (const QLocale& locale : dialogfixtures::LayoutLanguages()) {
+        SCOPED_TRACE(locale.name().toStdString());
+        dialogfixtures::InLanguage language(locale);
+        const std::string tag = locale.language() == QLocale::C ? "" : locale.name().left(2).toStdString() + "-";
+        SplitRig rig(dir / "out");
+        rig.Enter(source);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.dialog));
+        for (int t : {5, 12, 20}) rig.Stamp(0, 0, t);
+        rig.ClickRow(1);
+        EXPECT_EQ(rig.List()->item(1)->text(), tag.empty() ? "Audio Track 2 Stamp:00:00:12" : "Titel 2 Zeitmarke:00:00:12");
+        EXPECT_EQ(rig.dialog.size(), QSize(Tfrmsplit::DesignWidth, Tfrmsplit::DesignHeight));
+        dialogfixtures::UnderEverySkin([&](const QString& skin) {
+            SCOPED_TRACE(skin.toStdString());
+            dialogfixtures::ExpectLaidOut(&rig.dialog);
+            dialogfixtures::SaveGrab(&rig.dialog, "tfrmsplit-" + tag + skin.toStdString());
+        });
+    }
 }

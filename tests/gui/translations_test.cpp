@@ -190,7 +190,7 @@ TEST_F(EnglishWindow, TheTextsAreExactlyTheProgramsOwn) {
 }
 
 // Every text the German file lists has its translation, and each keeps
-// the source's menu accelerator and its trailing space.
+// the source's menu accelerator and its leading and trailing spaces.
 TEST(GermanTranslation, IsCompleteAndKeepsAcceleratorsAndSpaces) {
     QFile ts(KELVORA_SOURCE_DIR "/data/translations/kelvora_de.ts");
     ASSERT_TRUE(ts.open(QIODevice::ReadOnly));
@@ -215,6 +215,7 @@ TEST(GermanTranslation, IsCompleteAndKeepsAcceleratorsAndSpaces) {
             ++count;
             EXPECT_FALSE(translated.isEmpty()) << source.toStdString();
             EXPECT_EQ(source.contains('&'), translated.contains('&')) << source.toStdString();
+            EXPECT_EQ(source.startsWith(' '), translated.startsWith(' ')) << source.toStdString();
             EXPECT_EQ(source.endsWith(' '), translated.endsWith(' ')) << source.toStdString();
         }
     }
