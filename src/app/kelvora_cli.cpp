@@ -47,7 +47,6 @@
 #include "session/convertersession.h"
 #include "session/stopsignals.h"
 #include "settings/outputformats.h"
-#include "settings/settingsnormaliser.h"
 #include "settings/settingslists.h"
 #include "settings/settingsstore.h"
 #include "settings/userfolders.h"
@@ -546,10 +545,11 @@ int Convert(int argc, char** argv) {
             : *replayGain == "album" ? ReplayGainGrouping::FolderOrImage
                                           : ReplayGainGrouping::TrackOnly);
     }
-    NormaliseSettings(settings);
 
     ConsoleHost host(isatty(STDERR_FILENO) != 0);
-    ConverterSession session(host, std::move(settings));
+    ConverterSession session(host);
+    // Within the rules between keys, as the options dialog's changes.
+    session.ApplySettings(settings);
     host.Attach(&session.Progress());
     // The files become the list's rows, all checked, as if added one by one;
     // a .cue file (or a file with a sheet in its APE tag) adds its tracks.

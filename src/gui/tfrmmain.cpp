@@ -538,7 +538,7 @@ void Tfrmmain::FirstShow() {
     UpdateCommands();
     if (!playbackMessage_.empty()) ShowError(std::exchange(playbackMessage_, std::string()));
     if (!settingsFile_.empty())
-        session_->CurrentSettings() = LoadSettings(settingsFile_, DefaultSettings(musicFolder_));
+        session_->ApplySettings(LoadSettings(settingsFile_, DefaultSettings(musicFolder_)));
     option_->LoadFromSettings();
     OutputFolderChanged();
     session_->LoadSoundFont();
@@ -706,14 +706,16 @@ void Tfrmmain::CalculateReplayGain1Click() { session_->CalculateReplayGain(); }
 void Tfrmmain::SetOutPutFolder1Click() {
     pickerStart_ = Q(OutputFolder());
     const DirectoryPicker& pick = directoryPicker_;
-    SetOutPutFolder(
-        session_->CurrentSettings(),
+    Settings settings = session_->CurrentSettings();
+    const bool chosen = SetOutPutFolder(
+        settings,
         [&pick](const std::string& caption) -> std::optional<std::string> {
             const QString folder = pick ? pick(Q(caption)) : QString();
             if (folder.isEmpty()) return std::nullopt;
             return folder.toStdString();
         },
         [this](const std::string& text) { panels_[2]->setText(Q(text)); });
+    if (chosen) session_->ApplySettings(settings);
 }
 
 void Tfrmmain::GotoOutPutFolder1Click() {

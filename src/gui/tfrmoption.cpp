@@ -126,7 +126,10 @@ Tfrmoption::Tfrmoption(ConverterSession& session, QWidget* parent)
                     std::make_unique<options::LoudnessPage>(binder_, host),
                     std::make_unique<options::OpusPage>(binder_, host),    std::make_unique<options::AlacPage>(binder_, host)};
     for (const auto& page : pageObjects_) pages_->addWidget(page->Widget());
-    binder_.SetAfterChange([this] { UpdateDependents(); });
+    binder_.SetAfterChange([this] {
+        SettingsEdited();
+        UpdateDependents();
+    });
     BuildTree();
     sButton1_ = new QPushButton(tr("&Default"));
     sButton1_->setObjectName("sButton1");
@@ -179,7 +182,7 @@ void Tfrmoption::SetPrompts(Prompts prompts) {
     if (prompts.Error) prompts_.Error = std::move(prompts.Error);
 }
 
-Settings& Tfrmoption::S() { return session_.CurrentSettings(); }
+void Tfrmoption::SettingsEdited() { session_.ApplySettings(draft_); }
 
 QSlider* Tfrmoption::EqSlider(int band) const { return equalizer_->Band(band); }
 
@@ -190,11 +193,13 @@ void Tfrmoption::LoadFromSettings() {
 }
 
 void Tfrmoption::Refresh() {
-    NormaliseSettings(S());
+    draft_ = session_.CurrentSettings();
+    NormaliseSettings(draft_);
     loading_ = true;
     for (const auto& page : pageObjects_) page->LoadUnbound();
     binder_.ShowAll();
     loading_ = false;
+    SettingsEdited();
     UpdateDependents();
 }
 
@@ -205,6 +210,7 @@ void Tfrmoption::UpdateDependents() {
 void Tfrmoption::ResetPage(OptionsPageId page) {
     pageObjects_.at(static_cast<size_t>(page))->Reset(DefaultSettings(UserMusicFolder()));
     binder_.ApplyRules();
+    SettingsEdited();
     UpdateDependents();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// The options dialog: a tree of fourteen pages whose controls edit the
-// session's one settings record in place. A control change writes the record
-// at once (and acts on the playing stream, the skin or the output folder
-// where it should); "&Apply" saves the record to kelv.ini and closes, "&Ok"
-// and the close box close without saving. Each page is a class of its own
+// The options dialog: a tree of fourteen pages whose controls edit a copy of
+// the session's settings record, taken when the dialog is filled. A control
+// change writes the copy and the session applies it at once (and the change
+// acts on the playing stream, the skin or the output folder where it
+// should); "&Apply" saves the record to kelv.ini and closes, "&Ok" and the
+// close box close without saving. Each page is a class of its own
 // under gui/options/; the dialog holds them, maps the tree's nodes to them
 // and runs the buttons.
 #include "gui/options/optionsbinder.h"
@@ -105,8 +106,9 @@ private:
     bool Loading() const override { return loading_; }
     void AnnounceOutputFolder() override;
     void AnnounceSkin() override;
+    void SettingsEdited() override;
 
-    Settings& S();
+    Settings& S() { return draft_; }
     // Sets every control from the record; a control whose value changes runs
     // its action, a list choice does not.
     void Refresh();
@@ -122,6 +124,7 @@ private:
     std::optional<std::filesystem::path> settingsPath_;
     OptionsPrompts prompts_;
     bool loading_ = false;
+    Settings draft_; // the controls' record, applied to the session on every change
     OptionsBinder binder_;
     std::array<std::unique_ptr<OptionsPage>, kOptionsPageCount> pageObjects_;
     options::EqualizerPage* equalizer_ = nullptr;

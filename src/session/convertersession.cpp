@@ -247,6 +247,15 @@ int ConverterSession::SplitAudio(size_t row) {
     return SplitAudio();
 }
 
+bool ConverterSession::ApplySettings(const Settings& settings) {
+    // A job's workers read the record while it runs.
+    if (job_.Running()) return false;
+    Settings next = settings;
+    NormaliseSettings(next);
+    settings_ = std::move(next);
+    return true;
+}
+
 void ConverterSession::SetSeekBarSize(int width, int height) {
     player_.SetBarWidth(width);
     player_.SetBarHeight(height);

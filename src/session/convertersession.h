@@ -241,10 +241,14 @@ public:
     const LiveEffects& Live() const { return live_; }
     const PlaybackDevice& Device() const { return device_; }
 
+    // ---- the settings (CurrentSettings() reads them): the one record every
+    // part reads at the moment of use becomes settings, brought within the
+    // rules between keys (NormaliseSettings). The options dialog applies
+    // each change as it is made, the window a loaded file and its output
+    // folder. False, and nothing changes, while a job runs.
+    bool ApplySettings(const Settings& settings);
+
     // ---- the parts the window edits in place (never during a job)
-    // The one settings record every part reads at the moment of use; the
-    // options dialog edits it in place, a load replaces its contents.
-    Settings& CurrentSettings() { return settings_; }
     // The list commands (add, move, check, delete); refused by the list
     // while a job runs.
     FileList& List() { return list_; }

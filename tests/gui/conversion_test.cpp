@@ -34,9 +34,9 @@ private:
 
 TEST_F(MainWindowTest, ConversionFromTheActionMenuShowsProgressAndOkOpensTheFolder) {
     ShowWindow();
-    window->Session().CurrentSettings().ceq = true;
-    window->Session().CurrentSettings().bargain = 3;
-    window->Session().CurrentSettings().spinparallel = 1; // one file line after the other
+    SessionTestSeam::SettingsRecord(window->Session()).ceq = true;
+    SessionTestSeam::SettingsRecord(window->Session()).bargain = 3;
+    SessionTestSeam::SettingsRecord(window->Session()).spinparallel = 1; // one file line after the other
     AddFiles({QString::fromStdString(Audio("a.flac", 30.0)), QString::fromStdString(Audio("b.wav", 30.0))});
     Tfrmenc* enc = window->ProgressDialog();
     window->ProgressDialog()->SetTickInterval(1);
@@ -107,7 +107,7 @@ TEST_F(MainWindowTest, CancelMidRunLeavesNoOutputAndClearsTheCheckMarks) {
     ShowWindow();
     // One entry at a time, long enough (and to a slow encoder) to be
     // pressed in the middle of.
-    window->Session().CurrentSettings().spinparallel = 1;
+    SessionTestSeam::SettingsRecord(window->Session()).spinparallel = 1;
     AddFiles({QString::fromStdString(Audio("long.wav", 240.0)), QString::fromStdString(Audio("next.wav"))});
     Tfrmenc* enc = window->ProgressDialog();
     const std::pair<const char*, std::function<void()>> ways[] = {
@@ -183,10 +183,10 @@ TEST_F(MainWindowTest, EveryConvertRouteWritesItsFormat) {
         {"Convert1", 0, "tone.wav", "pcm_s16le"},
         {"ConverttoCUE1", -1, "CDImage.flac", "flac"}, // the join into one image with its sheet
     };
-    window->Session().CurrentSettings().cueformatcom = 5; // FLAC
+    SessionTestSeam::SettingsRecord(window->Session()).cueformatcom = 5; // FLAC
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
-        if (c.defaultFormat >= 0) window->Session().CurrentSettings().cdefaultformatcom = c.defaultFormat;
+        if (c.defaultFormat >= 0) SessionTestSeam::SettingsRecord(window->Session()).cdefaultformatcom = c.defaultFormat;
         AddFiles({QString::fromStdString(source)});
         List().SelectAll();
         Run(c.action);

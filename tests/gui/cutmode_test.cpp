@@ -121,7 +121,7 @@ TEST(CutMode, DraggedSelectionIsWhatTheConvertCommandsCut) {
     const Case cases[] = {{0, frameRange(from, to)}, {1, inverse}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cpartcom);
-        Settings& settings = rig.session.CurrentSettings();
+        Settings& settings = SessionTestSeam::SettingsRecord(rig.session);
         const auto out = rig.dir / ("out" + std::to_string(c.cpartcom));
         settings.efolder = out.string() + "/";
         settings.namecom = 0;

@@ -97,7 +97,7 @@ TEST_F(FrontEndsTest, SplitWritesTheSameFiles) {
 }
 
 TEST_F(FrontEndsTest, JoinWritesTheSameImageAndSheet) {
-    Settings& settings = window->Session().CurrentSettings();
+    Settings& settings = SessionTestSeam::SettingsRecord(window->Session());
     settings.SetCueImageTarget(TargetWav);
     settings.ecuename = "Joined";
     settings.ccuemfile = false;

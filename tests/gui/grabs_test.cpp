@@ -79,7 +79,7 @@ TEST_F(MainWindowTest, GrabsForLookingAt) {
         save(window->ProgressDialog(), "progress");
         grabbed = true;
     });
-    window->Session().CurrentSettings().cnorm = false;
+    SessionTestSeam::SettingsRecord(window->Session()).cnorm = false;
     A("Converttomp32")->trigger();
     for (int i = 0; i < 200 && !grabbed; ++i) QTest::qWait(10);
     WaitRunEnded();

@@ -96,10 +96,10 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         ShowWindow();
-        window->Session().CurrentSettings().cnorm = false;
+        SessionTestSeam::SettingsRecord(window->Session()).cnorm = false;
         // Two workers, as on a two-core machine: the window's thread is not
         // to be crowded out by the batch's workers on a busy test machine.
-        window->Session().CurrentSettings().spinparallel = 2;
+        SessionTestSeam::SettingsRecord(window->Session()).spinparallel = 2;
         window->Session().SetJobObserver([this](const JobEvent& event) {
             if (event.What == JobEvent::Kind::OneBar || event.What == JobEvent::Kind::TotalBar) ++progressEvents;
             if (event.What == JobEvent::Kind::EntryEnded) ++entriesEnded;
@@ -290,7 +290,7 @@ TEST_F(JobsTest, TagSavingCanBeCancelled) {
 // The batch's third entry fails; its message box stays open half a second
 // (as a user reads it) while the other entries go on and finish.
 TEST_F(JobsTest, AMessageBoxMidRunDoesNotHoldUpTheOtherWorkers) {
-    window->Session().CurrentSettings().spinparallel = 4;
+    SessionTestSeam::SettingsRecord(window->Session()).spinparallel = 4;
     const QStringList files = Songs(8, 20.0);
     AddFiles(files);
     testsupport::WriteFile(files[2].toStdString(), std::string(4096, '\x5a')); // no longer audio

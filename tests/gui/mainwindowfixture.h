@@ -6,6 +6,7 @@
 #include "gui/messagebox.h"
 #include "gui/tfrmenc.h"
 #include "gui/tfrmmain.h"
+#include "support/sessionseam.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -61,7 +62,7 @@ protected:
             urls << url.toString();
             return true;
         });
-        window->Session().CurrentSettings().efolder = (dir_ / "out/").string();
+        kelvora::SessionTestSeam::SettingsRecord(window->Session()).efolder = (dir_ / "out/").string();
         window->Session().SetLogFolder(dir_ / "logs");
         window->ProgressDialog()->SetTickInterval(5);
         window->InitPlayback(); // SDL's dummy driver

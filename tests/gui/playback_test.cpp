@@ -191,7 +191,7 @@ TEST(Playback, TheLowPassSwitchedOnWhilePlayingChangesWhatFollows) {
     rig.Add(rig.dir / "tone.wav");
     rig.controller->Play(0);
     ASSERT_TRUE(rig.WaitForFrames(Rate / 5));
-    Settings& settings = rig.session.CurrentSettings();
+    Settings& settings = SessionTestSeam::SettingsRecord(rig.session);
     settings.clowpass = true;
     settings.barlowcut = 500; // 1102 Hz
     ASSERT_TRUE(rig.session.ToggleLiveFilter(DspKind::LowPass, settings).ok);

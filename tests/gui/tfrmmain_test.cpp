@@ -197,7 +197,7 @@ TEST_F(MainWindowTest, ADroppedFolderIsMirroredUnderTheOutputFolder) {
     QApplication::sendEvent(viewport, &drop);
     WaitAdded();
     ASSERT_EQ(Captions(), (std::vector<std::string>{"b.wav", "a.wav", "c.wav"}));
-    window->Session().CurrentSettings().ckeepfolders = true;
+    SessionTestSeam::SettingsRecord(window->Session()).ckeepfolders = true;
     Run("ConverttoFlac1");
     for (const char* made : {"out/Live/2001/a.flac", "out/b.flac", "out/c.flac"})
         EXPECT_TRUE(std::filesystem::is_regular_file(Path(made))) << made;

@@ -93,7 +93,7 @@ protected:
     }
 
     std::filesystem::path ini() const { return dir / "kelv.ini"; }
-    Settings& S() { return session->CurrentSettings(); }
+    Settings& S() { return SessionTestSeam::SettingsRecord(*session); }
     template <class W> W* Ctl(const char* section, const char* name) {
         auto* w = qobject_cast<W*>(dialog->Control(K(section, name)));
         EXPECT_NE(w, nullptr) << section << "/" << name;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogfixtures.h"
+#include "support/sessionseam.h"
 #include "support/testsupport.h"
 
 using namespace kelvora;
@@ -24,7 +25,7 @@ namespace {
 
 struct SplitRig {
     explicit SplitRig(const fs::path& out) {
-        session.CurrentSettings().efolder = out.string() + "/";
+        SessionTestSeam::SettingsRecord(session).efolder = out.string() + "/";
         host.onCloseSplitEditor = [this] { dialog.CloseEditor(); };
         dialog.ShowError = [this](const QString& message) { errors.push_back(message.toStdString()); };
     }

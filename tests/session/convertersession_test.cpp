@@ -32,7 +32,7 @@ struct Rig {
         testsupport::MakeSignal(dir / "a.wav", seconds, 44100, 2);
         fs::copy_file(dir / "a.wav", dir / "b.wav");
         fs::copy_file(dir / "a.wav", dir / "c.wav");
-        Settings& s = session.CurrentSettings();
+        Settings& s = SessionTestSeam::SettingsRecord(session);
         s.efolder = (dir / "out").string();
         s.cnorm = false;
         s.ecuename = "Image.wav";
@@ -53,7 +53,8 @@ struct Rig {
 } // namespace
 
 // Every kind of run holds the guard: a second conversion command from the
-// message pump is refused, Delete and Clear leave the rows the run reads,
+// message pump is refused, so is a change of the settings the run reads,
+// Delete and Clear leave the rows the run reads,
 // the main window stays disabled, and the close box means Cancel.
 TEST(ConverterSession, EveryRunHoldsTheGuard) {
     struct Case {
@@ -65,7 +66,7 @@ TEST(ConverterSession, EveryRunHoldsTheGuard) {
     const Case cases[] = {
         {"batch", [](Rig&) {}, [](Rig& r) { EXPECT_TRUE(r.session.Convert(TargetWav)); }, {"a.wav", "b.wav", "c.wav"}},
         {"join", [](Rig&) {}, [](Rig& r) { EXPECT_TRUE(r.session.ConvertToCue()); }, {"Image.wav", "Image.cue"}},
-        {"one sheet per file", [](Rig& r) { r.session.CurrentSettings().ccuemfile = true; },
+        {"one sheet per file", [](Rig& r) { SessionTestSeam::SettingsRecord(r.session).ccuemfile = true; },
          [](Rig& r) { EXPECT_TRUE(r.session.ConvertToCue()); }, {"a.wav", "b.wav", "c.wav"}},
         {"split",
          [](Rig& r) {
@@ -99,8 +100,11 @@ TEST(ConverterSession, EveryRunHoldsTheGuard) {
                 if (acted || !r.session.Progress().Visible() || !r.session.Running()) return;
                 acted = true;
                 disabled = !r.host.mainEnabled;
+                Settings changed = r.session.CurrentSettings();
+                changed.spinparallel = 1;
                 refusedAll = !r.session.Convert(TargetWav) && !r.session.ConvertToCue() &&
-                             !r.session.Split(TargetWav, {1});
+                             !r.session.Split(TargetWav, {1}) && !r.session.ApplySettings(changed) &&
+                             r.session.CurrentSettings().spinparallel != 1;
                 r.session.List().SelectAll();
                 r.session.List().Delete();
                 r.session.List().ClearFileList();
@@ -132,7 +136,7 @@ TEST(ConverterSession, EveryRunHoldsTheGuard) {
 // batch is.
 TEST(ConverterSession, OneSheetPerFileReportsAFailedEntry) {
     Rig r(1.0);
-    r.session.CurrentSettings().ccuemfile = true;
+    SessionTestSeam::SettingsRecord(r.session).ccuemfile = true;
     testsupport::WriteFile(r.dir / "b.wav", std::string(4096, '\x5a')); // no longer audio
     ASSERT_TRUE(r.session.ConvertToCue());
     r.session.WaitForJob();
@@ -144,7 +148,7 @@ TEST(ConverterSession, OneSheetPerFileReportsAFailedEntry) {
     EXPECT_FALSE(fs::exists(r.Out("b.wav")));
 
     Rig ok(1.0);
-    ok.session.CurrentSettings().ccuemfile = true;
+    SessionTestSeam::SettingsRecord(ok.session).ccuemfile = true;
     ASSERT_TRUE(ok.session.ConvertToCue());
     ok.session.WaitForJob();
     EXPECT_TRUE(ok.session.LastJob().Cue.Complete) << testing::PrintToString(ok.host.errors);
@@ -187,8 +191,8 @@ TEST(ConverterSession, ACueImageGoesToTheTrashOnlyWithAllItsTracks) {
                                               "  TRACK 03 AUDIO\n    INDEX 01 00:04:00\n");
     testsupport::RecordingUi host;
     ConverterSession session{host, DefaultSettings((dir / "music").string())};
-    session.CurrentSettings().efolder = (dir / "out").string();
-    session.CurrentSettings().ctrashsources = true;
+    SessionTestSeam::SettingsRecord(session).efolder = (dir / "out").string();
+    SessionTestSeam::SettingsRecord(session).ctrashsources = true;
     session.SetLogFolder(dir / "logs");
     session.AddCommandLine({(dir / "album.cue").string()});
     session.FinishAdds();
@@ -213,4 +217,22 @@ TEST(ConverterSession, ACueImageGoesToTheTrashOnlyWithAllItsTracks) {
         setenv("XDG_DATA_HOME", restore.c_str(), 1);
     else
         unsetenv("XDG_DATA_HOME");
+}
+
+// Settings applied to the session come within the rules between keys: the
+// sheet goes into the image only where its format carries an APE tag.
+TEST(ConverterSession, AppliedSettingsFollowTheRules) {
+    testsupport::RecordingUi host;
+    ConverterSession session(host);
+    for (const auto& [target, inside] : {std::pair{TargetOgg, false}, {TargetWav, false}, {TargetFlac, true}}) {
+        SCOPED_TRACE(target);
+        Settings settings = session.CurrentSettings();
+        settings.SetCueImageTarget(target);
+        settings.ccueape2 = true;
+        settings.efolder = "/elsewhere/";
+        ASSERT_TRUE(session.ApplySettings(settings));
+        EXPECT_EQ(session.CurrentSettings().CueImageTarget(), target);
+        EXPECT_EQ(session.CurrentSettings().ccueape2, inside);
+        EXPECT_EQ(session.CurrentSettings().efolder, "/elsewhere/");
+    }
 }

@@ -50,6 +50,7 @@ EqualizerPage::EqualizerPage(OptionsBinder& binder, OptionsHost& host)
         eq_[band] = slider;
         QObject::connect(slider, &QSlider::valueChanged, Widget(), [this, band, &session](int position) {
             S().EqBand(band) = position;
+            host_.SettingsEdited();
             if (S().ceq) session.SetLiveEqBand(band, EqBandGain(S(), band));
         });
         g->addWidget(slider, 0, band + 1, Qt::AlignHCenter);

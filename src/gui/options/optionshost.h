@@ -31,6 +31,9 @@ public:
     virtual bool Loading() const = 0;
     virtual void AnnounceOutputFolder() = 0;
     virtual void AnnounceSkin() = 0;
+    // A page changed the record outside a bound control (an equaliser band):
+    // the session takes it.
+    virtual void SettingsEdited() = 0;
 
 protected:
     ~OptionsHost() = default;
