@@ -287,6 +287,46 @@ TEST(Cli, ArgumentsAndErrorsAsAUnixTool) {
     EXPECT_TRUE(std::filesystem::exists(dir / "out/b.wav"));
 }
 
+// The usage as a whole, byte for byte: any change to it shows here. The
+// three spellings of help print it on standard output; no arguments print it
+// on standard error with status 2.
+TEST(Cli, HelpPrintsTheWholeUsage) {
+    const std::string usage = R"(usage: kelvora-cli probe FILE|FOLDER...
+       kelvora-cli convert --to wav|mp3|wma|ogg|ape|flac|wavpack|mpc|aac|opus|alac [--out DIR]
+                   [--settings FILE] [--start SEC --end SEC [--invert]] [--join IMAGE] FILE...
+       kelvora-cli convert --to FORMAT [--out DIR] [--settings FILE] --split SEC,SEC,... FILE
+       kelvora-cli convert --to FORMAT [--out DIR] [--settings FILE]
+                   --replaygain track|album [--album] FILE...
+       kelvora-cli convert --to FORMAT ... [--copy-companions] [--trash-sources] FILE...
+       kelvora-cli convert --to FORMAT ... [--name-pattern PATTERN] [--keep-folders]
+                   [--skip-existing] FILE...
+       kelvora-cli convert --to FORMAT ... [--dither none|triangular|shaped]
+                   [--loudness-target LUFS [--loudness-gain track|album [--album]]] FILE...
+       kelvora-cli replaygain [--album] FILE|FOLDER...
+       kelvora-cli play [--settings FILE] [--track N] FILE...
+       kelvora-cli tags [--title T] [--artist A] [--album B] [--year Y] [--genre G]
+                   [--comment C] [--track N[/T]] [--disc N[/T]] [--album-artist A]
+                   [--composer C] [--cover FILE] FILE...
+       kelvora-cli --help | --version
+A FOLDER stands for its supported files and those of its subfolders, a CUE sheet
+for its tracks. --name-pattern names outputs by fields such as %artist%, %album%,
+%track% and %title%, "/" making folders and [ ] leaving out a part whose field is
+empty; --keep-folders puts a FOLDER's files into the same subfolders of --out;
+--skip-existing leaves an output that is newer than its source and as long as it.
+)";
+    for (const char* spelling : {"--help", "-h", "help"}) {
+        SCOPED_TRACE(spelling);
+        const auto r = testsupport::Run({Cli(), spelling});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, usage);
+        EXPECT_EQ(r.err, "");
+    }
+    const auto bare = testsupport::Run({Cli()});
+    EXPECT_EQ(bare.exitCode, 2);
+    EXPECT_EQ(bare.out, "");
+    EXPECT_EQ(bare.err, usage);
+}
+
 // The lossless targets keep a 24-bit/96 kHz mono source as it is with their
 // default output formats (the normaliser, which alters audio by design, off).
 TEST(Cli, LosslessTargetsKeepTheSourceFormat) {
