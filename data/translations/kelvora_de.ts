@@ -36,7 +36,7 @@
     </message>
     <message>
         <source>CUE track&apos;s number and title (like 01 - Title)</source>
-        <translation>Nummer und Titel des CUE-Titels (wie 01 - Titel)</translation>
+        <translation>Titelnummer und -name aus dem CUE-Sheet (wie 01 - Titel)</translation>
     </message>
     <message>
         <source>Pattern</source>
