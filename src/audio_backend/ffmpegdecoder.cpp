@@ -865,6 +865,14 @@ bool FFmpegDecoder::Init(FFmpegFamily family, const std::filesystem::path& path)
         declared_ = av_rescale_q(stream_->duration, stream_->time_base, AVRational{1, rate_});
     declaredSlack_ = std::max<int64_t>(rate_ / 100, IsMpegAudio(par->codec_id) ? 3 * packetFrames_ : 0);
 
+    // A WavPack probe has its facts from the block header the demuxer read;
+    // decoding the first block (half a second of audio or more) would cost
+    // several times the rest of the probe: the block need only be there.
+    if (!firstDecoded && factsOnly_ && par->codec_id == AV_CODEC_ID_WAVPACK) {
+        const bool there = av_read_frame(format_.get(), packet_.get()) >= 0 && packet_->size > 0;
+        av_packet_unref(packet_.get());
+        return there;
+    }
     // Decode the first frame: it must exist, and its timestamp marks frame 0.
     if (!firstDecoded && NextFrame() <= 0) return false;
     if (formatFromFrame && (!FirstFrameAgrees(true) || rate_ <= 0 || channels_ <= 0 || channels_ > 64)) return false;

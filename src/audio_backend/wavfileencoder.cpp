@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -213,7 +214,20 @@ void WavFileEncoder::Consume(const void* data, uint32_t bytes, const ChannelInfo
         writeFailed_ = true;
         return;
     }
+    WriteBehind();
     Tap(block_);
+}
+
+void WavFileEncoder::WriteBehind() {
+    // All but the buffer's worth has been handed to the system.
+    const uint64_t handed = WavHeaderSize(info_.chans) + dataBytes_;
+    if (handed < writtenBack_ + kWriteBehindBytes + fileBuffer_.size()) return;
+    // The disk starts writing it now, without waiting for it: the flush
+    // before the file gets its name then finds little left, and a batch's
+    // files go to disk while they are converted, not all at its end.
+    (void)::sync_file_range(::fileno(file_.get()), static_cast<off64_t>(writtenBack_),
+                            static_cast<off64_t>(kWriteBehindBytes), SYNC_FILE_RANGE_WRITE);
+    writtenBack_ += kWriteBehindBytes;
 }
 
 bool WavFileEncoder::IsActive() const { return !stopped_ && !failed_ && !writeFailed_; }

@@ -40,6 +40,11 @@ public:
     std::string FailureReason() const override;
 
 private:
+    // Starts the disk writing each further kWriteBehindBytes of the file
+    // the system has.
+    void WriteBehind();
+    static constexpr uint64_t kWriteBehindBytes = uint64_t{4} << 20;
+
     std::vector<char> fileBuffer_; // the file's buffer (one write call per megabyte); outlives file_
     FilePtr file_;
     std::filesystem::path path_;
@@ -48,6 +53,7 @@ private:
     int bits_;
     ChannelInfo info_;
     uint64_t dataBytes_ = 0;
+    uint64_t writtenBack_ = 0; // the bytes from the start the disk has been told to write
     bool failed_ = false;
     bool stopped_ = false;
     bool writeFailed_ = false;
