@@ -539,6 +539,9 @@ void Tfrmmain::FirstShow() {
     if (!playbackMessage_.empty()) ShowError(std::exchange(playbackMessage_, std::string()));
     if (!settingsFile_.empty())
         session_->ApplySettings(LoadSettings(settingsFile_, DefaultSettings(musicFolder_)));
+    // The command line's files are probed on the scan's threads while this
+    // one applies the skin (which polishes every widget again).
+    AddPaths(commandLineFiles_, AddMode::CommandLine);
     option_->LoadFromSettings();
     OutputFolderChanged();
     session_->LoadSoundFont();
@@ -548,7 +551,6 @@ void Tfrmmain::FirstShow() {
         hueApplied_ = true;
         skins_->SetHueOffset(session_->CurrentSettings().barskinhue);
     });
-    AddPaths(commandLineFiles_, AddMode::CommandLine);
     emit firstShown();
 }
 
