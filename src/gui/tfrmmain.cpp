@@ -401,7 +401,6 @@ void Tfrmmain::CreatePlayer() {
 }
 
 void Tfrmmain::CreateDialogs() {
-    option_ = std::make_unique<Tfrmoption>(*session_, this);
     prop_ = std::make_unique<Tfrmprop>(*session_, this);
     split_ = std::make_unique<Tfrmsplit>(*session_, this);
     help_ = std::make_unique<DesktopHelp>();
@@ -409,7 +408,7 @@ void Tfrmmain::CreateDialogs() {
     skins_->SetSkinFolder(QCoreApplication::applicationDirPath() + "/skin");
 
     // The dialogs are window-modal and leave the event loop running.
-    connect(this, &Tfrmmain::optionsRequested, this, [this] { option_->open(); });
+    connect(this, &Tfrmmain::optionsRequested, this, [this] { OptionsDialog()->open(); });
     connect(this, &Tfrmmain::propertyRequested, this, [this](int row) {
         if (row >= 0 && prop_->FillFor(static_cast<size_t>(row))) prop_->open();
     });
@@ -419,14 +418,6 @@ void Tfrmmain::CreateDialogs() {
     connect(this, &Tfrmmain::closeSplitEditorRequested, split_.get(), &Tfrmsplit::CloseEditor);
     connect(split_.get(), &Tfrmsplit::pointsChanged, seekBar_, qOverload<>(&QWidget::update));
 
-    connect(option_.get(), &Tfrmoption::outputFolderChanged, this, &Tfrmmain::OutputFolderChanged);
-    connect(option_.get(), &Tfrmoption::statusTextChanged, this, [this](int panel, const QString& text) {
-        if (panel >= 0 && panel < 3) panels_[panel]->setText(text);
-    });
-    connect(option_.get(), &Tfrmoption::skinChanged, this, [this](int skin, int hue) {
-        skins_->SelectSkin(skin);
-        if (hueApplied_) skins_->SetHueOffset(hue);
-    });
     connect(skins_, &SkinManager::SkinApplied, this,
             [this] { audiolist_->UseDesignedRowColours(skins_->CurrentSkin() != SkinManager::SystemSkin()); });
     connect(skins_, &SkinManager::SkinApplied, analyserWidget_, &AnalyserWidget::RecaptureBackground);
@@ -447,6 +438,20 @@ void Tfrmmain::CreateDialogs() {
         if (!about_) about_ = std::make_unique<Tfrmabout>(this);
         about_->open();
     });
+}
+
+Tfrmoption* Tfrmmain::OptionsDialog() {
+    if (option_) return option_.get();
+    option_ = std::make_unique<Tfrmoption>(*session_, this);
+    connect(option_.get(), &Tfrmoption::outputFolderChanged, this, &Tfrmmain::OutputFolderChanged);
+    connect(option_.get(), &Tfrmoption::statusTextChanged, this, [this](int panel, const QString& text) {
+        if (panel >= 0 && panel < 3) panels_[panel]->setText(text);
+    });
+    connect(option_.get(), &Tfrmoption::skinChanged, this, [this](int skin, int hue) {
+        skins_->SelectSkin(skin);
+        if (hueApplied_) skins_->SetHueOffset(hue);
+    });
+    return option_.get();
 }
 
 void Tfrmmain::SetUrlOpener(UrlOpener opener) { help_ = std::make_unique<DesktopHelp>(std::move(opener)); }
@@ -542,7 +547,13 @@ void Tfrmmain::FirstShow() {
     // The command line's files are probed on the scan's threads while this
     // one applies the skin (which polishes every widget again).
     AddPaths(commandLineFiles_, AddMode::CommandLine);
-    option_->LoadFromSettings();
+    // The options dialog, where it is made already, loads the settings
+    // (normalised, as ApplySettings does); the output folder and the skin
+    // follow them.
+    if (option_)
+        option_->LoadFromSettings();
+    else
+        session_->ApplySettings(session_->CurrentSettings());
     OutputFolderChanged();
     session_->LoadSoundFont();
     const Settings& settings = session_->CurrentSettings();

@@ -71,7 +71,10 @@ public:
     AudioListView* audiolist() const { return audiolist_; }
     FileListModel* Model() const { return model_.get(); }
     Tfrmenc* ProgressDialog() const { return enc_.get(); }
-    Tfrmoption* OptionsDialog() const { return option_.get(); }
+    // Made when first wanted (the Options command opens it): its hundreds
+    // of controls would otherwise be polished again by every skin applied
+    // before, the first one at start among them.
+    Tfrmoption* OptionsDialog();
     Tfrmprop* PropertiesDialog() const { return prop_.get(); }
     Tfrmsplit* SplitEditor() const { return split_.get(); }
     PlayerController* Player() const { return player_; }

@@ -418,14 +418,23 @@ void ConverterSession::CancelAdds() {
 }
 
 void ConverterSession::AddCommandLine(const std::vector<std::string>& files, const AddReport& report) {
+    // Each path is looked at once, here on the calling thread: its absolute
+    // form, and whether it is a folder.
+    std::error_code ec;
+    std::vector<std::string> paths;
+    std::vector<char> folders;
+    paths.reserve(files.size());
+    folders.reserve(files.size());
     // The sound font serves MIDI files only, and loading it takes a moment
     // (and every core for a while): a list without them goes without it. A
     // CUE sheet may name MIDI files, and a folder may hold them.
-    const bool midi = std::any_of(files.begin(), files.end(), [](const std::string& file) {
+    bool midi = false;
+    for (const auto& file : files) {
+        paths.push_back(fs::absolute(file, ec).lexically_normal().string());
+        folders.push_back(fs::is_directory(paths.back(), ec));
         const std::string ext = ExtensionOf(file);
-        std::error_code e;
-        return KindOfExtension(ext) == kinds::Midi || UpperCase(ext) == ".CUE" || fs::is_directory(file, e);
-    });
+        midi = midi || folders.back() || KindOfExtension(ext) == kinds::Midi || UpperCase(ext) == ".CUE";
+    }
     if (midi && !soundFontLoaded_) LoadSoundFont();
 
     // Each run of files is one scan, probed on every core and applied in its
@@ -449,16 +458,14 @@ void ConverterSession::AddCommandLine(const std::vector<std::string>& files, con
         run.clear();
         named = std::make_shared<std::vector<std::string>>();
     };
-    std::error_code ec;
-    for (const auto& file : files) {
-        const std::string path = fs::absolute(file, ec).lexically_normal().string();
-        if (fs::is_directory(path, ec)) {
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (folders[i]) {
             addRun();
-            scans_.Start(FolderSources(path)); // as Add Folder
+            scans_.Start(FolderSources(paths[i])); // as Add Folder
             continue;
         }
-        run.push_back(path);
-        named->push_back(file);
+        run.push_back(std::move(paths[i]));
+        named->push_back(files[i]);
     }
     addRun();
 }
