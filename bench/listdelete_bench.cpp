@@ -4,9 +4,10 @@
 // QStandardItemModel under a plain QTreeView measured in the same run.
 // Prints both times, their ratio and the 200 ms goal.
 //   QT_QPA_PLATFORM=offscreen listdelete_bench [ROWS]
-#include "catalogue/filelist.h"
 #include "gui/audiolistview.h"
 #include "gui/filelistmodel.h"
+#include "session/convertersession.h"
+#include "support/sessionseam.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,10 +22,19 @@ using namespace kelvora;
 
 namespace {
 
+class QuietHost : public HeadlessHost {
+public:
+    void SetStatus(const std::string&) override {}
+    void ShowError(const std::string&) override {}
+    void ShowInformation(const std::string&) override {}
+};
+
 double OwnList(int rows, bool runs) {
-    FileList list;
-    FileListModel model(list);
-    AudioListView view(list);
+    QuietHost host;
+    ConverterSession session(host);
+    FileList& list = SessionTestSeam::Rows(session);
+    FileListModel model(session);
+    AudioListView view(session);
     view.SetListModel(&model);
     view.resize(663, 400);
     view.show();
@@ -33,14 +43,14 @@ double OwnList(int rows, bool runs) {
         row.Caption = "track " + std::to_string(i);
         list.AddRow(std::move(row));
     }
-    list.SelectAll();
+    session.SelectAll();
     if (runs)
         for (int i = 0; i < rows; ++i)
-            if ((i / 100) % 2 == 1) list.SetHighlighted(static_cast<size_t>(i), false);
+            if ((i / 100) % 2 == 1) session.SetRowSelected(static_cast<size_t>(i), false);
     QApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
-    list.Delete();
+    session.DeleteRows();
     QApplication::processEvents();
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }

@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
     settings.cnorm = false;
     settings.playmodecom = 1; // replay: the entry never runs out
     ConverterSession session(host, settings);
-    session.List().AddAudioFile(file.string());
-    session.List().SetHighlighted(0, true);
+    SessionTestSeam::Rows(session).AddAudioFile(file.string());
+    session.SetRowSelected(0, true);
     // The device is rendered by hand here, not opened.
     PlaybackDevice& device = SessionTestSeam::Device(session);
 

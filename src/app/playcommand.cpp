@@ -100,7 +100,7 @@ int RunPlayCommand(const std::vector<std::string>& args) {
     ConverterSession session(console,
                              LoadSettings(settingsFile ? *settingsFile : fs::path(SettingsFilePath()), DefaultSettings()));
     int status = AddCommandLineFiles(session, files) ? 0 : 1;
-    FileList& list = session.List();
+    const FileList& list = session.List();
     if (list.Empty()) return 1;
     if (static_cast<size_t>(track) > list.Count()) {
         console.Error("there is no entry " + std::to_string(track) + " (" + std::to_string(list.Count()) + " in all)");
@@ -112,7 +112,7 @@ int RunPlayCommand(const std::vector<std::string>& args) {
     }
 
     const Player& player = session.Player();
-    for (size_t i = 0; i < list.Count(); ++i) list.SetHighlighted(i, static_cast<int>(i) == track - 1);
+    for (size_t i = 0; i < list.Count(); ++i) session.SetRowSelected(i, static_cast<int>(i) == track - 1);
     if (!Report(session.Play(), console)) return 1;
 
     interrupted = false;

@@ -1,6 +1,7 @@
 #include "gui/audiolistview.h"
 
 #include "gui/filelistmodel.h"
+#include "session/convertersession.h"
 
 #include <QDrag>
 #include <QDropEvent>
@@ -12,7 +13,8 @@
 
 namespace kelvora {
 
-AudioListView::AudioListView(FileList& list, QWidget* parent) : QTreeView(parent), list_(list) {
+AudioListView::AudioListView(ConverterSession& session, QWidget* parent)
+    : QTreeView(parent), session_(session), list_(session.List()) {
     setObjectName("audiolist");
     setRootIsDecorated(false);
     setUniformRowHeights(true);
@@ -57,7 +59,7 @@ void AudioListView::FocusFromView() {
     if (!selectionModel() || ListChanging()) return;
     const QModelIndex current = selectionModel()->currentIndex();
     mirroring_ = true;
-    list_.SetFocused(current.isValid() ? current.row() : -1);
+    session_.SetFocusedRow(current.isValid() ? current.row() : -1);
     mirroring_ = false;
 }
 
@@ -98,16 +100,16 @@ void AudioListView::selectionChanged(const QItemSelection& selected, const QItem
     std::vector<bool> rows(list_.Count(), false);
     for (const QModelIndex& index : selectionModel()->selectedRows())
         if (index.row() >= 0 && static_cast<size_t>(index.row()) < rows.size()) rows[static_cast<size_t>(index.row())] = true;
-    list_.SetHighlightedRows(rows);
+    session_.SetSelectedRows(rows);
     mirroring_ = false;
-    list_.ListClicked();
+    session_.ListClicked();
 }
 
 void AudioListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTreeView::currentChanged(current, previous);
     if (mirroring_ || ListChanging()) return;
     mirroring_ = true;
-    list_.SetFocused(current.isValid() ? current.row() : -1);
+    session_.SetFocusedRow(current.isValid() ? current.row() : -1);
     mirroring_ = false;
 }
 
@@ -150,8 +152,8 @@ void AudioListView::ToggleSelectedChecks() {
     const bool focusedSelected = focused >= 0 && list_.Row(static_cast<size_t>(focused)).Highlighted;
     const size_t model = focusedSelected ? static_cast<size_t>(focused) : rows.front();
     const bool checked = !list_.Row(model).Checked;
-    for (size_t r : rows) list_.SetChecked(r, checked);
-    list_.ListClicked();
+    for (size_t r : rows) session_.SetRowChecked(r, checked);
+    session_.ListClicked();
 }
 
 // A row dragged inside the list is only moved by the drop; nothing is

@@ -14,12 +14,13 @@
 
 namespace kelvora {
 
+class ConverterSession;
 class FileListModel;
 
 class AudioListView : public QTreeView {
     Q_OBJECT
 public:
-    AudioListView(FileList& list, QWidget* parent = nullptr);
+    AudioListView(ConverterSession& session, QWidget* parent = nullptr);
     // The rows white and light grey as designed (under the skins), or in the
     // application's colours (the desktop's own look).
     void UseDesignedRowColours(bool designed);
@@ -58,7 +59,8 @@ private:
     // files from outside; false when it is neither.
     bool AcceptDrag(QDropEvent* event);
 
-    FileList& list_;
+    ConverterSession& session_;
+    const FileList& list_;
     FileListModel* listModel_ = nullptr;
     bool mirroring_ = false;
     QPalette designedPalette_;

@@ -1,12 +1,15 @@
 #include "gui/filelistmodel.h"
 
+#include "session/convertersession.h"
+
 #include "gui/filetypeicon.h"
 
 #include <QMimeData>
 
 namespace kelvora {
 
-FileListModel::FileListModel(FileList& list, QObject* parent) : QAbstractItemModel(parent), list_(list) {
+FileListModel::FileListModel(ConverterSession& session, QObject* parent)
+    : QAbstractItemModel(parent), session_(session), list_(session.List()) {
     FileListEvents events;
     events.RowsAboutToBeInserted = [this](size_t first, size_t last) {
         changing_ = true;
@@ -41,10 +44,10 @@ FileListModel::FileListModel(FileList& list, QObject* parent) : QAbstractItemMod
                              roles);
         if (changes & (RowHighlight | RowFocus)) emit rowStatesChanged(static_cast<int>(first), static_cast<int>(last));
     };
-    list_.SetEvents(std::move(events));
+    session_.SetListEvents(std::move(events));
 }
 
-FileListModel::~FileListModel() { list_.SetEvents({}); }
+FileListModel::~FileListModel() { session_.SetListEvents({}); }
 
 QModelIndex FileListModel::index(int row, int column, const QModelIndex& parent) const {
     if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount()) return {};
@@ -86,8 +89,8 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
 
 bool FileListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || index.column() != 0 || role != Qt::CheckStateRole) return false;
-    list_.SetChecked(static_cast<size_t>(index.row()), value.toInt() == Qt::Checked);
-    list_.ListClicked();
+    session_.SetRowChecked(static_cast<size_t>(index.row()), value.toInt() == Qt::Checked);
+    session_.ListClicked();
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The Qt item model of the file list: five columns over FileList's rows,
 // following the list's row events one to one (it never resets). The check
-// box of column 0 writes through to the list and counts as a click in it.
+// box of column 0 goes to the session's list and counts as a click in it.
 // Highlight and focus live in the list too; the model passes their changes
 // on as rowStatesChanged, for the view to mirror in its selection.
 #include "catalogue/filelist.h"
@@ -10,12 +10,14 @@
 
 namespace kelvora {
 
+class ConverterSession;
+
 class FileListModel : public QAbstractItemModel {
     Q_OBJECT
 public:
     static constexpr const char* RowsMimeType = "application/x-kelvora-rows";
 
-    explicit FileListModel(FileList& list, QObject* parent = nullptr);
+    explicit FileListModel(ConverterSession& session, QObject* parent = nullptr);
     ~FileListModel() override;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
@@ -40,7 +42,8 @@ signals:
     void rowStatesChanged(int first, int last);
 
 private:
-    FileList& list_;
+    ConverterSession& session_;
+    const FileList& list_;
     bool changing_ = false;
 };
 

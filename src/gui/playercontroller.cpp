@@ -63,9 +63,9 @@ void PlayerController::Apply(const PlayerResult& result) {
 }
 
 void PlayerController::SelectRow(int row) {
-    FileList& list = session_.List();
+    const FileList& list = session_.List();
     if (row < 0 || static_cast<size_t>(row) >= list.Count() || list.SelectedIndex() == row) return;
-    for (size_t i = 0; i < list.Count(); ++i) list.SetHighlighted(i, static_cast<int>(i) == row);
+    for (size_t i = 0; i < list.Count(); ++i) session_.SetRowSelected(i, static_cast<int>(i) == row);
 }
 
 void PlayerController::Play(int row) {
@@ -74,7 +74,7 @@ void PlayerController::Play(int row) {
         return;
     }
     const PlayerResult result = session_.PlayRow(row);
-    session_.List().UpdateCommands();
+    session_.UpdateListCommands();
     Apply(result);
 }
 
@@ -85,7 +85,7 @@ void PlayerController::PauseResume() {
 
 void PlayerController::Stop() {
     session_.StopPlayback();
-    session_.List().UpdateCommands();
+    session_.UpdateListCommands();
     emit pauseHintChanged(QString::fromStdString(player_.PauseHint()));
     emit commandsChanged();
     emit seekBarChanged();
@@ -95,7 +95,7 @@ void PlayerController::CutAudio(int row) {
     SelectRow(row);
     const std::string message = session_.CutAudio(scanMailbox_);
     if (player_.RedrawTimerOn()) drawtimer_.start();
-    session_.List().UpdateCommands();
+    session_.UpdateListCommands();
     emit commandsChanged();
     emit seekBarChanged();
     if (!message.empty()) emit errorMessage(QString::fromStdString(message));

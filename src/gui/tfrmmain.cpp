@@ -94,11 +94,9 @@ Tfrmmain::Tfrmmain(const std::string& musicFolder, QWidget* parent)
         return QFileDialog::getExistingDirectory(this, caption, pickerStart_);
     };
 
-    FileList& list = session_->List();
-    model_ = std::make_unique<FileListModel>(list);
-    FileListHooks& hooks = list.Hooks();
-    hooks.ShowCount = [this](const std::string& text) { panels_[1]->setText(Q(text)); };
-    hooks.ApplyCommands = [this](const CommandStates& states) { ApplyCommands(states); };
+    model_ = std::make_unique<FileListModel>(*session_);
+    session_->SetListDisplay([this](const std::string& text) { panels_[1]->setText(Q(text)); },
+                             [this](const CommandStates& states) { ApplyCommands(states); });
 
     CreateActions();
     CreateMenus();
@@ -139,9 +137,7 @@ Tfrmmain::~Tfrmmain() {
     session_->CancelAdds();
     session_->Cancel();
     session_->WaitForJob();
-    FileListHooks& hooks = session_->List().Hooks();
-    hooks.ShowCount = nullptr;
-    hooks.ApplyCommands = nullptr;
+    session_->SetListDisplay({}, {});
     // The player and its widgets let go of the session's player, and the
     // dialogs of the session, before it goes.
     delete player_;
@@ -362,15 +358,14 @@ void Tfrmmain::CreateCentralArea() {
     seekPanel_->setCursor(Qt::PointingHandCursor);
     layout->addWidget(seekPanel_);
 
-    FileList& list = session_->List();
-    audiolist_ = new AudioListView(list, central);
+    audiolist_ = new AudioListView(*session_, central);
     audiolist_->SetListModel(model_.get());
     layout->addWidget(audiolist_, 1);
     setCentralWidget(central);
 
     connect(audiolist_, &AudioListView::filesDropped, this,
             [this](const QStringList& paths) { AddPaths(paths, AddMode::Drop); });
-    connect(audiolist_, &AudioListView::rowDropped, this, [this](int target) { session_->List().DragDrop(target); });
+    connect(audiolist_, &AudioListView::rowDropped, this, [this](int target) { session_->DragRows(target); });
     connect(audiolist_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && playbackAvailable_) emit playRequested(index.row());
     });
@@ -505,7 +500,7 @@ void Tfrmmain::ApplyCommands(const CommandStates& states) {
     }
 }
 
-void Tfrmmain::UpdateCommands() { session_->List().UpdateCommands(); }
+void Tfrmmain::UpdateCommands() { session_->UpdateListCommands(); }
 
 QMenu* Tfrmmain::PrepareContextMenu() {
     ApplyCommands(session_->List().ContextMenuStates());
@@ -650,13 +645,13 @@ void Tfrmmain::AddFolderClick() {
 
 // ---- the list commands
 
-void Tfrmmain::DeleteClick() { session_->List().Delete(); }
-void Tfrmmain::ClearFileListClick() { session_->List().ClearFileList(); }
-void Tfrmmain::SelectAllClick() { session_->List().SelectAll(); }
-void Tfrmmain::SelectNoneClick() { session_->List().SelectNone(); }
-void Tfrmmain::InvertSelectionClick() { session_->List().InvertSelection(); }
-void Tfrmmain::ItemUpClick() { session_->List().ItemUp(); }
-void Tfrmmain::ItemDownClick() { session_->List().ItemDown(); }
+void Tfrmmain::DeleteClick() { session_->DeleteRows(); }
+void Tfrmmain::ClearFileListClick() { session_->ClearList(); }
+void Tfrmmain::SelectAllClick() { session_->SelectAll(); }
+void Tfrmmain::SelectNoneClick() { session_->SelectNone(); }
+void Tfrmmain::InvertSelectionClick() { session_->InvertSelection(); }
+void Tfrmmain::ItemUpClick() { session_->MoveRowUp(); }
+void Tfrmmain::ItemDownClick() { session_->MoveRowDown(); }
 
 // ---- commands carried out by the player, the dialogs and help
 
@@ -679,8 +674,7 @@ void Tfrmmain::AboutClick() { emit aboutRequested(); }
 void Tfrmmain::ExitClick() { close(); }
 
 void Tfrmmain::CutAudio1Click() {
-    FileList& list = session_->List();
-    const int row = list.SelectedIndex();
+    const int row = session_->List().SelectedIndex();
     if (row < 0) return;
     // The player shows what fails; the waveform then loads and plays.
     player_->CutAudio(row);

@@ -162,7 +162,7 @@ void Tfrmprop::SyncGenres() {
 }
 
 bool Tfrmprop::FillFor(size_t row) {
-    FileList& list = session_.List();
+    const FileList& list = session_.List();
     if (row >= list.Count() || !list.Row(row).Item) return false;
     const FileRow& entry = list.Row(row);
     const GeneralPageFields page = session_.ReadProperties(

@@ -247,6 +247,13 @@ int ConverterSession::SplitAudio(size_t row) {
     return SplitAudio();
 }
 
+void ConverterSession::SetListDisplay(std::function<void(const std::string& text)> showCount,
+                                      std::function<void(const CommandStates& states)> applyCommands) {
+    FileListHooks& hooks = list_.Hooks();
+    hooks.ShowCount = std::move(showCount);
+    hooks.ApplyCommands = std::move(applyCommands);
+}
+
 bool ConverterSession::ApplySettings(const Settings& settings) {
     // A job's workers read the record while it runs.
     if (job_.Running()) return false;

@@ -248,10 +248,35 @@ public:
     // folder. False, and nothing changes, while a job runs.
     bool ApplySettings(const Settings& settings);
 
-    // ---- the parts the window edits in place (never during a job)
-    // The list commands (add, move, check, delete); refused by the list
-    // while a job runs.
-    FileList& List() { return list_; }
+    // ---- the list's commands (List() reads the rows); the list refuses
+    // every change of its rows while a job reads them
+    // Delete (the selected rows), Clear, the selection commands, Up and Down.
+    void DeleteRows() { list_.Delete(); }
+    void ClearList() { list_.ClearFileList(); }
+    void SelectAll() { list_.SelectAll(); }
+    void SelectNone() { list_.SelectNone(); }
+    void InvertSelection() { list_.InvertSelection(); }
+    void MoveRowUp() { list_.ItemUp(); }
+    void MoveRowDown() { list_.ItemDown(); }
+    // A drag inside the list dropped over row target (-1: below the last).
+    void DragRows(int target) { list_.DragDrop(target); }
+    // A view's clicks: a row's check mark, its selection, the selection as a
+    // whole and the focused row (-1: none); ListClicked then recounts.
+    void SetRowChecked(size_t row, bool checked) { list_.SetChecked(row, checked); }
+    void SetRowSelected(size_t row, bool selected) { list_.SetHighlighted(row, selected); }
+    void SetSelectedRows(const std::vector<bool>& rows) { list_.SetHighlightedRows(rows); }
+    void SetFocusedRow(int row) { list_.SetFocused(row); }
+    void ListClicked() { list_.ListClicked(); }
+    // The commands' states from the rows, the modes and the player, handed
+    // to the list's display too.
+    CommandStates UpdateListCommands() { return list_.UpdateCommands(); }
+    // The list's display: its item model follows the row events, the window
+    // shows the count and applies the commands' states (empty: none).
+    void SetListEvents(FileListEvents events) { list_.SetEvents(std::move(events)); }
+    void SetListDisplay(std::function<void(const std::string& text)> showCount,
+                        std::function<void(const CommandStates& states)> applyCommands);
+
+    // ---- the player's wake
     // What the player runs on the audio thread when an entry ends: the
     // owner queues a call of DeliverPlayerEnd() on its own thread. Set
     // before anything plays.

@@ -148,8 +148,8 @@ TEST(CutMode, DraggedSelectionIsWhatTheConvertCommandsCut) {
     EXPECT_EQ(cut.SelectionEnd, W - 1);
 
     // Deleting the loaded row leaves cut mode: the bar is its plain panel.
-    rig.session.List().SetHighlighted(0, true);
-    rig.session.List().Delete();
+    rig.session.SetRowSelected(0, true);
+    rig.session.DeleteRows();
     EXPECT_FALSE(rig.player().CutModeOn());
     EXPECT_FALSE(rig.player().SeekBar().ShowImage);
 }

@@ -99,7 +99,7 @@ protected:
     void WaitRunEnded(int timeoutMs = 120000) {
         ASSERT_TRUE(WaitUntil([this] { return !window->Session().Running(); }, timeoutMs));
     }
-    kelvora::FileList& List() { return window->Session().List(); }
+    kelvora::FileList& List() { return kelvora::SessionTestSeam::Rows(window->Session()); }
     std::vector<std::string> Captions() {
         std::vector<std::string> out;
         for (size_t i = 0; i < List().Count(); ++i) out.push_back(List().Row(i).Caption);

@@ -40,7 +40,7 @@ TEST(Playback, TheDeviceGetsExactlyTheEntrysFrames) {
         WriteWav(rig.dir / "whole.wav", tone);
         WriteSheet(rig.dir / "tone.cue", rig.dir / "tone.wav");
         rig.Add(rig.dir / "whole.wav");
-        rig.session.List().AddAudioFile((rig.dir / "tone.cue").string());
+        SessionTestSeam::Rows(rig.session).AddAudioFile((rig.dir / "tone.cue").string());
         ASSERT_EQ(rig.session.List().Count(), 4u);
 
         QSignalSpy started(rig.controller.get(), &PlayerController::playbackStarted);
@@ -251,7 +251,7 @@ TEST(Playback, FailuresGiveTheirMessagesAndLeaveThePlayerIdle) {
         row.Item = std::make_unique<TAudioItem>();
         row.Item->FileName = c.file;
         row.Item->Kind = kinds::Core;
-        rig.session.List().AddRow(std::move(row));
+        SessionTestSeam::Rows(rig.session).AddRow(std::move(row));
         QSignalSpy errors(rig.controller.get(), &PlayerController::errorMessage);
         rig.controller->Play(0);
         ASSERT_EQ(errors.count(), 1);

@@ -103,7 +103,7 @@ struct Rig {
         SessionTestSeam::Device(session).Free(); // the disk file is complete
     }
     int Add(const std::filesystem::path& file) {
-        EXPECT_EQ(session.List().AddAudioFile(file.string()), AddOutcome::Added) << file;
+        EXPECT_EQ(SessionTestSeam::Rows(session).AddAudioFile(file.string()), AddOutcome::Added) << file;
         return static_cast<int>(session.List().Count()) - 1;
     }
     const Player& player() { return session.Player(); }

@@ -130,7 +130,7 @@ TEST_F(StartUpTest, CommandLineAddsOnlyTheFilesAFolderScanWouldTake) {
     testsupport::RunOk({"lame", "--quiet", wav.string(), mp3.string()});
     testsupport::WriteFile(module, testsupport::TinyMod());
     Start({QString::fromStdString(mp3.string()), QString::fromStdString(module.string())});
-    FileList& list = window->Session().List();
+    FileList& list = SessionTestSeam::Rows(window->Session());
     ASSERT_EQ(list.Count(), 1u);
     EXPECT_EQ(list.Row(0).Caption, "song.mp3");
     // The commands follow the added rows.
@@ -155,7 +155,7 @@ TEST_F(StartUpTest, CommandLineFilesAndFoldersArriveInArgumentOrder) {
         arguments << QString::fromStdString((tmp.path() / name).string());
     Start(arguments);
     std::vector<std::string> captions;
-    FileList& list = window->Session().List();
+    FileList& list = SessionTestSeam::Rows(window->Session());
     for (size_t i = 0; i < list.Count(); ++i) captions.push_back(list.Row(i).Caption);
     // The second b.wav is in the list by then.
     EXPECT_EQ(captions, (std::vector<std::string>{"b.wav", "Track 2.wav", "Track 10.wav", "c.wav", "a.wav"}));
@@ -292,7 +292,7 @@ TEST_F(StartUpTest, EveryNameOfEveryTypeTheDesktopEntryListsOpens) {
     Start(arguments);
     for (const guitest::Message& message : messages) ADD_FAILURE() << message.text.toStdString();
     std::set<std::string> opened;
-    FileList& list = window->Session().List();
+    FileList& list = SessionTestSeam::Rows(window->Session());
     for (size_t i = 0; i < list.Count(); ++i) opened.insert(ExtensionOf(list.Row(i).Item->FileName).substr(1));
     // The sheet's track is src.wav's.
     for (const std::string& suffix : names) EXPECT_TRUE(opened.count(suffix) || suffix == "cue") << "." << suffix;
@@ -311,7 +311,7 @@ TEST_F(StartUpTest, CommandLineFilesThatCannotBeOpenedAreNamedWithTheReason) {
     for (const char* name : {"notes.txt", "good.wav", "tune.xm", "gone.flac", "broken.mp3"})
         arguments << QString::fromStdString((dir / name).string());
     Start(arguments);
-    FileList& list = window->Session().List();
+    FileList& list = SessionTestSeam::Rows(window->Session());
     ASSERT_EQ(list.Count(), 1u);
     EXPECT_EQ(list.Row(0).Caption, "good.wav");
     ASSERT_EQ(messages.size(), 1u);
@@ -341,7 +341,7 @@ TEST_F(StartUpTest, WithoutASoundDeviceTheWindowStillShowsAndConverts) {
     EXPECT_FALSE(window->PlaybackAvailable());
 
     QSignalSpy play(window.get(), &Tfrmmain::playRequested);
-    window->Session().List().SetHighlighted(0, true);
+    window->Session().SetRowSelected(0, true);
     window->UpdateCommands();
     EXPECT_FALSE(window->Action(Command::ToolbarPlay)->isEnabled());
     window->PlayClick();
@@ -391,8 +391,8 @@ TEST_F(StartUpTest, ClosingWhileAFilePlaysEndsCleanly) {
     testsupport::MakeSignal(wav, 30.0, 44100, 2);
     Start({QString::fromStdString(wav.string())});
     ASSERT_EQ(window->Session().List().Count(), 1u);
-    window->Session().List().SetHighlighted(0, true);
-    window->Session().List().ListClicked();
+    window->Session().SetRowSelected(0, true);
+    window->Session().ListClicked();
     window->Action(Command::ToolbarPlay)->trigger();
     ASSERT_TRUE(guitest::WaitUntil([&] { return window->Session().Player().State() == PlayerState::Playing; }, 3000))
         << (messages.empty() ? std::string("no message") : messages.front().text.toStdString()) << " "

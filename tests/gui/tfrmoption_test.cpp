@@ -492,7 +492,7 @@ TEST_F(OptionsDialog, OkKeepsChangesForThisRunAndApplySavesThem) {
     testsupport::MakeSignal(dir / "in.wav", 1.0, 44100, 2);
     S().efolder = (dir / "out").string() + "/";
     S().ctag = false;
-    session->List().AddFiles({(dir / "in.wav").string()});
+    SessionTestSeam::Rows(*session).AddFiles({(dir / "in.wav").string()});
     ASSERT_EQ(session->List().CheckedCount(), 1);
     ASSERT_TRUE(session->Convert(TargetMp3));
     session->WaitForJob();

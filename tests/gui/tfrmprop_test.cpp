@@ -21,6 +21,7 @@
 #include <array>
 
 #include "dialogfixtures.h"
+#include "support/sessionseam.h"
 #include "support/testsupport.h"
 #include "tags/streamfixtures.h"
 #include "tags/tagfixtures.h"
@@ -149,7 +150,7 @@ struct PropRig {
     }
     size_t Add(const fs::path& file) {
         const size_t before = session.List().Count();
-        session.List().AddFiles({file.string()});
+        SessionTestSeam::Rows(session).AddFiles({file.string()});
         EXPECT_EQ(session.List().Count(), before + 1) << file;
         return session.List().Count() - 1;
     }
@@ -317,7 +318,7 @@ TEST(PropertiesDialog, NoTagPageForAc3SpeexAndCueTracks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.filename().string());
-        rig.session.List().AddFiles({c.file.string()});
+        SessionTestSeam::Rows(rig.session).AddFiles({c.file.string()});
         const size_t row = rig.session.List().Count() - 1;
         const std::string before = testsupport::ReadFile(c.file == cue ? image : c.file);
         ASSERT_TRUE(rig.dialog.FillFor(row));

@@ -32,7 +32,7 @@ struct SplitRig {
     // "Split Audio" on the row of the file: the row becomes the split entry
     // and the editor opens for it.
     size_t Enter(const fs::path& file) {
-        FileList& list = session.List();
+        FileList& list = SessionTestSeam::Rows(session);
         list.AddFiles({file.string()});
         const size_t row = list.Count() - 1;
         std::vector<bool> highlighted(list.Count());
@@ -178,16 +178,16 @@ TEST(SplitEditorDialog, LeavingSplitModeClosesTheEditor) {
     const Case cases[] = {
         {"row deleted",
          [](ConverterSession& s) {
-             s.List().SetHighlightedRows({false, true});
-             s.List().Delete();
+             s.SetSelectedRows({false, true});
+             s.DeleteRows();
          }},
-        {"list cleared", [](ConverterSession& s) { s.List().ClearFileList(); }},
+        {"list cleared", [](ConverterSession& s) { s.ClearList(); }},
         {"another row played", [](ConverterSession& s) { s.LeaveSplitMode(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SplitRig rig(dir / "out");
-        rig.session.List().AddFiles({first.string()});
+        SessionTestSeam::Rows(rig.session).AddFiles({first.string()});
         const size_t row = rig.Enter(second);
         EXPECT_FALSE(rig.dialog.OpenFor(0)); // not the split entry
         rig.Stamp(0, 0, 1);

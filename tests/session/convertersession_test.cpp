@@ -40,7 +40,7 @@ struct Rig {
         s.ccuegrap = false;
         s.ccueape2 = false;
         s.ccuemfile = false;
-        session.List().AddFiles({(dir / "a.wav").string(), (dir / "b.wav").string(), (dir / "c.wav").string()});
+        SessionTestSeam::Rows(session).AddFiles({(dir / "a.wav").string(), (dir / "b.wav").string(), (dir / "c.wav").string()});
         session.SetLogFolder(dir / "logs");
     }
     fs::path Out(const std::string& name) const { return dir / "out" / name; }
@@ -70,7 +70,7 @@ TEST(ConverterSession, EveryRunHoldsTheGuard) {
          [](Rig& r) { EXPECT_TRUE(r.session.ConvertToCue()); }, {"a.wav", "b.wav", "c.wav"}},
         {"split",
          [](Rig& r) {
-             r.session.List().SetHighlighted(0, true);
+             r.session.SetRowSelected(0, true);
              ASSERT_EQ(r.session.SplitAudio(), 0);
              r.session.SetSplitTime(0, 0, 55);
              ASSERT_EQ(r.session.AddSplitPoint(), "");
@@ -78,7 +78,7 @@ TEST(ConverterSession, EveryRunHoldsTheGuard) {
          [](Rig& r) { EXPECT_TRUE(r.session.Convert(TargetWav)); }, {"Track1.wav", "Track2.wav"}},
         {"cut",
          [](Rig& r) {
-             r.session.List().SetHighlighted(0, true);
+             r.session.SetRowSelected(0, true);
              static NoHandOver handOver;
              ASSERT_EQ(r.session.CutAudio(handOver), "");
              SessionTestSeam::Cut(r.session).SetSelection(10, 600);
@@ -105,9 +105,9 @@ TEST(ConverterSession, EveryRunHoldsTheGuard) {
                 refusedAll = !r.session.Convert(TargetWav) && !r.session.ConvertToCue() &&
                              !r.session.Split(TargetWav, {1}) && !r.session.ApplySettings(changed) &&
                              r.session.CurrentSettings().spinparallel != 1;
-                r.session.List().SelectAll();
-                r.session.List().Delete();
-                r.session.List().ClearFileList();
+                r.session.SelectAll();
+                r.session.DeleteRows();
+                r.session.ClearList();
                 refusedAll = refusedAll && r.session.List().Count() == 3;
                 if (closeBox) r.session.ProgressClose();
             });
@@ -198,14 +198,14 @@ TEST(ConverterSession, ACueImageGoesToTheTrashOnlyWithAllItsTracks) {
     session.FinishAdds();
     ASSERT_EQ(session.List().Count(), 3u);
 
-    session.List().SetChecked(1, false);
+    session.SetRowChecked(1, false);
     ASSERT_TRUE(session.Convert(TargetWav));
     session.WaitForJob();
     EXPECT_TRUE(session.LastJob().Batch.AllFinished());
     EXPECT_EQ(session.LastJob().Batch.Entries.size(), 2u);
     EXPECT_TRUE(fs::exists(dir / "image.wav")) << "track 2 was not converted";
 
-    session.List().SetChecked(1, true);
+    session.SetRowChecked(1, true);
     ASSERT_TRUE(session.Convert(TargetWav));
     session.WaitForJob();
     EXPECT_TRUE(session.LastJob().Batch.AllFinished()) << testing::PrintToString(host.errors);

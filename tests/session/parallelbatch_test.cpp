@@ -2,6 +2,7 @@
 // files with the same names, tags and audio, whatever the timing.
 #include "session/convertersession.h"
 
+#include "support/sessionseam.h"
 #include "support/recordingui.h"
 #include "support/testsupport.h"
 
@@ -62,7 +63,7 @@ BatchRun Convert(const Sources& sources, int workers, int target, const std::str
     fs::create_directories(settings.efolder);
     testsupport::WriteFile(sources.dir / outName / "b.mp3", "already here");
     ConverterSession session(host, settings);
-    session.List().AddFiles(sources.Files());
+    SessionTestSeam::Rows(session).AddFiles(sources.Files());
     EXPECT_EQ(session.List().Count(), 7u);
     EXPECT_TRUE(session.Convert(target));
     session.WaitForJob();

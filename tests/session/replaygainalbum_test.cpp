@@ -6,6 +6,7 @@
 // values of the entries converted, and no work folder is left behind.
 #include "session/convertersession.h"
 
+#include "support/sessionseam.h"
 #include "support/recordingui.h"
 #include "support/testsupport.h"
 #include "tags/tagfixtures.h"
@@ -115,7 +116,7 @@ TEST(ReplayGainAlbum, OutputsWaitForTheirAlbumWhateverBecomesOfItsOtherEntries) 
         ConverterSession session(host, settings);
         std::vector<std::string> files;
         for (const std::string& n : names) files.push_back(song[n].string());
-        session.List().AddFiles(files);
+        SessionTestSeam::Rows(session).AddFiles(files);
         ASSERT_EQ(session.List().Count(), names.size());
         c.spoil(out);
         if (!c.failed.empty()) fs::copy_file(dir / "spoilt.flac", song[c.failed], fs::copy_options::overwrite_existing);

@@ -3,6 +3,7 @@
 // dialog's information text showing the values.
 #include "session/convertersession.h"
 
+#include "support/sessionseam.h"
 #include "support/recordingui.h"
 #include "support/testsupport.h"
 
@@ -21,7 +22,7 @@ TEST(ReplayGainCommand, TagsTheCheckedFilesInPlaceAndThePropertiesShowThem) {
     testsupport::MakeSignal(dir / "c.wav", 2.0, 44100, 2);
     testsupport::RecordingUi host;
     ConverterSession session(host, DefaultSettings((dir / "music").string()));
-    session.List().AddFiles({(dir / "a.flac").string(), (dir / "b.flac").string(), (dir / "c.wav").string()});
+    SessionTestSeam::Rows(session).AddFiles({(dir / "a.flac").string(), (dir / "b.flac").string(), (dir / "c.wav").string()});
     ASSERT_EQ(session.List().Count(), 3u);
 
     ASSERT_TRUE(session.CalculateReplayGain());

@@ -11,6 +11,9 @@ namespace kelvora {
 struct SessionTestSeam {
     static LiveEffects& Live(ConverterSession& session) { return session.live_; }
     static PlaybackDevice& Device(ConverterSession& session) { return session.device_; }
+    // The list's rows set up by hand (rows added at once, not through the
+    // scans of AddFiles).
+    static FileList& Rows(ConverterSession& session) { return session.list_; }
     // The settings record changed in place, past ApplySettings and its rules.
     static kelvora::Settings& SettingsRecord(ConverterSession& session) { return session.settings_; }
     // The cut selection the seek bar's drag would make, the waveform scan.
