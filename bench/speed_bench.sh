@@ -23,7 +23,8 @@
 #    ffmpeg with an fsync of each of its files too, and that promise's cost
 #    is printed;
 #  - one small WAV -> FLAC (start-up: no sound font, no synthesizer threads)
-#    against `flac` alone.
+#    against `flac` alone, twenty times each (one is below the resolution of
+#    the CPU times).
 # A command that fails ends the script: a failing reference measures nothing.
 #   bench/speed_bench.sh [RUNS]      (default 5)
 set -euo pipefail
@@ -58,10 +59,11 @@ pair() {
   done
   echo "$(median "${kw[@]}") $(median "${kc[@]}") $(median "${rw[@]}") $(median "${rc[@]}")"
 }
+ratio() { if [ "$(echo "$2 > 0" | bc -l)" = 1 ]; then printf '%5.2f' "$(echo "$1 / $2" | bc -l)"; else printf '    -'; fi; }
 row() { # name target kwall kcpu rwall rcpu
   if [ -e "$work/failed" ]; then cat "$work/failed" >&2; exit 1; fi
-  printf '%-40s wall %6.3f / %6.3f s  ratio %5.2f   cpu %6.3f / %6.3f s  ratio %5.2f  (target %s)\n' \
-    "$1" "$3" "$5" "$(echo "$3 / $5" | bc -l)" "$4" "$6" "$(echo "$4 / $6" | bc -l)" "$2"
+  printf '%-40s wall %6.3f / %6.3f s  ratio %s   cpu %6.3f / %6.3f s  ratio %s  (target %s)\n' \
+    "$1" "$3" "$5" "$(ratio "$3" "$5")" "$4" "$6" "$(ratio "$4" "$6")" "$2"
 }
 
 echo "making inputs..."
@@ -158,6 +160,7 @@ read -r a b c d < <(pair "$cli" convert --to wav --out "$work/out" --settings "$
 row "  the same against ffmpeg + fsync" "wall <= 1.05" "$a" "$b" "$c" "$d"
 printf '  (the fsync of its ten files costs ffmpeg %.3f s of wall: what outputs that survive a power cut cost here)\n' \
   "$(echo "$c - $unsynced" | bc -l)"
-read -r a b c d < <(pair "$cli" convert --to flac --out "$work/out" --settings "$work/kelv.ini" "$work/small.wav" -- \
-                         flac -s -f -o "$work/ref/s.flac" "$work/small.wav")
-row "5 s WAV -> FLAC (start-up)" "-" "$a" "$b" "$c" "$d"
+kstart="for i in \$(seq 20); do '$cli' convert --to flac --out '$work/out' --settings '$work/kelv.ini' '$work/small.wav' || exit 1; done"
+fstart="for i in \$(seq 20); do flac -s -f -o '$work/ref/s.flac' '$work/small.wav' || exit 1; done"
+read -r a b c d < <(pair bash -c "$kstart" -- bash -c "$fstart")
+row "20 x 5 s WAV -> FLAC (start-up)" "-" "$a" "$b" "$c" "$d"
