@@ -2,6 +2,428 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>Engine</name>
+    <message>
+        <source>Cannot start default Playback device!</source>
+        <translation>Das Standard-Wiedergabegerät kann nicht gestartet werden!</translation>
+    </message>
+    <message>
+        <source>%1: not found</source>
+        <translation>%1: nicht gefunden</translation>
+    </message>
+    <message>
+        <source>%1: not a file</source>
+        <translation>%1: keine Datei</translation>
+    </message>
+    <message>
+        <source>%1: %2 files are added with Add or by dropping them on the list</source>
+        <translation>%1: %2-Dateien werden mit „Hinzufügen“ oder durch Ziehen auf die Liste hinzugefügt</translation>
+    </message>
+    <message>
+        <source>%1: not supported (a file without an extension)</source>
+        <translation>%1: nicht unterstützt (eine Datei ohne Endung)</translation>
+    </message>
+    <message>
+        <source>%1: not supported (%2 is no audio type Kelvora opens)</source>
+        <translation>%1: nicht unterstützt (%2 ist kein Audiotyp, den Kelvora öffnet)</translation>
+    </message>
+    <message>
+        <source>%1: not supported (no decoder reads it: damaged, or not audio of its type)</source>
+        <translation>%1: nicht unterstützt (kein Decoder kann sie lesen: beschädigt oder kein Audio dieses Typs)</translation>
+    </message>
+    <message>
+        <source>This file was not added:</source>
+        <translation>Diese Datei wurde nicht hinzugefügt:</translation>
+    </message>
+    <message>
+        <source>These files were not added:</source>
+        <translation>Diese Dateien wurden nicht hinzugefügt:</translation>
+    </message>
+    <message>
+        <source>Total selected:</source>
+        <translation>Ausgewählt:</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: %2</source>
+        <translation>%1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>Adding files: %1 of %2</source>
+        <translation>Dateien werden hinzugefügt: %1 von %2</translation>
+    </message>
+    <message>
+        <source>Convert Audio Files to %1 Files</source>
+        <translation>Audiodateien in %1-Dateien umwandeln</translation>
+    </message>
+    <message>
+        <source>Not Find %1</source>
+        <translation>Nicht gefunden: %1</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t use%1 Encoder</source>
+        <translation>Der Encoder %1 konnte nicht verwendet werden</translation>
+    </message>
+    <message>
+        <source> +%1 more</source>
+        <translation> +%1 weitere</translation>
+    </message>
+    <message>
+        <source>Please add audio file to list!</source>
+        <translation>Bitte fügen Sie der Liste Audiodateien hinzu!</translation>
+    </message>
+    <message>
+        <source>Please select audio files to convert!</source>
+        <translation>Bitte wählen Sie die umzuwandelnden Audiodateien aus!</translation>
+    </message>
+    <message>
+        <source>Cannot create %1</source>
+        <translation>%1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>Converting</source>
+        <translation>Umwandlung läuft</translation>
+    </message>
+    <message>
+        <source>Cannot copy &quot;%1&quot; to &quot;%2&quot;: %3</source>
+        <translation>„%1“ kann nicht nach „%2“ kopiert werden: %3</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: %2 s of damaged audio were skipped</source>
+        <translation>„%1“: %2 s beschädigtes Audio wurden übersprungen</translation>
+    </message>
+    <message>
+        <source>; the output was not kept (Allow damaged input keeps it)</source>
+        <translation>; die Ausgabe wurde nicht behalten („Beschädigte Eingaben zulassen“ behält sie)</translation>
+    </message>
+    <message>
+        <source>Cannot move &quot;%1&quot; to the trash: %2</source>
+        <translation>„%1“ kann nicht in den Papierkorb verschoben werden: %2</translation>
+    </message>
+    <message>
+        <source>Convert Audio Files to CUE Files</source>
+        <translation>Audiodateien in CUE-Dateien umwandeln</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t use Encoder</source>
+        <translation>Der Encoder konnte nicht verwendet werden</translation>
+    </message>
+    <message>
+        <source>Encoder Write Data Error</source>
+        <translation>Fehler beim Schreiben der Daten in den Encoder</translation>
+    </message>
+    <message>
+        <source>Cannot set dsp!</source>
+        <translation>Die Effekte können nicht eingestellt werden!</translation>
+    </message>
+    <message>
+        <source>Measuring loudness</source>
+        <translation>Lautheit wird gemessen</translation>
+    </message>
+    <message>
+        <source>Measuring loudness: first pass</source>
+        <translation>Lautheit wird gemessen: erster Durchgang</translation>
+    </message>
+    <message>
+        <source>Measure loudness: %1 of %2</source>
+        <translation>Lautheit messen: %1 von %2</translation>
+    </message>
+    <message>
+        <source>%1: silent or not measured, converted without a loudness gain</source>
+        <translation>%1: still oder nicht gemessen, ohne Lautheitsanpassung umgewandelt</translation>
+    </message>
+    <message>
+        <source>%1: album at %2, gain %3</source>
+        <translation>%1: Album bei %2, Verstärkung %3</translation>
+    </message>
+    <message>
+        <source>%1: track at %2, gain %3</source>
+        <translation>%1: Titel bei %2, Verstärkung %3</translation>
+    </message>
+    <message>
+        <source> (lowered from %1 so that the true peak stays under %2: it reaches %3, not %4)</source>
+        <translation> (von %1 abgesenkt, damit der True Peak unter %2 bleibt: erreicht werden %3 statt %4)</translation>
+    </message>
+    <message>
+        <source> to reach %1</source>
+        <translation>, um %1 zu erreichen</translation>
+    </message>
+    <message>
+        <source>Output Folder:</source>
+        <translation>Ausgabeordner:</translation>
+    </message>
+    <message>
+        <source>Out name for CUE: &quot;%1&quot; is not a file name: it holds a &quot;/&quot;.</source>
+        <translation>Ausgabename für CUE: „%1“ ist kein Dateiname: Er enthält ein „/“.</translation>
+    </message>
+    <message>
+        <source>Out name for CUE: please enter a name for the joined image.</source>
+        <translation>Ausgabename für CUE: Bitte geben Sie einen Namen für das zusammengefügte Abbild ein.</translation>
+    </message>
+    <message>
+        <source>Out name for CUE: &quot;%1&quot; is not a file name: please enter a name for the joined image.</source>
+        <translation>Ausgabename für CUE: „%1“ ist kein Dateiname: Bitte geben Sie einen Namen für das zusammengefügte Abbild ein.</translation>
+    </message>
+    <message>
+        <source>Out name for CUE: &quot;%1&quot; is too long: a file name holds %2 bytes, this one %3.</source>
+        <translation>Ausgabename für CUE: „%1“ ist zu lang: Ein Dateiname fasst %2 Bytes, dieser hat %3.</translation>
+    </message>
+    <message>
+        <source>Error creating stream!</source>
+        <translation>Fehler beim Öffnen des Datenstroms!</translation>
+    </message>
+    <message>
+        <source>User Cancel Converting</source>
+        <translation>Umwandlung vom Benutzer abgebrochen</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; holds no audio</source>
+        <translation>„%1“ enthält kein Audio</translation>
+    </message>
+    <message>
+        <source>Track %1 of &quot;%2&quot; at %3 has no length: it was skipped</source>
+        <translation>Titel %1 von „%2“ bei %3 hat keine Länge: Er wurde übersprungen</translation>
+    </message>
+    <message>
+        <source>The selection from %1 to %2 covers all of &quot;%3&quot;: nothing is left to convert</source>
+        <translation>Die Auswahl von %1 bis %2 umfasst ganz „%3“: Es bleibt nichts zum Umwandeln übrig</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: the encoder wrote no file.</source>
+        <translation>„%1“: Der Encoder hat keine Datei geschrieben.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; holds %2 of the %3 given to the encoder.</source>
+        <translation>„%1“ enthält %2 der %3, die dem Encoder übergeben wurden.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; does not decode to the audio given to the encoder.</source>
+        <translation>„%1“ dekodiert nicht zu dem Audio, das dem Encoder übergeben wurde.</translation>
+    </message>
+    <message>
+        <source>Error Get Data!</source>
+        <translation>Fehler beim Lesen der Daten!</translation>
+    </message>
+    <message>
+        <source>Used time:</source>
+        <translation>Verstrichene Zeit:</translation>
+    </message>
+    <message>
+        <source>Time left:</source>
+        <translation>Restzeit:</translation>
+    </message>
+    <message>
+        <source>Convert Completed</source>
+        <translation>Umwandlung abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Cannot write the album&apos;s ReplayGain tags into &quot;%1&quot;</source>
+        <translation>Die Album-ReplayGain-Tags können nicht in „%1“ geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Convert and Split Audio Files</source>
+        <translation>Audiodateien umwandeln und teilen</translation>
+    </message>
+    <message>
+        <source>time-stamp:%1 &gt; FileLength:%2</source>
+        <translation>Zeitmarke:%1 &gt; Dateilänge:%2</translation>
+    </message>
+    <message>
+        <source>time-stamp have added</source>
+        <translation>Diese Zeitmarke gibt es schon</translation>
+    </message>
+    <message>
+        <source>No more than %1 time-stamps can be added</source>
+        <translation>Es können höchstens %1 Zeitmarken hinzugefügt werden</translation>
+    </message>
+    <message>
+        <source>Cannot create file &quot;%1&quot;. %2</source>
+        <translation>Die Datei „%1“ kann nicht angelegt werden. %2</translation>
+    </message>
+    <message>
+        <source>Cannot write file &quot;%1&quot;. %2</source>
+        <translation>Die Datei „%1“ kann nicht geschrieben werden. %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has %2 channels; %3 holds at most %4. Choose Mono or Stereo for %3 in the options to mix it down.</source>
+        <translation>„%1“ hat %2 Kanäle; %3 fasst höchstens %4. Wählen Sie in den Optionen für %3 Mono oder Stereo, um sie herunterzumischen.</translation>
+    </message>
+    <message>
+        <source>mono</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>stereo</source>
+        <translation>Stereo</translation>
+    </message>
+    <message>
+        <source>%1 channels</source>
+        <translation>%1 Kanäle</translation>
+    </message>
+    <message>
+        <source>%1 holds at most %2 channels</source>
+        <translation>%1 fasst höchstens %2 Kanäle</translation>
+    </message>
+    <message>
+        <source>%1 has no layout for these speakers</source>
+        <translation>%1 hat keine Anordnung für diese Lautsprecher</translation>
+    </message>
+    <message>
+        <source>as the %1 options ask</source>
+        <translation>wie es die %1-Optionen verlangen</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: %2 channels mixed down to %3 (%4)</source>
+        <translation>„%1“: %2 Kanäle auf %3 heruntergemischt (%4)</translation>
+    </message>
+    <message>
+        <source>Scan File&apos;s Peak %1% Please Wait</source>
+        <translation>Spitzenpegel wird ermittelt: %1% – bitte warten</translation>
+    </message>
+    <message>
+        <source>Welcome to use Brimtone</source>
+        <translation>Willkommen bei Brimtone</translation>
+    </message>
+    <message>
+        <source>Error playing stream!</source>
+        <translation>Fehler beim Abspielen des Datenstroms!</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is silent throughout: it has no ReplayGain track gain</source>
+        <translation>„%1“ ist durchgehend still: Es hat keine ReplayGain-Titelverstärkung</translation>
+    </message>
+    <message>
+        <source>Cannot write the ReplayGain tags of &quot;%1&quot;</source>
+        <translation>Die ReplayGain-Tags von „%1“ können nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Add and check a file to see the name it gets.</source>
+        <translation>Fügen Sie eine Datei hinzu und markieren Sie sie, um den Namen zu sehen, den sie erhält.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; becomes %2</source>
+        <translation>„%1“ wird zu %2</translation>
+    </message>
+    <message>
+        <source>The tracks of a CUE image share its file: ReplayGain tags go into the files of a conversion (Write ReplayGain tags)</source>
+        <translation>Die Titel eines CUE-Abbilds teilen sich dessen Datei: ReplayGain-Tags kommen in die Dateien einer Umwandlung („ReplayGain-Tags schreiben“)</translation>
+    </message>
+    <message>
+        <source>Please select audio files to calculate ReplayGain for!</source>
+        <translation>Bitte wählen Sie die Audiodateien aus, für die ReplayGain berechnet werden soll!</translation>
+    </message>
+    <message>
+        <source>Calculating ReplayGain</source>
+        <translation>ReplayGain wird berechnet</translation>
+    </message>
+    <message>
+        <source>Calculate ReplayGain</source>
+        <translation>ReplayGain berechnen</translation>
+    </message>
+    <message>
+        <source>ReplayGain:</source>
+        <translation>ReplayGain:</translation>
+    </message>
+    <message>
+        <source>ReplayGain tags written to %1 of %2 files</source>
+        <translation>ReplayGain-Tags in %1 von %2 Dateien geschrieben</translation>
+    </message>
+    <message>
+        <source>Select Audio Files</source>
+        <translation>Audiodateien auswählen</translation>
+    </message>
+    <message>
+        <source>Drag Audio files Here</source>
+        <translation>Audiodateien hierher ziehen</translation>
+    </message>
+    <message>
+        <source>Total Selected:0</source>
+        <translation>Ausgewählt:0</translation>
+    </message>
+    <message>
+        <source>Select a folder to add audio files</source>
+        <translation>Ordner wählen, dessen Audiodateien hinzugefügt werden</translation>
+    </message>
+    <message>
+        <source>Convert File:</source>
+        <translation>Umwandeln:</translation>
+    </message>
+    <message>
+        <source>Select output folder</source>
+        <translation>Ausgabeordner wählen</translation>
+    </message>
+    <message>
+        <source>Convert Audio Files</source>
+        <translation>Audiodateien umwandeln</translation>
+    </message>
+    <message>
+        <source>% Done</source>
+        <translation>% erledigt</translation>
+    </message>
+    <message>
+        <source>Low Pass</source>
+        <translation>Tiefpass</translation>
+    </message>
+    <message>
+        <source>High Pass</source>
+        <translation>Hochpass</translation>
+    </message>
+    <message>
+        <source>Band Pass</source>
+        <translation>Bandpass</translation>
+    </message>
+    <message>
+        <source>Equalizer</source>
+        <translation>Equalizer</translation>
+    </message>
+    <message>
+        <source>Gain</source>
+        <translation>Verstärkung</translation>
+    </message>
+    <message>
+        <source>Normalize</source>
+        <translation>Normalisieren</translation>
+    </message>
+    <message>
+        <source>Pasue Playing</source>
+        <translation>Wiedergabe anhalten</translation>
+    </message>
+    <message>
+        <source>Resume Playing</source>
+        <translation>Wiedergabe fortsetzen</translation>
+    </message>
+    <message>
+        <source>The CUE track starting at %1 lies outside &quot;%3&quot; (%4 long)</source>
+        <translation>Der CUE-Titel ab %1 liegt außerhalb von „%3“ (%4 lang)</translation>
+    </message>
+    <message>
+        <source>The segment from %1 to %2 lies outside &quot;%3&quot; (%4 long)</source>
+        <translation>Der Abschnitt von %1 bis %2 liegt außerhalb von „%3“ (%4 lang)</translation>
+    </message>
+    <message>
+        <source>The segment from %1 lies outside &quot;%3&quot; (%4 long)</source>
+        <translation>Der Abschnitt ab %1 liegt außerhalb von „%3“ (%4 lang)</translation>
+    </message>
+    <message>
+        <source>The selection from %1 to %2 lies outside &quot;%3&quot; (%4 long)</source>
+        <translation>Die Auswahl von %1 bis %2 liegt außerhalb von „%3“ (%4 lang)</translation>
+    </message>
+    <message>
+        <source>The selection from %1 lies outside &quot;%3&quot; (%4 long)</source>
+        <translation>Die Auswahl ab %1 liegt außerhalb von „%3“ (%4 lang)</translation>
+    </message>
+</context>
+<context>
+    <name>kelvora::DesktopHelp</name>
+    <message>
+        <source>Cannot find the Kelvora manual (index.html) of the program in %1</source>
+        <translation>Das Kelvora-Handbuch (index.html) des Programms wurde in %1 nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: the desktop has no program for it</source>
+        <translation>%1 kann nicht geöffnet werden: Die Arbeitsumgebung hat kein Programm dafür</translation>
+    </message>
+</context>
+<context>
     <name>kelvora::FileListModel</name>
     <message>
         <source>File Name</source>
@@ -785,6 +1207,10 @@
     <message>
         <source>Spectrum of what is playing; click to switch its style</source>
         <translation>Spektrum der Wiedergabe; Klick wechselt die Darstellung</translation>
+    </message>
+    <message>
+        <source>Welcome to use Kelvora</source>
+        <translation>Willkommen bei Kelvora</translation>
     </message>
 </context>
 <context>

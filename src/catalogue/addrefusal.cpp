@@ -2,6 +2,7 @@
 
 #include "catalogue/decoderkind.h"
 #include "catalogue/fileprobe.h"
+#include "encoding/uitext.h"
 
 #include <system_error>
 
@@ -16,20 +17,21 @@ bool TakenFromCommandLine(const std::string& path) {
 
 std::string CommandLineRefusal(const std::string& file, AddOutcome outcome) {
     std::error_code error;
-    if (outcome == AddOutcome::Missing || !fs::exists(file, error)) return file + ": not found";
+    if (outcome == AddOutcome::Missing || !fs::exists(file, error)) return Fill(UiText("Engine", "%1: not found"), {file});
     if (fs::is_regular_file(file, error))
         if (std::string unreadable = UnreadableReason(file); !unreadable.empty()) return unreadable;
-    if (!fs::is_regular_file(file, error)) return file + ": not a file";
+    if (!fs::is_regular_file(file, error)) return Fill(UiText("Engine", "%1: not a file"), {file});
     if (!TakenFromCommandLine(file)) {
         const std::string ext = LowerCase(ExtensionOf(file));
-        if (IsDroppable(file)) return file + ": " + ext + " files are added with Add or by dropping them on the list";
-        return file + ": not supported (" + (ext.empty() ? std::string("a file without an extension") : ext + " is no audio type Kelvora opens") + ")";
+        if (IsDroppable(file)) return Fill(UiText("Engine", "%1: %2 files are added with Add or by dropping them on the list"), {file, ext});
+        if (ext.empty()) return Fill(UiText("Engine", "%1: not supported (a file without an extension)"), {file});
+        return Fill(UiText("Engine", "%1: not supported (%2 is no audio type Kelvora opens)"), {file, ext});
     }
-    return file + ": not supported (no decoder reads it: damaged, or not audio of its type)";
+    return Fill(UiText("Engine", "%1: not supported (no decoder reads it: damaged, or not audio of its type)"), {file});
 }
 
 std::string CommandLineRefusalMessage(const std::vector<std::string>& refusals) {
-    std::string text = refusals.size() == 1 ? "This file was not added:" : "These files were not added:";
+    std::string text = refusals.size() == 1 ? UiText("Engine", "This file was not added:") : UiText("Engine", "These files were not added:");
     for (const std::string& line : refusals) text += "\n" + line;
     return text;
 }

@@ -4,6 +4,7 @@
 // for a file of a given kind.
 #include "audio_backend/channel.h"
 #include "catalogue/taudioitem.h"
+#include "encoding/uitext.h"
 
 #include <filesystem>
 #include <memory>
@@ -75,7 +76,7 @@ std::string IconKey(std::string_view ext);
 
 // The open-file dialog: its filter (the two literals joined) and title.
 std::string DialogFilter();
-constexpr const char* DialogTitle = "Select Audio Files";
+constexpr const char* DialogTitle = KV_TRANSLATE_NOOP("Engine", "Select Audio Files");
 
 std::string UpperCase(std::string_view text); // ASCII only
 std::string LowerCase(std::string_view text);

@@ -1,8 +1,9 @@
 #include "catalogue/filelist.h"
 
 #include "catalogue/addorder.h"
-#include "catalogue/decoderkind.h"
 #include "catalogue/cuereader.h"
+#include "catalogue/decoderkind.h"
+#include "encoding/uitext.h"
 
 #include <algorithm>
 #include <system_error>
@@ -153,7 +154,7 @@ int32_t FileList::RecountChecked() const {
     return static_cast<int32_t>(std::count_if(rows_.begin(), rows_.end(), [](const FileRow& r) { return r.Checked; }));
 }
 
-std::string FileList::CountText() const { return "Total selected:" + std::to_string(checkedCount_); }
+std::string FileList::CountText() const { return UiText("Engine", "Total selected:") + std::to_string(checkedCount_); }
 
 void FileList::Recount() { checkedCount_ = RecountChecked(); }
 

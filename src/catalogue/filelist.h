@@ -11,6 +11,7 @@
 #include "catalogue/editmodes.h"
 #include "catalogue/fileprobe.h"
 #include "catalogue/taudioitem.h"
+#include "encoding/uitext.h"
 
 #include <array>
 #include <cstdint>
@@ -107,9 +108,9 @@ public:
     };
     static constexpr std::array<ColumnSpec, 5> ColumnSpecs{{
         {"File Name", 200}, {"Length", 60}, {"Size", 60}, {"Type", 50}, {"File Information", 275}}};
-    static constexpr const char* EmptyHint = "Drag Audio files Here";
-    static constexpr const char* InitialCountText = "Total Selected:0";
-    static constexpr const char* AddFolderCaption = "Select a folder to add audio files";
+    static constexpr const char* EmptyHint = KV_TRANSLATE_NOOP("Engine", "Drag Audio files Here");
+    static constexpr const char* InitialCountText = KV_TRANSLATE_NOOP("Engine", "Total Selected:0");
+    static constexpr const char* AddFolderCaption = KV_TRANSLATE_NOOP("Engine", "Select a folder to add audio files");
 
     explicit FileList(FileListHooks hooks = {}, EditModes* modes = nullptr);
 

@@ -1,6 +1,7 @@
 #include "catalogue/fileprobe.h"
 
 #include "catalogue/decoderkind.h"
+#include "encoding/uitext.h"
 
 #include <cerrno>
 #include <cmath>
@@ -21,7 +22,7 @@ std::string UnreadableReason(const fs::path& file) {
         ::close(fd);
         return {};
     }
-    return "Cannot open " + file.string() + ": " + std::strerror(errno);
+    return Fill(UiText("Engine", "Cannot open %1: %2"), {file.string(), std::strerror(errno)});
 }
 
 bool FileProbe::ProbeFile(const std::string& ext, const fs::path& path, ProbeResult& result) {

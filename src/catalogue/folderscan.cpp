@@ -1,6 +1,7 @@
 #include "catalogue/folderscan.h"
 
 #include "catalogue/decoderkind.h"
+#include "encoding/uitext.h"
 
 #include <sched.h>
 
@@ -171,7 +172,7 @@ size_t FolderScan::Found() const {
 }
 
 std::string AddingText(size_t applied, size_t found) {
-    return "Adding files: " + std::to_string(applied) + " of " + std::to_string(found);
+    return Fill(UiText("Engine", "Adding files: %1 of %2"), {std::to_string(applied), std::to_string(found)});
 }
 
 std::string FolderScan::StatusText() const { return AddingText(Applied(), Found()); }

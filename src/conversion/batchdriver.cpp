@@ -9,6 +9,7 @@
 #include "conversion/runlog.h"
 #include "conversion/runpaths.h"
 #include "conversion/targetprofile.h"
+#include "encoding/uitext.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 std::string BatchCaption(int targetFormat) {
     const OutputFormat* format = FindOutputFormat(targetFormat);
     if (!format) return {};
-    return std::string("Convert Audio Files to ") + format->BatchName + " Files";
+    return Fill(UiText("Engine", "Convert Audio Files to %1 Files"), {format->BatchName});
 }
 
 bool BatchResult::AllFinished() const {
@@ -168,7 +169,7 @@ private:
         std::error_code ec;
         if (!fs::exists(entry.FileName, ec)) {
             stopSource_ = entry.FileName;
-            return Stop(BatchResult::End::MissingFile, "Not Find " + entry.FileName);
+            return Stop(BatchResult::End::MissingFile, Fill(UiText("Engine", "Not Find %1"), {entry.FileName}));
         }
         // The track number of naming rule 1 counts the entries under way as
         // finished, as the names of a sequential run would.
@@ -207,7 +208,7 @@ private:
             JobEvent message;
             message.What = JobEvent::Kind::Error;
             message.Slot = id;
-            message.Text = "Couldn't use" + TargetLabel(targetFormat_) + " Encoder";
+            message.Text = Fill(UiText("Engine", "Couldn't use%1 Encoder"), {TargetLabel(targetFormat_)});
             slot.Messages.push_back(std::move(message));
         }
         const bool start = !slot.Done;
@@ -255,7 +256,7 @@ private:
             // dialog (and the console's message prefix) names it alone.
             const bool tells =
                 std::any_of(slot.Messages.begin(), slot.Messages.end(), [](const JobEvent& m) { return m.IsMessage(); });
-            if (tells && fileText_ != "Convert File:" + slot.Name) progress_.SetFileCaption(fileText_ = "Convert File:" + slot.Name);
+            if (const std::string text = FileCaption(slot.Name); tells && fileText_ != text) progress_.SetFileCaption(fileText_ = text);
             std::string reason;
             for (const JobEvent& m : slot.Messages) {
                 // What the entry said goes into its line of the log, its notes
@@ -312,8 +313,8 @@ private:
         if (oldest == slots_.end() && !always) return;
         if (oldest == slots_.end()) oldest = std::prev(slots_.end());
         const int more = InFlight() - (Converting(*oldest) ? 1 : 0);
-        std::string text = "Convert File:" + oldest->Name;
-        if (more > 0) text += " +" + std::to_string(more) + " more";
+        std::string text = FileCaption(oldest->Name);
+        if (more > 0) text += Fill(UiText("Engine", " +%1 more"), {std::to_string(more)});
         if (text != fileText_) progress_.SetFileCaption(fileText_ = text);
     }
 
@@ -491,17 +492,17 @@ BatchResult BatchDriver::ConvertCommand(int targetFormat) {
     if (!run.Held()) return result;
     ProgressHost& host = progress_.Host();
     if (list_.Empty()) {
-        host.ShowInformation("Please add audio file to list!");
+        host.ShowInformation(UiText("Engine", "Please add audio file to list!"));
         return result;
     }
     const int32_t checked = list_.RecountChecked();
     if (checked == 0) {
-        host.ShowInformation("Please select audio files to convert!");
+        host.ShowInformation(UiText("Engine", "Please select audio files to convert!"));
         return result;
     }
     std::error_code ec;
     if (!fs::is_directory(settings_.efolder, ec) && !ForceFolders(settings_.efolder)) {
-        host.ShowError("Cannot create " + settings_.efolder);
+        host.ShowError(Fill(UiText("Engine", "Cannot create %1"), {settings_.efolder}));
         result.Ended = BatchResult::End::NoFolder;
         return result;
     }
@@ -509,7 +510,7 @@ BatchResult BatchDriver::ConvertCommand(int targetFormat) {
     state_.DoneCount = 0;
     state_.ProgressBase = 0;
     state_.CancelRequested = false;
-    host.SetStatus("Converting");
+    host.SetStatus(UiText("Engine", "Converting"));
     progress_.SetTotalBar(0);
     progress_.SetTotalMax(100 * checked);
     progress_.SetCaption(BatchCaption(targetFormat));

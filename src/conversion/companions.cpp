@@ -1,6 +1,7 @@
 #include "conversion/companions.h"
 
 #include "catalogue/decoderkind.h"
+#include "encoding/uitext.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,7 +40,7 @@ std::string CopyBeside(const fs::path& from, const fs::path& to) {
     }
     std::error_code ignored;
     fs::remove(part, ignored);
-    return "Cannot copy \"" + from.string() + "\" to \"" + to.string() + "\": " + ec.message();
+    return Fill(UiText("Engine", "Cannot copy \"%1\" to \"%2\": %3"), {from.string(), to.string(), ec.message()});
 }
 
 } // namespace

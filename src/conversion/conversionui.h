@@ -13,9 +13,14 @@
 //
 // Every operation but the entry reports is pure: an implementation that
 // forgets one does not build.
+#include "encoding/uitext.h"
+
 #include <string>
 
 namespace kelvora {
+
+// The progress dialog's file line for the file of that name.
+inline std::string FileCaption(const std::string& name) { return UiText("Engine", "Convert File:") + name; }
 
 // Skipped: the entry holds nothing to convert (a CUE track of no length);
 // a message said so, nothing was made, and that is no failure.
@@ -50,7 +55,7 @@ class ConversionUi {
 public:
     virtual ~ConversionUi() = default;
     virtual void SetCaption(const std::string& caption) = 0;
-    virtual void SetFileCaption(const std::string& text) = 0; // "Convert File:" + name
+    virtual void SetFileCaption(const std::string& text) = 0; // FileCaption(name)
     virtual void SetOneBar(int percent) = 0;                  // the current entry
     virtual void SetTotalBar(int position) = 0;               // the whole batch, 100 per entry
     virtual void SetTotalMax(int maximum) = 0;

@@ -3,6 +3,7 @@
 #include "conversion/batchdriver.h"
 #include "conversion/outputnaming.h"
 #include "conversion/runpaths.h"
+#include "encoding/uitext.h"
 
 #include <filesystem>
 
@@ -12,7 +13,7 @@ namespace fs = std::filesystem;
 
 std::string SelectionCaption(int targetFormat) {
     const OutputFormat* format = FindOutputFormat(targetFormat);
-    return format ? std::string("Convert Audio Files to ") + format->SelectionName + " Files" : std::string();
+    return format ? Fill(UiText("Engine", "Convert Audio Files to %1 Files"), {format->SelectionName}) : std::string();
 }
 
 CutDriver::CutDriver(ConversionState& state, ConversionUi& ui, PipelineHooks hooks, Settings& settings,
@@ -88,12 +89,12 @@ BatchResult CutDriver::ConvertSelections(const SelectionRequest& request) {
         const TAudioItem& entry = request.Entries[i].Item;
         std::error_code ec;
         if (!fs::exists(fs::path(entry.FileName), ec)) {
-            ui_.Host().ShowError("Not Find " + entry.FileName);
+            ui_.Host().ShowError(Fill(UiText("Engine", "Not Find %1"), {entry.FileName}));
             result.Ended = BatchResult::End::MissingFile;
             break;
         }
-        ui_.Host().SetStatus("Converting");
-        ui_.SetFileCaption("Convert File:" + fs::path(entry.FileName).filename().string());
+        ui_.Host().SetStatus(UiText("Engine", "Converting"));
+        ui_.SetFileCaption(FileCaption(fs::path(entry.FileName).filename().string()));
         const std::string nameBase = EntryNameBase(entry, request.Entries[i].Caption, settings_);
         const OutputPathResult output =
             OutputPathFor(nameBase, targetFormat, settings_, static_cast<int>(i), entry.FileName,

@@ -1,6 +1,7 @@
 #include "conversion/damagereport.h"
 
 #include "audio_backend/channel.h"
+#include "encoding/uitext.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -13,10 +14,10 @@ DamageVerdict JudgeDamage(const std::string& file, int64_t lostFrames, int rate,
     const double seconds = static_cast<double>(lostFrames) / rate;
     char amount[32];
     std::snprintf(amount, sizeof amount, "%.2f", seconds);
-    verdict.message = "\"" + std::filesystem::path(file).filename().string() + "\": " + amount +
-                      " s of damaged audio were skipped";
+    verdict.message = Fill(UiText("Engine", "\"%1\": %2 s of damaged audio were skipped"),
+                           {std::filesystem::path(file).filename().string(), amount});
     verdict.fails = seconds > kDamageLimitSeconds && !allowDamaged;
-    if (verdict.fails) verdict.message += "; the output was not kept (Allow damaged input keeps it)";
+    if (verdict.fails) verdict.message += UiText("Engine", "; the output was not kept (Allow damaged input keeps it)");
     return verdict;
 }
 

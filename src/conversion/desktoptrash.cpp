@@ -1,5 +1,6 @@
 #include "conversion/desktoptrash.h"
 
+#include "encoding/uitext.h"
 #include "settings/userfolders.h"
 
 #include <cerrno>
@@ -138,7 +139,7 @@ TrashResult MoveToTrash(const fs::path& given) {
     std::error_code ec;
     const fs::path file = fs::absolute(given, ec).lexically_normal();
     const auto fail = [&](const std::string& why) {
-        result.Message = "Cannot move \"" + file.string() + "\" to the trash: " + why;
+        result.Message = Fill(UiText("Engine", "Cannot move \"%1\" to the trash: %2"), {file.string(), why});
         return result;
     };
     dev_t device = 0;

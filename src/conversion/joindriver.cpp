@@ -2,6 +2,7 @@
 
 #include "conversion/outputnaming.h"
 #include "conversion/runpaths.h"
+#include "encoding/uitext.h"
 
 #include <cmath>
 #include <system_error>
@@ -14,7 +15,7 @@ JoinDriver::JoinDriver(Pipeline& pipeline) : pipeline_(pipeline) {}
 
 std::unique_ptr<Channel> JoinDriver::OpenJoinSource(const TAudioItem& entry) {
     ConversionUi& ui = pipeline_.Ui();
-    ui.SetFileCaption("Convert File:" + fs::path(entry.FileName).filename().string());
+    ui.SetFileCaption(FileCaption(fs::path(entry.FileName).filename().string()));
     std::unique_ptr<Channel> source = pipeline_.OpenSource(entry);
     if (!source) {
         // Not in the image: its share of the gauge goes with it.
@@ -148,9 +149,9 @@ JoinResult JoinDriver::JoinHere(const std::vector<SheetEntry>& entries, const fs
     state.DoneCount = 0;
     state.ProgressBase = 0;
     state.RangeEndReached = false;
-    ui.Host().SetStatus("Converting");
+    ui.Host().SetStatus(UiText("Engine", "Converting"));
     ui.SetTotalMax(100 * static_cast<int>(entries.size()));
-    ui.SetCaption("Convert Audio Files to CUE Files");
+    ui.SetCaption(UiText("Engine", "Convert Audio Files to CUE Files"));
     ui.ShowDialog();
 
     JoinEntries = &entries;
@@ -168,7 +169,7 @@ JoinResult JoinDriver::JoinHere(const std::vector<SheetEntry>& entries, const fs
         std::error_code same;
         if (fs::equivalent(image, fs::path(e.Item.FileName), same)) {
             ui.LowerTotalMax(100);
-            ui.Host().ShowError("Couldn't use Encoder");
+            ui.Host().ShowError(UiText("Engine", "Couldn't use Encoder"));
             return result;
         }
     }
@@ -177,7 +178,7 @@ JoinResult JoinDriver::JoinHere(const std::vector<SheetEntry>& entries, const fs
     if (!first) return result;
     if (!pipeline_.BeginOutput(image)) {
         ui.LowerTotalMax(100);
-        ui.Host().ShowError("Couldn't use Encoder");
+        ui.Host().ShowError(UiText("Engine", "Couldn't use Encoder"));
         return result;
     }
     const TAudioItem& firstItem = entries[JoinIndex].Item;
@@ -186,7 +187,7 @@ JoinResult JoinDriver::JoinHere(const std::vector<SheetEntry>& entries, const fs
         pipeline_.Abandon();
         current_ = nullptr;
         ui.LowerTotalMax(100);
-        ui.Host().ShowError(WithReason("Couldn't use Encoder", pipeline_.StartError()));
+        ui.Host().ShowError(WithReason(UiText("Engine", "Couldn't use Encoder"), pipeline_.StartError()));
         return result;
     };
     if (!pipeline_.PrepareTarget(targetFormat, pipeline_.WorkPath(), profile)) return encoderFailed();
@@ -210,7 +211,7 @@ JoinResult JoinDriver::JoinHere(const std::vector<SheetEntry>& entries, const fs
     }
     if (std::string reason; result.Outcome == JoinOutcome::Finished && !pipeline_.CompleteOutput(profile, reason)) {
         // No reason: a Cancel came while the image was being checked.
-        if (!reason.empty()) ui.Host().ShowError(WithReason("Encoder Write Data Error", reason));
+        if (!reason.empty()) ui.Host().ShowError(WithReason(UiText("Engine", "Encoder Write Data Error"), reason));
         result.Outcome = reason.empty() ? JoinOutcome::Cancelled : JoinOutcome::Failed;
     }
     if (result.Outcome != JoinOutcome::Finished) {
@@ -261,7 +262,7 @@ CueCommandResult ConverttoCUE(CueCommand& command, JoinDriver& driver, Conversio
         return written(WriteSplitSheet(command.SplitFile, command.SplitPoints));
     }
     if (command.Checked.empty()) {
-        ui.Host().ShowInformation("Please select audio files to convert!");
+        ui.Host().ShowInformation(UiText("Engine", "Please select audio files to convert!"));
         return result;
     }
     const int format = settings.CueImageTarget();
@@ -283,7 +284,7 @@ CueCommandResult ConverttoCUE(CueCommand& command, JoinDriver& driver, Conversio
     const OutputPathResult image = OutputPathFor(settings.ecuename, format, settings, 0, {},
                                                  [&sources](const std::string& path) { return sources.Taken(path); });
     if (!image.ok()) {
-        ui.Host().ShowError(image.error.empty() ? "Cannot create " + settings.efolder : image.error);
+        ui.Host().ShowError(image.error.empty() ? Fill(UiText("Engine", "Cannot create %1"), {settings.efolder}) : image.error);
         return result;
     }
     const JoinResult joined =

@@ -1,6 +1,7 @@
 #include "conversion/liveeffects.h"
 
 #include "conversion/effectschain.h"
+#include "encoding/uitext.h"
 
 #include <utility>
 
@@ -57,7 +58,7 @@ void LiveEffects::ApplyGainLive(const Settings& s) {
 
 LiveEffectResult LiveEffects::ApplyNormaliserLive(const Settings& s) {
     if (!channel_) return {};
-    if (!Put(DspKind::Normaliser, s.AdaptiveNormaliserOn(), s)) return {false, "Cannot set dsp!"};
+    if (!Put(DspKind::Normaliser, s.AdaptiveNormaliserOn(), s)) return {false, UiText("Engine", "Cannot set dsp!")};
     return {};
 }
 

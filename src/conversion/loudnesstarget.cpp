@@ -2,6 +2,7 @@
 
 #include "conversion/entryreporter.h"
 #include "conversion/pipeline.h"
+#include "encoding/uitext.h"
 
 #include <algorithm>
 #include <atomic>
@@ -90,8 +91,8 @@ bool LoudnessTarget::Measure(const std::vector<TAudioItem>& entries, int targetF
             done.fetch_add(1);
         }
     };
-    progress.SetCaption("Measuring loudness");
-    progress.Host().SetStatus("Measuring loudness: first pass");
+    progress.SetCaption(UiText("Engine", "Measuring loudness"));
+    progress.Host().SetStatus(UiText("Engine", "Measuring loudness: first pass"));
     progress.ShowDialog();
     std::vector<std::thread> pool;
     const int used = std::clamp(threads, 1, std::max(static_cast<int>(count), 1));
@@ -100,7 +101,7 @@ bool LoudnessTarget::Measure(const std::vector<TAudioItem>& entries, int targetF
     while (done.load() < count && !seed.CancelRequested.load(std::memory_order_relaxed)) {
         if (const size_t now = done.load(); now != shown) {
             shown = now;
-            progress.SetFileCaption("Measure loudness: " + std::to_string(now) + " of " + std::to_string(count));
+            progress.SetFileCaption(Fill(UiText("Engine", "Measure loudness: %1 of %2"), {std::to_string(now), std::to_string(count)}));
             progress.SetOneBar(count ? static_cast<int>(now * 100 / count) : 100);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -142,15 +143,14 @@ std::string LoudnessTarget::Note(const TAudioItem& entry) const {
         target = target_;
         album = grouping_ != ReplayGainGrouping::TrackOnly;
     }
-    if (!g.known) return name + ": silent or not measured, converted without a loudness gain";
-    std::string text = name + ": " + (album ? "album" : "track") + " at " + Lufs(g.lufs) + ", gain " +
-                       Db(g.gainDb, "dB");
+    if (!g.known) return Fill(UiText("Engine", "%1: silent or not measured, converted without a loudness gain"), {name});
+    std::string text = Fill(album ? UiText("Engine", "%1: album at %2, gain %3") : UiText("Engine", "%1: track at %2, gain %3"),
+                            {name, Lufs(g.lufs), Db(g.gainDb, "dB")});
     if (g.Lowered())
-        text += " (lowered from " + Db(g.wantedDb, "dB") + " so that the true peak stays under " +
-                Db(kTargetCeilingDbtp, "dBTP") + ": it reaches " + Lufs(g.lufs + g.gainDb) + ", not " +
-                Lufs(target) + ")";
+        text += Fill(UiText("Engine", " (lowered from %1 so that the true peak stays under %2: it reaches %3, not %4)"),
+                     {Db(g.wantedDb, "dB"), Db(kTargetCeilingDbtp, "dBTP"), Lufs(g.lufs + g.gainDb), Lufs(target)});
     else
-        text += " to reach " + Lufs(target);
+        text += Fill(UiText("Engine", " to reach %1"), {Lufs(target)});
     return text;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The two commands on the output folder. The folder picker and the file
 // manager that opens a folder are the window's; they come in as functions.
+#include "encoding/uitext.h"
 #include "settings/settings.h"
 
 #include <functional>
@@ -14,7 +15,7 @@ using FolderPicker = std::function<std::optional<std::string>(const std::string&
 // Opens a folder in the desktop's file manager.
 using FolderOpener = std::function<void(const std::string& folder)>;
 
-constexpr const char* OutputFolderCaption = "Select output folder";
+constexpr const char* OutputFolderCaption = KV_TRANSLATE_NOOP("Engine", "Select output folder");
 
 // Status-bar panel 2.
 std::string OutputFolderText(const std::string& folder);

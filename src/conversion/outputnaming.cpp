@@ -1,6 +1,7 @@
 #include "conversion/outputnaming.h"
 
 #include "conversion/conversionstate.h"
+#include "encoding/uitext.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,18 +19,20 @@ std::string TargetExtension(const Settings& s, int targetFormat) {
 
 std::string CueImageNameError(const Settings& settings) {
     const std::string& name = settings.ecuename;
-    const std::string shown = "Out name for CUE: \"" + ShortenUtf8(name, 60) + (name.size() > 60 ? "...\"" : "\"");
+    const std::string shown = ShortenUtf8(name, 60) + (name.size() > 60 ? "..." : "");
     if (name.find_first_of("/", 0) != std::string::npos || name.find('\0') != std::string::npos)
-        return shown + " is not a file name: it holds a \"/\".";
+        return Fill(UiText("Engine", "Out name for CUE: \"%1\" is not a file name: it holds a \"/\"."), {shown});
     const auto dot = name.rfind('.');
     const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
     if (stem.find_first_not_of(". \t") == std::string::npos)
-        return name.empty() ? "Out name for CUE: please enter a name for the joined image."
-                            : shown + " is not a file name: please enter a name for the joined image.";
+        return name.empty() ? UiText("Engine", "Out name for CUE: please enter a name for the joined image.")
+                            : Fill(UiText("Engine", "Out name for CUE: \"%1\" is not a file name: please enter a name for "
+                                                    "the joined image."),
+                                   {shown});
     const size_t bytes = stem.size() + TargetExtension(settings, settings.CueImageTarget()).size();
     if (bytes > kMaxFileNameBytes)
-        return shown + " is too long: a file name holds " + std::to_string(kMaxFileNameBytes) + " bytes, this one " +
-               std::to_string(bytes) + ".";
+        return Fill(UiText("Engine", "Out name for CUE: \"%1\" is too long: a file name holds %2 bytes, this one %3."),
+                    {shown, std::to_string(kMaxFileNameBytes), std::to_string(bytes)});
     return {};
 }
 
@@ -131,7 +134,7 @@ OutputPathResult OutputPathFor(const std::string& nameBase, int targetFormat, Se
         break;
     }
     if (!fs::is_directory(folder) && !ForceFolders(folder)) {
-        result.error = "Cannot create " + folder;
+        result.error = Fill(UiText("Engine", "Cannot create %1"), {folder});
         return result;
     }
     result.path = path;

@@ -1,6 +1,7 @@
 #include "conversion/pipeline.h"
 
 #include "conversion/damagereport.h"
+#include "encoding/uitext.h"
 
 #include "audio_backend/alacfileencoder.h"
 #include "audio_backend/flacseektable.h"
@@ -72,12 +73,12 @@ Pipeline::Pipeline(ConversionState& state, ConversionUi& ui, PipelineHooks hooks
 std::string Pipeline::OpenFailure(const TAudioItem& entry) {
     std::error_code ec;
     const std::string reason = fs::exists(entry.FileName, ec) ? UnreadableReason(entry.FileName) : std::string();
-    return reason.empty() ? "Error creating stream!" : reason;
+    return reason.empty() ? UiText("Engine", "Error creating stream!") : reason;
 }
 
 bool Pipeline::ReportEncoderFailure(const fs::path& output) {
     if (CancelSeen()) {
-        ui_.Host().SetStatus("User Cancel Converting");
+        ui_.Host().SetStatus(UiText("Engine", "User Cancel Converting"));
         return false;
     }
     ui_.Host().ShowError(EncoderError(output));
@@ -236,7 +237,7 @@ std::string Pipeline::EncoderError(const fs::path& output) const {
         reason.replace(at, work.size(), shown.string());
     if (!reason.empty() && !shown.empty() && reason.find(shown.string()) == std::string::npos)
         reason = "\"" + shown.string() + "\": " + reason;
-    return WithReason("Encoder Write Data Error", reason);
+    return WithReason(UiText("Engine", "Encoder Write Data Error"), reason);
 }
 
 void Pipeline::AttachEffects(const TAudioItem* entry) {
@@ -335,15 +336,14 @@ std::string SecondsText(double seconds) {
 }
 
 // An impossible range names the entry and converts nothing: an empty or
-// whole-file output in its place would pass for the stretch that was asked for.
-std::string OutsideMessage(const std::string& what, double from, double to, const TAudioItem& entry,
-                           const Channel& source) {
+// whole-file output in its place would pass for the stretch that was asked
+// for. message: %1 from, %2 to (fromOnly: none), %3 the file, %4 its length.
+std::string OutsideMessage(const std::string& message, const std::string& fromOnly, double from, double to,
+                           const TAudioItem& entry, const Channel& source) {
     const double length = static_cast<double>(source.GetLength() / std::max<int64_t>(source.FrameBytes(), 1)) /
                           std::max(source.GetInfo().freq, 1);
-    std::string range = SecondsText(from);
-    if (to >= 0) range += " to " + SecondsText(to);
-    return what + " " + range + " lies outside \"" + fs::path(entry.FileName).filename().string() + "\" (" +
-           SecondsText(length) + " long)";
+    return Fill(to >= 0 ? message : fromOnly,
+                {SecondsText(from), SecondsText(to), fs::path(entry.FileName).filename().string(), SecondsText(length)});
 }
 
 } // namespace
@@ -364,20 +364,19 @@ EntryOutcome Pipeline::ConvertWholeEntry(const TAudioItem& entry, const fs::path
 Pipeline::Refusal Pipeline::WholeEntryRange(const TAudioItem& entry, Run& run) {
     Channel& source = *state_.SourceStream;
     if (!state_.IsCueTrack) {
-        if (run.length == 0) return {"\"" + fs::path(entry.FileName).filename().string() + "\" holds no audio"};
+        if (run.length == 0) return {Fill(UiText("Engine", "\"%1\" holds no audio"), {fs::path(entry.FileName).filename().string()})};
         return {};
     }
     CueTrackBounds(entry, source, state_.RangeStart, state_.RangeEnd);
     if (run.length > 0 && state_.RangeStart >= run.length)
-        return {OutsideMessage("The CUE track starting at", static_cast<double>(entry.TrackStartFrames) / 75.0,
-                               -1, entry, source)};
+        return {OutsideMessage({}, UiText("Engine", "The CUE track starting at %1 lies outside \"%3\" (%4 long)"),
+                               static_cast<double>(entry.TrackStartFrames) / 75.0, -1, entry, source)};
     // A track that ends where it starts (two indexes on one frame) has
     // nothing to convert; the sheet's other tracks go on.
     if (state_.RangeEnd <= state_.RangeStart)
-        return {"Track " + std::to_string(entry.TrackNumber) + " of \"" +
-                    fs::path(entry.FileName).filename().string() + "\" at " +
-                    SecondsText(static_cast<double>(entry.TrackStartFrames) / 75.0) +
-                    " has no length: it was skipped",
+        return {Fill(UiText("Engine", "Track %1 of \"%2\" at %3 has no length: it was skipped"),
+                     {std::to_string(entry.TrackNumber), fs::path(entry.FileName).filename().string(),
+                      SecondsText(static_cast<double>(entry.TrackStartFrames) / 75.0)}),
                 true};
     StartRange(run);
     return {};
@@ -398,7 +397,9 @@ EntryOutcome Pipeline::ConvertSegment(const TAudioItem& entry, const fs::path& o
         state_.RangeStart = source.Seconds2Bytes(startSeconds);
         state_.RangeEnd = endSeconds < 0 ? run.length : std::min(run.length, source.Seconds2Bytes(endSeconds));
         if (state_.RangeEnd <= state_.RangeStart)
-            return {OutsideMessage("The segment from", startSeconds, endSeconds, entry, source)};
+            return {OutsideMessage(UiText("Engine", "The segment from %1 to %2 lies outside \"%3\" (%4 long)"),
+                                   UiText("Engine", "The segment from %1 lies outside \"%3\" (%4 long)"),
+                                   startSeconds, endSeconds, entry, source)};
         StartRange(run);
         return {};
     });
@@ -416,7 +417,9 @@ EntryOutcome Pipeline::ConvertSelection(const TAudioItem& entry, const fs::path&
         // Everything but an empty selection is the whole entry; an empty
         // selection itself, or one past the end, is nothing.
         if (selStart >= trackEnd || (ConvertSelectedPart && selEnd <= selStart))
-            return {OutsideMessage("The selection from", startSeconds, endSeconds, entry, source)};
+            return {OutsideMessage(UiText("Engine", "The selection from %1 to %2 lies outside \"%3\" (%4 long)"),
+                                   UiText("Engine", "The selection from %1 lies outside \"%3\" (%4 long)"),
+                                   startSeconds, endSeconds, entry, source)};
         selStart = std::min(selStart, trackEnd);
         selEnd = std::min(std::max(selEnd, selStart), trackEnd);
         run.selStart = state_.RangeStart = selStart;
@@ -431,9 +434,8 @@ EntryOutcome Pipeline::ConvertSelection(const TAudioItem& entry, const fs::path&
         if (trackEnd >= 0) run.keptBytes = (selStart - trackStart) + (trackEnd - selEnd);
         // All but a selection of everything is nothing.
         if (run.keptBytes == 0)
-            return {"The selection from " + SecondsText(startSeconds) + " to " + SecondsText(endSeconds) +
-                    " covers all of \"" + fs::path(entry.FileName).filename().string() +
-                    "\": nothing is left to convert"};
+            return {Fill(UiText("Engine", "The selection from %1 to %2 covers all of \"%3\": nothing is left to convert"),
+                         {SecondsText(startSeconds), SecondsText(endSeconds), fs::path(entry.FileName).filename().string()})};
         if (state_.IsCueTrack) source.SetPosition(trackStart);
         source.SetSync(SyncType::MixtimePos, selStart, [selEnd](Channel& channel) { channel.SetPosition(selEnd); });
         if (state_.IsCueTrack) SetRangeEndSync(source, trackEnd, SyncType::MixtimePos);
@@ -483,21 +485,21 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
         if (hooks_.ResolveTarget) hooks_.ResolveTarget(targetFormat, output, profile);
         state_.ReleaseEntry();
         ui_.LowerTotalMax(100);
-        ui_.Host().ShowError(WithReason("Couldn't use" + profile.Label + " Encoder", startError_));
+        ui_.Host().ShowError(WithReason(Fill(UiText("Engine", "Couldn't use%1 Encoder"), {profile.Label}), startError_));
         return EntryOutcome::Abandoned;
     }
     Channel* sourceStream = source.get();
     if (!prepared || !MakeOutputStream(std::move(source), entry, profile, false)) {
         Abandon();
         ui_.LowerTotalMax(100);
-        ui_.Host().ShowError(WithReason("Couldn't use" + profile.Label + " Encoder", startError_));
+        ui_.Host().ShowError(WithReason(Fill(UiText("Engine", "Couldn't use%1 Encoder"), {profile.Label}), startError_));
         return EntryOutcome::Abandoned;
     }
     state_.SourceStream = sourceStream;
     if (!StartEncoder(staged_.Work(), profile, FramesAtMost(run))) {
         Abandon();
         ui_.LowerTotalMax(100);
-        ui_.Host().ShowError(WithReason("Couldn't use" + profile.Label + " Encoder", startError_));
+        ui_.Host().ShowError(WithReason(Fill(UiText("Engine", "Couldn't use%1 Encoder"), {profile.Label}), startError_));
         return EntryOutcome::Abandoned;
     }
     AttachEffects(&entry);
@@ -537,7 +539,7 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
     auto refused = [this](StagedOutput& staged, const std::string& reason, bool cancelled) {
         staged.Discard();
         if (cancelled) return EntryOutcome::Cancelled;
-        if (!reason.empty()) ui_.Host().ShowError(WithReason("Encoder Write Data Error", reason));
+        if (!reason.empty()) ui_.Host().ShowError(WithReason(UiText("Engine", "Encoder Write Data Error"), reason));
         return EntryOutcome::Abandoned;
     };
     auto placed = [this, entry, targetFormat, info = damage.message](const StagedOutput& staged) {
@@ -644,7 +646,7 @@ bool Pipeline::BeginCompletion(const TargetProfile& profile, std::string& reason
     const fs::path& final = staged_.Final();
     std::error_code ec;
     if (!fs::is_regular_file(staged_.Work(), ec) || fs::file_size(staged_.Work(), ec) == 0) {
-        reason = "\"" + final.string() + "\": the encoder wrote no file.";
+        reason = Fill(UiText("Engine", "\"%1\": the encoder wrote no file."), {final.string()});
         return false;
     }
     // Seek points flac set for more than it was given go (into the padding).
@@ -688,12 +690,12 @@ bool Pipeline::ConcludeOutput(StagedOutput& staged, const OutputCheck& check, st
     const fs::path& final = staged.Final();
     const int rate = check.rate;
     auto holds = [&](int64_t frames) {
-        reason = "\"" + final.string() + "\" holds " + SecondsOf(frames, rate) + " of the " +
-                 SecondsOf(check.sentFrames, rate) + " given to the encoder.";
+        reason = Fill(UiText("Engine", "\"%1\" holds %2 of the %3 given to the encoder."),
+                      {final.string(), SecondsOf(frames, rate), SecondsOf(check.sentFrames, rate)});
         return false;
     };
     auto differs = [&] {
-        reason = "\"" + final.string() + "\" does not decode to the audio given to the encoder.";
+        reason = Fill(UiText("Engine", "\"%1\" does not decode to the audio given to the encoder."), {final.string()});
         return false;
     };
     if (check.stored) {
@@ -793,7 +795,7 @@ EntryOutcome Pipeline::PullBlocks(const std::function<void()>& progress, const s
     while (output.IsActive() != ActiveState::Stopped) {
         const int64_t n = output.GetData(buffer_.data(), BlockBytes);
         if (n < 0) {
-            ui_.Host().ShowError("Error Get Data!");
+            ui_.Host().ShowError(UiText("Engine", "Error Get Data!"));
             return EntryOutcome::Abandoned;
         }
         if (const int frameBytes = output.FrameBytes(); frameBytes > 0) sentFrames_ += n / frameBytes;
@@ -805,7 +807,7 @@ EntryOutcome Pipeline::PullBlocks(const std::function<void()>& progress, const s
                                  : !state_.encoder || !state_.encoder->IsActive();
         if (stopped) return ReportEncoderFailure({}) ? EntryOutcome::Abandoned : EntryOutcome::Cancelled;
         if (CancelSeen()) {
-            ui_.Host().SetStatus("User Cancel Converting");
+            ui_.Host().SetStatus(UiText("Engine", "User Cancel Converting"));
             return EntryOutcome::Cancelled;
         }
         progress();

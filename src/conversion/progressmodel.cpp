@@ -14,7 +14,7 @@ namespace kelvora {
 ProgressModel::ProgressModel(ProgressHost& host, FileList& list, ConversionState& state, const Settings& settings)
     : host_(host), list_(list), state_(state), settings_(settings) {}
 
-std::string ProgressModel::UsedTimeText(int seconds) { return "Used time:" + ClockText(seconds); }
+std::string ProgressModel::UsedTimeText(int seconds) { return UiText("Engine", "Used time:") + ClockText(seconds); }
 
 void ProgressModel::Show() {
     visible_ = true;
@@ -48,15 +48,15 @@ void ProgressModel::Tick() {
     elapsed_ += 1;
     timeText_ = UsedTimeText(elapsed_);
     const int left = SecondsLeft(elapsed_);
-    leftText_ = left < 0 ? std::string() : "Time left:" + ClockText(left);
+    leftText_ = left < 0 ? std::string() : UiText("Engine", "Time left:") + ClockText(left);
     if (totalBar_ == totalMax_) {
         leftText_.clear();
         timerRunning_ = false;
         okEnabled_ = true;
         cancelEnabled_ = false;
         // The progress line says so too, not the last file of the run.
-        fileText_ = "Convert Completed";
-        host_.SetStatus("Convert Completed");
+        fileText_ = UiText("Engine", "Convert Completed");
+        host_.SetStatus(fileText_);
     }
     Changed();
 }
@@ -84,8 +84,8 @@ void ProgressModel::RequestCancel() {
     // to say it; a run that stopped short ("Not Find") and is cancelled
     // afterwards no longer says "Converting".
     if (running_ || timerRunning_) {
-        host_.SetStatus("User Cancel Converting");
-        fileText_ = "User Cancel Converting";
+        fileText_ = UiText("Engine", "User Cancel Converting");
+        host_.SetStatus(fileText_);
     }
 }
 

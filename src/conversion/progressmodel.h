@@ -7,6 +7,7 @@
 // TimerRunning() (tests call Tick() themselves).
 #include "conversion/conversionstate.h"
 #include "conversion/conversionui.h"
+#include "encoding/uitext.h"
 #include "settings/settings.h"
 
 #include <array>
@@ -18,11 +19,13 @@ class FileList;
 
 class ProgressModel : public ConversionUi {
 public:
-    static constexpr const char* DefaultCaption = "Convert Audio Files";
-    static constexpr const char* GaugeSuffix = "% Done";
+    static constexpr const char* DefaultCaption = KV_TRANSLATE_NOOP("Engine", "Convert Audio Files");
+    static constexpr const char* GaugeSuffix = KV_TRANSLATE_NOOP("Engine", "% Done");
     enum Effect { LowPass, HighPass, BandPass, Equalizer, Gain, Normalize, EffectCount };
-    static constexpr std::array<const char*, EffectCount> EffectNames{"Low Pass", "High Pass", "Band Pass",
-                                                                      "Equalizer", "Gain", "Normalize"};
+    static constexpr std::array<const char*, EffectCount> EffectNames{
+        KV_TRANSLATE_NOOP("Engine", "Low Pass"),  KV_TRANSLATE_NOOP("Engine", "High Pass"),
+        KV_TRANSLATE_NOOP("Engine", "Band Pass"), KV_TRANSLATE_NOOP("Engine", "Equalizer"),
+        KV_TRANSLATE_NOOP("Engine", "Gain"),      KV_TRANSLATE_NOOP("Engine", "Normalize")};
 
     // The list loses its check marks on Cancel; state receives the cancel
     // request; settings give the effect marks, copen and the output folder.
@@ -103,8 +106,8 @@ private:
     FileList& list_;
     ConversionState& state_;
     const Settings& settings_;
-    std::string caption_ = DefaultCaption;
-    std::string fileText_ = "Convert File:";
+    std::string caption_ = UiText("Engine", DefaultCaption);
+    std::string fileText_ = UiText("Engine", "Convert File:");
     std::string timeText_ = UsedTimeText(0);
     std::string leftText_;
     std::string logPath_;

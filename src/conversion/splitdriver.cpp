@@ -1,6 +1,7 @@
 #include "conversion/splitdriver.h"
 
 #include "conversion/outputnaming.h"
+#include "encoding/uitext.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -68,11 +69,11 @@ bool SplitDriver::ConvertSplit(int targetFormat, const std::vector<int32_t>& poi
     ui_.Host().CloseSplitEditor();
     state_.DoneCount = 0;
     state_.ProgressBase = 0;
-    ui_.Host().SetStatus("Converting");
-    ui_.SetFileCaption("Convert File:" + fs::path(entry.FileName).filename().string());
+    ui_.Host().SetStatus(UiText("Engine", "Converting"));
+    ui_.SetFileCaption(FileCaption(fs::path(entry.FileName).filename().string()));
     ui_.SetTotalBar(0);
     ui_.SetTotalMax(100 * n + 100);
-    ui_.SetCaption("Convert and Split Audio Files");
+    ui_.SetCaption(UiText("Engine", "Convert and Split Audio Files"));
     ui_.ShowDialog();
     ui_.Host().StopPlayer();
     return ConvertSegments(entry, SplitSegments(entry, points), targetFormat);

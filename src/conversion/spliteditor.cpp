@@ -1,5 +1,7 @@
 #include "conversion/spliteditor.h"
 
+#include "encoding/uitext.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -38,11 +40,11 @@ std::string SplitEditor::Add(double fileLength) { return AddPoint(SpinSeconds(),
 std::string SplitEditor::AddPoint(int32_t t, double fileLength) {
     if (t == 0) return {};
     if (t >= fileLength)
-        return "time-stamp:" + std::to_string(t) + " > " + "FileLength:" +
-               std::to_string(static_cast<long long>(std::nearbyint(fileLength))); // halves to even
-    if (std::find(SplitPoints.begin(), SplitPoints.end(), t) != SplitPoints.end()) return "time-stamp have added";
+        return Fill(UiText("Engine", "time-stamp:%1 > FileLength:%2"),
+                    {std::to_string(t), std::to_string(static_cast<long long>(std::nearbyint(fileLength)))}); // halves to even
+    if (std::find(SplitPoints.begin(), SplitPoints.end(), t) != SplitPoints.end()) return UiText("Engine", "time-stamp have added");
     const int slot = RowCount();
-    if (slot >= MaxPoints) return "No more than " + std::to_string(MaxPoints) + " time-stamps can be added";
+    if (slot >= MaxPoints) return Fill(UiText("Engine", "No more than %1 time-stamps can be added"), {std::to_string(MaxPoints)});
     SplitPoints[slot] = t;
     SortAndRebuild();
     return {};

@@ -1,6 +1,7 @@
 #include "conversion/stagedoutput.h"
 
 #include "conversion/outputnaming.h"
+#include "encoding/uitext.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -22,8 +23,9 @@ constexpr char kFolderMark[] = ".kelvora-";
 constexpr size_t kFolderRandom = 6; // the XXXXXX of mkdtemp
 constexpr char kLockName[] = ".lock";
 
-std::string Reason(const fs::path& path, const char* what, int error) {
-    return std::string(what) + " \"" + path.string() + "\". " + std::strerror(error);
+// message: %1 the file, %2 the system's reason.
+std::string Reason(const fs::path& path, const char* message, int error) {
+    return Fill(UiText("Engine", message), {path.string(), std::strerror(error)});
 }
 
 bool IsWorkFolderName(const char* name) {
@@ -150,7 +152,7 @@ bool StagedOutput::Begin(const fs::path& final, std::string* error) {
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
         if (!::mkdtemp(buffer.data())) {
-            if (error) *error = Reason(final, "Cannot create file", errno);
+            if (error) *error = Reason(final, KV_TRANSLATE_NOOP("Engine", "Cannot create file \"%1\". %2"), errno);
             return false;
         }
         const fs::path made = buffer.data();
@@ -162,7 +164,7 @@ bool StagedOutput::Begin(const fs::path& final, std::string* error) {
             ::close(folder);
             if (failed == ENOENT) continue;
             ::rmdir(made.c_str());
-            if (error) *error = Reason(final, "Cannot create file", failed);
+            if (error) *error = Reason(final, KV_TRANSLATE_NOOP("Engine", "Cannot create file \"%1\". %2"), failed);
             return false;
         }
         // A file system without locks still gets its work folder; later
@@ -187,7 +189,7 @@ bool StagedOutput::Begin(const fs::path& final, std::string* error) {
         work_ = folder_ / (ShortenUtf8(stem, kMaxFileNameBytes - kEncoderSuffixRoom - ext.size()) + ext);
         return true;
     }
-    if (error) *error = Reason(final, "Cannot create file", EEXIST);
+    if (error) *error = Reason(final, KV_TRANSLATE_NOOP("Engine", "Cannot create file \"%1\". %2"), EEXIST);
     return false;
 }
 
@@ -195,7 +197,7 @@ bool StagedOutput::WriteWork(const std::string& bytes, std::string* error) {
     if (!Active()) return false;
     const int fd = ::open(work_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
-        if (error) *error = Reason(final_, "Cannot create file", errno);
+        if (error) *error = Reason(final_, KV_TRANSLATE_NOOP("Engine", "Cannot create file \"%1\". %2"), errno);
         return false;
     }
     const char* data = bytes.data();
@@ -206,14 +208,14 @@ bool StagedOutput::WriteWork(const std::string& bytes, std::string* error) {
         if (n <= 0) {
             const int failed = n < 0 ? errno : EIO;
             ::close(fd);
-            if (error) *error = Reason(final_, "Cannot write file", failed);
+            if (error) *error = Reason(final_, KV_TRANSLATE_NOOP("Engine", "Cannot write file \"%1\". %2"), failed);
             return false;
         }
         data += n;
         left -= static_cast<size_t>(n);
     }
     if (::close(fd) != 0) {
-        if (error) *error = Reason(final_, "Cannot write file", errno);
+        if (error) *error = Reason(final_, KV_TRANSLATE_NOOP("Engine", "Cannot write file \"%1\". %2"), errno);
         return false;
     }
     return true;
@@ -233,14 +235,14 @@ bool StagedOutput::Place(bool overwrite, std::string* error) {
     // either the old file or the whole new one.
     const int fd = ::open(work_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
-        if (error) *error = Reason(final_, "Cannot write file", errno);
+        if (error) *error = Reason(final_, KV_TRANSLATE_NOOP("Engine", "Cannot write file \"%1\". %2"), errno);
         return false;
     }
     const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
     const int syncError = errno;
     ::close(fd);
     if (!synced) {
-        if (error) *error = Reason(final_, "Cannot write file", syncError);
+        if (error) *error = Reason(final_, KV_TRANSLATE_NOOP("Engine", "Cannot write file \"%1\". %2"), syncError);
         return false;
     }
     int failed = 0;
@@ -253,7 +255,7 @@ bool StagedOutput::Place(bool overwrite, std::string* error) {
         if (failed == 0) final_ = target;
     }
     if (failed != 0) {
-        if (error) *error = Reason(final_, "Cannot write file", failed);
+        if (error) *error = Reason(final_, KV_TRANSLATE_NOOP("Engine", "Cannot write file \"%1\". %2"), failed);
         return false;
     }
     work_.clear();

@@ -1,6 +1,7 @@
 #include "conversion/targetprofile.h"
 
 #include "audio_backend/channellayout.h"
+#include "encoding/uitext.h"
 #include "settings/encodercommandlines.h"
 
 #include <algorithm>
@@ -68,23 +69,27 @@ std::string ChannelRefusal(const TargetProfile& p, int sourceChannels, const std
     const OutputFormat* format = FindOutputFormat(p.TargetFormat);
     if (!format || !format->Lossless || p.OutChans != 0 || sourceChannels <= format->MaxChannels) return {};
     const std::string name = format->SelectionName, most = std::to_string(format->MaxChannels);
-    return "\"" + sourceName + "\" has " + std::to_string(sourceChannels) + " channels; " + name + " holds at most " +
-           most + ". Choose Mono or Stereo for " + name + " in the options to mix it down.";
+    return Fill(UiText("Engine", "\"%1\" has %2 channels; %3 holds at most %4. Choose Mono or Stereo for %3 in the options "
+                                 "to mix it down."),
+                {sourceName, std::to_string(sourceChannels), name, most});
 }
 
 std::string DownmixNote(const TargetProfile& p, int sourceChannels, const std::string& sourceName,
                         uint32_t sourceMask) {
     const OutputFormat* format = FindOutputFormat(p.TargetFormat);
     if (!format || sourceChannels <= 2 || p.OutChans >= sourceChannels) return {};
-    const std::string to = p.OutChans == 1 ? "mono" : p.OutChans == 2 ? "stereo" : std::to_string(p.OutChans) + " channels";
+    const std::string to = p.OutChans == 1   ? UiText("Engine", "mono")
+                           : p.OutChans == 2 ? UiText("Engine", "stereo")
+                                             : Fill(UiText("Engine", "%1 channels"), {std::to_string(p.OutChans)});
     const std::string name = format->SelectionName;
-    const std::string why = format->MaxChannels < sourceChannels
-                                ? name + " holds at most " + std::to_string(format->MaxChannels) + " channels"
-                            : LacksLayout(p.TargetFormat, sourceChannels, sourceMask)
-                                ? name + " has no layout for these speakers"
-                                : "as the " + name + " options ask";
-    return "\"" + sourceName + "\": " + std::to_string(sourceChannels) + " channels mixed down to " + to + " (" + why +
-           ")";
+    const std::string why =
+        format->MaxChannels < sourceChannels
+            ? Fill(UiText("Engine", "%1 holds at most %2 channels"), {name, std::to_string(format->MaxChannels)})
+        : LacksLayout(p.TargetFormat, sourceChannels, sourceMask)
+            ? Fill(UiText("Engine", "%1 has no layout for these speakers"), {name})
+            : Fill(UiText("Engine", "as the %1 options ask"), {name});
+    return Fill(UiText("Engine", "\"%1\": %2 channels mixed down to %3 (%4)"),
+                {sourceName, std::to_string(sourceChannels), to, why});
 }
 
 void ResolveSameAsSource(TargetProfile& p, int sourceRate, int sourceChannels, int sourceBits, uint32_t sourceMask) {

@@ -1,5 +1,7 @@
 #include "conversion/tscanthread.h"
 
+#include "encoding/uitext.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -44,10 +46,10 @@ void ScanLevels(WaveView& view, ScanHandOver& handOver, const std::atomic<bool>&
             lastColumn = column;
         }
         const int64_t percent = width > 0 ? static_cast<int64_t>(column) * 100 / width : 0;
-        handOver.ScanStatus("Scan File's Peak " + std::to_string(percent) + "% Please Wait");
+        handOver.ScanStatus(Fill(UiText("Engine", "Scan File's Peak %1% Please Wait"), {std::to_string(percent)}));
     }
     if (abandon) return;
-    handOver.ScanStatus("Welcome to use Brimtone");
+    handOver.ScanStatus(UiText("Engine", "Welcome to use Brimtone"));
     handOver.ScanFinished();
 }
 

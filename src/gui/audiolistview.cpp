@@ -1,6 +1,7 @@
 #include "gui/audiolistview.h"
 
 #include "gui/filelistmodel.h"
+#include "gui/translations.h"
 #include "session/convertersession.h"
 
 #include <QDrag>
@@ -218,7 +219,7 @@ void AudioListView::paintEvent(QPaintEvent* event) {
     painter.setFont(font);
     painter.setPen(palette().color(QPalette::Highlight));
     painter.drawText(QRect(160, 120, viewport()->width(), viewport()->height()), Qt::AlignLeft | Qt::AlignTop,
-                     QString::fromUtf8(FileList::EmptyHint));
+                     EngineText(FileList::EmptyHint));
 }
 
 } // namespace kelvora

@@ -31,7 +31,7 @@ QString DesktopHelp::FindManual(const QString& appDir) {
 HelpResult DesktopHelp::OpenManual(const QString& appDir) const {
     const QString manual = FindManual(appDir);
     if (manual.isEmpty())
-        return {false, "Cannot find the Kelvora manual (index.html) of the program in " + QDir::toNativeSeparators(appDir)};
+        return {false, tr("Cannot find the Kelvora manual (index.html) of the program in %1").arg(QDir::toNativeSeparators(appDir))};
     return Open(QUrl::fromLocalFile(manual));
 }
 
@@ -56,7 +56,7 @@ QUrl DesktopHelp::MailUrl() {
 HelpResult DesktopHelp::Open(const QUrl& url) const {
     if (opener_(url))
         return {true, {}};
-    return {false, "Cannot open " + url.toString() + ": the desktop has no program for it"};
+    return {false, tr("Cannot open %1: the desktop has no program for it").arg(url.toString())};
 }
 
 } // namespace kelvora

@@ -2,6 +2,7 @@
 // The Help menu's commands: the manual, the web site and a mail to support,
 // each handed to the desktop (browser, mail program) through an opener that
 // tests can replace.
+#include <QCoreApplication>
 #include <QString>
 #include <QUrl>
 
@@ -18,6 +19,8 @@ struct HelpResult {
 };
 
 class DesktopHelp {
+    Q_DECLARE_TR_FUNCTIONS(kelvora::DesktopHelp)
+
 public:
     // The default opener is QDesktopServices::openUrl.
     explicit DesktopHelp(UrlOpener opener = {});

@@ -1,5 +1,7 @@
 #include "gui/tfrmenc.h"
 
+#include "gui/translations.h"
+
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,7 +22,7 @@ QProgressBar* Gauge(QWidget* parent) {
     bar->setRange(0, 100);
     bar->setValue(0);
     bar->setTextVisible(true);
-    bar->setFormat(QString("%p") + ProgressModel::GaugeSuffix);
+    bar->setFormat(QString("%p") + EngineText(ProgressModel::GaugeSuffix));
     return bar;
 }
 
@@ -29,7 +31,7 @@ QProgressBar* Gauge(QWidget* parent) {
 Tfrmenc::Tfrmenc(ConverterSession& session, QWidget* parent)
     : QDialog(parent), session_(session), model_(session.Progress()) {
     setObjectName("frmenc");
-    setWindowTitle(QString::fromUtf8(ProgressModel::DefaultCaption));
+    setWindowTitle(EngineText(ProgressModel::DefaultCaption));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     lname_ = new QLabel(this);
@@ -49,7 +51,7 @@ Tfrmenc::Tfrmenc(ConverterSession& session, QWidget* parent)
     dsplistbox_->setSelectionMode(QAbstractItemView::NoSelection);
     dsplistbox_->setFixedWidth(110);
     for (const char* name : ProgressModel::EffectNames) {
-        auto* item = new QListWidgetItem(QString::fromUtf8(name), dsplistbox_);
+        auto* item = new QListWidgetItem(EngineText(name), dsplistbox_);
         // Shows the effects in use; the user changes them in the options.
         item->setFlags(Qt::ItemIsEnabled);
         item->setCheckState(Qt::Unchecked);

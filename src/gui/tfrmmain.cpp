@@ -4,6 +4,7 @@
 #include "catalogue/addrefusal.h"
 #include "catalogue/decoderkind.h"
 #include "conversion/outputfolder.h"
+#include "encoding/uitext.h"
 #include "gui/analyserwidget.h"
 #include "gui/appicons.h"
 #include "gui/audiolistview.h"
@@ -20,6 +21,7 @@
 #include "gui/tfrmoption.h"
 #include "gui/tfrmprop.h"
 #include "gui/tfrmsplit.h"
+#include "gui/translations.h"
 #include "settings/settingsstore.h"
 
 #include <QApplication>
@@ -460,7 +462,7 @@ void Tfrmmain::CreateStatusBar() {
     bar->setObjectName("sStatusBar1");
     bar->setSizeGripEnabled(true);
     const int widths[3] = {260, 150, 300};
-    const QString texts[3] = {WelcomeText, FileList::InitialCountText, Q(OutputFolderText(OutputFolder()))};
+    const QString texts[3] = {tr(WelcomeText), EngineText(FileList::InitialCountText), Q(OutputFolderText(OutputFolder()))};
     for (int i = 0; i < 3; ++i) {
         panels_[i] = new QLabel(texts[i], bar);
         panels_[i]->setObjectName(QString("panel%1").arg(i));
@@ -514,7 +516,7 @@ void Tfrmmain::InitPlayback() {
     playbackAvailable_ = error.empty();
     if (!playbackAvailable_) {
         // The reason from the sound system follows the program's own words.
-        std::string message = NoPlaybackDevice;
+        std::string message = UiText("Engine", NoPlaybackDevice);
         if (error != message) message += "\n" + error;
         // Over the window once it is there, not in place of it.
         if (firstShow_)
@@ -628,13 +630,13 @@ void Tfrmmain::AddsChanged() {
 }
 
 void Tfrmmain::AddClick() {
-    const QStringList files = filePicker_ ? filePicker_(DialogTitle, DialogNameFilters()) : QStringList();
+    const QStringList files = filePicker_ ? filePicker_(EngineText(DialogTitle), DialogNameFilters()) : QStringList();
     AddPaths(files, AddMode::Files);
 }
 
 void Tfrmmain::AddFolderClick() {
     pickerStart_ = lastAddedFolder_.isEmpty() ? Q(OutputFolder()) : lastAddedFolder_;
-    const QString folder = directoryPicker_ ? directoryPicker_(FileList::AddFolderCaption) : QString();
+    const QString folder = directoryPicker_ ? directoryPicker_(EngineText(FileList::AddFolderCaption)) : QString();
     if (folder.isEmpty()) {
         UpdateCommands();
         return;

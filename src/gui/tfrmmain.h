@@ -7,6 +7,7 @@
 // the window itself connects to them.
 #include "catalogue/commandstates.h"
 #include "conversion/conversionui.h"
+#include "encoding/uitext.h"
 #include "session/convertersession.h"
 #include "settings/userfolders.h"
 
@@ -47,8 +48,8 @@ public:
     static constexpr int ClientHeight = 421;
     // The designed client area with the menu bar above it.
     QSize DesignedSize() const;
-    static constexpr const char* WelcomeText = "Welcome to use Kelvora";
-    static constexpr const char* NoPlaybackDevice = "Cannot start default Playback device!";
+    static constexpr const char* WelcomeText = QT_TR_NOOP("Welcome to use Kelvora");
+    static constexpr const char* NoPlaybackDevice = KV_TRANSLATE_NOOP("Engine", "Cannot start default Playback device!");
 
     // How paths reach the list: the Add dialog's files, a folder of Add
     // Folder, a drop from a file manager, the command line.

@@ -1,5 +1,7 @@
 #include "gui/translations.h"
 
+#include "encoding/uitext.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -17,9 +19,15 @@ std::vector<std::unique_ptr<QTranslator>>& Installed() {
     return translators;
 }
 
+// The engine's texts go through the same translators as the windows'.
+std::string TranslateEngineText(const char* context, const char* source) {
+    return QCoreApplication::translate(context, source).toStdString();
+}
+
 } // namespace
 
 QString InstallTranslations(const QLocale& locale) {
+    SetUiTranslator(TranslateEngineText);
     for (const auto& translator : Installed()) QCoreApplication::removeTranslator(translator.get());
     Installed().clear();
     auto own = std::make_unique<QTranslator>();
@@ -36,5 +44,7 @@ QString InstallTranslations(const QLocale& locale) {
     }
     return language;
 }
+
+QString EngineText(const char* source) { return QCoreApplication::translate("Engine", source); }
 
 } // namespace kelvora

@@ -11,7 +11,12 @@ namespace kelvora {
 // Installs the translations for the locale's languages on the application,
 // in place of any installed before; windows created afterwards show them.
 // Returns the language of Kelvora's translation, or empty when it has none
-// for the locale (the English texts stay).
+// for the locale (the English texts stay). The engine's texts for the user
+// (encoding/uitext.h) go through the same translations from then on.
 QString InstallTranslations(const QLocale& locale);
+
+// An engine text the windows show, marked KV_TRANSLATE_NOOP("Engine", ...),
+// in the user's language.
+QString EngineText(const char* source);
 
 } // namespace kelvora

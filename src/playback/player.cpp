@@ -1,6 +1,7 @@
 #include "playback/player.h"
 
 #include "catalogue/decoderkind.h"
+#include "encoding/uitext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +45,7 @@ PlayerState Player::State() const {
 }
 
 std::string Player::PauseHint() const {
-    return State() == PlayerState::Paused ? PauseHintPaused : PauseHintPlaying;
+    return UiText("Engine", State() == PlayerState::Paused ? PauseHintPaused : PauseHintPlaying);
 }
 
 PlayMode Player::Mode() const {
@@ -76,14 +77,14 @@ PlayerResult Player::PlayEntry(int row) {
 
     std::error_code ec;
     if (!fs::exists(fs::path(entry.FileName), ec)) {
-        result.error = "Not Find " + entry.FileName;
+        result.error = Fill(UiText("Engine", "Not Find %1"), {entry.FileName});
         return result;
     }
     playIndex_ = row;
     if (channel_) StopPlayback();
     std::unique_ptr<Channel> channel = OpenChannel(entry.Kind, fs::path(entry.FileName), ChannelPurpose::Playback);
     if (!channel) {
-        result.error = "Error creating stream!";
+        result.error = UiText("Engine", "Error creating stream!");
         return result;
     }
 
@@ -101,7 +102,7 @@ PlayerResult Player::PlayEntry(int row) {
     scale_ = SeekScale::For(entry, *channel, BarWidth());
     if (entry.EntryKind == EntryCueTrack) {
         if (!channel->SetPosition(scale_.StartBytes())) {
-            result.error = "Error creating stream!";
+            result.error = UiText("Engine", "Error creating stream!");
             return result;
         }
         // The sheet's end is exact: nothing of the next track is heard.
@@ -122,7 +123,7 @@ PlayerResult Player::PlayEntry(int row) {
     ++playback_;
     if ((requireOpenDevice_ && !device_.IsOpen()) || !device_.Play(*channel_)) {
         StopPlayback();
-        result.error = "Error playing stream!";
+        result.error = UiText("Engine", "Error playing stream!");
         return result;
     }
     result.started = true;
@@ -173,7 +174,7 @@ void Player::Replay(PlayerResult& result) {
     // A CUE track starts again at its own start, not at the file's.
     if (!device_.SetPosition(scale_.StartBytes()) || !device_.Play(*channel_)) {
         StopPlayback();
-        result.error = "Error playing stream!";
+        result.error = UiText("Engine", "Error playing stream!");
         return;
     }
     ++playback_;

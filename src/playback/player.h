@@ -13,6 +13,7 @@
 #include "catalogue/filelist.h"
 #include "conversion/editmodedrivers.h"
 #include "conversion/liveeffects.h"
+#include "encoding/uitext.h"
 #include "playback/playermailbox.h"
 #include "playback/seekbarscene.h"
 #include "playback/seekscale.h"
@@ -49,8 +50,8 @@ public:
     static constexpr int DefaultBarHeight = 28;
     static constexpr int AnalyserWidth = 126;
     static constexpr int AnalyserHeight = 43;
-    static constexpr const char* PauseHintPlaying = "Pasue Playing";
-    static constexpr const char* PauseHintPaused = "Resume Playing";
+    static constexpr const char* PauseHintPlaying = KV_TRANSLATE_NOOP("Engine", "Pasue Playing");
+    static constexpr const char* PauseHintPaused = KV_TRANSLATE_NOOP("Engine", "Resume Playing");
 
     // The device, list, settings, modes and effects must outlive the player.
     // modes and effects may be null (no cut/split modes, no playback

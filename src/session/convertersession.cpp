@@ -5,6 +5,7 @@
 #include "conversion/effectschain.h"
 #include "conversion/outputnaming.h"
 #include "conversion/targetprofile.h"
+#include "encoding/uitext.h"
 #include "settings/outputformats.h"
 #include "settings/settingsnormaliser.h"
 #include "settings/userfolders.h"
@@ -143,7 +144,8 @@ ConverterSession::ConverterSession(ProgressHost& host, Settings settings, int ba
                 const SafeRewrite::WorkingCopyScope direct(work);
                 if (std::string error; !WriteReplayGain(work, values, &error, final)) {
                     ++tagFailures_;
-                    host.ShowError(WithReason("Cannot write the ReplayGain tags of \"" + final.string() + "\"", error));
+                    host.ShowError(WithReason(
+                        Fill(UiText("Engine", "Cannot write the ReplayGain tags of \"%1\""), {final.string()}), error));
                     return false;
                 }
                 return true;
@@ -155,8 +157,8 @@ ConverterSession::ConverterSession(ProgressHost& host, Settings settings, int ba
                 const ReplayGainValues values = replayGain_.Track(entry, meter);
                 if (!TakesReplayGain(final)) return true; // WAV, raw AAC: no tag to hold them
                 if (values.Empty())
-                    host.ShowInformation("\"" + final.filename().string() +
-                                         "\" is silent throughout: it has no ReplayGain track gain");
+                    host.ShowInformation(Fill(UiText("Engine", "\"%1\" is silent throughout: it has no ReplayGain track gain"),
+                                              {final.filename().string()}));
                 return replayGain_.Holds(final) || values.Empty() || write(work, final, values);
             };
             hooks.HoldOutput = [this, write](const TAudioItem& entry, const fs::path& work, const fs::path& final,
@@ -299,7 +301,7 @@ void ConverterSession::ReadPatternTags(const SheetEntry& entry, PatternFields& f
 std::string ConverterSession::PreviewOutputName() {
     if (const std::string error = OutputPatternError(settings_.enamepattern); !error.empty()) return error;
     const std::vector<SheetEntry> checked = CheckedEntries(list_);
-    if (checked.empty()) return "Add and check a file to see the name it gets.";
+    if (checked.empty()) return UiText("Engine", "Add and check a file to see the name it gets.");
     const SheetEntry& first = checked.front();
     const EntryOutputName named = EntryOutput(first.Item, first.Caption, settings_, [&](PatternFields& fields) {
         ReadPatternTags(first, fields);
@@ -307,8 +309,8 @@ std::string ConverterSession::PreviewOutputName() {
     const int target = settings_.DefaultTarget() ? settings_.DefaultTarget() : static_cast<int>(TargetMp3);
     std::string name = named.Place.Subfolder.empty() ? "" : named.Place.Subfolder + "/";
     name += named.Place.BareName ? named.NameBase : fs::path(named.NameBase).stem().string();
-    return "\"" + fs::path(first.Item.FileName).filename().string() + "\" becomes " + name +
-           TargetExtension(settings_, target);
+    return Fill(UiText("Engine", "\"%1\" becomes %2"),
+                {fs::path(first.Item.FileName).filename().string(), name + TargetExtension(settings_, target)});
 }
 
 CueCommand ConverterSession::CueCommandNow() {
@@ -491,7 +493,7 @@ bool ConverterSession::CalculateReplayGain() {
 std::string ConverterSession::InitPlayback() {
     std::string error;
     if (device_.Init(44100, &error)) return {};
-    return error.empty() ? std::string("Cannot start default Playback device!") : error;
+    return error.empty() ? UiText("Engine", "Cannot start default Playback device!") : error;
 }
 
 void ConverterSession::LoadSoundFont() {

@@ -1,5 +1,6 @@
 #include "session/replaygaincommand.h"
 
+#include "encoding/uitext.h"
 #include "entrytags/replaygainfiles.h"
 
 #include <filesystem>
@@ -34,15 +35,15 @@ ReplayGainCommandResult CalculateReplayGainCommand(const ReplayGainTargets& targ
     const std::vector<fs::path>& files = targets.Files;
     const int cueTracks = targets.CueTracks;
     if (files.empty()) {
-        host.ShowInformation(cueTracks > 0 ? "The tracks of a CUE image share its file: ReplayGain tags go into "
-                                             "the files of a conversion (Write ReplayGain tags)"
-                                           : "Please select audio files to calculate ReplayGain for!");
+        host.ShowInformation(cueTracks > 0 ? UiText("Engine", "The tracks of a CUE image share its file: ReplayGain tags go into "
+                                                       "the files of a conversion (Write ReplayGain tags)")
+                                           : UiText("Engine", "Please select audio files to calculate ReplayGain for!"));
         return result;
     }
     result.Ran = true;
     state.CancelRequested = false;
-    host.SetStatus("Calculating ReplayGain");
-    progress.SetCaption("Calculate ReplayGain");
+    host.SetStatus(UiText("Engine", "Calculating ReplayGain"));
+    progress.SetCaption(UiText("Engine", "Calculate ReplayGain"));
     progress.SetTotalMax(100 * static_cast<int>(files.size()));
     progress.SetTotalBar(0);
     progress.ShowDialog();
@@ -51,7 +52,7 @@ ReplayGainCommandResult CalculateReplayGainCommand(const ReplayGainTargets& targ
     hooks.Progress = [&](size_t index, size_t, int percent) {
         if (index != shown) {
             shown = index;
-            progress.SetFileCaption("ReplayGain:" + files[index].filename().string());
+            progress.SetFileCaption(UiText("Engine", "ReplayGain:") + files[index].filename().string());
         }
         progress.SetOneBar(percent);
         progress.SetTotalBar(static_cast<int>(index) * 100 + std::min(percent, 99));
@@ -69,13 +70,13 @@ ReplayGainCommandResult CalculateReplayGainCommand(const ReplayGainTargets& targ
     }
     result.Cancelled = state.CancelRequested.load();
     if (result.Cancelled) {
-        host.SetStatus("User Cancel Converting");
+        host.SetStatus(UiText("Engine", "User Cancel Converting"));
         return result;
     }
     progress.SetOneBar(100);
     progress.SetTotalBar(100 * static_cast<int>(files.size()));
-    host.SetStatus("ReplayGain tags written to " + std::to_string(result.Tagged) + " of " +
-                   std::to_string(files.size()) + " files");
+    host.SetStatus(Fill(UiText("Engine", "ReplayGain tags written to %1 of %2 files"),
+                        {std::to_string(result.Tagged), std::to_string(files.size())}));
     return result;
 }
 
