@@ -3,6 +3,7 @@
 // exactly the program's own, letter for letter and space for space.
 #include "mainwindowfixture.h"
 
+#include "encoding/uitext.h"
 #include "gui/tfrmabout.h"
 #include "gui/tfrmoption.h"
 #include "gui/tfrmprop.h"
@@ -15,13 +16,16 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
 #include <QTranslator>
 
 #include <functional>
@@ -107,6 +111,19 @@ QStringList Items(Tfrmoption& options, const char* section, const char* name) {
     return items;
 }
 
+// The status bar's panels, the output folder's without the folder.
+QStringList StatusTexts(Tfrmmain& window) {
+    return {window.StatusText(0), window.StatusText(1), window.StatusText(2).section(':', 0, 0) + ':'};
+}
+
+// The progress dialog's caption, its gauge's text and the effect names.
+QStringList ProgressTexts(Tfrmmain& window) {
+    Tfrmenc* enc = window.ProgressDialog();
+    QStringList texts{enc->windowTitle(), enc->onebar()->format()};
+    for (int i = 0; i < enc->dsplistbox()->count(); ++i) texts << enc->dsplistbox()->item(i)->text();
+    return texts;
+}
+
 } // namespace
 
 TEST_F(GermanWindow, MenusToolbarAndDialogsAreGerman) {
@@ -187,6 +204,11 @@ TEST_F(EnglishWindow, TheTextsAreExactlyTheProgramsOwn) {
                                                  "File Name", "Length", "Size", "Type", "File Information"}));
     ExpectListItems(*window->OptionsDialog(),
                     [](const SettingKey&, const std::string& item) { return QString::fromStdString(item); });
+    // The status bar and the progress dialog as they first show.
+    EXPECT_EQ(StatusTexts(*window), QStringList({"Welcome to use Kelvora", "Total Selected:0",
+                                                 "Output Folder:"}));
+    EXPECT_EQ(ProgressTexts(*window), QStringList({"Convert Audio Files", "%p% Done", "Low Pass", "High Pass", "Band Pass",
+                                                   "Equalizer", "Gain", "Normalize"}));
 }
 
 // Every text the German file lists has its translation, and each keeps
@@ -221,4 +243,88 @@ TEST(GermanTranslation, IsCompleteAndKeepsAcceleratorsAndSpaces) {
     }
     EXPECT_GT(count, 80);
     EXPECT_EQ(text.count("type=\"unfinished\""), 0);
+}
+
+// A conversion as a German user sees it: the engine's texts in the status
+// bar, the progress dialog and the message boxes come through the
+// translation with their names, counts and paths filled in.
+TEST_F(GermanWindow, AConversionAndItsFailuresSpeakGerman) {
+    EXPECT_EQ(StatusTexts(*window), QStringList({"Willkommen bei Kelvora", "Ausgewählt:0",
+                                                 "Ausgabeordner:"}));
+    EXPECT_EQ(ProgressTexts(*window), QStringList({"Audiodateien umwandeln", "%p% erledigt", "Tiefpass", "Hochpass",
+                                                   "Bandpass", "Equalizer", "Verstärkung", "Normalisieren"}));
+    Run("Convert1");
+    ShowWindow();
+    window->Session().CurrentSettings().spinparallel = 1;
+    const std::string song = Audio("song.flac", 200.0), gone = Audio("gone.wav");
+    AddFiles({QString::fromStdString(song), QString::fromStdString(gone)});
+    EXPECT_EQ(window->StatusText(1), "Ausgewählt:2");
+
+    Tfrmenc* enc = window->ProgressDialog();
+    std::set<QString> files, statuses;
+    {
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            files.insert(enc->lname()->text());
+            statuses.insert(window->StatusText(0));
+        });
+        watch.start(0);
+        List().SetChecked(1, false);
+        Run("ConverttoWAVE2");
+        ASSERT_TRUE(guitest::WaitUntil([&] { return enc->btnok()->isEnabled(); }));
+    }
+    EXPECT_NEAR(testsupport::FfProbe(Path("out/song.wav")).duration, 200.0, 0.01);
+    EXPECT_TRUE(files.count("Umwandeln:song.flac"));
+    EXPECT_TRUE(statuses.count("Umwandlung läuft"));
+    EXPECT_EQ(enc->windowTitle(), "Audiodateien in WAV-Dateien umwandeln");
+    EXPECT_EQ(enc->lname()->text(), "Umwandlung abgeschlossen");
+    EXPECT_EQ(window->StatusText(0), "Umwandlung abgeschlossen");
+    EXPECT_TRUE(enc->ltime()->text().startsWith("Verstrichene Zeit:")) << enc->ltime()->text().toStdString();
+    QTest::mouseClick(enc->btnok(), Qt::LeftButton);
+
+    // The second file is gone when its turn comes: the run stops on it, and
+    // so does the player.
+    std::filesystem::remove(gone);
+    List().SetChecked(0, false);
+    List().SetChecked(1, true);
+    Run("ConverttoWAVE2");
+    ClickRow(1);
+    A("btnplay")->trigger();
+    // A command-line file that is not there.
+    window->AddPaths({QString::fromStdString(gone)}, Tfrmmain::AddMode::CommandLine);
+    WaitAdded();
+    ASSERT_TRUE(guitest::WaitUntil([&] { return messages.size() >= 4; }));
+    const QString missing = QString::fromStdString(gone);
+    const std::pair<MessageKind, QString> expected[] = {
+        {MessageKind::Information, "Bitte fügen Sie der Liste Audiodateien hinzu!"},
+        {MessageKind::Error, "Nicht gefunden: " + missing},
+        {MessageKind::Error, "Nicht gefunden: " + missing},
+        {MessageKind::Error, "Diese Datei wurde nicht hinzugefügt:\n" + missing + ": nicht gefunden"},
+    };
+    ASSERT_EQ(messages.size(), std::size(expected));
+    for (size_t i = 0; i < messages.size(); ++i) {
+        EXPECT_EQ(messages[i].kind, expected[i].first) << i;
+        EXPECT_EQ(messages[i].text, expected[i].second) << i;
+    }
+}
+
+// Placeholders are filled in one pass: what a file name holds stays as it is.
+TEST(EngineTexts, FillReplacesEachPlaceholderOnce) {
+    const struct {
+        const char* text;
+        std::initializer_list<std::string_view> args;
+        const char* filled;
+    } cases[] = {
+        {"Not Find %1", {"/music/%2 100%.wav", "x"}, "Not Find /music/%2 100%.wav"},
+        {"\"%1\" has %2 channels; %3 holds at most %4. Choose Mono or Stereo for %3", {"a", "6", "WAV", "2"},
+         "\"a\" has 6 channels; WAV holds at most 2. Choose Mono or Stereo for WAV"},
+        {"Scan File's Peak %1% Please Wait", {"40"}, "Scan File's Peak 40% Please Wait"},
+        {"%1 lies outside \"%3\"", {"1.00 s", "unused", "a.wav"}, "1.00 s lies outside \"a.wav\""},
+        {"%2 and %1, %5 stays", {"one", "two"}, "two and one, %5 stays"},
+        {"% Done", {}, "% Done"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Fill(c.text, c.args), c.filled) << c.text;
+    // Without a translator installed (the command line) the English text comes back.
+    SetUiTranslator(nullptr);
+    EXPECT_EQ(UiText("Engine", "Convert Completed"), "Convert Completed");
 }
