@@ -216,10 +216,6 @@
         <translation>Umwandlung abgeschlossen</translation>
     </message>
     <message>
-        <source>Cannot write the album&apos;s ReplayGain tags into &quot;%1&quot;</source>
-        <translation>Die Album-ReplayGain-Tags können nicht in „%1“ geschrieben werden</translation>
-    </message>
-    <message>
         <source>Convert and Split Audio Files</source>
         <translation>Audiodateien umwandeln und teilen</translation>
     </message>
