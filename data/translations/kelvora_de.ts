@@ -132,22 +132,6 @@
         <translation>%1: still oder nicht gemessen, ohne Lautheitsanpassung umgewandelt</translation>
     </message>
     <message>
-        <source>%1: album at %2, gain %3</source>
-        <translation>%1: Album bei %2, Verstärkung %3</translation>
-    </message>
-    <message>
-        <source>%1: track at %2, gain %3</source>
-        <translation>%1: Titel bei %2, Verstärkung %3</translation>
-    </message>
-    <message>
-        <source> (lowered from %1 so that the true peak stays under %2: it reaches %3, not %4)</source>
-        <translation> (von %1 abgesenkt, damit der True Peak unter %2 bleibt: erreicht werden %3 statt %4)</translation>
-    </message>
-    <message>
-        <source> to reach %1</source>
-        <translation>, um %1 zu erreichen</translation>
-    </message>
-    <message>
         <source>Output Folder:</source>
         <translation>Ausgabeordner:</translation>
     </message>
@@ -406,6 +390,22 @@
     <message>
         <source>The selection from %1 lies outside &quot;%3&quot; (%4 long)</source>
         <translation>Die Auswahl ab %1 liegt außerhalb von „%3“ (%4 lang)</translation>
+    </message>
+    <message>
+        <source>%1: album at %2, gain %3 to reach %4</source>
+        <translation>%1: Album bei %2, Verstärkung %3, um %4 zu erreichen</translation>
+    </message>
+    <message>
+        <source>%1: track at %2, gain %3 to reach %4</source>
+        <translation>%1: Titel bei %2, Verstärkung %3, um %4 zu erreichen</translation>
+    </message>
+    <message>
+        <source>%1: album at %2, gain %3 (lowered from %4 so that the true peak stays under %5: it reaches %6, not %7)</source>
+        <translation>%1: Album bei %2, Verstärkung %3 (von %4 abgesenkt, damit der True Peak unter %5 bleibt: erreicht werden %6 statt %7)</translation>
+    </message>
+    <message>
+        <source>%1: track at %2, gain %3 (lowered from %4 so that the true peak stays under %5: it reaches %6, not %7)</source>
+        <translation>%1: Titel bei %2, Verstärkung %3 (von %4 abgesenkt, damit der True Peak unter %5 bleibt: erreicht werden %6 statt %7)</translation>
     </message>
 </context>
 <context>

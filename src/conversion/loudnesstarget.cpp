@@ -144,14 +144,16 @@ std::string LoudnessTarget::Note(const TAudioItem& entry) const {
         album = grouping_ != ReplayGainGrouping::TrackOnly;
     }
     if (!g.known) return Fill(UiText("Engine", "%1: silent or not measured, converted without a loudness gain"), {name});
-    std::string text = Fill(album ? UiText("Engine", "%1: album at %2, gain %3") : UiText("Engine", "%1: track at %2, gain %3"),
-                            {name, Lufs(g.lufs), Db(g.gainDb, "dB")});
-    if (g.Lowered())
-        text += Fill(UiText("Engine", " (lowered from %1 so that the true peak stays under %2: it reaches %3, not %4)"),
-                     {Db(g.wantedDb, "dB"), Db(kTargetCeilingDbtp, "dBTP"), Lufs(g.lufs + g.gainDb), Lufs(target)});
-    else
-        text += Fill(UiText("Engine", " to reach %1"), {Lufs(target)});
-    return text;
+    if (!g.Lowered())
+        return Fill(album ? UiText("Engine", "%1: album at %2, gain %3 to reach %4")
+                          : UiText("Engine", "%1: track at %2, gain %3 to reach %4"),
+                    {name, Lufs(g.lufs), Db(g.gainDb, "dB"), Lufs(target)});
+    return Fill(album ? UiText("Engine", "%1: album at %2, gain %3 (lowered from %4 so that the true peak stays under "
+                                         "%5: it reaches %6, not %7)")
+                      : UiText("Engine", "%1: track at %2, gain %3 (lowered from %4 so that the true peak stays under "
+                                         "%5: it reaches %6, not %7)"),
+                {name, Lufs(g.lufs), Db(g.gainDb, "dB"), Db(g.wantedDb, "dB"), Db(kTargetCeilingDbtp, "dBTP"),
+                 Lufs(g.lufs + g.gainDb), Lufs(target)});
 }
 
 } // namespace kelvora

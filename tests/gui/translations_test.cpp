@@ -255,7 +255,7 @@ TEST_F(GermanWindow, AConversionAndItsFailuresSpeakGerman) {
                                                    "Bandpass", "Equalizer", "Verstärkung", "Normalisieren"}));
     Run("Convert1");
     ShowWindow();
-    window->Session().CurrentSettings().spinparallel = 1;
+    SessionTestSeam::SettingsRecord(window->Session()).spinparallel = 1;
     const std::string song = Audio("song.flac", 200.0), gone = Audio("gone.wav");
     AddFiles({QString::fromStdString(song), QString::fromStdString(gone)});
     EXPECT_EQ(window->StatusText(1), "Ausgewählt:2");
