@@ -407,6 +407,102 @@
         <source>%1: track at %2, gain %3 (lowered from %4 so that the true peak stays under %5: it reaches %6, not %7)</source>
         <translation>%1: Titel bei %2, Verstärkung %3 (von %4 abgesenkt, damit der True Peak unter %5 bleibt: erreicht werden %6 statt %7)</translation>
     </message>
+    <message>
+        <source>Cannot start the sound system. </source>
+        <translation>Das Soundsystem kann nicht gestartet werden. </translation>
+    </message>
+    <message>
+        <source>Invalid CUE sheet time &quot;%1&quot;</source>
+        <translation>Ungültige Zeitangabe „%1“ im CUE-Sheet</translation>
+    </message>
+    <message>
+        <source>line %1: </source>
+        <translation>Zeile %1: </translation>
+    </message>
+    <message>
+        <source>a zero byte: the sheet is neither 8-bit text nor UTF-16</source>
+        <translation>ein Null-Byte: Das Sheet ist weder 8-Bit-Text noch UTF-16</translation>
+    </message>
+    <message>
+        <source>a NUL character: the sheet is not text</source>
+        <translation>ein NUL-Zeichen: Das Sheet ist kein Text</translation>
+    </message>
+    <message>
+        <source>the track has no INDEX 01 line</source>
+        <translation>der Titel hat keine INDEX-01-Zeile</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a track number</source>
+        <translation>„%1“ ist keine Titelnummer</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not an index</source>
+        <translation>„%1“ ist kein Index</translation>
+    </message>
+    <message>
+        <source>the time %1 lies before the track in front of it</source>
+        <translation>die Zeit %1 liegt vor dem vorhergehenden Titel</translation>
+    </message>
+    <message>
+        <source>the time %1 lies before the track&apos;s INDEX 00</source>
+        <translation>die Zeit %1 liegt vor dem INDEX 00 des Titels</translation>
+    </message>
+    <message>
+        <source>Cannot add the CUE sheet &quot;%1&quot;: </source>
+        <translation>Das CUE-Sheet „%1“ kann nicht hinzugefügt werden: </translation>
+    </message>
+    <message>
+        <source>it has more than %1 tracks</source>
+        <translation>es hat mehr als %1 Titel</translation>
+    </message>
+    <message>
+        <source>none of its %1 lines is a TRACK with an INDEX 01</source>
+        <translation>keine seiner %1 Zeilen ist ein TRACK mit einem INDEX 01</translation>
+    </message>
+    <message>
+        <source>Cannot add the CUE sheet &quot;%1&quot;: the file is too large</source>
+        <translation>Das CUE-Sheet „%1“ kann nicht hinzugefügt werden: Die Datei ist zu groß</translation>
+    </message>
+    <message>
+        <source>Cannot open file &quot;%1&quot;. %2</source>
+        <translation>Die Datei „%1“ kann nicht geöffnet werden. %2</translation>
+    </message>
+    <message>
+        <source>the track starts at %1, past the end of &quot;%2&quot; (%3)</source>
+        <translation>der Titel beginnt bei %1, nach dem Ende von „%2“ (%3)</translation>
+    </message>
+    <message>
+        <source>Cannot save the CUE sheet into &quot;%1&quot;. %2</source>
+        <translation>Das CUE-Sheet kann nicht in „%1“ gespeichert werden. %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is of a kind that takes no ReplayGain tag</source>
+        <translation>„%1“ ist von einer Art, die kein ReplayGain-Tag aufnimmt</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is silent throughout: it was left as it is</source>
+        <translation>„%1“ ist durchgehend still: Die Datei blieb, wie sie ist</translation>
+    </message>
+    <message>
+        <source>it cannot be read back</source>
+        <translation>sie lässt sich nicht zurücklesen</translation>
+    </message>
+    <message>
+        <source>it holds no audio</source>
+        <translation>sie enthält kein Audio</translation>
+    </message>
+    <message>
+        <source>it holds no audio that can be decoded</source>
+        <translation>sie enthält kein dekodierbares Audio</translation>
+    </message>
+    <message>
+        <source>Unsupported PCM format.</source>
+        <translation>Nicht unterstütztes PCM-Format.</translation>
+    </message>
+    <message>
+        <source>Cannot write the tags of &quot;%1&quot;</source>
+        <translation>Die Tags von „%1“ können nicht geschrieben werden</translation>
+    </message>
 </context>
 <context>
     <name>kelvora::DesktopHelp</name>

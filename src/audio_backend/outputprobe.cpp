@@ -2,6 +2,7 @@
 
 #include "audio_backend/ffmpegdecoder.h"
 #include "audio_backend/ffmpegpointers.h"
+#include "encoding/uitext.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -121,17 +122,17 @@ OutputLength ProbeOutputLength(const std::filesystem::path& file, int rate) {
     OutputLength result;
     InputPtr input = OpenWritten(file);
     if (!input) {
-        result.error = "it cannot be read back";
+        result.error = UiText("Engine", "it cannot be read back");
         return result;
     }
     if (avformat_find_stream_info(input.get(), nullptr) < 0) {
-        result.error = "it cannot be read back";
+        result.error = UiText("Engine", "it cannot be read back");
         return result;
     }
     const AVCodec* codec = nullptr;
     const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (index < 0) {
-        result.error = "it holds no audio";
+        result.error = UiText("Engine", "it holds no audio");
         return result;
     }
     const AVStream* stream = input->streams[index];
@@ -148,7 +149,7 @@ OutputLength ProbeOutputLength(const std::filesystem::path& file, int rate) {
                 frames += frame.nb_samples;
                 longest = std::max<int64_t>(longest, frame.nb_samples);
             })) {
-            result.error = "it holds no audio that can be decoded";
+            result.error = UiText("Engine", "it holds no audio that can be decoded");
             return result;
         }
         result.frames = atRate(frames);

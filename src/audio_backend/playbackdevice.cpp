@@ -1,6 +1,7 @@
 #include "audio_backend/playbackdevice.h"
 
 #include "audio_backend/ondemandlibraries.h"
+#include "encoding/uitext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +61,7 @@ bool PlaybackDevice::Init(int rate, std::string* error) {
     // The library opens here; every other use comes after a device or a
     // stream was made through it.
     if (std::string why; !Sdl(&why)) {
-        if (error) *error = "Cannot start the sound system. " + why;
+        if (error) *error = UiText("Engine", "Cannot start the sound system. ") + why;
         return false;
     }
     if (Sdl()->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

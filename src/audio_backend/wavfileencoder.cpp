@@ -1,6 +1,7 @@
 #include "audio_backend/wavfileencoder.h"
 
 #include "audio_backend/channellayout.h"
+#include "encoding/uitext.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -170,18 +171,18 @@ std::string WavHeader(int rate, int channels, int bits, uint32_t dataBytes, uint
 std::unique_ptr<WavFileEncoder> WavFileEncoder::Create(const std::filesystem::path& path, int bits,
                                                        const ChannelInfo& info, std::string* error) {
     if ((bits != 8 && bits != 16 && bits != 24 && bits != 32) || info.freq <= 0 || info.chans <= 0) {
-        if (error) *error = "Cannot create file \"" + path.string() + "\". Unsupported PCM format.";
+        if (error) *error = Fill(UiText("Engine", "Cannot create file \"%1\". %2"), {path.string(), UiText("Engine", "Unsupported PCM format.")});
         return nullptr;
     }
     FilePtr file(std::fopen(path.c_str(), "wbxe")); // never into an existing file
     if (!file) {
-        if (error) *error = "Cannot create file \"" + path.string() + "\". " + std::strerror(errno);
+        if (error) *error = Fill(UiText("Engine", "Cannot create file \"%1\". %2"), {path.string(), std::strerror(errno)});
         return nullptr;
     }
     auto encoder = std::make_unique<WavFileEncoder>(std::move(file), bits, info);
     encoder->path_ = path;
     if (encoder->failed_) {
-        if (error) *error = "Cannot create file \"" + path.string() + "\". " + std::strerror(errno);
+        if (error) *error = Fill(UiText("Engine", "Cannot create file \"%1\". %2"), {path.string(), std::strerror(errno)});
         return nullptr;
     }
     return encoder;

@@ -2,11 +2,12 @@
 
 #include "catalogue/decoderkind.h"
 #include "catalogue/filelist.h"
-#include "tags/tapetag.h"
-#include "tags/tflacfile.h"
 #include "encoding/bytefields.h"
 #include "encoding/legacytext.h"
 #include "encoding/textcodec.h"
+#include "encoding/uitext.h"
+#include "tags/tapetag.h"
+#include "tags/tflacfile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +53,9 @@ bool ParseDecimal(std::string_view text, int64_t& value) {
 // Far beyond any real sheet: a larger ".cue" file is not read into memory.
 constexpr uintmax_t kMaxSheetBytes = 16u << 20;
 
-std::string TimeError(std::string_view text) { return "Invalid CUE sheet time \"" + std::string(text) + "\""; }
+std::string TimeError(std::string_view text) {
+    return Fill(UiText("Engine", "Invalid CUE sheet time \"%1\""), {std::string(text)});
+}
 
 bool TimeFrames(std::string_view text, int64_t& seconds, int64_t& frames, std::string& error) {
     if (!ParseCueTime(text, seconds, frames)) {
@@ -134,7 +137,7 @@ bool LastTrackSeconds(std::string_view thisIndex, std::string_view fileLengthTex
 
 namespace {
 
-std::string LineRef(size_t line) { return "line " + std::to_string(line) + ": "; }
+std::string LineRef(size_t line) { return Fill(UiText("Engine", "line %1: "), {std::to_string(line)}); }
 
 size_t LineAt(std::string_view text, size_t at) {
     return 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(at), '\n'));
@@ -163,14 +166,14 @@ bool DecodeSheet(std::string_view bytes, const std::string& fixedCodePage, std::
         } else if (evenZeros >= enough && evenZeros >= 4 * oddZeros) {
             text = Utf16ToUtf8(bytes, true);
         } else {
-            problem = LineRef(LineAt(bytes, nul)) + "a zero byte: the sheet is neither 8-bit text nor UTF-16";
+            problem = LineRef(LineAt(bytes, nul)) + UiText("Engine", "a zero byte: the sheet is neither 8-bit text nor UTF-16");
             return false;
         }
     } else {
         text = LegacyTextToUtf8(bytes, fixedCodePage);
     }
     if (const size_t nul = text.find('\0'); nul != std::string::npos) {
-        problem = LineRef(LineAt(text, nul)) + "a NUL character: the sheet is not text";
+        problem = LineRef(LineAt(text, nul)) + UiText("Engine", "a NUL character: the sheet is not text");
         return false;
     }
     return true;
@@ -281,7 +284,7 @@ CueParse ReadCueText(std::string_view text, bool fromFile, CueSheet& sheet, std:
             file = FileNameText(rest);
             if (fromFile && sheet.FileName.empty() && trackNo == 0) sheet.FileName = file;
         } else if (keyword == "TRACK") {
-            if (open) return refuse(trackLine, "the track has no INDEX 01 line");
+            if (open) return refuse(trackLine, UiText("Engine", "the track has no INDEX 01 line"));
             if (trackNo >= CueSheet::kMaxTracks) return CueParse::TooManyTracks;
             ++trackNo;
             open = true;
@@ -289,14 +292,14 @@ CueParse ReadCueText(std::string_view text, bool fromFile, CueSheet& sheet, std:
             index00 = -1;
             CueTrack& begun = sheet.Tracks[trackNo - 1];
             begun.Number = SmallNumber(FirstWord(rest));
-            if (begun.Number < 0) return refuse(lineNo, "\"" + std::string(FirstWord(rest)) + "\" is not a track number");
+            if (begun.Number < 0) return refuse(lineNo, Fill(UiText("Engine", "\"%1\" is not a track number"), {std::string(FirstWord(rest))}));
         } else if (keyword == "INDEX" && track) {
             std::string_view timeRest;
             const int32_t number = SmallNumber(FirstWord(rest, &timeRest));
             const std::string time(FirstWord(timeRest));
             int64_t seconds = 0, frames = 0;
             if (number < 0 || !ParseCueTime(time, seconds, frames))
-                return refuse(lineNo, "\"" + std::string(TrimBlanks(lines[l])) + "\" is not an index");
+                return refuse(lineNo, Fill(UiText("Engine", "\"%1\" is not an index"), {std::string(TrimBlanks(lines[l]))}));
             // An embedded sheet's FILE names stand for the one file it is in.
             const std::string& place = fromFile ? file : std::string();
             if (number == 0) {
@@ -306,9 +309,9 @@ CueParse ReadCueText(std::string_view text, bool fromFile, CueSheet& sheet, std:
             } else if (number == 1 && open) {
                 // Times run forward within one file; a track begins after its pregap.
                 if (place == lastFile && frames < lastStart)
-                    return refuse(lineNo, "the time " + time + " lies before the track in front of it");
+                    return refuse(lineNo, Fill(UiText("Engine", "the time %1 lies before the track in front of it"), {time}));
                 if (index00 >= 0 && index00File == place && index00 > frames)
-                    return refuse(lineNo, "the time " + time + " lies before the track's INDEX 00");
+                    return refuse(lineNo, Fill(UiText("Engine", "the time %1 lies before the track's INDEX 00"), {time}));
                 track->Index01 = time;
                 track->FileName = file;
                 track->Line = static_cast<int32_t>(lineNo);
@@ -319,7 +322,7 @@ CueParse ReadCueText(std::string_view text, bool fromFile, CueSheet& sheet, std:
             }
         }
     }
-    if (open) return refuse(trackLine, "the track has no INDEX 01 line");
+    if (open) return refuse(trackLine, UiText("Engine", "the track has no INDEX 01 line"));
     sheet.TrackCount = trackNo;
     return CueParse::Ok;
 }
@@ -327,21 +330,21 @@ CueParse ReadCueText(std::string_view text, bool fromFile, CueSheet& sheet, std:
 CueReader::CueReader(CueSheetTable& table, CueImportHooks hooks) : table_(table), hooks_(std::move(hooks)) {}
 
 int CueReader::ParseIntoSlot(std::string_view text, bool fromFile, const fs::path& source) {
-    const std::string refused = "Cannot add the CUE sheet \"" + source.string() + "\": ";
+    const std::string refused = Fill(UiText("Engine", "Cannot add the CUE sheet \"%1\": "), {source.string()});
     CueSheet sheet;
     std::string problem;
     const CueParse parsed = ReadCueText(text, fromFile, sheet, &problem);
     if (parsed != CueParse::Ok) {
         if (hooks_.ShowError)
             hooks_.ShowError(refused + (parsed == CueParse::TooManyTracks
-                                            ? "it has more than " + std::to_string(CueSheet::kMaxTracks) + " tracks"
+                                            ? Fill(UiText("Engine", "it has more than %1 tracks"), {std::to_string(CueSheet::kMaxTracks)})
                                             : problem));
         return -1;
     }
     if (sheet.TrackCount == 0) {
         if (hooks_.ShowError)
-            hooks_.ShowError(refused + "none of its " + std::to_string(SplitLines(text).size()) +
-                             " lines is a TRACK with an INDEX 01");
+            hooks_.ShowError(refused + Fill(UiText("Engine", "none of its %1 lines is a TRACK with an INDEX 01"),
+                                            {std::to_string(SplitLines(text).size())}));
         return -1;
     }
     const int slot = table_.TakeSlot();
@@ -354,20 +357,20 @@ void CueReader::ReadCueFile(const fs::path& cuePath) {
     std::error_code sizeError;
     const auto size = fs::file_size(cuePath, sizeError);
     if (in && !sizeError && size > kMaxSheetBytes) {
-        if (hooks_.ShowError) hooks_.ShowError("Cannot add the CUE sheet \"" + cuePath.string() + "\": the file is too large");
+        if (hooks_.ShowError) hooks_.ShowError(Fill(UiText("Engine", "Cannot add the CUE sheet \"%1\": the file is too large"), {cuePath.string()}));
         return;
     }
     if (!in) {
         if (hooks_.ShowError) {
             std::error_code ec(errno, std::generic_category());
-            hooks_.ShowError("Cannot open file \"" + cuePath.string() + "\". " + ec.message());
+            hooks_.ShowError(Fill(UiText("Engine", "Cannot open file \"%1\". %2"), {cuePath.string(), ec.message()}));
         }
         return;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string text, problem;
     if (!DecodeSheet(bytes, codePage_, text, problem)) {
-        if (hooks_.ShowError) hooks_.ShowError("Cannot add the CUE sheet \"" + cuePath.string() + "\": " + problem);
+        if (hooks_.ShowError) hooks_.ShowError(Fill(UiText("Engine", "Cannot add the CUE sheet \"%1\": "), {cuePath.string()}) + problem);
         return;
     }
     const int slot = ParseIntoSlot(text, true, cuePath);
@@ -551,9 +554,10 @@ bool CueReader::PlanFileRows(int slot, const std::vector<int>& tracks, bool firs
         (void)ParseCueTime(track.Index01, seconds, frames);
         if (static_cast<double>(frames) / 75.0 > probe.Duration + 1e-6 && probe.Duration > 0) {
             if (hooks_.ShowError)
-                hooks_.ShowError("Cannot add the CUE sheet \"" + sheetName + "\": line " + std::to_string(track.Line) +
-                                 ": the track starts at " + track.Index01 + ", past the end of \"" + filePath + "\" (" +
-                                 lengthText + ")");
+                hooks_.ShowError(Fill(UiText("Engine", "Cannot add the CUE sheet \"%1\": "), {sheetName}) +
+                                 LineRef(track.Line) +
+                                 Fill(UiText("Engine", "the track starts at %1, past the end of \"%2\" (%3)"),
+                                      {track.Index01, filePath, lengthText}));
             return false;
         }
         const std::string start = k == 0 && !firstFile ? std::string("00:00:00") : track.Index01;

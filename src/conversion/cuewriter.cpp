@@ -3,8 +3,9 @@
 #include "conversion/outputnaming.h"
 #include "conversion/runpaths.h"
 #include "conversion/stagedoutput.h"
-#include "tags/tapetag.h"
 #include "encoding/textcodec.h"
+#include "encoding/uitext.h"
+#include "tags/tapetag.h"
 
 #include <cerrno>
 #include <cmath>
@@ -199,12 +200,13 @@ SheetWriteResult WriteJoinSheet(const fs::path& image, const std::vector<SheetEn
     result.path = image.string();
     TAPETag tag;
     if (!tag.ReadFromFile(image)) {
-        result.error = "Cannot open file \"" + image.string() + "\". " + tag.Error();
+        result.error = Fill(UiText("Engine", "Cannot open file \"%1\". %2"), {image.string(), tag.Error()});
         return result;
     }
     // The item holds the lines joined with CR LF: no line end after the last.
     tag.SetValue("Cuesheet", std::string_view(text).substr(0, text.size() - 2));
-    if (!tag.SaveToFile(image)) result.error = "Cannot save the CUE sheet into \"" + image.string() + "\". " + tag.Error();
+    if (!tag.SaveToFile(image))
+        result.error = Fill(UiText("Engine", "Cannot save the CUE sheet into \"%1\". %2"), {image.string(), tag.Error()});
     return result;
 }
 
@@ -212,7 +214,7 @@ SheetWriteResult WriteFileListSheet(const std::vector<SheetEntry>& entries, Sett
                                     const EntryTagReader& tags) {
     const std::string text = FileListSheetText(entries, settings, tags);
     settings.efolder = IncludeTrailingSlash(settings.efolder);
-    if (!ForceFolders(settings.efolder)) return {settings.efolder, "Cannot create " + settings.efolder};
+    if (!ForceFolders(settings.efolder)) return {settings.efolder, Fill(UiText("Engine", "Cannot create %1"), {settings.efolder})};
     return SaveSheetText(WithCueExtension(settings.efolder + settings.ecuename), text);
 }
 

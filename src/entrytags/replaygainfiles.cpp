@@ -1,6 +1,7 @@
 #include "entrytags/replaygainfiles.h"
 
 #include "catalogue/decoderkind.h"
+#include "encoding/uitext.h"
 
 #include <map>
 #include <memory>
@@ -83,7 +84,7 @@ std::vector<ReplayGainFileOutcome> CalculateReplayGain(const std::vector<fs::pat
             if (cancelled()) return outcomes;
             ReplayGainFileOutcome& outcome = outcomes[i];
             if (!TakesReplayGain(files[i])) {
-                outcome.Message = "\"" + files[i].string() + "\" is of a kind that takes no ReplayGain tag";
+                outcome.Message = Fill(UiText("Engine", "\"%1\" is of a kind that takes no ReplayGain tag"), {files[i].string()});
                 continue;
             }
             const auto percent = [&](int p) {
@@ -104,13 +105,13 @@ std::vector<ReplayGainFileOutcome> CalculateReplayGain(const std::vector<fs::pat
             SetTrackValues(values, meters[i]->Result());
             if (values.Empty()) {
                 outcome.Ok = true;
-                outcome.Message = "\"" + files[i].string() + "\" is silent throughout: it was left as it is";
+                outcome.Message = Fill(UiText("Engine", "\"%1\" is silent throughout: it was left as it is"), {files[i].string()});
                 continue;
             }
             std::string error;
             outcome.Ok = WriteReplayGain(files[i], values, &error);
             if (outcome.Ok) outcome.Values = values;
-            else outcome.Message = "Cannot write the ReplayGain tags of \"" + files[i].string() + "\"" +
+            else outcome.Message = Fill(UiText("Engine", "Cannot write the ReplayGain tags of \"%1\""), {files[i].string()}) +
                                    (error.empty() ? "" : "\n" + error);
         }
     }

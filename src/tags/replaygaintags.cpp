@@ -1,5 +1,6 @@
 #include "tags/replaygaintags.h"
 
+#include "encoding/uitext.h"
 #include "tags/saferewrite.h"
 
 #include <taglib/apefile.h>
@@ -303,7 +304,7 @@ bool WriteReplayGain(const fs::path& path, const ReplayGainValues& values, std::
                 if (const auto& value = values.*field.value) tag.set(field, TextOf(field, *value));
             saved = tag.save();
         });
-        if (opened && !saved && error) *error = "Cannot write the tags of \"" + kind.string() + "\"";
+        if (opened && !saved && error) *error = Fill(UiText("Engine", "Cannot write the tags of \"%1\""), {kind.string()});
         return opened && saved;
     };
     if (values.Empty()) return true;
