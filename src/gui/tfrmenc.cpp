@@ -49,14 +49,18 @@ Tfrmenc::Tfrmenc(ConverterSession& session, QWidget* parent)
     dsplistbox_->setObjectName("dsplistbox");
     dsplistbox_->setFocusPolicy(Qt::NoFocus);
     dsplistbox_->setSelectionMode(QAbstractItemView::NoSelection);
-    dsplistbox_->setFixedWidth(110);
     for (const char* name : ProgressModel::EffectNames) {
         auto* item = new QListWidgetItem(EngineText(name), dsplistbox_);
         // Shows the effects in use; the user changes them in the options.
         item->setFlags(Qt::ItemIsEnabled);
         item->setCheckState(Qt::Unchecked);
     }
-    dsplistbox_->setFixedHeight(dsplistbox_->sizeHintForRow(0) * dsplistbox_->count() + 2 * dsplistbox_->frameWidth() + 4);
+    // Every name shows whole, in any language: no scroll bar takes a row.
+    dsplistbox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dsplistbox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int frame = 2 * dsplistbox_->frameWidth() + 4;
+    dsplistbox_->setFixedWidth(std::max(110, dsplistbox_->sizeHintForColumn(0) + frame));
+    dsplistbox_->setFixedHeight(dsplistbox_->sizeHintForRow(0) * dsplistbox_->count() + frame);
     btnok_ = new QPushButton(tr("&Ok"), this);
     btnok_->setObjectName("btnok");
     btncancel_ = new QPushButton(tr("&Cancel"), this);
