@@ -311,7 +311,8 @@ bool IsRawPcm(AVCodecID id, int bits) {
 
 } // namespace
 
-bool DigestDecodedPcm(const std::filesystem::path& file, int bits, PcmDigest& digest, std::string* error,
+bool DigestDecodedPcm(const std::filesystem::path& file, int bits,
+                      const std::function<void(const void* data, size_t bytes)>& digest, std::string* error,
                       int64_t* frames) {
     if (frames) *frames = 0;
     auto fail = [error](const char* why) {
@@ -338,7 +339,7 @@ bool DigestDecodedPcm(const std::filesystem::path& file, int bits, PcmDigest& di
             const int got =
                 avio_read(input->pb, block.data(), static_cast<int>(std::min<int64_t>(left, std::ssize(block))));
             if (got <= 0) break;
-            digest.AddBytes(block.data(), static_cast<size_t>(got));
+            digest(block.data(), static_cast<size_t>(got));
             bytes += got;
             left -= got;
         }
@@ -354,7 +355,7 @@ bool DigestDecodedPcm(const std::filesystem::path& file, int bits, PcmDigest& di
     std::vector<uint8_t> bytes;
     // A damaged frame is left out: the count and the digest then differ.
     if (!DecodeStream(input.get(), index, codec, [&](const AVFrame& frame) {
-            if (AsEncoded(frame, bits, bytes)) digest.AddBytes(bytes.data(), bytes.size());
+            if (AsEncoded(frame, bits, bytes)) digest(bytes.data(), bytes.size());
             else unusable = true;
             if (frames) *frames += frame.nb_samples;
         }, DecoderFrameThreads()))

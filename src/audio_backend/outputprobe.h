@@ -4,6 +4,7 @@
 // caught before the file is given its final name.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace kelvora {
@@ -41,12 +42,13 @@ private:
     State* state_;
 };
 
-// Decodes the file's audio stream whole into the digest as interleaved
+// Decodes the file's audio stream whole into `digest` as interleaved
 // little-endian integers of `bits` bits (8: unsigned), counting its frames;
 // false with the reason when it cannot be decoded as integer PCM. Codecs
 // with frame threads decode with the calling thread's decoder threads (see
 // SetDecoderFrameThreads).
-bool DigestDecodedPcm(const std::filesystem::path& file, int bits, PcmDigest& digest, std::string* error,
+bool DigestDecodedPcm(const std::filesystem::path& file, int bits,
+                      const std::function<void(const void* data, size_t bytes)>& digest, std::string* error,
                       int64_t* frames = nullptr);
 
 } // namespace kelvora

@@ -1,13 +1,19 @@
 #include "audio_backend/storedpcmdigest.h"
 
 extern "C" {
+#include <libavutil/crc.h>
 #include <libavutil/md5.h>
 #include <libavutil/mem.h>
 }
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <utility>
 #include <vector>
 
 namespace kelvora {
@@ -56,13 +62,163 @@ bool Unset(const Md5Sum& sum) {
 
 } // namespace
 
-std::optional<StoredPcmFacts> FlacStoredFacts(const std::filesystem::path& file) {
+namespace {
+
+uint32_t U32le(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+// A file's bytes, mapped read-only for one walk over them (the encoder that
+// wrote it has exited: nothing changes it meanwhile).
+class MappedFile {
+public:
+    explicit MappedFile(const std::filesystem::path& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && st.st_size > 0) {
+            const auto size = static_cast<size_t>(st.st_size);
+            // Just written, the file is in the page cache: mapped whole at once.
+            void* at = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (at != MAP_FAILED) {
+                data_ = at;
+                size_ = size;
+            }
+        }
+        ::close(fd);
+    }
+    ~MappedFile() {
+        if (data_) munmap(data_, size_);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    std::span<const uint8_t> Bytes() const { return {static_cast<const uint8_t*>(data_), size_}; }
+
+private:
+    void* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+// The bytes of an ID3v2 tag at the start (header, body and footer); 0 when there is none.
+size_t Id3v2Bytes(std::span<const uint8_t> file) {
+    if (file.size() < 10 || std::memcmp(file.data(), "ID3", 3) != 0) return 0;
+    const uint8_t* b = file.data();
+    if ((b[6] | b[7] | b[8] | b[9]) & 0x80) return 0;
+    const size_t body = static_cast<size_t>(b[6]) << 21 | static_cast<size_t>(b[7]) << 14 |
+                        static_cast<size_t>(b[8]) << 7 | b[9];
+    const size_t bytes = 10 + body + (b[5] & 0x10 ? 10 : 0);
+    return bytes <= file.size() ? bytes : 0;
+}
+
+// Where the audio after `from` may end: the file's end, or where an ID3v1
+// tag or an APE tag (before an ID3v1 tag or not) after it begins. Each
+// only a candidate: its bytes could also be the end of the audio.
+std::vector<size_t> AudioEnds(std::span<const uint8_t> file, size_t from) {
+    std::vector<size_t> ends{file.size()};
+    size_t end = file.size();
+    if (end - from >= 128 && std::memcmp(file.data() + end - 128, "TAG", 3) == 0) ends.push_back(end -= 128);
+    for (const size_t before : std::vector<size_t>(ends)) {
+        if (before - from < 32 || std::memcmp(file.data() + before - 32, "APETAGEX", 8) != 0) continue;
+        const uint8_t* footer = file.data() + before - 32;
+        const size_t bytes = U32le(footer + 12) + (U32le(footer + 20) & 0x80000000u ? 32 : 0);
+        if (bytes <= before - from) ends.push_back(before - bytes);
+    }
+    std::sort(ends.begin(), ends.end());
+    return ends;
+}
+
+// FLAC's CRC-16 of a frame's bytes (polynomial 0x8005, MSB first, from
+// zero): the bytes and the CRC that ends them come to zero. Sixteen bytes
+// a step, each looked up in the table of its distance from the end of the
+// step (table k: a byte followed by k zero bytes), so that the lookups of
+// a step do not wait on each other.
+class FlacCrc16 {
+public:
+    FlacCrc16() {
+        for (unsigned i = 0; i < 256; ++i) {
+            auto c = static_cast<uint16_t>(i << 8);
+            for (int bit = 0; bit < 8; ++bit) c = static_cast<uint16_t>(c & 0x8000 ? c << 1 ^ 0x8005 : c << 1);
+            table_[0][i] = c;
+        }
+        for (size_t k = 1; k < kStep; ++k)
+            for (size_t i = 0; i < 256; ++i)
+                table_[k][i] = static_cast<uint16_t>(table_[k - 1][i] << 8 ^ table_[0][table_[k - 1][i] >> 8]);
+    }
+    uint16_t Add(uint16_t crc, const uint8_t* p, size_t n) const {
+        for (; n >= kStep; n -= kStep, p += kStep)
+            crc = Step(crc, p, std::make_index_sequence<kStep - 2>{});
+        for (; n > 0; --n) crc = static_cast<uint16_t>(crc << 8 ^ table_[0][(crc >> 8) ^ *p++]);
+        return crc;
+    }
+
+private:
+    static constexpr size_t kStep = 16;
+    // The step's lookups written out, so that they go side by side.
+    template <size_t... I>
+    uint16_t Step(uint16_t crc, const uint8_t* p, std::index_sequence<I...>) const {
+        return static_cast<uint16_t>(table_[kStep - 1][p[0] ^ crc >> 8] ^ table_[kStep - 2][p[1] ^ (crc & 0xFF)] ^
+                                     (table_[kStep - 3 - I][p[I + 2]] ^ ...));
+    }
+    std::array<std::array<uint16_t, 256>, kStep> table_{};
+};
+
+struct FlacFrameHeader {
+    size_t bytes = 0;    // up to and with its CRC-8
+    uint64_t number = 0; // its frame number (fixed block size) or first sample's number
+    uint32_t blockSize = 0;
+};
+
+// The frame header at the start of `at` (sync code, blocking strategy
+// `blocking`: 0xF8 fixed, 0xF9 variable); nothing when it is none.
+std::optional<FlacFrameHeader> ParseFlacFrameHeader(std::span<const uint8_t> at, uint8_t blocking) {
+    if (at.size() < 6 || at[0] != 0xFF || at[1] != blocking) return std::nullopt;
+    const int sizeCode = at[2] >> 4, rateCode = at[2] & 0x0F;
+    const int channels = at[3] >> 4, bitsCode = (at[3] >> 1) & 7;
+    if (sizeCode == 0 || rateCode == 15 || channels > 10 || bitsCode == 3 || (at[3] & 1)) return std::nullopt;
+    size_t p = 4;
+    // The number, coded as UTF-8 is (up to seven bytes, 36 bits).
+    const uint8_t lead = at[p++];
+    int more = 0;
+    uint64_t number = lead;
+    if (lead >= 0x80) {
+        while (more < 8 && (lead << more & 0x80)) ++more;
+        if (more < 2 || more > 7) return std::nullopt;
+        number = more == 7 ? 0 : lead & (0x7F >> more);
+        --more;
+    }
+    const size_t tail = (sizeCode == 6 ? 1 : sizeCode == 7 ? 2 : 0) + (rateCode == 12 ? 1 : rateCode >= 13 ? 2 : 0);
+    if (p + static_cast<size_t>(more) + tail + 1 > at.size()) return std::nullopt;
+    for (int i = 0; i < more; ++i) {
+        if ((at[p] & 0xC0) != 0x80) return std::nullopt;
+        number = number << 6 | (at[p++] & 0x3F);
+    }
+    FlacFrameHeader header;
+    header.number = number;
+    if (sizeCode == 1) header.blockSize = 192;
+    else if (sizeCode <= 5) header.blockSize = 576u << (sizeCode - 2);
+    else if (sizeCode == 6) header.blockSize = 1u + at[p++];
+    else if (sizeCode == 7) header.blockSize = 1u + (static_cast<uint32_t>(at[p]) << 8 | at[p + 1]), p += 2;
+    else header.blockSize = 256u << (sizeCode - 8);
+    if (rateCode == 12) p += 1;
+    else if (rateCode == 13 || rateCode == 14) p += 2;
+    if (av_crc(av_crc_get_table(AV_CRC_8_ATM), 0, at.data(), p + 1) != 0) return std::nullopt;
+    header.bytes = p + 1;
+    return header;
+}
+
+std::string AtByte(size_t at) { return " at byte " + std::to_string(at); }
+
+} // namespace
+
+std::optional<StoredPcmFacts> FlacStoredFacts(std::span<const uint8_t> file) {
     // "fLaC", then STREAMINFO first: a block header of four bytes and 34
     // bytes whose total sample count takes 36 bits from bit 108, followed
     // by the MD5.
-    uint8_t b[42];
-    std::ifstream in(file, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(b), sizeof b)) return std::nullopt;
+    const size_t tag = Id3v2Bytes(file);
+    file = file.subspan(tag);
+    if (file.size() < 42) return std::nullopt;
+    const uint8_t* b = file.data();
     if (std::memcmp(b, "fLaC", 4) != 0 || (b[4] & 0x7F) != 0 || b[5] != 0 || b[6] != 0 || b[7] != 34)
         return std::nullopt;
     const uint8_t* info = b + 8;
@@ -71,62 +227,174 @@ std::optional<StoredPcmFacts> FlacStoredFacts(const std::filesystem::path& file)
                    static_cast<int64_t>(info[15]) << 16 | static_cast<int64_t>(info[16]) << 8 | info[17];
     std::memcpy(facts.md5.data(), info + 18, 16);
     if (facts.frames <= 0 || Unset(facts.md5)) return std::nullopt;
+
+    auto damaged = [&](const std::string& what, size_t at) {
+        facts.damage = what + AtByte(tag + at);
+        return facts;
+    };
+    // The metadata blocks, each a header of its kind (the last one's top bit
+    // set) and its length, then the frames.
+    size_t at = 4;
+    for (bool last = false; !last; at += 4 + (static_cast<size_t>(b[at + 1]) << 16 | b[at + 2] << 8 | b[at + 3])) {
+        if (at + 4 > file.size()) return damaged("the metadata is cut short", at);
+        last = b[at] & 0x80;
+    }
+    if (at > file.size()) return damaged("the metadata is cut short", file.size());
+    const std::vector<size_t> ends = AudioEnds(file, at);
+    const uint8_t blocking = at + 1 < file.size() ? b[at + 1] : 0xF8;
+    static const FlacCrc16 crc16;
+    int64_t counted = 0;
+    for (uint64_t frame = 0;; ++frame) {
+        const uint64_t expected = blocking == 0xF8 ? frame : static_cast<uint64_t>(counted);
+        const auto header = ParseFlacFrameHeader(file.subspan(at), blocking);
+        if (!header || header->number != expected)
+            return damaged("frame " + std::to_string(frame) + " is missing or damaged", at);
+        // A frame has no length of its own: it ends where its bytes come to
+        // CRC-16 zero and the next frame's header begins, or the audio ends.
+        const size_t start = at;
+        size_t crcAt = start, scan = start + header->bytes;
+        uint16_t crc = 0;
+        auto crcTo = [&](size_t q) {
+            crc = crc16.Add(crc, b + crcAt, q - crcAt);
+            crcAt = q;
+            return crc == 0;
+        };
+        auto end = std::lower_bound(ends.begin(), ends.end(), scan);
+        bool last = false, nextSeen = false;
+        for (;;) {
+            const auto* sync = static_cast<const uint8_t*>(
+                scan < file.size() ? std::memchr(b + scan, 0xFF, file.size() - scan) : nullptr);
+            const size_t syncAt = sync ? static_cast<size_t>(sync - b) : file.size();
+            if (end != ends.end() && *end <= syncAt) {
+                if (crcTo(*end)) {
+                    last = true;
+                    break;
+                }
+                ++end;
+                continue;
+            }
+            if (!sync) {
+                // The next frame's header is there but this frame's bytes
+                // do not lead up to it: damaged. Else the file ends inside
+                // it, and holds the frames before it.
+                if (nextSeen) return damaged("frame " + std::to_string(frame) + " is damaged", start);
+                facts.found = counted;
+                return facts;
+            }
+            scan = syncAt + 1;
+            if (syncAt + 1 >= file.size() || b[syncAt + 1] != blocking) continue;
+            const uint64_t following =
+                blocking == 0xF8 ? frame + 1 : static_cast<uint64_t>(counted) + header->blockSize;
+            if (const auto h = ParseFlacFrameHeader(file.subspan(syncAt), blocking); h && h->number == following) {
+                if (crcTo(syncAt)) {
+                    at = syncAt;
+                    break;
+                }
+                nextSeen = true;
+            }
+        }
+        counted += header->blockSize;
+        if (last) break;
+    }
+    facts.found = counted;
     return facts;
 }
 
-std::optional<StoredPcmFacts> WavPackStoredFacts(const std::filesystem::path& file) {
+std::optional<StoredPcmFacts> FlacStoredFacts(const std::filesystem::path& file) {
+    const MappedFile mapped(file);
+    return FlacStoredFacts(mapped.Bytes());
+}
+
+std::optional<StoredPcmFacts> WavPackStoredFacts(std::span<const uint8_t> file) {
     // Every block: "wvpk", its size less 8, version, the upper bytes of the
     // block index and of the total, the total samples, the block index, the
     // block's samples, flags and a CRC (32 bytes), then its metadata. The
     // MD5 comes in a block of no samples after the audio, before any tag.
-    constexpr uint32_t kHybrid = 0x8;
+    // The channels of a frame are in blocks of one index from the first's
+    // flag to the last's.
+    constexpr uint32_t kHybrid = 0x8, kInitial = 0x800, kFinal = 0x1000;
     constexpr int kMd5Id = 0x26, kIdMask = 0x3F, kIdLarge = 0x80;
-    std::ifstream in(file, std::ios::binary);
-    auto u32 = [](const uint8_t* p) {
-        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-               static_cast<uint32_t>(p[3]) << 24;
-    };
     StoredPcmFacts facts;
-    bool md5Found = false;
-    uint8_t h[32];
-    for (int64_t at = 0; in.seekg(at) && in.read(reinterpret_cast<char*>(h), sizeof h);) {
-        if (std::memcmp(h, "wvpk", 4) != 0) break;
-        const uint32_t size = u32(h + 4);
+    bool md5Found = false, inFrame = false, torn = false;
+    int64_t counted = 0, frameSamples = 0;
+    size_t at = 0;
+    for (; at + 32 <= file.size() && std::memcmp(file.data() + at, "wvpk", 4) == 0;) {
+        const uint8_t* h = file.data() + at;
+        const uint32_t size = U32le(h + 4);
         if (size < 24 || size > (1u << 25)) return std::nullopt;
+        const size_t end = at + 8 + size;
         if (at == 0) {
-            const uint32_t total = u32(h + 12);
+            const uint32_t total = U32le(h + 12);
             if (total == 0xFFFFFFFFu && h[11] == 0) return std::nullopt; // the length was never written in
             facts.frames = static_cast<int64_t>(h[11]) << 32 | total;
         }
-        if (u32(h + 24) & kHybrid) return std::nullopt;
-        if (u32(h + 20) == 0) {
-            std::vector<uint8_t> meta(size - 24);
-            if (!in.read(reinterpret_cast<char*>(meta.data()), static_cast<std::streamsize>(meta.size())))
-                return std::nullopt;
-            for (size_t p = 0; p + 2 <= meta.size();) {
+        const uint32_t samples = U32le(h + 20), flags = U32le(h + 24);
+        if (flags & kHybrid) return std::nullopt;
+        if (end > file.size()) {
+            // The file ends inside a block of audio: it holds the frames before it.
+            if (samples > 0 && facts.damage.empty()) {
+                torn = true;
+                if (inFrame) counted -= frameSamples;
+            } else if (facts.damage.empty()) {
+                facts.damage = "a block is cut short" + AtByte(at);
+            }
+            break;
+        }
+        if (samples > 0) {
+            const int64_t index = static_cast<int64_t>(h[10]) << 32 | U32le(h + 16);
+            if (flags & kInitial) {
+                if (inFrame || index != counted) facts.damage = "a block is missing before" + AtByte(at);
+                counted += samples;
+                frameSamples = samples;
+            } else if (!inFrame) {
+                facts.damage = "a block is missing before" + AtByte(at);
+            }
+            inFrame = !(flags & kFinal);
+        } else {
+            const uint8_t* meta = h + 32;
+            const size_t bytes = size - 24;
+            for (size_t p = 0; p + 2 <= bytes;) {
                 const int id = meta[p];
-                size_t bytes = 0;
+                size_t length = 0;
                 if (id & kIdLarge) {
-                    if (p + 4 > meta.size()) break;
-                    bytes = (static_cast<size_t>(meta[p + 1]) | static_cast<size_t>(meta[p + 2]) << 8 |
-                             static_cast<size_t>(meta[p + 3]) << 16) * 2;
+                    if (p + 4 > bytes) break;
+                    length = (static_cast<size_t>(meta[p + 1]) | static_cast<size_t>(meta[p + 2]) << 8 |
+                              static_cast<size_t>(meta[p + 3]) << 16) * 2;
                     p += 4;
                 } else {
-                    bytes = static_cast<size_t>(meta[p + 1]) * 2;
+                    length = static_cast<size_t>(meta[p + 1]) * 2;
                     p += 2;
                 }
-                if (p + bytes > meta.size()) break;
-                if ((id & kIdMask) == kMd5Id && bytes >= 16) {
-                    std::memcpy(facts.md5.data(), meta.data() + p, 16);
+                if (p + length > bytes) break;
+                if ((id & kIdMask) == kMd5Id && length >= 16) {
+                    std::memcpy(facts.md5.data(), meta + p, 16);
                     md5Found = true;
                 }
-                p += bytes;
+                p += length;
             }
         }
-        at += static_cast<int64_t>(size) + 8;
+        at = end;
     }
-    if (facts.frames <= 0 || !md5Found || Unset(facts.md5)) return std::nullopt;
+    if (facts.frames <= 0) return std::nullopt;
+    if (torn) {
+        // Also where the MD5 after the audio is gone.
+        facts.found = counted;
+        return facts;
+    }
+    if (facts.damage.empty() && inFrame) facts.damage = "the last frame's blocks are cut short" + AtByte(at);
+    // The blocks end where the audio does, before any tag.
+    if (const std::vector<size_t> ends = AudioEnds(file, at);
+        facts.damage.empty() && !std::binary_search(ends.begin(), ends.end(), at))
+        facts.damage = "the blocks stop" + AtByte(at);
+    if (!facts.damage.empty()) return facts;
+    if (!md5Found || Unset(facts.md5)) return std::nullopt;
+    facts.found = counted;
     return facts;
+}
+
+std::optional<StoredPcmFacts> WavPackStoredFacts(const std::filesystem::path& file) {
+    const MappedFile mapped(file);
+    return WavPackStoredFacts(mapped.Bytes());
 }
 
 } // namespace kelvora

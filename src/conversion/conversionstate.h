@@ -36,8 +36,8 @@ struct TargetProfile {
     OpusParams Opus;         // Opus: bit rate, its mode, complexity, application
     bool Overwrite = true;   // a finished output may replace an older file of its name
     bool VerifyPcm = false;  // a lossless output is decoded whole and compared with its input
-    // Instead of that decode: the encoder stores the MD5 of its input (flac
-    // also checks every frame as it writes it), which is compared with ours.
+    // Instead of that decode: the encoder stores the MD5 of its input, which
+    // is compared with ours, and the file's frames are walked without decoding.
     StoredCheck Stored = StoredCheck::None;
 };
 

@@ -185,9 +185,9 @@ bool Pipeline::StartEncoder(const fs::path& output, const TargetProfile& profile
     const EncoderKind kind = FindOutputFormat(profile.TargetFormat)->Encoder;
     integerEncoder_ = TakesIntegers(kind);
     digestFed_ = profile.VerifyPcm && kind != EncoderKind::WmaLibrary;
-    fedDigest_.Restart();
     // 8-bit samples the programs' checksums do not take alike: decoded.
     stored_ = digestFed_ && state_.OutBits >= 16 ? profile.Stored : StoredCheck::None;
+    fedDigest_.Restart();
     fedMd5_.Restart(state_.OutBits);
     if (kind == EncoderKind::WmaLibrary) return state_.WmaEncoder != nullptr;
     std::unique_ptr<Encoder> encoder;
@@ -206,11 +206,13 @@ bool Pipeline::StartEncoder(const fs::path& output, const TargetProfile& profile
     if (!encoder) return false;
     // Waiting on a program (a full pipe, its exit) gives way to Cancel.
     encoder->SetWaitHook([this] { return !CancelSeen(); });
-    // The integers the encoder is given, for the check of its output.
+    // The integers the encoder is given, for the check of its output: their
+    // MD5 where the encoder stores its own of them, else the faster digest
+    // that a decode of the output is compared with.
     if (digestFed_)
         encoder->SetPcmTap([this, stored = stored_ != StoredCheck::None](const void* data, size_t bytes) {
-            fedDigest_.AddBytes(data, bytes);
             if (stored) fedMd5_.AddBytes(data, bytes);
+            else fedDigest_.AddBytes(data, bytes);
         });
     state_.encoder = state_.OutputStream->AttachEncoder(std::move(encoder));
     return true;
@@ -568,7 +570,7 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
     // what its holder gives it (beforePlacing).
     auto end = [this, check, staged, refused, placed](const std::function<bool()>& beforePlacing, std::string& name) {
         std::string reason;
-        if ((beforePlacing && !Retag(*staged, *check, beforePlacing, reason)) ||
+        if ((beforePlacing && !Retag(*staged, beforePlacing)) ||
             !ConcludeOutput(*staged, *check, reason, {}))
             return refused(*staged, reason, false);
         placed(*staged);
@@ -631,9 +633,8 @@ std::optional<StoredPcmFacts> StoredFacts(StoredCheck kind, const fs::path& file
 } // namespace
 
 struct Pipeline::OutputCheck {
-    StoredCheck storedKind = StoredCheck::None;
-    std::optional<StoredPcmFacts> stored; // what the encoder stored of its input, when it did
-    bool decoded = false;                 // else: decoded whole and compared with fedHex
+    bool verified = false;                  // a lossless output: it must hold exactly the samples sent
+    StoredCheck stored = StoredCheck::None; // by the MD5 its encoder stored of its input (fedMd5), else decoded (fedHex)
     std::string fedHex;
     Md5Sum fedMd5{};
     int64_t sentFrames = 0;
@@ -658,11 +659,10 @@ bool Pipeline::BeginCompletion(const TargetProfile& profile, std::string& reason
     // placed; the disk starts writing it while the check runs.
     if (beforePlacing && !beforePlacing()) return false;
     staged_.StartFlush();
-    check.storedKind = stored_;
-    check.stored = StoredFacts(stored_, staged_.Work());
-    check.decoded = digestFed_ && !check.stored;
-    if (check.decoded) check.fedHex = fedDigest_.Hex();
-    check.fedMd5 = fedMd5_.Sum();
+    check.verified = digestFed_;
+    check.stored = stored_;
+    if (check.verified && check.stored == StoredCheck::None) check.fedHex = fedDigest_.Hex();
+    if (check.stored != StoredCheck::None) check.fedMd5 = fedMd5_.Sum();
     check.sentFrames = sentFrames_;
     check.rate = state_.OutRate;
     check.bits = state_.OutBits;
@@ -671,17 +671,11 @@ bool Pipeline::BeginCompletion(const TargetProfile& profile, std::string& reason
     return true;
 }
 
-bool Pipeline::Retag(StagedOutput& staged, const OutputCheck& check, const std::function<bool()>& retag,
-                     std::string& reason) {
+bool Pipeline::Retag(StagedOutput& staged, const std::function<bool()>& retag) {
     if (!retag()) return false;
+    // The check that follows reads what the encoder stored of its input
+    // from the file as it is now.
     staged.StartFlush();
-    // The encoder's record of its input is still the one the check began
-    // with, so that the check that follows reads the file as it is now.
-    const std::optional<StoredPcmFacts> now = StoredFacts(check.storedKind, staged.Work());
-    if (check.stored && (!now || now->frames != check.stored->frames || now->md5 != check.stored->md5)) {
-        reason = "\"" + staged.Final().string() + "\" does not decode to the audio given to the encoder.";
-        return false;
-    }
     return true;
 }
 
@@ -698,27 +692,37 @@ bool Pipeline::ConcludeOutput(StagedOutput& staged, const OutputCheck& check, st
         reason = Fill(UiText("Engine", "\"%1\" does not decode to the audio given to the encoder."), {final.string()});
         return false;
     };
-    if (check.stored) {
-        // The encoder stored the MD5 of its input (flac after decoding
-        // every frame it wrote and finding that input): it must be what it
-        // was given. Its frames must still all be there (the packets' count
-        // below).
-        if (check.stored->frames != check.sentFrames) return holds(check.stored->frames);
-        if (check.stored->md5 != check.fedMd5) return differs();
-    } else if (check.decoded) {
+    const std::optional<StoredPcmFacts> stored = StoredFacts(check.stored, staged.Work());
+    if (stored) {
+        // The encoder stored the MD5 of its input: it must be what it was
+        // given. Its frames, walked without decoding them, must then all be
+        // there as it wrote them.
+        if (stored->frames != check.sentFrames) return holds(stored->frames);
+        if (stored->found < 0) {
+            reason = "\"" + final.string() + "\" is damaged: " + stored->damage + ".";
+            return false;
+        }
+        if (stored->found != check.sentFrames) return holds(stored->found);
+        if (stored->md5 != check.fedMd5) return differs();
+    } else if (check.verified) {
         // A lossless output decodes to exactly what it was given: the
-        // samples, and so their number.
+        // samples, and so their number (into the MD5 the samples sent were
+        // hashed to for a stored checksum the file turned out not to have).
         PcmDigest decoded;
+        SamplesMd5 decodedMd5(check.bits);
+        const bool md5 = check.stored != StoredCheck::None;
         std::string why;
         int64_t frames = 0;
-        if (!DigestDecodedPcm(staged.Work(), check.bits, decoded, &why, &frames)) {
+        if (!DigestDecodedPcm(staged.Work(), check.bits, [&](const void* data, size_t bytes) {
+                if (md5) decodedMd5.AddBytes(data, bytes);
+                else decoded.AddBytes(data, bytes);
+            }, &why, &frames)) {
             reason = "\"" + final.string() + "\": " + why + ".";
             return false;
         }
         if (frames != check.sentFrames) return holds(frames);
-        if (decoded.Hex() != check.fedHex) return differs();
-    }
-    if (!check.decoded) {
+        if (md5 ? decodedMd5.Sum() != check.fedMd5 : decoded.Hex() != check.fedHex) return differs();
+    } else {
         const OutputLength length = ProbeOutputLength(staged.Work(), rate);
         if (!length.ok()) {
             reason = "\"" + final.string() + "\": " + length.error + ".";

@@ -207,10 +207,8 @@ private:
     static bool ConcludeOutput(StagedOutput& staged, const OutputCheck& check, std::string& reason,
                                const std::function<bool()>& cancelled);
     // A held output's change (`retag`, its tags) after BeginCompletion,
-    // before ConcludeOutput; false with the reason, or without one when
-    // retag said no.
-    static bool Retag(StagedOutput& staged, const OutputCheck& check, const std::function<bool()>& retag,
-                      std::string& reason);
+    // before ConcludeOutput; false when retag said no.
+    static bool Retag(StagedOutput& staged, const std::function<bool()>& retag);
     EntryOutcome ConvertWholeEntry(const TAudioItem& entry, const std::filesystem::path& output, int targetFormat);
     // The stretch of a batch entry: the whole file or its CUE track.
     Refusal WholeEntryRange(const TAudioItem& entry, Run& run);

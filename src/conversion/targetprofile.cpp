@@ -126,18 +126,18 @@ void ResolveSameAsSource(TargetProfile& p, int sourceRate, int sourceChannels, i
 
 namespace {
 
-// flac --verify decodes every frame as it encodes it, in the same process,
-// and STREAMINFO holds the MD5 of its input: with the MD5 of the samples
-// sent they prove what a second decode would, at a fraction of its cost.
-// wavpack -m stores the MD5 of its input as well (its -v reads the whole
-// file back, dearer than the decode it would save): the MD5 and the length
-// then show that wavpack got every sample sent and its file holds all of
-// them, for the price of hashing the input once. APE's MD5 covers the
-// file's bytes, not its samples: APE outputs are decoded.
+// flac and wavpack -m store the MD5 of their input (flac always, wavpack
+// when asked): compared with the MD5 of the samples sent, and the file's
+// frames walked from header to header (FLAC's CRCs, WavPack's block
+// indexes), they show that the encoder got every sample and its file holds
+// all it wrote, for the price of hashing the input once. A decode (flac
+// --verify does one inside flac, wavpack -v reads the file back) would also
+// prove the encoder itself right, at the price of a second run over every
+// frame. APE's MD5 covers the file's bytes, not its samples: APE outputs
+// are decoded.
 void AskForStoredCheck(TargetProfile& p) {
     if (!p.VerifyPcm) return;
     if (p.TargetFormat == TargetFlac) {
-        p.Command.args.insert(p.Command.args.begin(), "--verify");
         p.Stored = StoredCheck::Flac;
     } else if (p.TargetFormat == TargetWavPack) {
         p.Command.args.insert(p.Command.args.begin(), "-m");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <sstream>
 #include <cstring>
@@ -254,8 +255,10 @@ namespace {
 
 // A stand-in for flac or wavpack (named by its own file name) that runs the
 // real program, then replaces its output by a valid file of other samples:
-// one sample changed, the last 4608 frames gone, or other audio. It notes
-// its arguments, so that the test sees which check was asked for.
+// one sample changed, the last 4608 frames gone, or other audio; or by the
+// right file with its last 100 bytes cut off (its stored length and MD5
+// still right), or with one byte changed in its middle. It notes its
+// arguments, so that the test sees which check was asked for.
 const char kWrongLossless[] = R"(#!/bin/sh
 prog=$(basename "$0"); out=""; prev=""
 for a in "$@"; do [ "$prev" = "-o" ] && out="$a"; prev="$a"; done
@@ -267,11 +270,16 @@ flip) python3 -c 'import sys; b = bytearray(open(sys.argv[1], "rb").read()); b[-
       cp "$out.a.wav" "$out.b.wav" ;;
 droplast) sox "$out.a.wav" "$out.b.wav" reverse trim 4608s reverse ;;
 other) sox "$out.a.wav" "$out.b.wav" vol 0.99 ;;
+*) cp "$out.a.wav" "$out.b.wav" ;;
 esac
 rm -f "$out"
 case $prog in
 flac) /usr/bin/flac -s -f -o "$out" "$out.b.wav" ;;
 wavpack) /usr/bin/wavpack -q -y -m "$out.b.wav" -o "$out" ;;
+esac
+case "$KELVORA_FAKE" in
+cut) truncate -s -100 "$out" ;;
+byte) python3 -c 'import sys; b = bytearray(open(sys.argv[1], "rb").read()); b[len(b) // 2] ^= 0x10; open(sys.argv[1], "wb").write(b)' "$out" ;;
 esac
 rm -f "$out.a.wav" "$out.b.wav"
 exit 0
@@ -281,7 +289,10 @@ exit 0
 
 // The check of a lossless output refuses an output of other samples, and
 // nothing gets the final name: from the checksum and length flac and
-// wavpack store, with flac's own verification of every frame (--verify).
+// wavpack store, and the walk over the file's frames or blocks. FLAC's
+// frames pass their CRCs: a byte changed in one is seen without a decode
+// (WavPack's block CRCs are of the decoded samples: its MD5 and length
+// speak for what wavpack was given, not for a byte changed afterwards).
 TEST(OutputSafety, TheStoredChecksumRefusesAWrongLosslessOutput) {
     TempDir dir;
     const fs::path fake = dir / "fake";
@@ -293,13 +304,19 @@ TEST(OutputSafety, TheStoredChecksumRefusesAWrongLosslessOutput) {
     testsupport::MakeSignal(dir / "song.wav", 4.0, 44100, 2);
     testsupport::MakeSignal(dir / "song24.wav", 4.0, 48000, 2, 24);
     const fs::path args = dir / "args";
-    // WavPack's from the MD5 of its input it stores (-m) and its length.
-    for (const auto& [target, flags] : std::vector<std::pair<std::string, std::string>>{{"flac", "--verify"},
-                                                                                       {"wavpack", "-m "}})
+    const struct {
+        std::string target;
+        std::vector<std::string> faults;
+    } targets[] = {{"flac", {"flip", "droplast", "other", "cut", "byte"}},
+                   {"wavpack", {"flip", "droplast", "other", "cut"}}};
+    const std::map<std::string, std::string> reasons{{"flip", "does not decode to the audio given"},
+                                                     {"droplast", " of the 4.00 s given"},
+                                                     {"other", "does not decode to the audio given"},
+                                                     {"cut", " of the 4.00 s given"},
+                                                     {"byte", " is damaged: frame "}};
+    for (const auto& [target, faults] : targets)
         for (const char* source : {"song.wav", "song24.wav"})
-            for (const auto& [fault, reason] : std::vector<std::pair<std::string, std::string>>{
-                     {"flip", "does not decode to the audio given"}, {"droplast", " of the 4.00 s given"},
-                     {"other", "does not decode to the audio given"}}) {
+            for (const std::string& fault : faults) {
                 SCOPED_TRACE(target + " " + source + " " + fault);
                 const fs::path out = dir / "out";
                 fs::remove_all(out);
@@ -308,9 +325,14 @@ TEST(OutputSafety, TheStoredChecksumRefusesAWrongLosslessOutput) {
                                                  "KELVORA_ARGS=" + args.string(), Cli(), "convert", "--to", target,
                                                  "--out", out.string(), (dir / source).string()});
                 EXPECT_NE(r.exitCode, 0);
-                EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
+                EXPECT_NE(r.err.find(reasons.at(fault)), std::string::npos) << r.err;
                 EXPECT_TRUE(FilesIn(out).empty()) << testing::PrintToString(FilesIn(out));
-                EXPECT_NE(testsupport::ReadFile(args).find(flags), std::string::npos) << testsupport::ReadFile(args);
+                // WavPack's MD5 is asked for; flac is not asked to decode its frames again.
+                const std::string given = testsupport::ReadFile(args);
+                if (target == "wavpack") {
+                    EXPECT_NE(given.find("-m "), std::string::npos) << given;
+                }
+                EXPECT_EQ(given.find("--verify"), std::string::npos) << given;
             }
 }
 

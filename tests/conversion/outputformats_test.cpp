@@ -66,7 +66,9 @@ int ItemValue(const std::string& item) { return std::atoi(item.c_str()); }
 } // namespace
 
 // How each lossless output is checked: FLAC and WavPack from the MD5 their
-// encoders store of their input (asked for on their command lines), APE by a
+// encoders store of their input (wavpack's asked for on its command line;
+// flac stores its own and is not asked to decode every frame again with
+// --verify), APE by a
 // decode its own option can leave out, hybrid WavPack (lossy) not at all.
 TEST(OutputFormats, EachLosslessTargetGetsTheCheckItsFormatAllows) {
     struct Case {
@@ -78,7 +80,7 @@ TEST(OutputFormats, EachLosslessTargetGetsTheCheckItsFormatAllows) {
         const char* flag; // on the command line, or nullptr
     };
     const std::vector<Case> cases{
-        {"flac", TargetFlac, [](Settings&) {}, true, StoredCheck::Flac, "--verify"},
+        {"flac", TargetFlac, [](Settings&) {}, true, StoredCheck::Flac, nullptr},
         {"flac, check off", TargetFlac, [](Settings& s) { s.cverifypcm = false; }, false, StoredCheck::None, nullptr},
         {"wavpack", TargetWavPack, [](Settings&) {}, true, StoredCheck::WavPack, "-m"},
         {"wavpack hybrid", TargetWavPack, [](Settings& s) { s.cwpcompress = s.cwpbs = true; }, false,
