@@ -292,6 +292,15 @@ bool AsEncoded(const AVFrame& frame, int bits, std::vector<uint8_t>& out) {
         std::memcpy(out.data(), frame.extended_data[0], out.size());
         return true;
     }
+    if (planar && packed == AV_SAMPLE_FMT_S16 && bits == 16) {
+        // The planes of APE's and ALAC's 16-bit samples only interleaved.
+        auto* dst = reinterpret_cast<int16_t*>(out.data());
+        for (int c = 0; c < channels; ++c) {
+            const auto* src = reinterpret_cast<const int16_t*>(frame.extended_data[c]);
+            for (size_t i = 0; i < frames; ++i) dst[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] = src[i];
+        }
+        return true;
+    }
     switch (width) {
     case 1: PackFrame<1>(frame, packed, planar, bits, out.data()); break;
     case 2: PackFrame<2>(frame, packed, planar, bits, out.data()); break;
