@@ -7,13 +7,14 @@
 #    AAC/MP4, WMA, WavPack, AC-3, and Musepack SV8 of 10, 60 and 240 s whose
 #    lengths come from the stream header) on one core, against mutagen
 #    reading the same files in one python3 process;
-#  - a 10-minute FLAC -> FLAC with the check of the output (flac --verify and
-#    STREAMINFO's MD5) against `flac -dc | flac` without a check, and the
-#    same conversion with the check off;
-#  - the same source to WavPack (its check: the MD5 wavpack -m stores and the
-#    length) against `flac -dc | wavpack`, and to APE (decoded whole: APE
-#    keeps no MD5 of its samples) with its check on and off against
-#    `flac -dc | mac`;
+#  - a 10-minute FLAC -> FLAC with the check of the output (STREAMINFO's MD5
+#    against the samples sent, every frame's header and CRCs walked, no
+#    decode) against `flac -dc | flac` without a check, and the same
+#    conversion with the check off;
+#  - the same source to WavPack (its check: the MD5 wavpack -m stores and its
+#    blocks walked) against `flac -dc | wavpack`, with the check on and off,
+#    and to APE (decoded whole: APE keeps no MD5 of its samples) with its
+#    check on and off against `flac -dc | mac`;
 #  - a 10-minute FLAC -> WAV alone (the flush to disk before the rename is
 #    paid once) and batches of ten 3-minute FLAC -> WAV (each file goes to
 #    disk while it is written) against ffmpeg writing the same files, one
@@ -129,6 +130,9 @@ wvpipe="flac -s -dc '$work/in10.flac' | wavpack -q -y -i - -o '$work/ref/r.wv'"
 read -r a b c d < <(pair "$cli" convert --to wavpack --out "$work/out" --settings "$work/kelv.ini" "$work/in10.flac" -- \
                          bash -c "$wvpipe")
 row "10 min FLAC -> WavPack, check on" "wall <= 1.05, cpu <= 1.15" "$a" "$b" "$c" "$d"
+read -r a b c d < <(pair "$cli" convert --to wavpack --out "$work/out" --settings "$work/nocheck.ini" "$work/in10.flac" -- \
+                         bash -c "$wvpipe")
+row "10 min FLAC -> WavPack, check off" "-" "$a" "$b" "$c" "$d"
 # Kelvora runs the mac built beside it: the reference runs the same one.
 mac=$(dirname "$cli")/bin/mac
 [ -x "$mac" ] || mac=mac

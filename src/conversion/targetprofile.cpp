@@ -133,8 +133,8 @@ namespace {
 // all it wrote, for the price of hashing the input once. A decode (flac
 // --verify does one inside flac, wavpack -v reads the file back) would also
 // prove the encoder itself right, at the price of a second run over every
-// frame. APE's MD5 covers the file's bytes, not its samples: APE outputs
-// are decoded.
+// frame. APE's MD5 covers the file's bytes, not its samples, and its
+// frames' CRCs are of their decoded samples: APE outputs are decoded.
 void AskForStoredCheck(TargetProfile& p) {
     if (!p.VerifyPcm) return;
     if (p.TargetFormat == TargetFlac) {
