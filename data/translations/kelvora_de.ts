@@ -176,6 +176,30 @@
         <translation>„%1“: Der Encoder hat keine Datei geschrieben.</translation>
     </message>
     <message>
+        <source>&quot;%1&quot; is damaged: %2.</source>
+        <translation>„%1“ ist beschädigt: %2.</translation>
+    </message>
+    <message>
+        <source>frame %1 is missing or damaged at byte %2</source>
+        <translation>Frame %1 fehlt oder ist bei Byte %2 beschädigt</translation>
+    </message>
+    <message>
+        <source>the metadata is cut short at byte %2</source>
+        <translation>die Metadaten brechen bei Byte %2 ab</translation>
+    </message>
+    <message>
+        <source>a block is cut short at byte %1</source>
+        <translation>ein Block bricht bei Byte %1 ab</translation>
+    </message>
+    <message>
+        <source>a block is missing before byte %1</source>
+        <translation>vor Byte %1 fehlt ein Block</translation>
+    </message>
+    <message>
+        <source>the blocks stop at byte %1</source>
+        <translation>die Blöcke enden bei Byte %1</translation>
+    </message>
+    <message>
         <source>&quot;%1&quot; holds %2 of the %3 given to the encoder.</source>
         <translation>„%1“ enthält %2 der %3, die dem Encoder übergeben wurden.</translation>
     </message>

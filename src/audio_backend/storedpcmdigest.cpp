@@ -1,5 +1,7 @@
 #include "audio_backend/storedpcmdigest.h"
 
+#include "encoding/uitext.h"
+
 extern "C" {
 #include <libavutil/crc.h>
 #include <libavutil/md5.h>
@@ -207,7 +209,6 @@ std::optional<FlacFrameHeader> ParseFlacFrameHeader(std::span<const uint8_t> at,
     return header;
 }
 
-std::string AtByte(size_t at) { return " at byte " + std::to_string(at); }
 
 } // namespace
 
@@ -228,18 +229,19 @@ std::optional<StoredPcmFacts> FlacStoredFacts(std::span<const uint8_t> file) {
     std::memcpy(facts.md5.data(), info + 18, 16);
     if (facts.frames <= 0 || Unset(facts.md5)) return std::nullopt;
 
-    auto damaged = [&](const std::string& what, size_t at) {
-        facts.damage = what + AtByte(tag + at);
+    // what: %1 the frame, %2 the byte it is at.
+    auto damaged = [&](const std::string& what, uint64_t frame, size_t at) {
+        facts.damage = Fill(what, {std::to_string(frame), std::to_string(tag + at)});
         return facts;
     };
     // The metadata blocks, each a header of its kind (the last one's top bit
     // set) and its length, then the frames.
     size_t at = 4;
     for (bool last = false; !last; at += 4 + (static_cast<size_t>(b[at + 1]) << 16 | b[at + 2] << 8 | b[at + 3])) {
-        if (at + 4 > file.size()) return damaged("the metadata is cut short", at);
+        if (at + 4 > file.size()) return damaged(UiText("Engine", "the metadata is cut short at byte %2"), 0, at);
         last = b[at] & 0x80;
     }
-    if (at > file.size()) return damaged("the metadata is cut short", file.size());
+    if (at > file.size()) return damaged(UiText("Engine", "the metadata is cut short at byte %2"), 0, file.size());
     const std::vector<size_t> ends = AudioEnds(file, at);
     const uint8_t blocking = at + 1 < file.size() ? b[at + 1] : 0xF8;
     static const FlacCrc16 crc16;
@@ -248,7 +250,7 @@ std::optional<StoredPcmFacts> FlacStoredFacts(std::span<const uint8_t> file) {
         const uint64_t expected = blocking == 0xF8 ? frame : static_cast<uint64_t>(counted);
         const auto header = ParseFlacFrameHeader(file.subspan(at), blocking);
         if (!header || header->number != expected)
-            return damaged("frame " + std::to_string(frame) + " is missing or damaged", at);
+            return damaged(UiText("Engine", "frame %1 is missing or damaged at byte %2"), frame, at);
         // A frame has no length of its own: it ends where its bytes come to
         // CRC-16 zero and the next frame's header begins, or the audio ends.
         const size_t start = at;
@@ -277,7 +279,7 @@ std::optional<StoredPcmFacts> FlacStoredFacts(std::span<const uint8_t> file) {
                 // The next frame's header is there but this frame's bytes
                 // do not lead up to it: damaged. Else the file ends inside
                 // it, and holds the frames before it.
-                if (nextSeen) return damaged("frame " + std::to_string(frame) + " is damaged", start);
+                if (nextSeen) return damaged(UiText("Engine", "frame %1 is missing or damaged at byte %2"), frame, start);
                 facts.found = counted;
                 return facts;
             }
@@ -315,6 +317,7 @@ std::optional<StoredPcmFacts> WavPackStoredFacts(std::span<const uint8_t> file) 
     constexpr uint32_t kHybrid = 0x8, kInitial = 0x800, kFinal = 0x1000;
     constexpr int kMd5Id = 0x26, kIdMask = 0x3F, kIdLarge = 0x80;
     StoredPcmFacts facts;
+    auto missing = [](size_t at) { return Fill(UiText("Engine", "a block is missing before byte %1"), {std::to_string(at)}); };
     bool md5Found = false, inFrame = false, torn = false;
     int64_t counted = 0, frameSamples = 0;
     size_t at = 0;
@@ -336,18 +339,18 @@ std::optional<StoredPcmFacts> WavPackStoredFacts(std::span<const uint8_t> file) 
                 torn = true;
                 if (inFrame) counted -= frameSamples;
             } else if (facts.damage.empty()) {
-                facts.damage = "a block is cut short" + AtByte(at);
+                facts.damage = Fill(UiText("Engine", "a block is cut short at byte %1"), {std::to_string(at)});
             }
             break;
         }
         if (samples > 0) {
             const int64_t index = static_cast<int64_t>(h[10]) << 32 | U32le(h + 16);
             if (flags & kInitial) {
-                if (inFrame || index != counted) facts.damage = "a block is missing before" + AtByte(at);
+                if (inFrame || index != counted) facts.damage = missing(at);
                 counted += samples;
                 frameSamples = samples;
             } else if (!inFrame) {
-                facts.damage = "a block is missing before" + AtByte(at);
+                facts.damage = missing(at);
             }
             inFrame = !(flags & kFinal);
         } else {
@@ -381,11 +384,11 @@ std::optional<StoredPcmFacts> WavPackStoredFacts(std::span<const uint8_t> file) 
         facts.found = counted;
         return facts;
     }
-    if (facts.damage.empty() && inFrame) facts.damage = "the last frame's blocks are cut short" + AtByte(at);
-    // The blocks end where the audio does, before any tag.
+    // The blocks end where the audio does, before any tag, with the last
+    // block of a frame.
     if (const std::vector<size_t> ends = AudioEnds(file, at);
-        facts.damage.empty() && !std::binary_search(ends.begin(), ends.end(), at))
-        facts.damage = "the blocks stop" + AtByte(at);
+        facts.damage.empty() && (inFrame || !std::binary_search(ends.begin(), ends.end(), at)))
+        facts.damage = Fill(UiText("Engine", "the blocks stop at byte %1"), {std::to_string(at)});
     if (!facts.damage.empty()) return facts;
     if (!md5Found || Unset(facts.md5)) return std::nullopt;
     facts.found = counted;

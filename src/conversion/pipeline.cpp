@@ -699,7 +699,7 @@ bool Pipeline::ConcludeOutput(StagedOutput& staged, const OutputCheck& check, st
         // there as it wrote them.
         if (stored->frames != check.sentFrames) return holds(stored->frames);
         if (stored->found < 0) {
-            reason = "\"" + final.string() + "\" is damaged: " + stored->damage + ".";
+            reason = Fill(UiText("Engine", "\"%1\" is damaged: %2."), {final.string(), stored->damage});
             return false;
         }
         if (stored->found != check.sentFrames) return holds(stored->found);
