@@ -527,6 +527,122 @@
         <source>Cannot write the tags of &quot;%1&quot;</source>
         <translation>Die Tags von „%1“ können nicht geschrieben werden</translation>
     </message>
+    <message>
+        <source>Cannot write file &quot;%1&quot;.</source>
+        <translation>Die Datei „%1“ kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Cannot load %1: %2</source>
+        <translation>%1 kann nicht geladen werden: %2</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>Cannot load %1: it has no %2</source>
+        <translation>%1 kann nicht geladen werden: Es fehlt %2</translation>
+    </message>
+    <message>
+        <source>Cannot write file &quot;%1&quot; (%2).</source>
+        <translation>Die Datei „%1“ kann nicht geschrieben werden (%2).</translation>
+    </message>
+    <message>
+        <source>Cannot open the sound device. </source>
+        <translation>Das Audiogerät kann nicht geöffnet werden. </translation>
+    </message>
+    <message>
+        <source>Unsupported PCM format for the encoder program.</source>
+        <translation>Das Encoder-Programm unterstützt dieses PCM-Format nicht.</translation>
+    </message>
+    <message>
+        <source>Cannot find the program &quot;%1&quot;.</source>
+        <translation>Das Programm „%1“ wurde nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>Cannot create a pipe. </source>
+        <translation>Eine Pipe kann nicht angelegt werden. </translation>
+    </message>
+    <message>
+        <source>Cannot start &quot;%1&quot;. %2</source>
+        <translation>„%1“ kann nicht gestartet werden. %2</translation>
+    </message>
+    <message>
+        <source>%1 stopped reading its input</source>
+        <translation>%1 hat aufgehört, seine Eingabe zu lesen</translation>
+    </message>
+    <message>
+        <source>%1 was stopped</source>
+        <translation>%1 wurde angehalten</translation>
+    </message>
+    <message>
+        <source>%1 did not exit within %2 s after its input ended</source>
+        <translation>%1 hat sich %2 s nach dem Ende seiner Eingabe nicht beendet</translation>
+    </message>
+    <message>
+        <source>%1 was killed by signal %2 (%3)</source>
+        <translation>%1 wurde durch Signal %2 (%3) beendet</translation>
+    </message>
+    <message>
+        <source>%1 exited with status %2</source>
+        <translation>%1 hat sich mit Status %2 beendet</translation>
+    </message>
+    <message>
+        <source>%1 exited before reading all of its input</source>
+        <translation>%1 hat sich beendet, bevor es seine ganze Eingabe gelesen hat</translation>
+    </message>
+    <message>
+        <source>%1 stopped</source>
+        <translation>%1 hat aufgehört</translation>
+    </message>
+    <message>
+        <source>A WAV file cannot hold more than 4 GiB.</source>
+        <translation>Eine WAV-Datei kann nicht mehr als 4 GiB aufnehmen.</translation>
+    </message>
+    <message>
+        <source>The WMA encoder is not available in this FFmpeg build.</source>
+        <translation>Der WMA-Encoder fehlt in diesem FFmpeg-Build.</translation>
+    </message>
+    <message>
+        <source>The WMA encoder supports mono and stereo only.</source>
+        <translation>Der WMA-Encoder unterstützt nur Mono und Stereo.</translation>
+    </message>
+    <message>
+        <source>The WMA encoder supports sample rates up to 48000 Hz only.</source>
+        <translation>Der WMA-Encoder unterstützt nur Abtastraten bis 48000 Hz.</translation>
+    </message>
+    <message>
+        <source>The WMA encoder does not accept %1 kbit/s at %2 Hz (%3).</source>
+        <translation>Der WMA-Encoder nimmt %1 kbit/s bei %2 Hz nicht an (%3).</translation>
+    </message>
+    <message>
+        <source>The WMA encoder does not accept %1 kbit/s at %2 Hz.</source>
+        <translation>Der WMA-Encoder nimmt %1 kbit/s bei %2 Hz nicht an.</translation>
+    </message>
+    <message>
+        <source>The ASF writer is not available (%1).</source>
+        <translation>Der ASF-Writer ist nicht verfügbar (%1).</translation>
+    </message>
+    <message>
+        <source>The pattern has a &quot;]&quot; without its &quot;[&quot;.</source>
+        <translation>Das Muster hat ein „]“ ohne sein „[“.</translation>
+    </message>
+    <message>
+        <source>The pattern has a &quot;%&quot; without its closing &quot;%&quot;.</source>
+        <translation>Das Muster hat ein „%“ ohne sein schließendes „%“.</translation>
+    </message>
+    <message>
+        <source>The pattern has no field %%1%.</source>
+        <translation>Das Muster kennt kein Feld %%1%.</translation>
+    </message>
+    <message>
+        <source>The pattern has a &quot;[&quot; without its &quot;]&quot;.</source>
+        <translation>Das Muster hat ein „[“ ohne sein „]“.</translation>
+    </message>
+    <message>
+        <source>The pattern is empty.</source>
+        <translation>Das Muster ist leer.</translation>
+    </message>
 </context>
 <context>
     <name>kelvora::DesktopHelp</name>

@@ -4,6 +4,7 @@
 #include "audio_backend/ffmpegoutput.h"
 #include "audio_backend/ffmpegpointers.h"
 #include "audio_backend/wavfileencoder.h"
+#include "encoding/uitext.h"
 
 #include <cstring>
 
@@ -124,7 +125,7 @@ public:
     bool Succeeded() const override { return closed_ && !failed_; }
     std::string FailureReason() const override {
         if (!failed_) return {};
-        return reason_.empty() ? "Cannot write file \"" + path_.string() + "\"." : reason_;
+        return reason_.empty() ? Fill(UiText("Engine", "Cannot write file \"%1\"."), {path_.string()}) : reason_;
     }
 
 private:
@@ -167,7 +168,7 @@ private:
     }
 
     void Fail(int rc) {
-        if (!failed_) reason_ = "Cannot write file \"" + path_.string() + "\". " + AvErrorText(rc);
+        if (!failed_) reason_ = Fill(UiText("Engine", "Cannot write file \"%1\". %2"), {path_.string(), AvErrorText(rc)});
         failed_ = true;
     }
 

@@ -1,5 +1,7 @@
 #include "audio_backend/ondemandlibraries.h"
 
+#include "encoding/uitext.h"
+
 #include <cstdlib>
 #include <dlfcn.h>
 
@@ -22,7 +24,7 @@ Loaded<Library> Load(const char* soname, Fill fill) {
     void* handle = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = ::dlerror();
-        loaded.error = std::string("Cannot load ") + soname + ": " + (why ? why : "unknown error");
+        loaded.error = kelvora::Fill(UiText("Engine", "Cannot load %1: %2"), {soname, why ? why : UiText("Engine", "unknown error")});
         return loaded;
     }
     // The library stays loaded for the rest of the run.
@@ -33,7 +35,7 @@ Loaded<Library> Load(const char* soname, Fill fill) {
         return symbol;
     });
     if (!missing.empty()) {
-        loaded.error = std::string("Cannot load ") + soname + ": it has no " + missing;
+        loaded.error = kelvora::Fill(UiText("Engine", "Cannot load %1: it has no %2"), {soname, missing});
         return loaded;
     }
     loaded.ok = true;

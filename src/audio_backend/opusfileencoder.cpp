@@ -1,5 +1,7 @@
 #include "audio_backend/opusfileencoder.h"
 
+#include "encoding/uitext.h"
+
 #include <opus/opusenc.h>
 
 #include <algorithm>
@@ -134,7 +136,7 @@ public:
 private:
     void Fail(int rc) {
         failed_ = true;
-        reason_ = "Cannot write file \"" + path_.string() + "\" (" + OpeText(rc) + ").";
+        reason_ = Fill(UiText("Engine", "Cannot write file \"%1\" (%2)."), {path_.string(), OpeText(rc)});
     }
 
     std::filesystem::path path_;

@@ -65,7 +65,7 @@ bool PlaybackDevice::Init(int rate, std::string* error) {
         return false;
     }
     if (Sdl()->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        if (error) *error = std::string("Cannot start the sound system. ") + Sdl()->SDL_GetError();
+        if (error) *error = UiText("Engine", "Cannot start the sound system. ") + Sdl()->SDL_GetError();
         return false;
     }
     SDL_AudioSpec want{};
@@ -79,7 +79,7 @@ bool PlaybackDevice::Init(int rate, std::string* error) {
     // No changes allowed: SDL converts to the hardware's format itself.
     const SDL_AudioDeviceID id = Sdl()->SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id == 0) {
-        if (error) *error = std::string("Cannot open the sound device. ") + Sdl()->SDL_GetError();
+        if (error) *error = UiText("Engine", "Cannot open the sound device. ") + Sdl()->SDL_GetError();
         Sdl()->SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }

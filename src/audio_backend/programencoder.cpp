@@ -3,6 +3,7 @@
 #include "audio_backend/channellayout.h"
 #include "audio_backend/wavfileencoder.h"
 #include "encoding/bytefields.h"
+#include "encoding/uitext.h"
 
 #include <cerrno>
 #include <csignal>
@@ -133,12 +134,12 @@ std::unique_ptr<ProgramEncoder> ProgramEncoder::Launch(const CommandLine& comman
         return nullptr;
     };
     if ((bits != 8 && bits != 16 && bits != 24 && bits != 32) || info.freq <= 0 || info.chans <= 0)
-        return fail("Unsupported PCM format for the encoder program.");
+        return fail(UiText("Engine", "Unsupported PCM format for the encoder program."));
     const std::filesystem::path program = FindProgram(command.program);
-    if (program.empty()) return fail("Cannot find the program \"" + command.program + "\".");
+    if (program.empty()) return fail(Fill(UiText("Engine", "Cannot find the program \"%1\"."), {command.program}));
 
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return fail(std::string("Cannot create a pipe. ") + std::strerror(errno));
+    if (pipe2(fds, O_CLOEXEC) != 0) return fail(UiText("Engine", "Cannot create a pipe. ") + std::strerror(errno));
 
     SpawnActions actions;
     // dup2 onto 0 clears close-on-exec there; everything else above 2 is
@@ -182,7 +183,7 @@ std::unique_ptr<ProgramEncoder> ProgramEncoder::Launch(const CommandLine& comman
         ::close(fds[0]);
         ::close(fds[1]);
         if (errorFd >= 0) ::close(errorFd);
-        return fail("Cannot start \"" + program.string() + "\". " + std::strerror(rc));
+        return fail(Fill(UiText("Engine", "Cannot start \"%1\". %2"), {program.string(), std::strerror(rc)}));
     }
     fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
     // A larger pipe lets decoding run ahead of the encoder instead of taking
@@ -386,21 +387,21 @@ std::string ProgramEncoder::FailureReason() const {
     if (Succeeded()) return {};
     std::string reason;
     if (stalled_) {
-        reason = name_ + " stopped reading its input";
+        reason = Fill(UiText("Engine", "%1 stopped reading its input"), {name_});
     } else if (gaveUp_) {
-        reason = name_ + " was stopped";
+        reason = Fill(UiText("Engine", "%1 was stopped"), {name_});
     } else if (exitTimedOut_) {
-        reason = name_ + " did not exit within " + std::to_string(exitTimeout_.count() / 1000) +
-                 " s after its input ended";
+        reason = Fill(UiText("Engine", "%1 did not exit within %2 s after its input ended"),
+                      {name_, std::to_string(exitTimeout_.count() / 1000)});
     } else if (status_ != -1 && WIFSIGNALED(status_)) {
-        reason = name_ + " was killed by signal " + std::to_string(WTERMSIG(status_)) + " (" +
-                 strsignal(WTERMSIG(status_)) + ")";
+        reason = Fill(UiText("Engine", "%1 was killed by signal %2 (%3)"),
+                      {name_, std::to_string(WTERMSIG(status_)), strsignal(WTERMSIG(status_))});
     } else if (status_ != -1 && WIFEXITED(status_) && WEXITSTATUS(status_) != 0) {
-        reason = name_ + " exited with status " + std::to_string(WEXITSTATUS(status_));
+        reason = Fill(UiText("Engine", "%1 exited with status %2"), {name_, std::to_string(WEXITSTATUS(status_))});
     } else if (leftInput_) {
-        reason = name_ + " exited before reading all of its input";
+        reason = Fill(UiText("Engine", "%1 exited before reading all of its input"), {name_});
     } else {
-        reason = name_ + " stopped";
+        reason = Fill(UiText("Engine", "%1 stopped"), {name_});
     }
     const std::string tail = ErrorTail();
     return tail.empty() ? reason : reason + ": " + tail;

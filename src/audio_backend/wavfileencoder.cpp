@@ -252,8 +252,8 @@ void WavFileEncoder::Stop() {
 
 std::string WavFileEncoder::FailureReason() const {
     if (Succeeded()) return {};
-    if (tooLarge_) return "Cannot write file \"" + path_.string() + "\". A WAV file cannot hold more than 4 GiB.";
-    return "Cannot write file \"" + path_.string() + "\". " + std::strerror(error_ != 0 ? error_ : EIO);
+    if (tooLarge_) return Fill(UiText("Engine", "Cannot write file \"%1\". %2"), {path_.string(), UiText("Engine", "A WAV file cannot hold more than 4 GiB.")});
+    return Fill(UiText("Engine", "Cannot write file \"%1\". %2"), {path_.string(), std::strerror(error_ != 0 ? error_ : EIO)});
 }
 
 std::unique_ptr<Encoder> MakeWavFileEncoder(const std::filesystem::path& path, int bits, const ChannelInfo& info,

@@ -3,6 +3,7 @@
 #include "audio_backend/ffmpeglog.h"
 #include "audio_backend/ffmpegoutput.h"
 #include "audio_backend/ffmpegpointers.h"
+#include "encoding/uitext.h"
 
 #include <cstring>
 
@@ -29,15 +30,15 @@ void SetError(std::string* error, std::string text) {
 CodecContextPtr OpenCodec(int rate, int chans, uint32_t bitrate, bool globalHeader, std::string* error) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_WMAV2);
     if (!codec) {
-        SetError(error, "The WMA encoder is not available in this FFmpeg build.");
+        SetError(error, UiText("Engine", "The WMA encoder is not available in this FFmpeg build."));
         return nullptr;
     }
     if (chans < 1 || chans > 2) {
-        SetError(error, "The WMA encoder supports mono and stereo only.");
+        SetError(error, UiText("Engine", "The WMA encoder supports mono and stereo only."));
         return nullptr;
     }
     if (rate <= 0 || rate > kMaxRate) {
-        SetError(error, "The WMA encoder supports sample rates up to 48000 Hz only.");
+        SetError(error, UiText("Engine", "The WMA encoder supports sample rates up to 48000 Hz only."));
         return nullptr;
     }
     CodecContextPtr ctx(avcodec_alloc_context3(codec));
@@ -53,13 +54,13 @@ CodecContextPtr OpenCodec(int rate, int chans, uint32_t bitrate, bool globalHead
     if (globalHeader) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int rc = avcodec_open2(ctx.get(), codec, nullptr);
     if (rc < 0) {
-        SetError(error, "The WMA encoder does not accept " + std::to_string(bitrate / 1000) + " kbit/s at " +
-                            std::to_string(rate) + " Hz (" + AvErrorText(rc) + ").");
+        SetError(error, Fill(UiText("Engine", "The WMA encoder does not accept %1 kbit/s at %2 Hz (%3)."),
+                             {std::to_string(bitrate / 1000), std::to_string(rate), AvErrorText(rc)}));
         return nullptr;
     }
     if (ctx->bit_rate != static_cast<int64_t>(bitrate)) {
-        SetError(error, "The WMA encoder does not accept " + std::to_string(bitrate / 1000) + " kbit/s at " +
-                            std::to_string(rate) + " Hz.");
+        SetError(error, Fill(UiText("Engine", "The WMA encoder does not accept %1 kbit/s at %2 Hz."),
+                             {std::to_string(bitrate / 1000), std::to_string(rate)}));
         return nullptr;
     }
     return ctx;
@@ -97,7 +98,7 @@ public:
         AVFormatContext* raw = nullptr;
         int rc = avformat_alloc_output_context2(&raw, nullptr, "asf", path.c_str());
         if (rc < 0 || !raw) {
-            SetError(error, "The ASF writer is not available (" + AvErrorText(rc) + ").");
+            SetError(error, Fill(UiText("Engine", "The ASF writer is not available (%1)."), {AvErrorText(rc)}));
             return false;
         }
         out_.reset(raw);
@@ -118,12 +119,12 @@ public:
         }
         rc = avio_open(&out_->pb, path.c_str(), AVIO_FLAG_WRITE);
         if (rc < 0) {
-            SetError(error, "Cannot create file \"" + path.string() + "\". " + AvErrorText(rc));
+            SetError(error, Fill(UiText("Engine", "Cannot create file \"%1\". %2"), {path.string(), AvErrorText(rc)}));
             return false;
         }
         rc = avformat_write_header(out_.get(), nullptr);
         if (rc < 0) {
-            SetError(error, "Cannot write file \"" + path.string() + "\". " + AvErrorText(rc));
+            SetError(error, Fill(UiText("Engine", "Cannot write file \"%1\". %2"), {path.string(), AvErrorText(rc)}));
             // Leave no unusable file behind.
             avio_closep(&out_->pb);
             std::error_code ec;
@@ -146,7 +147,7 @@ public:
         for (int c = 0; c < chans_; ++c)
             std::memset(frame_->data[c], 0, sizeof(float) * static_cast<size_t>(frameSize_));
         if (!SendFrame(frameSize_)) {
-            SetError(error, "Cannot write file \"" + path.string() + "\".");
+            SetError(error, Fill(UiText("Engine", "Cannot write file \"%1\"."), {path.string()}));
             return false;
         }
         return true;
@@ -232,7 +233,7 @@ private:
     }
 
     bool Fail(int rc = 0) {
-        if (!failed_ && rc < 0) reason_ = "Cannot write file \"" + path_.string() + "\". " + AvErrorText(rc);
+        if (!failed_ && rc < 0) reason_ = Fill(UiText("Engine", "Cannot write file \"%1\". %2"), {path_.string(), AvErrorText(rc)});
         failed_ = true;
         return false;
     }
@@ -240,7 +241,7 @@ private:
 public:
     std::string FailureReason() const override {
         if (!failed_) return {};
-        return reason_.empty() ? "Cannot write file \"" + path_.string() + "\"." : reason_;
+        return reason_.empty() ? Fill(UiText("Engine", "Cannot write file \"%1\"."), {path_.string()}) : reason_;
     }
 
 private:

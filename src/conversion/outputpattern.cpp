@@ -1,6 +1,7 @@
 #include "conversion/outputpattern.h"
 
 #include "conversion/outputnaming.h"
+#include "encoding/uitext.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -202,19 +203,19 @@ std::string OutputPatternError(const std::string& pattern) {
     for (size_t at = 0; at < pattern.size(); ++at) {
         const char c = pattern[at];
         if (c == '[') ++depth;
-        if (c == ']' && --depth < 0) return "The pattern has a \"]\" without its \"[\".";
+        if (c == ']' && --depth < 0) return UiText("Engine", "The pattern has a \"]\" without its \"[\".");
         if (c == '%') {
             const size_t end = pattern.find('%', at + 1);
-            if (end == std::string::npos) return "The pattern has a \"%\" without its closing \"%\".";
+            if (end == std::string::npos) return UiText("Engine", "The pattern has a \"%\" without its closing \"%\".");
             std::string ignored;
             const std::string name = pattern.substr(at + 1, end - at - 1);
-            if (!FieldText(name, PatternFields{}, ignored)) return "The pattern has no field %" + name + "%.";
+            if (!FieldText(name, PatternFields{}, ignored)) return Fill(UiText("Engine", "The pattern has no field %%1%."), {name});
             named = true;
             at = end;
         }
     }
-    if (depth > 0) return "The pattern has a \"[\" without its \"]\".";
-    if (!named && pattern.find_first_not_of(" /[]") == std::string::npos) return "The pattern is empty.";
+    if (depth > 0) return UiText("Engine", "The pattern has a \"[\" without its \"]\".");
+    if (!named && pattern.find_first_not_of(" /[]") == std::string::npos) return UiText("Engine", "The pattern is empty.");
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "catalogue/decoderkind.h"
 #include "conversion/pipeline.h"
+#include "encoding/uitext.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -25,7 +26,7 @@ std::string WaveView::Open(const TAudioItem& entry) {
     std::error_code ec;
     if (!fs::exists(fs::path(entry.FileName), ec)) return "Not Find " + entry.FileName;
     auto channel = OpenChannel(entry.Kind, fs::path(entry.FileName), ChannelPurpose::WaveView);
-    if (!channel) return "Error creating stream!";
+    if (!channel) return UiText("Engine", "Error creating stream!");
 
     IsCueTrack = entry.EntryKind == EntryCueTrack;
     const int width = std::max(1, BarWidth());

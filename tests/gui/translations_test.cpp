@@ -321,6 +321,7 @@ TEST(EngineTexts, FillReplacesEachPlaceholderOnce) {
         {"Scan File's Peak %1% Please Wait", {"40"}, "Scan File's Peak 40% Please Wait"},
         {"%1 lies outside \"%3\"", {"1.00 s", "unused", "a.wav"}, "1.00 s lies outside \"a.wav\""},
         {"%2 and %1, %5 stays", {"one", "two"}, "two and one, %5 stays"},
+        {"The pattern has no field %%1%.", {"year"}, "The pattern has no field %year%."},
         {"% Done", {}, "% Done"},
     };
     for (const auto& c : cases) EXPECT_EQ(Fill(c.text, c.args), c.filled) << c.text;
