@@ -2,6 +2,7 @@
 
 #include "conversion/outputnaming.h"
 #include "encoding/uitext.h"
+#include "tags/saferewrite.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -258,6 +259,8 @@ bool StagedOutput::Place(bool overwrite, std::string* error) {
         if (error) *error = Reason(final_, KV_TRANSLATE_NOOP("Engine", "Cannot write file \"%1\". %2"), failed);
         return false;
     }
+    // and the new name with it
+    SafeRewrite::SyncFolderOf(final_);
     work_.clear();
     Discard();
     return true;

@@ -38,11 +38,12 @@ public:
     // Starts writing the work file to disk without waiting, so that the
     // flush of Place has less left to wait for.
     void StartFlush();
-    // Flushes the work file to disk and renames it into place. With
-    // overwrite an older file of that name (or a link there, never what it
-    // points to) is replaced; without, a name taken meanwhile (by another
-    // process) is never replaced: the file gets the next free number. False
-    // with the reason; the work file stays until Discard.
+    // Flushes the work file to disk, renames it into place and flushes the
+    // folder, so that the name lasts a power cut too. With overwrite an
+    // older file of that name (or a link there, never what it points to) is
+    // replaced; without, a name taken meanwhile (by another process) is never
+    // replaced: the file gets the next free number. False with the reason;
+    // the work file stays until Discard.
     bool Place(bool overwrite, std::string* error);
     // Removes the work folder with everything in it (nothing after Place).
     void Discard();

@@ -210,13 +210,16 @@ bool SafeRewrite::Commit() {
     stream_.Close();
     working_.reset();
     temp_.clear();
-    // make the rename itself durable
-    const int folder = ::open(FolderOf(original_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    SyncFolderOf(original_);
+    return true;
+}
+
+void SafeRewrite::SyncFolderOf(const fs::path& file) {
+    const int folder = ::open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
     }
-    return true;
 }
 
 bool SafeRewrite::ReplaceInPlace(int64_t position, int64_t length, const std::string& bytes, bool direct,

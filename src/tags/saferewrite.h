@@ -67,6 +67,9 @@ public:
     };
     // Removes the temporary copies that killed saves of `file` left behind.
     static void RemoveLeftovers(const std::filesystem::path& file);
+    // Flushes the folder holding `file`, so that a rename into it survives a
+    // power cut as well as the file's contents do.
+    static void SyncFolderOf(const std::filesystem::path& file);
 
 private:
     bool Fail(std::string message);
