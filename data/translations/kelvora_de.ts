@@ -643,6 +643,34 @@
         <source>The pattern is empty.</source>
         <translation>Das Muster ist leer.</translation>
     </message>
+    <message>
+        <source>Can not save APE tag to: </source>
+        <translation>Der APE-Tag kann nicht in diese Datei gespeichert werden: </translation>
+    </message>
+    <message>
+        <source>Can not save ID3V1 tag to: </source>
+        <translation>Der ID3v1-Tag kann nicht in diese Datei gespeichert werden: </translation>
+    </message>
+    <message>
+        <source>Can not save ID3V2 tag to: </source>
+        <translation>Der ID3v2-Tag kann nicht in diese Datei gespeichert werden: </translation>
+    </message>
+    <message>
+        <source>Can not save FLAC tag to: </source>
+        <translation>Der FLAC-Tag kann nicht in diese Datei gespeichert werden: </translation>
+    </message>
+    <message>
+        <source>Could not save WMA Tag to </source>
+        <translation>Der WMA-Tag konnte nicht gespeichert werden in </translation>
+    </message>
+    <message>
+        <source>Could not save OGG Tag to </source>
+        <translation>Der OGG-Tag konnte nicht gespeichert werden in </translation>
+    </message>
+    <message>
+        <source>Can not save MP4 tag to: </source>
+        <translation>Der MP4-Tag kann nicht in diese Datei gespeichert werden: </translation>
+    </message>
 </context>
 <context>
     <name>kelvora::DesktopHelp</name>

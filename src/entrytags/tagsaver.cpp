@@ -1,5 +1,6 @@
 #include "entrytags/tagsaver.h"
 
+#include "encoding/uitext.h"
 #include "tags/replaygaintags.h"
 
 #include <algorithm>
@@ -70,8 +71,9 @@ std::string NumberText(int number, int total) {
     return std::to_string(number) + (total > 0 ? "/" + std::to_string(total) : std::string());
 }
 
+// message: one of FailureMessage's, in the user's language here.
 TagSaveResult Failed(std::string_view message, const fs::path& path, const std::string& reason) {
-    return {false, std::string(message) + path.string(), reason};
+    return {false, UiText("Engine", std::string(message).c_str()) + path.string(), reason};
 }
 
 uint16_t Clamp16(int value) { return static_cast<uint16_t>(std::clamp(value, 0, 65535)); }
@@ -186,14 +188,21 @@ GeneralPageFields TagSaver::GeneralPage(const TAudioItem& entry, const RowTexts&
 
 std::string_view TagSaver::FailureMessage(int32_t kind) {
     switch (kind) {
-    case 0: case 3: case 8: case 9: case 12: case 18: case 21: return "Can not save APE tag to: ";
-    case 1: case 4: case 10: case 13: case 19: case 22: return "Can not save ID3V1 tag to: ";
-    case 2: case 5: case 7: case 11: case 14: case 17: case 20: case 23: return "Can not save ID3V2 tag to: ";
-    case 6: return "Can not save FLAC tag to: ";
-    case 15: return "Could not save WMA Tag to ";
-    case 16: return "Could not save OGG Tag to ";
+    case 0: case 3: case 8: case 9: case 12: case 18: case 21:
+        return KV_TRANSLATE_NOOP("Engine", "Can not save APE tag to: ");
+    case 1: case 4: case 10: case 13: case 19: case 22:
+        return KV_TRANSLATE_NOOP("Engine", "Can not save ID3V1 tag to: ");
+    case 2: case 5: case 7: case 11: case 14: case 17: case 20: case 23:
+        return KV_TRANSLATE_NOOP("Engine", "Can not save ID3V2 tag to: ");
+    case 6:
+        return KV_TRANSLATE_NOOP("Engine", "Can not save FLAC tag to: ");
+    case 15:
+        return KV_TRANSLATE_NOOP("Engine", "Could not save WMA Tag to ");
+    case 16:
+        return KV_TRANSLATE_NOOP("Engine", "Could not save OGG Tag to ");
     // The MP4 save has no message of its own; its failure is still told.
-    case 24: return "Can not save MP4 tag to: ";
+    case 24:
+        return KV_TRANSLATE_NOOP("Engine", "Can not save MP4 tag to: ");
     default: return {};
     }
 }
