@@ -1,5 +1,6 @@
 #include "gui/guiapplication.h"
 
+#include "encoding/uitext.h"
 #include "gui/appicons.h"
 #include "gui/messagebox.h"
 #include "gui/tfrmmain.h"
@@ -53,7 +54,7 @@ void MakeWorkFolder(const std::string& folder) {
     if (std::filesystem::is_directory(folder, ec)) return;
     std::filesystem::create_directories(folder, ec);
     if (ec || !std::filesystem::is_directory(folder, ec))
-        ShowMessage(nullptr, MessageKind::Error, QString::fromStdString("Cannot create " + folder));
+        ShowMessage(nullptr, MessageKind::Error, QString::fromStdString(Fill(UiText("Engine", "Cannot create %1"), {folder})));
 }
 
 } // namespace
