@@ -180,7 +180,7 @@ bool Pipeline::StartEncoder(const fs::path& output, const TargetProfile& profile
     if (hooks_.LoudnessMeasured && state_.OutputStream) {
         const ChannelInfo measured = state_.OutputStream->GetInfo();
         // The tags hold the sample peak: the true peak's oversampling is not paid for.
-        meter_ = std::make_unique<LoudnessMeter>(measured.chans, measured.freq, 0, false);
+        meter_ = std::make_unique<MeterThread>(LoudnessMeter(measured.chans, measured.freq, 0, false), measured.format);
     }
     const EncoderKind kind = FindOutputFormat(profile.TargetFormat)->Encoder;
     integerEncoder_ = TakesIntegers(kind);
@@ -534,7 +534,7 @@ EntryOutcome Pipeline::Convert(const TAudioItem& entry, const fs::path& output, 
                 !hooks_.TransferTagsStaged(targetFormat, entry, staged_.Work(), staged_.Final()))
                 return false;
             return !hooks_.LoudnessMeasured || !meter_ ||
-                   hooks_.LoudnessMeasured(entry, *meter_, staged_.Work(), staged_.Final());
+                   hooks_.LoudnessMeasured(entry, meter_->Finish(), staged_.Work(), staged_.Final());
         };
     // A failed completion: no reason when a Cancel stopped it or the tag
     // transfer failed and told why itself.
@@ -803,7 +803,7 @@ EntryOutcome Pipeline::PullBlocks(const std::function<void()>& progress, const s
             return EntryOutcome::Abandoned;
         }
         if (const int frameBytes = output.FrameBytes(); frameBytes > 0) sentFrames_ += n / frameBytes;
-        if (meter_ && n > 0) meter_->AddSamples(buffer_.data(), static_cast<size_t>(n), output.GetInfo().format);
+        if (meter_ && n > 0) meter_->Add(buffer_.data(), static_cast<size_t>(n));
         // An encoder that a Cancel stopped (it gave up waiting on the
         // program) has not failed.
         const bool stopped = state_.WmaEncoder
@@ -855,6 +855,7 @@ void Pipeline::Finish(const Run& run) {
 
 void Pipeline::Abandon() {
     state_.ReleaseEntry();
+    meter_.reset();
     // What was written of an abandoned entry is incomplete: it never gets
     // the final name, and an older file there stays as it was.
     staged_.Discard();

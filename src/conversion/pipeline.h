@@ -13,6 +13,7 @@
 #include "audio_backend/storedpcmdigest.h"
 #include "conversion/stagedoutput.h"
 #include "audio_backend/loudnessmeter.h"
+#include "audio_backend/meterthread.h"
 #include "conversion/dither.h"
 
 #include <atomic>
@@ -242,7 +243,7 @@ private:
     bool integerEncoder_ = true; // the encoder under way rounds the samples to integers
     bool digestFed_ = false;  // a lossless output: its input is hashed for the decode check
     PcmDigest fedDigest_;
-    std::unique_ptr<LoudnessMeter> meter_; // the output under way's loudness, when LoudnessMeasured is set
+    std::unique_ptr<MeterThread> meter_; // the output under way's loudness, when LoudnessMeasured is set
     SamplesMd5 fedMd5_;       // the same samples as the encoder's own checksum takes them
     StoredCheck stored_ = StoredCheck::None; // the output's check reads the encoder's checksum
     std::string startError_; // see StartError

@@ -1,4 +1,5 @@
 #include "audio_backend/loudnessmeter.h"
+#include "audio_backend/meterthread.h"
 
 #include "support/testsupport.h"
 
@@ -123,4 +124,39 @@ TEST(LoudnessMeter, IntegerPcmMeasuresAsItsFloats) {
     // A full-scale-referenced 1 kHz sine at -12 dBFS in both channels: about -15.0 LUFS.
     EXPECT_NEAR(m16.Result().integratedLufs, m24.Result().integratedLufs, 0.01);
     EXPECT_NEAR(m16.Result().samplePeak, 0.25, 1e-3);
+}
+
+TEST(MeterThread, MeasuresWhatItIsGivenAsTheMeterDoes) {
+    // 20 s of 5.1 noise with a swell, as 16-bit blocks whose sizes split
+    // frames between them; and as float blocks.
+    std::vector<int16_t> s16(48000 * 6 * 20);
+    std::vector<float> f32(s16.size());
+    uint32_t seed = 7;
+    for (size_t i = 0; i < s16.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const double swell = 0.1 + 0.4 * static_cast<double>(i) / static_cast<double>(s16.size());
+        s16[i] = static_cast<int16_t>(static_cast<int32_t>(seed >> 16) % 32768 * swell);
+        f32[i] = static_cast<float>(s16[i]) / 32768.0f;
+    }
+    struct Case {
+        SampleFormat format;
+        const void* data;
+        size_t bytes;
+    };
+    const Case cases[] = {{SampleFormat::Int16, s16.data(), s16.size() * 2},
+                          {SampleFormat::Float32, f32.data(), f32.size() * 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        LoudnessMeter direct(6, 48000);
+        direct.AddSamples(c.data, c.bytes, c.format);
+        MeterThread threaded(LoudnessMeter(6, 48000), c.format);
+        const auto* bytes = static_cast<const char*>(c.data);
+        for (size_t at = 0, n = 1; at < c.bytes; at += n, n = n * 7 % 40009 + 1)
+            threaded.Add(bytes + at, std::min(n, c.bytes - at));
+        const LoudnessResult want = direct.Result(), got = threaded.Finish().Result();
+        ASSERT_TRUE(want.valid);
+        EXPECT_DOUBLE_EQ(got.integratedLufs, want.integratedLufs);
+        EXPECT_DOUBLE_EQ(got.samplePeak, want.samplePeak);
+        EXPECT_DOUBLE_EQ(got.truePeak, want.truePeak);
+    }
 }
