@@ -4,6 +4,8 @@
 #include <atomic>
 #include <thread>
 
+#include <sys/resource.h>
+
 namespace kelvora {
 
 namespace fs = std::filesystem;
@@ -32,7 +34,16 @@ void ReplayGainAlbums::Begin(ReplayGainGrouping grouping, const std::vector<TAud
     dropped.swap(albums_);
     pending_.clear();
     if (grouping == ReplayGainGrouping::TrackOnly) return;
-    for (const TAudioItem& entry : entries) ++albums_[AlbumKey(grouping, entry)].remaining;
+    int largest = 0;
+    for (const TAudioItem& entry : entries) largest = std::max(largest, ++albums_[AlbumKey(grouping, entry)].remaining);
+    // Each waiting output keeps its work folder's lock open: room for an
+    // album's worth of them beside what the run has open anyway.
+    rlimit files{};
+    const auto wanted = static_cast<rlim_t>(largest) + 512;
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY && files.rlim_cur < wanted) {
+        files.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, files.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
 }
 
 ReplayGainValues ReplayGainAlbums::Track(const TAudioItem& entry, LoudnessMeter& meter) {

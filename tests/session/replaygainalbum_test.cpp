@@ -17,6 +17,8 @@
 #include <map>
 #include <sstream>
 
+#include <sys/resource.h>
+
 using namespace kelvora;
 using testsupport::RunOk;
 using testsupport::TempDir;
@@ -155,4 +157,46 @@ TEST(ReplayGainAlbum, OutputsWaitForTheirAlbumWhateverBecomesOfItsOtherEntries) 
             if (std::find(c.placed.begin(), c.placed.end(), n) == c.placed.end() && n != c.skipped)
                 EXPECT_FALSE(fs::exists(out / (n + ".flac"))) << n;
     }
+}
+
+// Every output of an album waits with its work folder open: an album of more
+// files than the process may open at the start still converts whole.
+TEST(ReplayGainAlbum, AnAlbumOfMoreFilesThanTheOpenFileLimitConverts) {
+    TempDir dir;
+    constexpr int kFiles = 150;
+    fs::create_directories(dir / "in");
+    testsupport::MakeSignal(dir / "in" / "000.wav", 1.0, 44100, 2);
+    std::vector<std::string> files{(dir / "in" / "000.wav").string()};
+    for (int i = 1; i < kFiles; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%03d.wav", i);
+        fs::copy_file(dir / "in" / "000.wav", dir / "in" / name);
+        files.push_back((dir / "in" / name).string());
+    }
+    testsupport::RecordingUi host;
+    Settings settings = DefaultSettings((dir / "music").string());
+    settings.efolder = (dir / "out").string();
+    settings.spinparallel = 4;
+    settings.cnorm = false;
+    settings.creplaygain = true;
+    settings.replaygainalbumcom = static_cast<int>(ReplayGainGrouping::WholeRun);
+    ConverterSession session(host, settings);
+    session.List().AddFiles(files);
+    ASSERT_EQ(session.List().Count(), static_cast<size_t>(kFiles));
+
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit low = before;
+    low.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    ASSERT_TRUE(session.Convert(TargetFlac));
+    session.WaitForJob();
+    setrlimit(RLIMIT_NOFILE, &before);
+
+    EXPECT_TRUE(session.LastJob().Batch.AllFinished()) << testing::PrintToString(host.errors);
+    EXPECT_TRUE(host.errors.empty()) << host.errors.front();
+    EXPECT_FALSE(HasWorkFolder(dir / "out"));
+    const Gains first = GainsOf(dir / "out" / "000.flac"), last = GainsOf(dir / "out" / "149.flac");
+    EXPECT_FALSE(first.album.empty());
+    EXPECT_EQ(first.album, last.album);
 }
