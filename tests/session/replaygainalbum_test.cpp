@@ -181,7 +181,7 @@ TEST(ReplayGainAlbum, AnAlbumOfMoreFilesThanTheOpenFileLimitConverts) {
     settings.creplaygain = true;
     settings.replaygainalbumcom = static_cast<int>(ReplayGainGrouping::WholeRun);
     ConverterSession session(host, settings);
-    session.List().AddFiles(files);
+    SessionTestSeam::Rows(session).AddFiles(files);
     ASSERT_EQ(session.List().Count(), static_cast<size_t>(kFiles));
 
     rlimit before{};
