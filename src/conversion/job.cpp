@@ -66,8 +66,8 @@ void Job::Drain() {
             showing_ = true;
             Apply(event);
             showing_ = false;
-            // What arrived while the box was open.
-            for (JobEvent& later : channel_.Take()) held_.push_back(std::move(later));
+            // What arrived while the box was open waits in the channel for
+            // the wake it sent.
             continue;
         }
         Apply(event);

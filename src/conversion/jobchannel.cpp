@@ -7,11 +7,17 @@ void JobChannel::SetWake(std::function<void()> wake) {
     wake_ = std::move(wake);
 }
 
+std::function<void()> JobChannel::WakeOnce() {
+    if (woken_ || !wake_) return {};
+    woken_ = true;
+    return wake_;
+}
+
 void JobChannel::Wake() {
     std::function<void()> wake;
     {
         std::lock_guard guard(lock_);
-        wake = wake_;
+        wake = WakeOnce();
     }
     if (wake) wake();
 }
@@ -21,7 +27,7 @@ void JobChannel::Post(JobEvent event) {
     {
         std::lock_guard guard(lock_);
         // One wake per batch of events: the owner takes them all at once.
-        if (events_.empty()) wake = wake_;
+        wake = WakeOnce();
         events_.push_back(std::move(event));
     }
     posted_.notify_one();
@@ -31,6 +37,7 @@ void JobChannel::Post(JobEvent event) {
 std::vector<JobEvent> JobChannel::Take(std::chrono::milliseconds wait) {
     std::unique_lock guard(lock_);
     if (events_.empty() && wait.count() > 0) posted_.wait_for(guard, wait, [this] { return !events_.empty(); });
+    woken_ = false;
     std::vector<JobEvent> taken;
     taken.swap(events_);
     return taken;

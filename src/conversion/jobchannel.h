@@ -58,23 +58,30 @@ struct JobEvent {
 
 class JobChannel {
 public:
-    // Runs on the posting thread when an event arrives in an empty channel:
-    // the owner queues a call that takes them (a window posts it to its
-    // event loop); empty: none.
+    // Runs on the posting thread when an event arrives and the owner has
+    // taken everything since it was last woken: the owner queues a call that
+    // takes them (a window posts it to its event loop); empty: none. One
+    // wake is outstanding at a time, so the owner's loop never holds a row
+    // of queued takes between its timers.
     void SetWake(std::function<void()> wake);
-    // Runs the wake from the owner's thread: events it took are still to be applied.
+    // The owner's thread: events it took are still to be applied. Wakes it
+    // unless a wake is outstanding already.
     void Wake();
 
     void Post(JobEvent event);
     // Every event posted so far, oldest first; waits at most `wait` for the
-    // first one when there is none.
+    // first one when there is none. The outstanding wake is answered.
     std::vector<JobEvent> Take(std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
 private:
+    // Under lock_: the wake to run, or none while one is outstanding.
+    std::function<void()> WakeOnce();
+
     std::mutex lock_;
     std::condition_variable posted_;
     std::vector<JobEvent> events_;
     std::function<void()> wake_;
+    bool woken_ = false; // a wake is outstanding: nothing taken since
 };
 
 } // namespace kelvora

@@ -118,6 +118,7 @@ Tfrmmain::Tfrmmain(const std::string& musicFolder, QWidget* parent)
     // they never hold up.
     session_->SetJobWake([this] { QMetaObject::invokeMethod(this, &Tfrmmain::DrainJob, Qt::QueuedConnection); });
     session_->SetJobEnded([this] {
+        RedrawHeldProgress();
         UpdateCommands();
         FinishPendingClose();
         emit jobEnded();
@@ -707,7 +708,14 @@ void Tfrmmain::ConverttoAlacClick() { session_->Convert(TargetAlac); }
 void Tfrmmain::ConverttoCUE1Click() { session_->ConvertToCue(); }
 void Tfrmmain::Convert1Click() { session_->ConvertDefault(); }
 
-void Tfrmmain::DrainJob() { session_->DrainJob(); }
+void Tfrmmain::DrainJob() {
+    // A message box the pass shows runs passes of its own inside it; each
+    // one redraws what it applied.
+    const bool outer = std::exchange(draining_, true);
+    session_->DrainJob();
+    draining_ = outer;
+    RedrawHeldProgress();
+}
 void Tfrmmain::CalculateReplayGain1Click() { session_->CalculateReplayGain(); }
 
 // ---- the output folder
@@ -736,11 +744,13 @@ void Tfrmmain::GotoOutPutFolder1Click() {
 void Tfrmmain::SetStatus(const std::string& text) { panels_[0]->setText(Q(text)); }
 
 void Tfrmmain::ShowError(const std::string& message) {
+    RedrawHeldProgress();
     QWidget* parent = enc_ && enc_->isVisible() ? static_cast<QWidget*>(enc_.get()) : this;
     ShowMessage(parent, MessageKind::Error, Q(message));
 }
 
 void Tfrmmain::ShowInformation(const std::string& message) {
+    RedrawHeldProgress();
     QWidget* parent = enc_ && enc_->isVisible() ? static_cast<QWidget*>(enc_.get()) : this;
     ShowMessage(parent, MessageKind::Information, Q(message));
 }
@@ -763,6 +773,17 @@ void Tfrmmain::OpenFolder(const std::string& folder) {
 void Tfrmmain::CloseSplitEditor() { emit closeSplitEditorRequested(); }
 
 void Tfrmmain::ProgressChanged() {
+    if (draining_)
+        progressChanged_ = true;
+    else
+        RedrawProgress();
+}
+
+void Tfrmmain::RedrawHeldProgress() {
+    if (std::exchange(progressChanged_, false)) RedrawProgress();
+}
+
+void Tfrmmain::RedrawProgress() {
     if (!enc_) return;
     const bool wasVisible = enc_->isVisible();
     if (!wasVisible && session_->Progress().Visible() && isVisible()) {

@@ -223,8 +223,15 @@ private:
     void Bind(Command command, QAction* action);
     void ApplyCommands(const CommandStates& states);
     void FirstShow();
-    // Applies what the running job has reported (a queued call).
+    // Applies what the running job has reported (a queued call). The
+    // progress dialog is redrawn once after the pass, not once per event:
+    // a gauge's setValue paints at once, and a fast batch reports its
+    // gauges thousands of times a second.
     void DrainJob();
+    // Redraws the progress dialog from the model now.
+    void RedrawProgress();
+    // The progress dialog's redraw held back by the pass under way, if any.
+    void RedrawHeldProgress();
     // A close asked for during a job happens when it has ended.
     void FinishPendingClose();
     std::string OutputFolder() const;
@@ -265,6 +272,8 @@ private:
     bool firstShow_ = true;
     bool playbackAvailable_ = true;
     bool closePending_ = false;
+    bool draining_ = false;       // DrainJob's pass is under way
+    bool progressChanged_ = false; // the model changed in it: redraw after
     // Rows of the scans adding files were applied, or the last scan ended.
     void AddsChanged();
 

@@ -27,30 +27,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The ticks of a 10 ms timer while it runs, each gap less the time the
-// window's thread stood ready but waited for a core (the kernel counts it).
-// A loop that a run holds up has few ticks, with a gap as long as the run;
-// on a busy test machine a tick now and then comes up to half a second late
-// all the same.
+// The ticks of a timer (10 ms unless told) while it runs, each gap less the time the
+// window's thread stood ready but waited for a core (the kernel counts it):
+// what is left is the window's own work, whatever else keeps the machine's
+// cores busy. A loop that a run holds up has few ticks, with a gap as long
+// as the run.
 class Heartbeat {
 public:
-    Heartbeat() {
+    explicit Heartbeat(int intervalMs = 10) {
         QObject::connect(&timer_, &QTimer::timeout, [this] { Beat(); });
         clock_.start();
         waited_ = QueueWaitMs();
-        timer_.start(10);
+        timer_.start(intervalMs);
     }
     qint64 LongestGapMs() {
         Stop();
         return *std::max_element(gaps_.begin(), gaps_.end());
     }
-    // Nineteen gaps in twenty are at most this long. A run too short for
-    // twenty gaps has no such figure: its longest gap is what it shows.
+    // Nineteen gaps in twenty are at most this long.
     qint64 UsualGapMs() {
         Stop();
         std::vector<qint64> sorted = gaps_;
         std::sort(sorted.begin(), sorted.end());
-        if (sorted.size() < 20) return 0;
         return sorted[sorted.size() * 19 / 20];
     }
     size_t Ticks() const { return gaps_.size(); }
@@ -81,6 +79,14 @@ private:
     qint64 waited_ = 0;
     std::vector<qint64> gaps_;
 };
+
+// The window's loop went on through a run long enough to tell: nineteen
+// gaps in twenty within 50 ms, none as long as a run.
+void ExpectTheLoopKeptRunning(Heartbeat& beat) {
+    EXPECT_GE(beat.Ticks(), 20u) << "a run too short to tell, or a loop held up: " << beat.Gaps();
+    EXPECT_LE(beat.UsualGapMs(), 50) << "the window's timers were held up: " << beat.Gaps();
+    EXPECT_LE(beat.LongestGapMs(), 250) << beat.Gaps();
+}
 
 // Every file under a folder, hidden ones and those in subfolders included.
 std::vector<std::string> FilesUnder(const fs::path& folder) {
@@ -148,51 +154,72 @@ protected:
         A("ClearFileList1")->trigger();
         for (const auto& entry : fs::directory_iterator(Path(""))) fs::remove_all(entry.path());
     }
-    int progressEvents = 0;
-    int entriesEnded = 0;
-};
-
-TEST_F(JobsTest, EveryKindStartsAtOnceAndTheEventLoopKeepsRunning) {
-    struct Kind {
-        const char* name;
-        std::function<void()> setUp;
-        const char* action;
-        std::vector<const char*> outputs;
-    };
-    const Kind kinds[] = {
-        {"batch of 200", [this] { AddFiles(Songs(200, 1.0)); }, "ConverttoWAVE2", {"song199.wav"}},
-        {"Convert to CUE", [this] { AddFiles(Songs(3, 20.0)); }, "ConverttoCUE1",
-         {"CDImage.ape", "CDImage.cue"}},
-        {"cut", [this] {
-             AddFiles(Songs(1, 60.0));
-             EnterCutMode();
-         },
-         "ConverttoFlac1", {"song0.flac"}},
-        {"split", [this] {
-             AddFiles(Songs(1, 60.0));
-             EnterSplitMode(30);
-         },
-         "Converttomp32", {"Track1.mp3", "Track2.mp3"}},
-    };
-    for (const Kind& k : kinds) {
-        SCOPED_TRACE(k.name);
-        StartAfresh();
-        k.setUp();
+    // Starts the run and follows it to its end from the window's event
+    // loop, which must keep running; the run reports progress, writes
+    // `outputs` into the output folder and ends with OK enabled.
+    void RunBesideTheLoop(const std::function<void()>& start, const std::vector<const char*>& outputs) {
         progressEvents = 0;
         Heartbeat beat;
-        A(k.action)->trigger();
+        start();
         EXPECT_TRUE(window->Session().Running()) << "the command returned with its run going on";
         WaitRunEnded();
-        EXPECT_LE(beat.UsualGapMs(), 50) << "the window's timers were held up: " << beat.Gaps();
-        EXPECT_LE(beat.LongestGapMs(), 1500);
-        EXPECT_GE(beat.Ticks(), 3u);
+        ExpectTheLoopKeptRunning(beat);
         EXPECT_GT(progressEvents, 0);
-        for (const char* output : k.outputs) EXPECT_TRUE(fs::is_regular_file(Path("out") / output)) << output;
+        for (const char* output : outputs) EXPECT_TRUE(fs::is_regular_file(Path("out") / output)) << output;
         EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
         ASSERT_TRUE(guitest::WaitUntil([&] { return window->ProgressDialog()->btnok()->isEnabled(); }, 5000));
         QTest::mouseClick(window->ProgressDialog()->btnok(), Qt::LeftButton);
         EXPECT_TRUE(window->isEnabled());
     }
+    std::function<void()> Trigger(const char* action) {
+        return [this, action] { A(action)->trigger(); };
+    }
+    int progressEvents = 0;
+    int entriesEnded = 0;
+};
+
+
+// A batch of 200 WAV entries to WAV reports its gauges thousands of times a
+// second, the most any run asks of the window.
+TEST_F(JobsTest, EveryKindStartsAtOnceAndTheEventLoopKeepsRunning) {
+    struct Kind {
+        const char* name;
+        std::function<void()> setUp;
+        std::function<void()> start;
+        std::vector<const char*> outputs;
+    };
+    const Kind kinds[] = {
+        {"batch of 200", [this] { AddFiles(Songs(200, 2.0)); }, Trigger("ConverttoWAVE2"), {"song199.wav"}},
+        {"Convert to CUE", [this] { AddFiles(Songs(3, 20.0)); }, Trigger("ConverttoCUE1"),
+         {"CDImage.ape", "CDImage.cue"}},
+        {"join", [this] { AddFiles(Songs(3, 20.0)); },
+         [this] { EXPECT_TRUE(window->Session().Join(Path("out/Joined"), TargetMp3)); },
+         {"Joined.mp3", "Joined.cue"}},
+        {"cut", [this] {
+             AddFiles(Songs(1, 240.0));
+             EnterCutMode();
+         },
+         Trigger("ConverttoFlac1"), {"song0.flac"}},
+        {"split", [this] {
+             AddFiles(Songs(1, 60.0));
+             EnterSplitMode(30);
+         },
+         Trigger("Converttomp32"), {"Track1.mp3", "Track2.mp3"}},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        StartAfresh();
+        k.setUp();
+        RunBesideTheLoop(k.start, k.outputs);
+    }
+}
+
+// The same with the settings a new user starts with: as many workers as the
+// machine has cores, each with an encoder program of its own.
+TEST_F(JobsTest, ABatchWithANewUsersSettingsLeavesTheEventLoopRunning) {
+    ASSERT_TRUE(window->Session().ApplySettings(DefaultSettings(Path("out/").string())));
+    AddFiles(Songs(200, 1.0));
+    RunBesideTheLoop(Trigger("Converttomp32"), {"song0.mp3", "song199.mp3"});
 }
 
 TEST_F(JobsTest, TagSavingRunsOffTheWindowsThread) {
@@ -200,12 +227,12 @@ TEST_F(JobsTest, TagSavingRunsOffTheWindowsThread) {
     Tfrmprop* prop = nullptr;
     ASSERT_NO_FATAL_FAILURE(prop = PropertiesWithALongTitle());
     QSignalSpy saved(prop, &Tfrmprop::tagsSaved);
-    Heartbeat beat;
+    // The save of a song-length file takes a tenth of a second: a finer
+    // timer has ticks enough over it to tell.
+    Heartbeat beat(2);
     QTest::mouseClick(prop->findChild<QPushButton*>("btnapp"), Qt::LeftButton);
     ASSERT_TRUE(saved.wait(20000));
-    EXPECT_LE(beat.UsualGapMs(), 50) << beat.Gaps();
-    EXPECT_LE(beat.LongestGapMs(), 1500);
-    EXPECT_GE(beat.Ticks(), 3u);
+    ExpectTheLoopKeptRunning(beat);
     EXPECT_FALSE(prop->isVisible());
     EXPECT_TRUE(messages.empty());
     const auto tags = testsupport::RunOk({"metaflac", "--show-tag=TITLE", Path("song0.flac").string()});
@@ -217,23 +244,22 @@ TEST_F(JobsTest, TagSavingRunsOffTheWindowsThread) {
 // reads the rows none is added, and the scan goes on after the run.
 TEST_F(JobsTest, AddingAFolderRunsBesideTheEventLoopAndCanBeCancelled) {
     const fs::path tiny = Audio("tiny.wav", 0.01);
-    for (int i = 0; i < 3000; ++i) {
-        const fs::path to = Path("big") / (i < 1500 ? "" : "sub") / ("f" + std::to_string(i) + ".wav");
+    const size_t count = 8000; // a scan of a few tenths of a second
+    for (size_t i = 0; i < count; ++i) {
+        const fs::path to = Path("big") / (i < count / 2 ? "" : "sub") / ("f" + std::to_string(i) + ".wav");
         fs::create_directories(to.parent_path());
         fs::copy_file(tiny, to);
     }
     const QStringList big{QString::fromStdString(Path("big").string())};
     QSignalSpy added(window.get(), &Tfrmmain::filesAdded);
     {
-        Heartbeat beat;
+        Heartbeat beat(2); // as with the tag save
         window->AddPaths(big, Tfrmmain::AddMode::Folder);
         EXPECT_TRUE(window->Adding());
         ASSERT_TRUE(added.wait(30000));
-        EXPECT_LE(beat.UsualGapMs(), 50) << beat.Gaps();
-        EXPECT_LE(beat.LongestGapMs(), 1500);
-        EXPECT_GE(beat.Ticks(), 3u);
+        ExpectTheLoopKeptRunning(beat);
     }
-    EXPECT_EQ(List().Count(), 3000u);
+    EXPECT_EQ(List().Count(), count);
     EXPECT_EQ(window->StatusText(0), Tfrmmain::WelcomeText);
 
     A("ClearFileList1")->trigger();
@@ -258,7 +284,7 @@ TEST_F(JobsTest, AddingAFolderRunsBesideTheEventLoopAndCanBeCancelled) {
     WaitRunEnded();
     EXPECT_FALSE(rowsDuringRun) << "rows came while the run read them";
     ASSERT_TRUE(guitest::WaitUntil([&] { return !window->Adding(); }, 30000));
-    EXPECT_EQ(List().Count(), 3002u);
+    EXPECT_EQ(List().Count(), count + 2);
     EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
 }
 
