@@ -244,7 +244,7 @@ TEST_F(JobsTest, TagSavingRunsOffTheWindowsThread) {
 // reads the rows none is added, and the scan goes on after the run.
 TEST_F(JobsTest, AddingAFolderRunsBesideTheEventLoopAndCanBeCancelled) {
     const fs::path tiny = Audio("tiny.wav", 0.01);
-    const size_t count = 8000; // a scan of a few tenths of a second
+    const size_t count = 12000; // a scan of a few tenths of a second
     for (size_t i = 0; i < count; ++i) {
         const fs::path to = Path("big") / (i < count / 2 ? "" : "sub") / ("f" + std::to_string(i) + ".wav");
         fs::create_directories(to.parent_path());
