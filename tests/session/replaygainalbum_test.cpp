@@ -2,7 +2,7 @@
 // names until its last entry is over, then get their track and album values
 // and their names. Whatever becomes of the album's other entries (one cannot
 // be decoded, the run stops at a missing file, one is skipped as up to
-// date), the run ends, every output it converted is placed with the album
+// date, a Cancel), the run ends, every output it converted is placed with the album
 // values of the entries converted, and no work folder is left behind.
 #include "session/convertersession.h"
 
@@ -199,4 +199,51 @@ TEST(ReplayGainAlbum, AnAlbumOfMoreFilesThanTheOpenFileLimitConverts) {
     const Gains first = GainsOf(dir / "out" / "000.flac"), last = GainsOf(dir / "out" / "149.flac");
     EXPECT_FALSE(first.album.empty());
     EXPECT_EQ(first.album, last.album);
+}
+
+// A Cancel while the album's second song converts: the song converted whole
+// before it is placed, with the album values of what was converted; the
+// rest leave nothing.
+TEST(ReplayGainAlbum, ACancelPlacesWhatWasConvertedWithItsAlbumValues) {
+    TempDir dir;
+    fs::create_directories(dir / "in");
+    std::vector<std::string> files;
+    for (const char* name : {"a", "b", "c"}) {
+        files.push_back((dir / "in" / (std::string(name) + ".flac")).string());
+        RunOk({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", files.back(), "synth", "40", "pinknoise", "vol",
+               name[0] == 'a' ? "0.2" : "0.6"});
+    }
+    testsupport::RecordingUi host;
+    Settings settings = DefaultSettings((dir / "music").string());
+    settings.efolder = (dir / "out").string();
+    settings.spinparallel = 1;
+    settings.cnorm = false;
+    settings.creplaygain = true;
+    settings.replaygainalbumcom = static_cast<int>(ReplayGainGrouping::FolderOrImage);
+    ConverterSession session(host, settings);
+    SessionTestSeam::Rows(session).AddFiles(files);
+    ASSERT_TRUE(session.Convert(TargetFlac));
+    bool cancelled = false;
+    session.WaitForJob([&] {
+        if (!cancelled && session.Progress().FileText() == "Convert File:b.flac") {
+            session.Cancel();
+            cancelled = true;
+        }
+    });
+    ASSERT_TRUE(cancelled);
+    const BatchResult& result = session.LastJob().Batch;
+    std::vector<fs::path> converted;
+    for (const BatchEntryResult& e : result.Entries)
+        if (e.Outcome == EntryOutcome::Finished) converted.push_back(e.Source);
+    ASSERT_FALSE(converted.empty());
+    ASSERT_LT(converted.size(), files.size());
+    EXPECT_EQ(converted.front().stem(), "a");
+    EXPECT_FALSE(HasWorkFolder(dir / "out"));
+    const double albumLufs = ConcatenationLufs(dir / "joined.wav", converted);
+    for (const std::string& file : files) {
+        const fs::path output = dir / "out" / (fs::path(file).stem().string() + ".flac");
+        const bool made = std::find(converted.begin(), converted.end(), fs::path(file)) != converted.end();
+        ASSERT_EQ(fs::exists(output), made) << output;
+        if (made) EXPECT_NEAR(std::stod(GainsOf(output).album), -18 - albumLufs, 0.15) << output;
+    }
 }
