@@ -54,6 +54,17 @@ double ConcatenationLufs(const fs::path& scratch, const std::vector<fs::path>& f
     return testsupport::FfmpegLoudness(scratch).integratedLufs;
 }
 
+// A new user's settings with ReplayGain tags by album, no normaliser.
+Settings AlbumSettings(const TempDir& dir, const fs::path& out, int workers, ReplayGainGrouping grouping) {
+    Settings settings = DefaultSettings((dir / "music").string());
+    settings.efolder = out.string();
+    settings.spinparallel = workers;
+    settings.cnorm = false;
+    settings.creplaygain = true;
+    settings.replaygainalbumcom = static_cast<int>(grouping);
+    return settings;
+}
+
 bool HasWorkFolder(const fs::path& folder) {
     for (const auto& e : fs::directory_iterator(folder))
         if (e.path().filename().string().rfind(".kelvora-", 0) == 0) return true;
@@ -108,12 +119,7 @@ TEST(ReplayGainAlbum, OutputsWaitForTheirAlbumWhateverBecomesOfItsOtherEntries) 
         const fs::path out = dir / ("out-" + std::to_string(&c - cases));
         fs::create_directories(out);
         testsupport::RecordingUi host;
-        Settings settings = DefaultSettings((dir / "music").string());
-        settings.efolder = out.string();
-        settings.spinparallel = c.workers;
-        settings.cnorm = false;
-        settings.creplaygain = true;
-        settings.replaygainalbumcom = static_cast<int>(ReplayGainGrouping::FolderOrImage);
+        Settings settings = AlbumSettings(dir, out, c.workers, ReplayGainGrouping::FolderOrImage);
         if (!c.skipped.empty()) settings.existingcom = 2; // skip a done output
         ConverterSession session(host, settings);
         std::vector<std::string> files;
@@ -174,12 +180,7 @@ TEST(ReplayGainAlbum, AnAlbumOfMoreFilesThanTheOpenFileLimitConverts) {
         files.push_back((dir / "in" / name).string());
     }
     testsupport::RecordingUi host;
-    Settings settings = DefaultSettings((dir / "music").string());
-    settings.efolder = (dir / "out").string();
-    settings.spinparallel = 4;
-    settings.cnorm = false;
-    settings.creplaygain = true;
-    settings.replaygainalbumcom = static_cast<int>(ReplayGainGrouping::WholeRun);
+    const Settings settings = AlbumSettings(dir, dir / "out", 4, ReplayGainGrouping::WholeRun);
     ConverterSession session(host, settings);
     SessionTestSeam::Rows(session).AddFiles(files);
     ASSERT_EQ(session.List().Count(), static_cast<size_t>(kFiles));
@@ -214,12 +215,7 @@ TEST(ReplayGainAlbum, ACancelPlacesWhatWasConvertedWithItsAlbumValues) {
                name[0] == 'a' ? "0.2" : "0.6"});
     }
     testsupport::RecordingUi host;
-    Settings settings = DefaultSettings((dir / "music").string());
-    settings.efolder = (dir / "out").string();
-    settings.spinparallel = 1;
-    settings.cnorm = false;
-    settings.creplaygain = true;
-    settings.replaygainalbumcom = static_cast<int>(ReplayGainGrouping::FolderOrImage);
+    const Settings settings = AlbumSettings(dir, dir / "out", 1, ReplayGainGrouping::FolderOrImage);
     ConverterSession session(host, settings);
     SessionTestSeam::Rows(session).AddFiles(files);
     ASSERT_TRUE(session.Convert(TargetFlac));
