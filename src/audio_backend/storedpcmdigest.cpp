@@ -307,6 +307,58 @@ std::optional<StoredPcmFacts> FlacStoredFacts(const std::filesystem::path& file)
     return FlacStoredFacts(mapped.Bytes());
 }
 
+namespace {
+
+constexpr uint32_t kMonoFlag = 0x4, kInt32Data = 0x100, kFloatData = 0x80, kShiftMask = 0x1F << 13,
+                   kFalseStereo = 0x40000000;
+
+// Each metadata item of the block at `h` (of `size` bytes after its first 8).
+template <typename Each>
+void EachMetadata(const uint8_t* h, uint32_t size, Each&& each) {
+    constexpr int kIdLarge = 0x80, kIdOddSize = 0x40;
+    const uint8_t* meta = h + 32;
+    const size_t bytes = size - 24;
+    for (size_t p = 0; p + 2 <= bytes;) {
+        const int id = meta[p];
+        size_t length = 0;
+        if (id & kIdLarge) {
+            if (p + 4 > bytes) break;
+            length = (static_cast<size_t>(meta[p + 1]) | static_cast<size_t>(meta[p + 2]) << 8 |
+                      static_cast<size_t>(meta[p + 3]) << 16) * 2;
+            p += 4;
+        } else {
+            length = static_cast<size_t>(meta[p + 1]) * 2;
+            p += 2;
+        }
+        if (p + length > bytes) break;
+        each(id, meta + p, (id & kIdOddSize) && length > 0 ? length - 1 : length);
+        p += length;
+    }
+}
+
+WavPackBlock AudioBlock(const uint8_t* h, uint32_t size, int64_t index, uint32_t samples, uint32_t flags, int channel) {
+    constexpr int kInt32Info = 0x09;
+    WavPackBlock block;
+    block.index = index;
+    block.samples = samples;
+    block.crc = U32le(h + 28);
+    block.firstChannel = channel;
+    block.bothChannels = !(flags & kMonoFlag);
+    block.mono = (flags & (kMonoFlag | kFalseStereo)) != 0;
+    if ((flags & (kFloatData | kShiftMask)) || (flags & 3) > 2) block.shift = -1;
+    if (block.shift == 0 && (flags & kInt32Data)) {
+        // Redundant low bits taken off every sample: only zeros are followed.
+        block.shift = -1;
+        EachMetadata(h, size, [&](int id, const uint8_t* data, size_t length) {
+            if ((id & 0x3F) == kInt32Info && length >= 4 && data[0] == 0 && data[2] == 0 && data[3] == 0)
+                block.shift = data[1] & 0x1F;
+        });
+    }
+    return block;
+}
+
+} // namespace
+
 std::optional<StoredPcmFacts> WavPackStoredFacts(std::span<const uint8_t> file) {
     // Every block: "wvpk", its size less 8, version, the upper bytes of the
     // block index and of the total, the total samples, the block index, the
@@ -315,11 +367,12 @@ std::optional<StoredPcmFacts> WavPackStoredFacts(std::span<const uint8_t> file) 
     // The channels of a frame are in blocks of one index from the first's
     // flag to the last's.
     constexpr uint32_t kHybrid = 0x8, kInitial = 0x800, kFinal = 0x1000;
-    constexpr int kMd5Id = 0x26, kIdMask = 0x3F, kIdLarge = 0x80;
+    constexpr int kMd5Id = 0x26, kIdMask = 0x3F;
     StoredPcmFacts facts;
     auto missing = [](size_t at) { return Fill(UiText("Engine", "a block is missing before byte %1"), {std::to_string(at)}); };
     bool md5Found = false, inFrame = false, torn = false;
     int64_t counted = 0, frameSamples = 0;
+    int channel = 0;
     size_t at = 0;
     for (; at + 32 <= file.size() && std::memcmp(file.data() + at, "wvpk", 4) == 0;) {
         const uint8_t* h = file.data() + at;
@@ -345,6 +398,9 @@ std::optional<StoredPcmFacts> WavPackStoredFacts(std::span<const uint8_t> file) 
         }
         if (samples > 0) {
             const int64_t index = static_cast<int64_t>(h[10]) << 32 | U32le(h + 16);
+            if (flags & kInitial) channel = 0;
+            facts.blocks.push_back(AudioBlock(h, size, index, samples, flags, channel));
+            channel += (flags & kMonoFlag) ? 1 : 2;
             if (flags & kInitial) {
                 if (inFrame || index != counted) facts.damage = missing(at);
                 counted += samples;
@@ -354,27 +410,12 @@ std::optional<StoredPcmFacts> WavPackStoredFacts(std::span<const uint8_t> file) 
             }
             inFrame = !(flags & kFinal);
         } else {
-            const uint8_t* meta = h + 32;
-            const size_t bytes = size - 24;
-            for (size_t p = 0; p + 2 <= bytes;) {
-                const int id = meta[p];
-                size_t length = 0;
-                if (id & kIdLarge) {
-                    if (p + 4 > bytes) break;
-                    length = (static_cast<size_t>(meta[p + 1]) | static_cast<size_t>(meta[p + 2]) << 8 |
-                              static_cast<size_t>(meta[p + 3]) << 16) * 2;
-                    p += 4;
-                } else {
-                    length = static_cast<size_t>(meta[p + 1]) * 2;
-                    p += 2;
-                }
-                if (p + length > bytes) break;
+            EachMetadata(h, size, [&](int id, const uint8_t* data, size_t length) {
                 if ((id & kIdMask) == kMd5Id && length >= 16) {
-                    std::memcpy(facts.md5.data(), meta + p, 16);
+                    std::memcpy(facts.md5.data(), data, 16);
                     md5Found = true;
                 }
-                p += length;
-            }
+            });
         }
         at = end;
     }
@@ -398,6 +439,119 @@ std::optional<StoredPcmFacts> WavPackStoredFacts(std::span<const uint8_t> file) 
 std::optional<StoredPcmFacts> WavPackStoredFacts(const std::filesystem::path& file) {
     const MappedFile mapped(file);
     return WavPackStoredFacts(mapped.Bytes());
+}
+
+namespace {
+
+// wavpack's own choice of block length for a rate and channel count: a
+// quarter of a second (half in its high modes), halved while a block would
+// hold more than 75000 samples, doubled while fewer than 20000.
+int64_t WavPackBlockLength(int rate, int channels, bool high) {
+    int divisor = high ? 2 : 4;
+    while (rate % divisor) --divisor;
+    int64_t length = rate / divisor;
+    while (length > 12000 && length * channels > 75000) length /= 2;
+    while (length * channels < 20000) length *= 2;
+    return length;
+}
+
+uint32_t PowerOf(uint32_t base, int64_t n) {
+    uint32_t result = 1;
+    for (; n > 0; n >>= 1, base *= base)
+        if (n & 1) result *= base;
+    return result;
+}
+
+} // namespace
+
+WavPackBlockSums::WavPackBlockSums(int channels, int bits, int rate)
+    : channels_(channels), bytesPerSample_(bits / 8), width_(3 * channels - 2) {
+    usable_ = channels >= 1 && (bits == 16 || bits == 24) && rate > 0;
+    if (!usable_) return;
+    for (const bool high : {false, true}) {
+        const int64_t length = WavPackBlockLength(rate, channels, high);
+        if (std::find(lengths_.begin(), lengths_.end(), length) == lengths_.end()) lengths_.push_back(length);
+    }
+    countdown_ = lengths_;
+    ringFrames_ = 2 * *std::max_element(lengths_.begin(), lengths_.end()) + 16;
+    ring_.assign(static_cast<size_t>(ringFrames_ * width_), 0);
+    state_.assign(static_cast<size_t>(width_), 0);
+    kept_.push_back({0, state_});
+}
+
+void WavPackBlockSums::AddBytes(const void* data, size_t bytes) {
+    if (!usable_) return;
+    const auto* in = static_cast<const uint8_t*>(data);
+    const size_t frameBytes = static_cast<size_t>(channels_ * bytesPerSample_);
+    int32_t sample[64];
+    if (channels_ > 64) {
+        usable_ = false;
+        return;
+    }
+    auto frame = [&](const uint8_t* p) {
+        for (int c = 0; c < channels_; ++c, p += bytesPerSample_)
+            sample[c] = bytesPerSample_ == 2 ? static_cast<int16_t>(p[0] | p[1] << 8)
+                                             : static_cast<int32_t>(static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16) << 8) >> 8;
+        uint32_t* st = state_.data();
+        for (int c = 0; c < channels_; ++c) st[c] = st[c] * 3 + static_cast<uint32_t>(sample[c]);
+        for (int c = 0; c + 1 < channels_; ++c)
+{
+            st[channels_ + c] = st[channels_ + c] * 9 + static_cast<uint32_t>(sample[c]) * 3 + static_cast<uint32_t>(sample[c + 1]);
+            st[2 * channels_ - 1 + c] += sample[c] != sample[c + 1];
+        }
+        ++frames_;
+        std::memcpy(ring_.data() + (frames_ % ringFrames_) * width_, st, sizeof(uint32_t) * width_);
+        bool start = false;
+        for (int64_t& left : countdown_)
+            if (--left == 0) {
+                start = true;
+                left = lengths_[&left - countdown_.data()];
+            }
+        if (start) kept_.push_back({frames_, state_});
+    };
+    if (!carry_.empty()) {
+        const size_t take = std::min(frameBytes - carry_.size(), bytes);
+        carry_.insert(carry_.end(), in, in + take);
+        in += take;
+        bytes -= take;
+        if (carry_.size() < frameBytes) return;
+        frame(carry_.data());
+        carry_.clear();
+    }
+    for (; bytes >= frameBytes; in += frameBytes, bytes -= frameBytes) frame(in);
+    carry_.assign(in, in + bytes);
+}
+
+const uint32_t* WavPackBlockSums::StateAt(int64_t frame) const {
+    if (frame == frames_) return state_.data();
+    if (frame < 0 || frame > frames_) return nullptr;
+    if (frame > frames_ - ringFrames_ && frame > 0) return ring_.data() + (frame % ringFrames_) * width_;
+    const auto found = std::lower_bound(kept_.begin(), kept_.end(), frame,
+                                        [](const auto& kept, int64_t at) { return kept.first < at; });
+    return found != kept_.end() && found->first == frame ? found->second.data() : nullptr;
+}
+
+bool WavPackBlockSums::Match(const StoredPcmFacts& facts) const {
+    if (!usable_ || !carry_.empty() || facts.blocks.empty()) return false;
+    for (const WavPackBlock& block : facts.blocks) {
+        const int used = block.bothChannels ? 2 : 1;
+        if (block.shift < 0 || block.firstChannel + used > channels_) return false;
+        const uint32_t* from = StateAt(block.index);
+        const uint32_t* to = StateAt(block.index + block.samples);
+        if (!from || !to) return false;
+        // The sum runs from 0xFFFFFFFF over the block's samples: the running
+        // sums at its ends give it (three or nine times per frame).
+        const int slot = block.mono ? block.firstChannel : channels_ + block.firstChannel;
+        const uint32_t step = PowerOf(block.mono ? 3 : 9, block.samples);
+        const uint32_t over = to[slot] - step * from[slot];
+        // A pair packed once must have been sent as one signal twice.
+        if (block.mono && block.bothChannels &&
+            to[2 * channels_ - 1 + block.firstChannel] != from[2 * channels_ - 1 + block.firstChannel])
+            return false;
+        const int shift = block.shift;
+        if ((block.crc << shift) != ((0xFFFFFFFFu * step) << shift) + over) return false;
+    }
+    return true;
 }
 
 } // namespace kelvora

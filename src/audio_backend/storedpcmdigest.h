@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 struct AVMD5;
 
@@ -41,6 +42,24 @@ private:
     int bits_ = 16;
 };
 
+// A WavPack block of audio as its header and metadata describe it: the
+// sample frames it holds, the channels of the frame it carries (the first
+// and how many: one where its flags say mono or "false stereo", both
+// channels of a pair alike, stored once), and the checksum its encoder took
+// of the integers it packed. `shift`: the low zero bits removed from every
+// sample before the checksum was taken; -1 where the samples were changed
+// in another way (floats, more than 24 bits, bits duplicated) the sums
+// below do not follow.
+struct WavPackBlock {
+    int64_t index = 0;
+    uint32_t samples = 0;
+    uint32_t crc = 0;
+    int firstChannel = 0;
+    bool mono = false;       // one channel's samples in the checksum
+    bool bothChannels = true; // the block stands for two channels (false stereo: one stored)
+    int shift = 0;
+};
+
 struct StoredPcmFacts {
     int64_t frames = -1; // sample frames the file says it holds
     Md5Sum md5{};
@@ -49,6 +68,7 @@ struct StoredPcmFacts {
     // is damaged, out of its order or missing, with `damage` saying where.
     int64_t found = -1;
     std::string damage;
+    std::vector<WavPackBlock> blocks; // WavPack: its blocks of audio, in their order
 };
 
 // From a FLAC file's STREAMINFO block and its frames: every frame's header
@@ -69,5 +89,37 @@ std::optional<StoredPcmFacts> FlacStoredFacts(const std::filesystem::path& file)
 // not of what it decodes to).
 std::optional<StoredPcmFacts> WavPackStoredFacts(std::span<const uint8_t> file);
 std::optional<StoredPcmFacts> WavPackStoredFacts(const std::filesystem::path& file);
+
+// The checksums WavPack's encoder takes of every block, computed over the
+// interleaved little-endian integers (16 or 24 bits) it is sent, for any
+// block the file turns out to hold: the running sums are kept where
+// wavpack starts its blocks (every block length its modes choose for the
+// rate and channels) and for every frame of the last two blocks' worth.
+// Each sum is one multiply-add per sample.
+class WavPackBlockSums {
+public:
+    WavPackBlockSums(int channels, int bits, int rate);
+    void AddBytes(const void* data, size_t bytes);
+    // True when every block in `facts` has the checksum the samples sent
+    // give it. False where one differs, or starts or ends where no sum was
+    // kept, or was packed in a way these sums do not follow (a decode
+    // then decides).
+    bool Match(const StoredPcmFacts& facts) const;
+
+private:
+    const uint32_t* StateAt(int64_t frame) const;
+    int channels_, bytesPerSample_, width_;
+    std::vector<int64_t> lengths_;              // the block lengths wavpack may choose
+    std::vector<int64_t> countdown_;            // frames to the next start of each
+    std::vector<std::pair<int64_t, std::vector<uint32_t>>> kept_; // sums at block starts, by frame
+    std::vector<uint32_t> ring_;                // sums after each of the last frames
+    int64_t ringFrames_ = 0;
+    // Per channel (x3), per neighbouring pair (x9), and per pair the frames
+    // so far where its two samples differ.
+    std::vector<uint32_t> state_;
+    std::vector<uint8_t> carry_;                // a frame cut between two calls
+    int64_t frames_ = 0;
+    bool usable_ = true;
+};
 
 } // namespace kelvora

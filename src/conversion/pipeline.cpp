@@ -209,10 +209,19 @@ bool Pipeline::StartEncoder(const fs::path& output, const TargetProfile& profile
     // The integers the encoder is given, for the check of its output: their
     // MD5 where the encoder stores its own of them, else the faster digest
     // that a decode of the output is compared with.
+    // WavPack's blocks carry a checksum of their samples: the same sums of
+    // what was sent show them right, the digest is for a decode when one
+    // does not.
+    fedBlockSums_.reset();
+    if (stored_ == StoredCheck::WavPack) fedBlockSums_ = std::make_shared<WavPackBlockSums>(info.chans, state_.OutBits, info.freq);
     if (digestFed_)
-        encoder->SetPcmTap([this, stored = stored_ != StoredCheck::None](const void* data, size_t bytes) {
-            if (stored) fedMd5_.AddBytes(data, bytes);
-            else fedDigest_.AddBytes(data, bytes);
+        encoder->SetPcmTap([this, md5 = stored_ == StoredCheck::Flac, sums = fedBlockSums_.get()](const void* data, size_t bytes) {
+            if (md5) {
+                fedMd5_.AddBytes(data, bytes);
+                return;
+            }
+            fedDigest_.AddBytes(data, bytes);
+            if (sums) sums->AddBytes(data, bytes);
         });
     state_.encoder = state_.OutputStream->AttachEncoder(std::move(encoder));
     return true;
@@ -637,6 +646,8 @@ struct Pipeline::OutputCheck {
     StoredCheck stored = StoredCheck::None; // by the MD5 its encoder stored of its input (fedMd5), else decoded (fedHex)
     std::string fedHex;
     Md5Sum fedMd5{};
+    std::shared_ptr<const WavPackBlockSums> blockSums;
+    std::function<void(bool)> decided; // hooks' StoredCheckDecided
     int64_t sentFrames = 0;
     int rate = 0, bits = 0, targetFormat = 0;
     bool overwrite = true;
@@ -661,8 +672,10 @@ bool Pipeline::BeginCompletion(const TargetProfile& profile, std::string& reason
     staged_.StartFlush();
     check.verified = digestFed_;
     check.stored = stored_;
-    if (check.verified && check.stored == StoredCheck::None) check.fedHex = fedDigest_.Hex();
-    if (check.stored != StoredCheck::None) check.fedMd5 = fedMd5_.Sum();
+    if (check.verified && check.stored != StoredCheck::Flac) check.fedHex = fedDigest_.Hex();
+    if (check.stored == StoredCheck::Flac) check.fedMd5 = fedMd5_.Sum();
+    check.blockSums = std::move(fedBlockSums_);
+    check.decided = hooks_.StoredCheckDecided;
     check.sentFrames = sentFrames_;
     check.rate = state_.OutRate;
     check.bits = state_.OutBits;
@@ -703,14 +716,21 @@ bool Pipeline::ConcludeOutput(StagedOutput& staged, const OutputCheck& check, st
             return false;
         }
         if (stored->found != check.sentFrames) return holds(stored->found);
-        if (stored->md5 != check.fedMd5) return differs();
-    } else if (check.verified) {
+        if (check.stored == StoredCheck::Flac && stored->md5 != check.fedMd5) return differs();
+    }
+    // WavPack's blocks each carry a checksum of their samples: where one is
+    // not the sum of what was sent (or a block was packed in a way the sums
+    // do not follow) the file is decoded, and that decides.
+    const bool proven = stored && (check.stored == StoredCheck::Flac ||
+                                   (check.blockSums && check.blockSums->Match(*stored)));
+    if (check.stored == StoredCheck::WavPack && check.decided) check.decided(proven);
+    if (!proven && check.verified) {
         // A lossless output decodes to exactly what it was given: the
         // samples, and so their number (into the MD5 the samples sent were
         // hashed to for a stored checksum the file turned out not to have).
         PcmDigest decoded;
         SamplesMd5 decodedMd5(check.bits);
-        const bool md5 = check.stored != StoredCheck::None;
+        const bool md5 = check.stored == StoredCheck::Flac;
         std::string why;
         int64_t frames = 0;
         if (!DigestDecodedPcm(staged.Work(), check.bits, [&](const void* data, size_t bytes) {
@@ -722,7 +742,7 @@ bool Pipeline::ConcludeOutput(StagedOutput& staged, const OutputCheck& check, st
         }
         if (frames != check.sentFrames) return holds(frames);
         if (md5 ? decodedMd5.Sum() != check.fedMd5 : decoded.Hex() != check.fedHex) return differs();
-    } else {
+    } else if (!proven) {
         const OutputLength length = ProbeOutputLength(staged.Work(), rate);
         if (!length.ok()) {
             reason = "\"" + final.string() + "\": " + length.error + ".";

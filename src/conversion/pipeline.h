@@ -60,6 +60,9 @@ struct PipelineHooks {
     // name when it was finished, else empty.
     std::function<void(const TAudioItem& entry, EntryOutcome outcome, const std::filesystem::path& placed)>
         EntryEnded;
+    // A WavPack output's check: true when its blocks' own checksums showed
+    // it right, false when it was decoded to decide.
+    std::function<void(bool byChecksums)> StoredCheckDecided;
     // When set, a batch entry's output that is converted whole and has its
     // tags under its hidden name `work` is offered here before its check
     // and its name (on the finishing thread). True: the hook keeps `place`
@@ -245,6 +248,7 @@ private:
     PcmDigest fedDigest_;
     std::unique_ptr<MeterThread> meter_; // the output under way's loudness, when LoudnessMeasured is set
     SamplesMd5 fedMd5_;       // the same samples as the encoder's own checksum takes them
+    std::shared_ptr<WavPackBlockSums> fedBlockSums_; // WavPack: its blocks' checksums of the samples sent
     StoredCheck stored_ = StoredCheck::None; // the output's check reads the encoder's checksum
     std::string startError_; // see StartError
     const std::atomic<bool>* cancelFlag_ = nullptr;

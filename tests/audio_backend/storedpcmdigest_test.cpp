@@ -179,3 +179,65 @@ TEST(StoredPcmFacts, AWavPackFilesBlocksAreWalkedToItsEnd) {
         EXPECT_NE(missing->damage.find("missing"), std::string::npos) << missing->damage;
     }
 }
+
+// Every block's own checksum in files of the real wavpack (its default and
+// high modes), summed from the samples it was given, the way the check
+// does without a decode: noise in stereo, mono, 24 bits and 5.1, a channel
+// pair of one signal (packed once), silence and 16-bit samples in 24 bits
+// (low zero bits taken off), odd lengths. One sample changed in what was
+// summed shows it.
+TEST(StoredPcmFacts, WavPackBlocksChecksumsAreThoseOfTheSamplesSent) {
+    TempDir dir;
+    struct Source {
+        const char* name;
+        int rate, channels, bits;
+        std::vector<std::string> effects; // on 16-bit pink noise of 6 s and 7 samples
+        const char* mode;
+    };
+    const std::vector<Source> sources{
+        {"stereo", 44100, 2, 16, {}, "-x"},
+        {"high", 44100, 2, 16, {}, "-h"},
+        {"mono", 44100, 1, 16, {}, "-x"},
+        {"deep", 48000, 2, 24, {}, "-x"},
+        {"six", 44100, 6, 16, {}, "-x"},
+        {"same", 44100, 2, 16, {"remix", "1", "1"}, "-x"},
+        {"padded", 96000, 2, 24, {"pad", "2", "0.5"}, "-h"},
+    };
+    for (const Source& s : sources) {
+        SCOPED_TRACE(s.name);
+        const std::string base = (dir / s.name).string();
+        // Made at 16 bits (where 24 are wanted too, but for "deep"), undithered.
+        const int madeBits = std::string(s.name) == "deep" ? 24 : 16;
+        std::vector<std::string> synth{"sox", "-R", "-D", "-r", std::to_string(s.rate), "-c", std::to_string(s.channels),
+                                       "-n", "-b", std::to_string(madeBits), base + ".made.wav", "synth",
+                                       std::to_string(6 * s.rate + 7) + "s", "pinknoise", "vol", "0.5"};
+        synth.insert(synth.end(), s.effects.begin(), s.effects.end());
+        testsupport::RunOk(synth);
+        testsupport::RunOk({"sox", "-D", base + ".made.wav", "-b", std::to_string(s.bits), base + ".wav"});
+        testsupport::RunOk({"sox", base + ".wav", "-t", "raw", base + ".raw"});
+        testsupport::RunOk({"wavpack", "-q", "-y", "-m", s.mode, base + ".wav", "-o", base + ".wv"});
+        const auto facts = WavPackStoredFacts(ReadBytes(base + ".wv"));
+        ASSERT_TRUE(facts);
+        const Bytes pcm = ReadBytes(base + ".raw");
+        ASSERT_EQ(facts->found * s.channels * (s.bits / 8), static_cast<int64_t>(pcm.size()));
+        ASSERT_GT(facts->blocks.size(), 4u);
+        const auto& blocks = facts->blocks;
+        if (std::string(s.name) == "same")
+            EXPECT_TRUE(std::all_of(blocks.begin(), blocks.end(), [](const WavPackBlock& b) { return b.mono && b.bothChannels; }));
+        if (std::string(s.name) == "padded")
+            EXPECT_TRUE(std::any_of(blocks.begin(), blocks.end(), [](const WavPackBlock& b) { return b.shift == 8; }));
+        if (std::string(s.name) == "six") EXPECT_EQ(blocks.back().firstChannel, 4);
+
+        WavPackBlockSums sums(s.channels, s.bits, s.rate);
+        // In pieces that cut frames, as a pipe delivers them.
+        for (size_t at = 0; at < pcm.size(); at += 4099)
+            sums.AddBytes(pcm.data() + at, std::min<size_t>(4099, pcm.size() - at));
+        EXPECT_TRUE(sums.Match(*facts));
+
+        Bytes changed = pcm;
+        changed[changed.size() / 2 + 1] ^= 0x01;
+        WavPackBlockSums wrong(s.channels, s.bits, s.rate);
+        wrong.AddBytes(changed.data(), changed.size());
+        EXPECT_FALSE(wrong.Match(*facts));
+    }
+}
