@@ -11,8 +11,9 @@
 #    against the samples sent, every frame's header and CRCs walked, no
 #    decode) against `flac -dc | flac` without a check, and the same
 #    conversion with the check off;
-#  - the same source to WavPack (its check: the MD5 wavpack -m stores and its
-#    blocks walked) against `flac -dc | wavpack`, with the check on and off,
+#  - the same source to WavPack (its check: every block's own checksum
+#    against the same sums of the samples sent, no MD5, no decode) against
+#    `flac -dc | wavpack`, with the check on and off,
 #    and to APE (decoded whole: APE keeps no MD5 of its samples) with its
 #    check on and off against `flac -dc | mac`;
 #  - a 10-minute FLAC -> WAV alone (the flush to disk before the rename is

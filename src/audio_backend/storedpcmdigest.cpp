@@ -431,7 +431,8 @@ std::optional<StoredPcmFacts> WavPackStoredFacts(std::span<const uint8_t> file) 
         facts.damage.empty() && (inFrame || !std::binary_search(ends.begin(), ends.end(), at)))
         facts.damage = Fill(UiText("Engine", "the blocks stop at byte %1"), {std::to_string(at)});
     if (!facts.damage.empty()) return facts;
-    if (!md5Found || Unset(facts.md5)) return std::nullopt;
+    // Without its MD5 the blocks' own checksums show the samples.
+    if (!md5Found || Unset(facts.md5)) facts.md5 = {};
     facts.found = counted;
     return facts;
 }
@@ -466,69 +467,123 @@ uint32_t PowerOf(uint32_t base, int64_t n) {
 
 WavPackBlockSums::WavPackBlockSums(int channels, int bits, int rate)
     : channels_(channels), bytesPerSample_(bits / 8), width_(3 * channels - 2) {
-    usable_ = channels >= 1 && (bits == 16 || bits == 24) && rate > 0;
+    usable_ = channels >= 1 && channels <= 64 && (bits == 16 || bits == 24) && rate > 0;
     if (!usable_) return;
     for (const bool high : {false, true}) {
         const int64_t length = WavPackBlockLength(rate, channels, high);
         if (std::find(lengths_.begin(), lengths_.end(), length) == lengths_.end()) lengths_.push_back(length);
     }
     countdown_ = lengths_;
-    ringFrames_ = 2 * *std::max_element(lengths_.begin(), lengths_.end()) + 16;
-    ring_.assign(static_cast<size_t>(ringFrames_ * width_), 0);
+    ringFrames_ = 3 * *std::max_element(lengths_.begin(), lengths_.end()) + 16;
+    ring_.assign(static_cast<size_t>(ringFrames_) * channels_ * bytesPerSample_, 0);
     state_.assign(static_cast<size_t>(width_), 0);
     kept_.push_back({0, state_});
+}
+
+namespace {
+
+template <int Bytes>
+int32_t SampleAt(const uint8_t* p) {
+    if constexpr (Bytes == 2) return static_cast<int16_t>(p[0] | p[1] << 8);
+    else return static_cast<int32_t>(static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16) << 8) >> 8;
+}
+
+// The sums over `frames` frames at `in`: per channel, per neighbouring pair,
+// and the pair's count of frames whose two samples differ.
+template <int Bytes>
+void SumFrames(const uint8_t* in, int64_t frames, int channels, uint32_t* st) {
+    if (channels == 2) {
+        uint32_t l3 = st[0], r3 = st[1], lr9 = st[2], differ = st[3];
+        for (int64_t f = 0; f < frames; ++f, in += 2 * Bytes) {
+            const uint32_t l = static_cast<uint32_t>(SampleAt<Bytes>(in)), r = static_cast<uint32_t>(SampleAt<Bytes>(in + Bytes));
+            l3 = l3 * 3 + l;
+            r3 = r3 * 3 + r;
+            lr9 = lr9 * 9 + l * 3 + r;
+            differ += l != r;
+        }
+        st[0] = l3, st[1] = r3, st[2] = lr9, st[3] = differ;
+        return;
+    }
+    uint32_t sample[64];
+    for (int64_t f = 0; f < frames; ++f) {
+        for (int c = 0; c < channels; ++c, in += Bytes) sample[c] = static_cast<uint32_t>(SampleAt<Bytes>(in));
+        for (int c = 0; c < channels; ++c) st[c] = st[c] * 3 + sample[c];
+        for (int c = 0; c + 1 < channels; ++c) {
+            st[channels + c] = st[channels + c] * 9 + sample[c] * 3 + sample[c + 1];
+            st[2 * channels - 1 + c] += sample[c] != sample[c + 1];
+        }
+    }
+}
+
+} // namespace
+
+void WavPackBlockSums::Sum(const uint8_t* in, int64_t frames, uint32_t* state) const {
+    if (bytesPerSample_ == 2) SumFrames<2>(in, frames, channels_, state);
+    else SumFrames<3>(in, frames, channels_, state);
+}
+
+void WavPackBlockSums::AddFrames(const uint8_t* in, int64_t frames) {
+    const size_t frameBytes = static_cast<size_t>(channels_ * bytesPerSample_);
+    // The last frames are kept as they came, for sums where a block ends
+    // between two of the starts kept.
+    for (int64_t left = frames, at = 0; left > 0;) {
+        const int64_t slot = (frames_ + at) % ringFrames_, n = std::min(left, ringFrames_ - slot);
+        std::memcpy(ring_.data() + slot * frameBytes, in + at * frameBytes, static_cast<size_t>(n) * frameBytes);
+        at += n;
+        left -= n;
+    }
+    while (frames > 0) {
+        const int64_t n = std::min(frames, *std::min_element(countdown_.begin(), countdown_.end()));
+        Sum(in, n, state_.data());
+        in += n * frameBytes;
+        frames -= n;
+        frames_ += n;
+        bool start = false;
+        for (size_t i = 0; i < countdown_.size(); ++i)
+            if ((countdown_[i] -= n) == 0) {
+                start = true;
+                countdown_[i] = lengths_[i];
+            }
+        if (start) kept_.push_back({frames_, state_});
+    }
 }
 
 void WavPackBlockSums::AddBytes(const void* data, size_t bytes) {
     if (!usable_) return;
     const auto* in = static_cast<const uint8_t*>(data);
     const size_t frameBytes = static_cast<size_t>(channels_ * bytesPerSample_);
-    int32_t sample[64];
-    if (channels_ > 64) {
-        usable_ = false;
-        return;
-    }
-    auto frame = [&](const uint8_t* p) {
-        for (int c = 0; c < channels_; ++c, p += bytesPerSample_)
-            sample[c] = bytesPerSample_ == 2 ? static_cast<int16_t>(p[0] | p[1] << 8)
-                                             : static_cast<int32_t>(static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16) << 8) >> 8;
-        uint32_t* st = state_.data();
-        for (int c = 0; c < channels_; ++c) st[c] = st[c] * 3 + static_cast<uint32_t>(sample[c]);
-        for (int c = 0; c + 1 < channels_; ++c)
-{
-            st[channels_ + c] = st[channels_ + c] * 9 + static_cast<uint32_t>(sample[c]) * 3 + static_cast<uint32_t>(sample[c + 1]);
-            st[2 * channels_ - 1 + c] += sample[c] != sample[c + 1];
-        }
-        ++frames_;
-        std::memcpy(ring_.data() + (frames_ % ringFrames_) * width_, st, sizeof(uint32_t) * width_);
-        bool start = false;
-        for (int64_t& left : countdown_)
-            if (--left == 0) {
-                start = true;
-                left = lengths_[&left - countdown_.data()];
-            }
-        if (start) kept_.push_back({frames_, state_});
-    };
     if (!carry_.empty()) {
         const size_t take = std::min(frameBytes - carry_.size(), bytes);
         carry_.insert(carry_.end(), in, in + take);
         in += take;
         bytes -= take;
         if (carry_.size() < frameBytes) return;
-        frame(carry_.data());
+        AddFrames(carry_.data(), 1);
         carry_.clear();
     }
-    for (; bytes >= frameBytes; in += frameBytes, bytes -= frameBytes) frame(in);
-    carry_.assign(in, in + bytes);
+    const size_t whole = bytes / frameBytes;
+    AddFrames(in, static_cast<int64_t>(whole));
+    carry_.assign(in + whole * frameBytes, in + bytes);
 }
 
-const uint32_t* WavPackBlockSums::StateAt(int64_t frame) const {
-    if (frame == frames_) return state_.data();
-    if (frame < 0 || frame > frames_) return nullptr;
-    if (frame > frames_ - ringFrames_ && frame > 0) return ring_.data() + (frame % ringFrames_) * width_;
-    const auto found = std::lower_bound(kept_.begin(), kept_.end(), frame,
-                                        [](const auto& kept, int64_t at) { return kept.first < at; });
-    return found != kept_.end() && found->first == frame ? found->second.data() : nullptr;
+std::optional<std::vector<uint32_t>> WavPackBlockSums::StateAt(int64_t frame) const {
+    if (frame == frames_) return state_;
+    if (frame < 0 || frame > frames_) return std::nullopt;
+    // The last start kept at or before it, then (within the frames kept)
+    // the sums on from there.
+    auto after = std::upper_bound(kept_.begin(), kept_.end(), frame,
+                                  [](int64_t at, const auto& kept) { return at < kept.first; });
+    const auto& [from, state] = *std::prev(after);
+    if (from == frame) return state;
+    if (from < frames_ - ringFrames_) return std::nullopt;
+    std::vector<uint32_t> sums = state;
+    const size_t frameBytes = static_cast<size_t>(channels_ * bytesPerSample_);
+    for (int64_t at = from; at < frame;) {
+        const int64_t slot = at % ringFrames_, n = std::min(frame - at, ringFrames_ - slot);
+        Sum(ring_.data() + slot * frameBytes, n, sums.data());
+        at += n;
+    }
+    return sums;
 }
 
 bool WavPackBlockSums::Match(const StoredPcmFacts& facts) const {
@@ -536,9 +591,9 @@ bool WavPackBlockSums::Match(const StoredPcmFacts& facts) const {
     for (const WavPackBlock& block : facts.blocks) {
         const int used = block.bothChannels ? 2 : 1;
         if (block.shift < 0 || block.firstChannel + used > channels_) return false;
-        const uint32_t* from = StateAt(block.index);
-        const uint32_t* to = StateAt(block.index + block.samples);
-        if (!from || !to) return false;
+        const auto starts = StateAt(block.index), ends = StateAt(block.index + block.samples);
+        if (!starts || !ends) return false;
+        const uint32_t *from = starts->data(), *to = ends->data();
         // The sum runs from 0xFFFFFFFF over the block's samples: the running
         // sums at its ends give it (three or nine times per frame).
         const int slot = block.mono ? block.firstChannel : channels_ + block.firstChannel;

@@ -80,13 +80,13 @@ struct StoredPcmFacts {
 std::optional<StoredPcmFacts> FlacStoredFacts(std::span<const uint8_t> file);
 std::optional<StoredPcmFacts> FlacStoredFacts(const std::filesystem::path& file);
 
-// From a WavPack file: the length its first block gives and the MD5 of its
-// encoder's input (wavpack -m), found by walking the block headers, which
-// also count the samples of its blocks (each whole within the file, at the
-// index where the one before ended, the last ending the file or the tags
-// after it). Nothing when the length is missing, or the MD5 in a file that
-// is not torn, or when the file is hybrid (lossy: its MD5 is of the input,
-// not of what it decodes to).
+// From a WavPack file: the length its first block gives, its blocks of
+// audio and the MD5 of its encoder's input where it has one (wavpack -m;
+// else zero), found by walking the block headers, which also count the
+// samples of its blocks (each whole within the file, at the index where the
+// one before ended, the last ending the file or the tags after it). Nothing
+// when the length is missing, or when the file is hybrid (lossy: its
+// checksums are of the input, not of what it decodes to).
 std::optional<StoredPcmFacts> WavPackStoredFacts(std::span<const uint8_t> file);
 std::optional<StoredPcmFacts> WavPackStoredFacts(const std::filesystem::path& file);
 
@@ -94,7 +94,8 @@ std::optional<StoredPcmFacts> WavPackStoredFacts(const std::filesystem::path& fi
 // interleaved little-endian integers (16 or 24 bits) it is sent, for any
 // block the file turns out to hold: the running sums are kept where
 // wavpack starts its blocks (every block length its modes choose for the
-// rate and channels) and for every frame of the last two blocks' worth.
+// rate and channels), and the last three blocks' worth of samples for the
+// shorter blocks it ends a stream with.
 // Each sum is one multiply-add per sample.
 class WavPackBlockSums {
 public:
@@ -107,12 +108,14 @@ public:
     bool Match(const StoredPcmFacts& facts) const;
 
 private:
-    const uint32_t* StateAt(int64_t frame) const;
+    std::optional<std::vector<uint32_t>> StateAt(int64_t frame) const;
+    void AddFrames(const uint8_t* in, int64_t frames);
+    void Sum(const uint8_t* in, int64_t frames, uint32_t* state) const;
     int channels_, bytesPerSample_, width_;
     std::vector<int64_t> lengths_;              // the block lengths wavpack may choose
     std::vector<int64_t> countdown_;            // frames to the next start of each
     std::vector<std::pair<int64_t, std::vector<uint32_t>>> kept_; // sums at block starts, by frame
-    std::vector<uint32_t> ring_;                // sums after each of the last frames
+    std::vector<uint8_t> ring_;                 // the last frames sent
     int64_t ringFrames_ = 0;
     // Per channel (x3), per neighbouring pair (x9), and per pair the frames
     // so far where its two samples differ.

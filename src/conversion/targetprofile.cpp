@@ -126,21 +126,22 @@ void ResolveSameAsSource(TargetProfile& p, int sourceRate, int sourceChannels, i
 
 namespace {
 
-// flac and wavpack -m store the MD5 of their input (flac always, wavpack
-// when asked): compared with the MD5 of the samples sent, and the file's
-// frames walked from header to header (FLAC's CRCs, WavPack's block
-// indexes), they show that the encoder got every sample and its file holds
-// all it wrote, for the price of hashing the input once. A decode (flac
-// --verify does one inside flac, wavpack -v reads the file back) would also
-// prove the encoder itself right, at the price of a second run over every
-// frame. APE's MD5 covers the file's bytes, not its samples, and its
-// frames' CRCs are of their decoded samples: APE outputs are decoded.
+// flac stores the MD5 of its input: compared with the MD5 of the samples
+// sent, and the file's frames walked from header to header with their CRCs,
+// it shows that the encoder got every sample and its file holds all it
+// wrote, for the price of hashing the input once. Every WavPack block
+// carries a checksum of the integers it packs: the same sums of the samples
+// sent, one multiply-add a sample, show each block right (where one differs
+// the file is decoded, and that decides). A decode (flac --verify does one
+// inside flac, wavpack -v reads the file back) would also prove the encoder
+// itself right, at the price of a second run over every frame. APE's MD5
+// covers the file's bytes, not its samples, and its frames' CRCs are of
+// their decoded samples: APE outputs are decoded.
 void AskForStoredCheck(TargetProfile& p) {
     if (!p.VerifyPcm) return;
     if (p.TargetFormat == TargetFlac) {
         p.Stored = StoredCheck::Flac;
     } else if (p.TargetFormat == TargetWavPack) {
-        p.Command.args.insert(p.Command.args.begin(), "-m");
         p.Stored = StoredCheck::WavPack;
     }
 }

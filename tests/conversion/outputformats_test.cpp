@@ -82,7 +82,7 @@ TEST(OutputFormats, EachLosslessTargetGetsTheCheckItsFormatAllows) {
     const std::vector<Case> cases{
         {"flac", TargetFlac, [](Settings&) {}, true, StoredCheck::Flac, nullptr},
         {"flac, check off", TargetFlac, [](Settings& s) { s.cverifypcm = false; }, false, StoredCheck::None, nullptr},
-        {"wavpack", TargetWavPack, [](Settings&) {}, true, StoredCheck::WavPack, "-m"},
+        {"wavpack", TargetWavPack, [](Settings&) {}, true, StoredCheck::WavPack, nullptr},
         {"wavpack hybrid", TargetWavPack, [](Settings& s) { s.cwpcompress = s.cwpbs = true; }, false,
          StoredCheck::None, nullptr},
         {"ape", TargetApe, [](Settings&) {}, true, StoredCheck::None, nullptr},
