@@ -288,11 +288,12 @@ exit 0
 } // namespace
 
 // The check of a lossless output refuses an output of other samples, and
-// nothing gets the final name: from the checksum and length flac and
+// nothing gets the final name: from the checksums and length flac and
 // wavpack store, and the walk over the file's frames or blocks. FLAC's
 // frames pass their CRCs: a byte changed in one is seen without a decode
-// (WavPack's block CRCs are of the decoded samples: its MD5 and length
-// speak for what wavpack was given, not for a byte changed afterwards).
+// (WavPack's block checksums are of the samples wavpack packed: with its
+// length they speak for what wavpack was given, not for a byte changed
+// afterwards).
 TEST(OutputSafety, TheStoredChecksumRefusesAWrongLosslessOutput) {
     TempDir dir;
     const fs::path fake = dir / "fake";
@@ -327,11 +328,10 @@ TEST(OutputSafety, TheStoredChecksumRefusesAWrongLosslessOutput) {
                 EXPECT_NE(r.exitCode, 0);
                 EXPECT_NE(r.err.find(reasons.at(fault)), std::string::npos) << r.err;
                 EXPECT_TRUE(FilesIn(out).empty()) << testing::PrintToString(FilesIn(out));
-                // WavPack's MD5 is asked for; flac is not asked to decode its frames again.
+                // Neither is asked for a checksum over all of it (WavPack's
+                // blocks carry theirs) nor to decode its frames again.
                 const std::string given = testsupport::ReadFile(args);
-                if (target == "wavpack") {
-                    EXPECT_NE(given.find("-m "), std::string::npos) << given;
-                }
+                EXPECT_EQ(given.find("-m "), std::string::npos) << given;
                 EXPECT_EQ(given.find("--verify"), std::string::npos) << given;
             }
 }

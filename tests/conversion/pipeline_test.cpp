@@ -470,3 +470,51 @@ TEST(Pipeline, CleanSourcesReportNoDamage) {
     EXPECT_TRUE(h.ui.errors.empty());
     EXPECT_TRUE(h.ui.informations.empty());
 }
+
+// A WavPack output of the real wavpack is shown right by its blocks' own
+// checksums, summed from the samples sent, with no decode of it: noise of
+// odd lengths in stereo, mono, 24 bits and 5.1, a pair of one signal
+// (packed once), silence and 16-bit samples in 24 bits (low zero bits).
+TEST(Pipeline, WavPackOutputsAreShownRightByTheirBlocksChecksums) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        int rate, chans, bits;
+        std::vector<std::string> effects;
+    };
+    const std::vector<Case> cases{
+        {"stereo", 44100, 2, 16, {}},
+        {"mono", 44100, 1, 16, {}},
+        {"deep", 96000, 2, 24, {}},
+        {"six", 48000, 6, 16, {}},
+        {"same", 44100, 2, 16, {"remix", "1", "1"}},
+        {"padded", 48000, 2, 24, {"pad", "1.5", "0.5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto source = dir / (std::string(c.name) + ".flac");
+        const int madeBits = std::string(c.name) == "padded" ? 16 : c.bits;
+        std::vector<std::string> synth{"sox", "-R", "-D", "-r", std::to_string(c.rate), "-c", std::to_string(c.chans),
+                                       "-n", "-b", std::to_string(madeBits), (dir / "made.wav").string(), "synth",
+                                       std::to_string(3 * c.rate + 11) + "s", "pinknoise", "vol", "0.5"};
+        synth.insert(synth.end(), c.effects.begin(), c.effects.end());
+        testsupport::RunOk(synth);
+        testsupport::RunOk({"sox", "-D", (dir / "made.wav").string(), "-b", std::to_string(c.bits), source.string()});
+        Harness h;
+        h.target = {TargetWavPack, c.rate, c.bits, c.chans, {"wavpack", {"-q", "-y", "-i", "-", "-o", "@OUT"}}};
+        PipelineHooks hooks = h.Hooks();
+        const auto resolve = hooks.ResolveTarget;
+        hooks.ResolveTarget = [&](int format, const std::filesystem::path& out, TargetProfile& p) {
+            p.VerifyPcm = true;
+            p.Stored = StoredCheck::WavPack;
+            return resolve(format, out, p);
+        };
+        std::vector<bool> decided;
+        hooks.StoredCheckDecided = [&](bool byChecksums) { decided.push_back(byChecksums); };
+        Pipeline pipeline{h.state, h.ui, hooks};
+        const auto out = dir / (std::string(c.name) + ".wv");
+        ASSERT_EQ(pipeline.ConvertEntry(Probed(source), out, TargetWavPack), EntryOutcome::Finished)
+            << testing::PrintToString(h.ui.errors);
+        EXPECT_EQ(decided, std::vector<bool>{true});
+    }
+}
