@@ -343,6 +343,7 @@ WavPackBlock AudioBlock(const uint8_t* h, uint32_t size, int64_t index, uint32_t
     block.samples = samples;
     block.crc = U32le(h + 28);
     block.firstChannel = channel;
+    block.bytesStored = static_cast<int>(flags & 3) + 1;
     block.bothChannels = !(flags & kMonoFlag);
     block.mono = (flags & (kMonoFlag | kFalseStereo)) != 0;
     if ((flags & (kFloatData | kShiftMask)) || (flags & 3) > 2) block.shift = -1;
@@ -588,9 +589,15 @@ std::optional<std::vector<uint32_t>> WavPackBlockSums::StateAt(int64_t frame) co
 
 bool WavPackBlockSums::Match(const StoredPcmFacts& facts) const {
     if (!usable_ || !carry_.empty() || facts.blocks.empty()) return false;
+    // Every frame's blocks carry all the channels sent, in their order.
+    for (size_t i = 0; i < facts.blocks.size(); ++i) {
+        const WavPackBlock& block = facts.blocks[i];
+        const bool lastOfFrame = i + 1 == facts.blocks.size() || facts.blocks[i + 1].firstChannel == 0;
+        if (lastOfFrame && block.firstChannel + (block.bothChannels ? 2 : 1) != channels_) return false;
+    }
     for (const WavPackBlock& block : facts.blocks) {
         const int used = block.bothChannels ? 2 : 1;
-        if (block.shift < 0 || block.firstChannel + used > channels_) return false;
+        if (block.shift < 0 || block.bytesStored != bytesPerSample_ || block.firstChannel + used > channels_) return false;
         const auto starts = StateAt(block.index), ends = StateAt(block.index + block.samples);
         if (!starts || !ends) return false;
         const uint32_t *from = starts->data(), *to = ends->data();

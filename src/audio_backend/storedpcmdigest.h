@@ -58,6 +58,7 @@ struct WavPackBlock {
     bool mono = false;       // one channel's samples in the checksum
     bool bothChannels = true; // the block stands for two channels (false stereo: one stored)
     int shift = 0;
+    int bytesStored = 2; // per sample, as the block says its source had them
 };
 
 struct StoredPcmFacts {

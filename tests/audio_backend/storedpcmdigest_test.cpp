@@ -239,5 +239,10 @@ TEST(StoredPcmFacts, WavPackBlocksChecksumsAreThoseOfTheSamplesSent) {
         WavPackBlockSums wrong(s.channels, s.bits, s.rate);
         wrong.AddBytes(changed.data(), changed.size());
         EXPECT_FALSE(wrong.Match(*facts));
+        // Sums of more channels, or of other sample sizes, than the file holds.
+        WavPackBlockSums wider(s.channels + 1, s.bits, s.rate);
+        const Bytes more(pcm.size() / s.channels * (s.channels + 1), 0);
+        wider.AddBytes(more.data(), more.size());
+        EXPECT_FALSE(wider.Match(*facts));
     }
 }
