@@ -19,20 +19,6 @@ using namespace kelvora;
 
 namespace {
 
-// The value of KEY in the [Desktop Entry] group.
-std::string DesktopKey(const fs::path& file, const std::string& key) {
-    std::ifstream in(file);
-    std::string line;
-    bool inEntry = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line[0] == '[')
-            inEntry = line == "[Desktop Entry]";
-        else if (inEntry && line.rfind(key + "=", 0) == 0)
-            return line.substr(key.size() + 1);
-    }
-    return {};
-}
-
 fs::path BuiltDesktopFile() { return testsupport::BuildDir() / "data" / "kelvora.desktop"; }
 
 bool IsExecutableFile(const fs::path& p) {
@@ -50,11 +36,11 @@ TEST(DesktopEntry, ListsTheAudioTypesKelvoraOpensFromTheCommandLine) {
     ASSERT_TRUE(fs::exists(BuiltDesktopFile()));
     // Valid, and without warnings or hints either.
     EXPECT_EQ(testsupport::RunOk({"desktop-file-validate", BuiltDesktopFile().string()}).out, "");
-    EXPECT_EQ(DesktopKey(BuiltDesktopFile(), "Exec"), "kelvora %F");
-    EXPECT_EQ(DesktopKey(BuiltDesktopFile(), "Icon"), "kelvora");
+    EXPECT_EQ(testsupport::DesktopEntryKey(BuiltDesktopFile(), "Exec"), "kelvora %F");
+    EXPECT_EQ(testsupport::DesktopEntryKey(BuiltDesktopFile(), "Icon"), "kelvora");
 
     QSet<QString> listed;
-    for (const QString& type : QString::fromStdString(DesktopKey(BuiltDesktopFile(), "MimeType")).split(';', Qt::SkipEmptyParts))
+    for (const QString& type : QString::fromStdString(testsupport::DesktopEntryKey(BuiltDesktopFile(), "MimeType")).split(';', Qt::SkipEmptyParts))
         listed.insert(type);
     ASSERT_FALSE(listed.isEmpty());
 
@@ -133,10 +119,10 @@ TEST(Install, GivesWorkingProgramsTheDesktopEntryAndTheManual) {
     const fs::path entry = prefix / "share/applications/kelvora.desktop";
     ASSERT_TRUE(fs::exists(entry));
     testsupport::RunOk({"desktop-file-validate", entry.string()});
-    std::string exec = DesktopKey(entry, "Exec");
+    std::string exec = testsupport::DesktopEntryKey(entry, "Exec");
     exec = exec.substr(0, exec.find(' '));
     EXPECT_TRUE(IsExecutableFile(prefix / "bin" / exec)) << exec;
-    EXPECT_TRUE(fs::exists(prefix / "share/icons/hicolor/scalable/apps" / (DesktopKey(entry, "Icon") + ".svg")));
+    EXPECT_TRUE(fs::exists(prefix / "share/icons/hicolor/scalable/apps" / (testsupport::DesktopEntryKey(entry, "Icon") + ".svg")));
     // Beside it the AppStream description of the same program.
     EXPECT_TRUE(fs::exists(prefix / "share/metainfo/org.kelvora.kelvora.metainfo.xml"));
     // The same icon as pictures of every size, each drawn (opaque pixels in
@@ -144,7 +130,7 @@ TEST(Install, GivesWorkingProgramsTheDesktopEntryAndTheManual) {
     // of partly covered pixels only at their rims).
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
         const std::string name = std::to_string(size) + "x" + std::to_string(size);
-        const fs::path png = prefix / "share/icons/hicolor" / name / "apps" / (DesktopKey(entry, "Icon") + ".png");
+        const fs::path png = prefix / "share/icons/hicolor" / name / "apps" / (testsupport::DesktopEntryKey(entry, "Icon") + ".png");
         QImage image(QString::fromStdString(png.string()));
         ASSERT_FALSE(image.isNull()) << png;
         EXPECT_EQ(image.size(), QSize(size, size)) << name;

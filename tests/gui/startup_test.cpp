@@ -167,20 +167,6 @@ TEST_F(StartUpTest, CommandLineFilesAndFoldersArriveInArgumentOrder) {
 
 namespace {
 
-// The value of KEY in the built desktop entry's [Desktop Entry] group.
-std::string DesktopEntryKey(const std::string& key) {
-    std::ifstream in(testsupport::BuildDir() / "data" / "kelvora.desktop");
-    std::string line;
-    bool inEntry = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line[0] == '[')
-            inEntry = line == "[Desktop Entry]";
-        else if (inEntry && line.rfind(key + "=", 0) == 0)
-            return line.substr(key.size() + 1);
-    }
-    return {};
-}
-
 // A standard MIDI file of one track: a note and its end.
 std::string TinyMidi() {
     const std::string track = std::string("\x00\x90\x3C\x64\x83\x60\x80\x3C\x00\x00\xFF\x2F\x00", 13);
@@ -267,7 +253,7 @@ TEST_F(StartUpTest, EveryNameOfEveryTypeTheDesktopEntryListsOpens) {
     // that type's own (".ass" is listed for AAC too, but names subtitles).
     QMimeDatabase mimes;
     std::set<std::string> names;
-    const QStringList listed = QString::fromStdString(DesktopEntryKey("MimeType")).split(';', Qt::SkipEmptyParts);
+    const QStringList listed = QString::fromStdString(testsupport::DesktopEntryKey(testsupport::BuildDir() / "data" / "kelvora.desktop", "MimeType")).split(';', Qt::SkipEmptyParts);
     ASSERT_FALSE(listed.isEmpty());
     for (const QString& name : listed) {
         const QMimeType type = mimes.mimeTypeForName(name);

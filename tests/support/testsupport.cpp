@@ -236,6 +236,19 @@ std::string ReadFile(const fs::path& file) {
     return s.str();
 }
 
+std::string DesktopEntryKey(const fs::path& file, const std::string& key) {
+    std::ifstream in(file);
+    std::string line;
+    bool inEntry = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[')
+            inEntry = line == "[Desktop Entry]";
+        else if (inEntry && line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    }
+    return {};
+}
+
 void DamageMiddle(const fs::path& file, size_t bytes) {
     std::string data = ReadFile(file);
     ASSERT_GT(data.size(), bytes) << file;

@@ -80,6 +80,9 @@ FfLoudness FfmpegLoudness(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& file);
 
+// The value of KEY in a desktop entry's [Desktop Entry] group ("" without it).
+std::string DesktopEntryKey(const std::filesystem::path& file, const std::string& key);
+
 // Damages a file as a bad sector or a broken download would: `bytes` bytes
 // from the middle on are overwritten with noise (the same noise every run).
 void DamageMiddle(const std::filesystem::path& file, size_t bytes);
