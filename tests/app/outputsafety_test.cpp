@@ -461,7 +461,7 @@ TEST(OutputSafety, AKilledRunLeavesTheOldOrTheWholeFileUnderEveryName) {
                 replaced += old ? 0 : 1;
             }
             // Reported done: everything is in place.
-            if (delayMs < 0) EXPECT_EQ(replaced, 6);
+            if (delayMs < 0) { EXPECT_EQ(replaced, 6); }
         }
     }
 }

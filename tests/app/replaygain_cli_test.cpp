@@ -207,7 +207,7 @@ TEST(ReplayGainCli, InPlaceChangesOnlyTheTagsAndProbeShowsThem) {
         EXPECT_EQ(AudioMd5(file), md5);
         const auto v = Split(Values(file));
         ExpectWellFormed(v, true);
-        if (file != lame) EXPECT_NEAR(GainOf(v[0]), -18 - lufs, 0.3); // lossy decodes differ a little
+        if (file != lame) { EXPECT_NEAR(GainOf(v[0]), -18 - lufs, 0.3); } // lossy decodes differ a little
         const std::string probe = RunOk({Cli(), "probe", file.string()}).out;
         EXPECT_NE(probe.find("ReplayGain: Track gain " + v[0] + ", peak " + v[1]), std::string::npos) << probe;
     }

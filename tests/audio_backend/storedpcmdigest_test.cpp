@@ -222,11 +222,13 @@ TEST(StoredPcmFacts, WavPackBlocksChecksumsAreThoseOfTheSamplesSent) {
         ASSERT_EQ(facts->found * s.channels * (s.bits / 8), static_cast<int64_t>(pcm.size()));
         ASSERT_GT(facts->blocks.size(), 4u);
         const auto& blocks = facts->blocks;
-        if (std::string(s.name) == "same")
+        if (std::string(s.name) == "same") {
             EXPECT_TRUE(std::all_of(blocks.begin(), blocks.end(), [](const WavPackBlock& b) { return b.mono && b.bothChannels; }));
-        if (std::string(s.name) == "padded")
+        }
+        if (std::string(s.name) == "padded") {
             EXPECT_TRUE(std::any_of(blocks.begin(), blocks.end(), [](const WavPackBlock& b) { return b.shift == 8; }));
-        if (std::string(s.name) == "six") EXPECT_EQ(blocks.back().firstChannel, 4);
+        }
+        if (std::string(s.name) == "six") { EXPECT_EQ(blocks.back().firstChannel, 4); }
 
         WavPackBlockSums sums(s.channels, s.bits, s.rate);
         // In pieces that cut frames, as a pipe delivers them.

@@ -188,7 +188,9 @@ TEST(OutputFormats, RowsMatchTheDialogsLists) {
         s.cdefaultformatcom = i;
         EXPECT_EQ(s.DefaultTarget(), expected[i + 1]) << i;
         EXPECT_EQ(s.DefaultIsConvertToCue(), i == 9) << i;
-        if (const int target = s.DefaultTarget()) EXPECT_EQ((*defaultFormat->items)[static_cast<size_t>(i)], FindOutputFormat(target)->DefaultItem);
+        if (const int target = s.DefaultTarget()) {
+            EXPECT_EQ((*defaultFormat->items)[static_cast<size_t>(i)], FindOutputFormat(target)->DefaultItem);
+        }
     }
     for (const OutputFormat& row : OutputFormats()) {
         SCOPED_TRACE(row.CliName);

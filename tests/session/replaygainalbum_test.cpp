@@ -136,8 +136,8 @@ TEST(ReplayGainAlbum, OutputsWaitForTheirAlbumWhateverBecomesOfItsOtherEntries) 
         std::map<std::string, EntryOutcome> outcomes;
         for (const BatchEntryResult& e : result.Entries) outcomes[fs::path(e.Source).stem().string()] = e.Outcome;
         for (const std::string& n : c.placed) EXPECT_EQ(outcomes[n], EntryOutcome::Finished) << n;
-        if (!c.skipped.empty()) EXPECT_EQ(outcomes[c.skipped], EntryOutcome::Skipped);
-        if (!c.failed.empty()) EXPECT_EQ(outcomes[c.failed], EntryOutcome::Abandoned);
+        if (!c.skipped.empty()) { EXPECT_EQ(outcomes[c.skipped], EntryOutcome::Skipped); }
+        if (!c.failed.empty()) { EXPECT_EQ(outcomes[c.failed], EntryOutcome::Abandoned); }
         EXPECT_FALSE(HasWorkFolder(out));
 
         // The album is the audio of the entries converted.
@@ -158,10 +158,12 @@ TEST(ReplayGainAlbum, OutputsWaitForTheirAlbumWhateverBecomesOfItsOtherEntries) 
             EXPECT_EQ(g.album, album);
         }
         // The skipped output is left as it was: no values of this run.
-        if (!c.skipped.empty()) EXPECT_EQ(GainsOf(out / (c.skipped + ".flac")).album, "");
-        for (const std::string& n : names)
-            if (std::find(c.placed.begin(), c.placed.end(), n) == c.placed.end() && n != c.skipped)
+        if (!c.skipped.empty()) { EXPECT_EQ(GainsOf(out / (c.skipped + ".flac")).album, ""); }
+        for (const std::string& n : names) {
+            if (std::find(c.placed.begin(), c.placed.end(), n) == c.placed.end() && n != c.skipped) {
                 EXPECT_FALSE(fs::exists(out / (n + ".flac"))) << n;
+            }
+        }
     }
 }
 
@@ -240,6 +242,6 @@ TEST(ReplayGainAlbum, ACancelPlacesWhatWasConvertedWithItsAlbumValues) {
         const fs::path output = dir / "out" / (fs::path(file).stem().string() + ".flac");
         const bool made = std::find(converted.begin(), converted.end(), fs::path(file)) != converted.end();
         ASSERT_EQ(fs::exists(output), made) << output;
-        if (made) EXPECT_NEAR(std::stod(GainsOf(output).album), -18 - albumLufs, 0.15) << output;
+        if (made) { EXPECT_NEAR(std::stod(GainsOf(output).album), -18 - albumLufs, 0.15) << output; }
     }
 }
